@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+
+#include <qcoro/qcorotask.h>
+
+namespace vorn::platform {
+
+// Resumes after `duration` on the calling thread's event loop.
+QCoro::Task<void> delay(std::chrono::milliseconds duration);
+
+}  // namespace vorn::platform
