@@ -1,20 +1,21 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
-#include <QObject>
-#include <QPointer>
-#include <qcoro/qcorotask.h>
-
 namespace vorn::platform {
 
 // A cheap copyable handle that tells whether its owner is still alive. Taken
 // from a LifetimeGuard (alive until the guard is destroyed or ended) or from
-// any QObject (alive until the object is destroyed). A default token is never
-// alive.
+// any QObject (alive until QObject's own destructor runs, which is after a
+// subclass's members are gone: an owner whose coroutines use its members
+// holds a LifetimeGuard). A default token is never alive.
 //
 // Coroutines owned by a widget or page keep a token in their frame and check
 // it after every co_await, before touching the owner.

@@ -30,11 +30,7 @@ class Completion {
 
   // Sets the value; false (and nothing changes) when already set.
   bool complete(Value value) { return settle(Outcome(std::in_place_index<0>, std::move(value))); }
-  bool complete()
-    requires std::is_void_v<T>
-  {
-    return complete(std::monostate{});
-  }
+  bool complete() requires std::is_void_v<T> { return complete(std::monostate{}); }
 
   // Sets the failure; false (and nothing changes) when already set.
   bool fail(std::exception_ptr error) {
@@ -46,7 +42,8 @@ class Completion {
 
   class Awaiter {
    public:
-    explicit Awaiter(std::shared_ptr<typename Completion::State> state) : state_(std::move(state)) {}
+    explicit Awaiter(std::shared_ptr<typename Completion::State> state)
+        : state_(std::move(state)) {}
     bool await_ready() const noexcept { return state_->outcome.has_value(); }
     void await_suspend(std::coroutine_handle<> waiter) { state_->waiters.push_back(waiter); }
     T await_resume() const {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <chrono>
-
 #include <qcoro/qcorotask.h>
+
+#include <chrono>
 
 namespace vorn::platform {
 

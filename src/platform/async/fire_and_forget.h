@@ -1,11 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QString>
 #include <exception>
 #include <functional>
 #include <utility>
-
-#include <QString>
-#include <qcoro/qcorotask.h>
 
 namespace vorn::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <type_traits>
-
 #include <qcoro/qcorotask.h>
+
+#include <type_traits>
 
 namespace vorn::platform::detail {
 

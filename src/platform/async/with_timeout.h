@@ -1,14 +1,14 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
-
-#include <QString>
-#include <QTimer>
-#include <qcoro/qcorotask.h>
 
 #include "platform/async/completion.h"
 #include "platform/core/errors.h"
@@ -52,6 +52,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> work, std::chrono::milliseconds limit,
   // own timeout signal.
   std::unique_ptr<QTimer, detail::DeleteLater> timer(new QTimer);
   timer->setSingleShot(true);
+  timer->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer.get(), &QTimer::timeout, [outcome, message]() mutable {
     outcome.fail(std::make_exception_ptr(TimeoutError(message)));
   });

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotask.h>
 
 namespace vorn::platform {
 

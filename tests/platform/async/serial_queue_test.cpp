@@ -54,8 +54,8 @@ TEST(SerialQueueTest, RunsInQueuedOrderOneAtATimeWhateverTheirSpeed) {
   EXPECT_EQ(expectValue(std::move(medium)), 3);
   QCoro::waitFor(queue.whenIdle());
   EXPECT_TRUE(queue.isIdle());
-  EXPECT_EQ(log, QStringList({"start 1", "end 1", "start 2", "end 2", "start 3", "end 3",
-                              "start 4", "end 4"}));
+  EXPECT_EQ(log, QStringList({"start 1", "end 1", "start 2", "end 2", "start 3", "end 3", "start 4",
+                              "end 4"}));
 }
 
 TEST(SerialQueueTest, AFailureGoesToItsOwnCallerAndTheNextOperationStillRuns) {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
 
 namespace vorn::testing {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -18,10 +19,10 @@ using namespace std::chrono_literals;
 using testing::expectFailure;
 using testing::expectValue;
 
-// Work that ends after `duration`, with `value` or with FormatError("late failure").
-QCoro::Task<int> slowWork(std::chrono::milliseconds duration, int value, bool fails,
-                          std::shared_ptr<bool> ended) {
-  co_await delay(duration);
+// Work that ends when `gate` is set, with `value` or with FormatError("late failure").
+QCoro::Task<int> gatedWork(Completion<void> gate, int value, bool fails,
+                           std::shared_ptr<bool> ended) {
+  co_await gate;
   *ended = true;
   if (fails) throw FormatError("late failure");
   co_return value;
@@ -30,27 +31,32 @@ QCoro::Task<int> slowWork(std::chrono::milliseconds duration, int value, bool fa
 TEST(WithTimeoutTest, TheWaitFailsAtTheLimitWhileTheWorkGoesOnAndItsLateOutcomeIsDropped) {
   for (const bool workFails : {false, true}) {
     SCOPED_TRACE(workFails ? "late failure" : "late value");
+    Completion<void> gate;
     const auto ended = std::make_shared<bool>(false);
     QElapsedTimer clock;
     clock.start();
 
     expectFailure<TimeoutError>(
-        withTimeout(slowWork(150ms, 42, workFails, ended), 20ms, QStringLiteral("请求超时")),
+        withTimeout(gatedWork(gate, 42, workFails, ended), 20ms, QStringLiteral("请求超时")),
         "请求超时");
     EXPECT_GE(clock.elapsed(), 20);
-    EXPECT_LT(clock.elapsed(), 150);
     EXPECT_FALSE(*ended);
 
-    // The work still ends; its outcome lands nowhere.
-    QCoro::waitFor(delay(200ms));
+    // The work was kept alive and still ends; its outcome lands nowhere.
+    gate.complete();
     EXPECT_TRUE(*ended);
   }
 }
 
 TEST(WithTimeoutTest, WorkThatEndsInTimeGivesItsValueOrItsFailure) {
   const auto ended = std::make_shared<bool>(false);
-  EXPECT_EQ(expectValue(withTimeout(slowWork(5ms, 42, false, ended), 500ms, "timeout")), 42);
-  expectFailure<FormatError>(withTimeout(slowWork(5ms, 0, true, ended), 500ms, "timeout"),
+  const auto endSoon = [] {
+    Completion<void> gate;
+    QTimer::singleShot(5ms, [gate]() mutable { gate.complete(); });
+    return gate;
+  };
+  EXPECT_EQ(expectValue(withTimeout(gatedWork(endSoon(), 42, false, ended), 500ms, "timeout")), 42);
+  expectFailure<FormatError>(withTimeout(gatedWork(endSoon(), 0, true, ended), 500ms, "timeout"),
                              "late failure");
 
   Completion<void> finished;
