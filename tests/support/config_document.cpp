@@ -38,8 +38,8 @@ QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext,
 }
 
 QByteArray decrypt(const ServiceSettings& settings, const QByteArray& text) {
-  const auto result = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+  const auto result =
+      QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
   if (!result) throw service_crypto::CryptoError("not Base64");
   const QByteArray& raw = result.decoded;
   if (raw.startsWith("Salted__")) {

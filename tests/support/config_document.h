@@ -26,8 +26,7 @@ nlohmann::ordered_json makeDocument(const QStringList& baseUrls);
 // One "base_urls" entry.
 nlohmann::ordered_json serverEntry(const QString& url);
 
-QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext,
-                   Encoding encoding);
+QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext, Encoding encoding);
 // Opens either form; throws service_crypto::CryptoError when it cannot.
 QByteArray decrypt(const ServiceSettings& settings, const QByteArray& text);
 

@@ -42,8 +42,7 @@ void FakeService::setHandler(const QByteArray& method, const QString& path, Hand
   routes_[{method, path}] = std::move(handler);
 }
 
-void FakeService::setReply(const QByteArray& method, const QString& path,
-                           const FakeReply& reply) {
+void FakeService::setReply(const QByteArray& method, const QString& path, const FakeReply& reply) {
   setHandler(method, path, [reply](const RecordedRequest&) { return reply; });
 }
 
@@ -74,9 +73,8 @@ void FakeService::setConfigDocument(nlohmann::ordered_json document) {
 }
 
 void FakeService::serveConfigDocumentAt(const QString& path) {
-  setHandler("GET", path, [this](const RecordedRequest&) {
-    return FakeReply::text(encryptedConfigDocument());
-  });
+  setHandler("GET", path,
+             [this](const RecordedRequest&) { return FakeReply::text(encryptedConfigDocument()); });
 }
 
 QByteArray FakeService::encryptedConfigDocument() {
@@ -89,13 +87,20 @@ QByteArray FakeService::encryptConfigText(const QByteArray& plaintext) const {
 
 FakeReply FakeService::healthReply(Health health) {
   switch (health) {
-    case Health::ok: return FakeReply::json({{"status", "ok"}});
-    case Health::okUpperCase: return FakeReply::json({{"status", "OK"}});
-    case Health::statusNotText: return FakeReply::json({{"status", true}});
-    case Health::missingStatus: return FakeReply::json(nlohmann::ordered_json::object());
-    case Health::notJson: return FakeReply::text("ok");
-    case Health::noContent: return FakeReply::empty(204);
-    case Health::serverError: return FakeReply::json({{"status", "ok"}}, 503);
+    case Health::ok:
+      return FakeReply::json({{"status", "ok"}});
+    case Health::okUpperCase:
+      return FakeReply::json({{"status", "OK"}});
+    case Health::statusNotText:
+      return FakeReply::json({{"status", true}});
+    case Health::missingStatus:
+      return FakeReply::json(nlohmann::ordered_json::object());
+    case Health::notJson:
+      return FakeReply::text("ok");
+    case Health::noContent:
+      return FakeReply::empty(204);
+    case Health::serverError:
+      return FakeReply::json({{"status", "ok"}}, 503);
   }
   return FakeReply::empty(500);
 }
@@ -113,6 +118,9 @@ FakeReply FakeService::dispatch(const RecordedRequest& request) {
   requests_.append(request);
   emit requestReceived(request);
   auto route = routes_.find({request.method, request.path});
+  // HEAD is answered like GET; the connection leaves the body out.
+  if (route == routes_.end() && request.method == "HEAD")
+    route = routes_.find({"GET", request.path});
   if (route == routes_.end()) route = routes_.find({"*", request.path});
   // A copy: the handler may replace its own route while it runs.
   const Handler handler = route != routes_.end() ? route->second : fallback_;

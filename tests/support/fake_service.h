@@ -23,9 +23,9 @@ namespace vorn::testing {
 // and this service on one event loop (QCoro::waitFor).
 //
 // Every request is recorded, then answered by the handler of its method and
-// decoded path, else by the handler of any method ("*") for the path, else by
-// the fallback (404). Out of the box it serves the encrypted configuration
-// document at "/zelk.json" (base_urls pointing back here) and GET
+// decoded path (HEAD falls back to GET), else by the handler of any method
+// ("*") for the path, else by the fallback (404). Out of the box it serves the encrypted
+// configuration document at "/zelk.json" (base_urls pointing back here) and GET
 // "/api/health" with {"status":"ok"}.
 class FakeService : public QObject {
   Q_OBJECT

@@ -10,26 +10,46 @@ constexpr qsizetype kMaxHeadSize = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Status";
   }
 }
 
@@ -123,14 +143,13 @@ HttpConnection::Parse HttpConnection::parseRequest(RecordedRequest& request, boo
 
   const QByteArray connection = request.header("Connection");
   const bool http10 = requestLine[2] == "HTTP/1.0";
-  closeAfter = headerHasToken(connection, "close") ||
-               (http10 && !headerHasToken(connection, "keep-alive"));
+  closeAfter =
+      headerHasToken(connection, "close") || (http10 && !headerHasToken(connection, "keep-alive"));
   return Parse::complete;
 }
 
-HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart,
-                                                const RecordedRequest& request, QByteArray& body,
-                                                qsizetype& consumed) const {
+HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart, const RecordedRequest& request,
+                                                QByteArray& body, qsizetype& consumed) const {
   if (headerHasToken(request.header("Transfer-Encoding"), "chunked")) {
     qsizetype position = bodyStart;
     while (true) {
@@ -201,8 +220,8 @@ void HttpConnection::answer(const RecordedRequest& request, const FakeReply& rep
 void HttpConnection::writeHead(const RecordedRequest& request, const FakeReply& reply,
                                bool closeAfter) {
   Q_UNUSED(request);
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                    reasonPhrase(reply.status) + "\r\n";
+  QByteArray head =
+      "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
   if (statusHasBody(reply.status) && !hasHeader(reply, "Content-Length")) {
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

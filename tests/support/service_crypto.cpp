@@ -230,7 +230,8 @@ QByteArray aesGcmOpen(const QByteArray& key, const QByteArray& sealed) {
   requireSize(key, kAesKeySize, "AES-256 key must be 32 bytes");
   if (sealed.size() < kGcmNonceSize + kGcmTagSize) throw CryptoError("AES-GCM input too short");
   const QByteArray nonce = sealed.left(kGcmNonceSize);
-  const QByteArray ciphertext = sealed.mid(kGcmNonceSize, sealed.size() - kGcmNonceSize - kGcmTagSize);
+  const QByteArray ciphertext =
+      sealed.mid(kGcmNonceSize, sealed.size() - kGcmNonceSize - kGcmTagSize);
   QByteArray tag = sealed.right(kGcmTagSize);
   auto context = newCipherContext();
   check(EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr),

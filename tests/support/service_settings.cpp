@@ -33,7 +33,8 @@ QByteArray hexBytes(const Json& document, const char* name, int size, const QStr
   const QByteArray digits = text(document, name, file);
   const QByteArray bytes = QByteArray::fromHex(digits);
   if (digits.size() != size * 2 || bytes.size() != size || bytes.toHex() != digits.toLower()) {
-    fail(file, QStringLiteral("%1 must be %2 hexadecimal digits").arg(QLatin1String(name)).arg(size * 2));
+    fail(file,
+         QStringLiteral("%1 must be %2 hexadecimal digits").arg(QLatin1String(name)).arg(size * 2));
   }
   return bytes;
 }
@@ -52,7 +53,8 @@ ServiceSettings ServiceSettings::load(const QString& settingsFile) {
 
   ServiceSettings settings;
   if (const auto port = document.find("port"); port != document.end()) {
-    if (!port->is_number_unsigned() || port->get<unsigned>() > 65535) fail(settingsFile, "bad port");
+    if (!port->is_number_unsigned() || port->get<unsigned>() > 65535)
+      fail(settingsFile, "bad port");
     settings.port = static_cast<quint16>(port->get<unsigned>());
   }
   settings.configUrl = QString::fromUtf8(text(document, "VORN_CONFIG_URL", settingsFile));

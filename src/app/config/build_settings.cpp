@@ -1,8 +1,8 @@
 #include "app/config/build_settings.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/core/errors.h"
 #include "vorn/build_settings_defaults.h"
@@ -14,8 +14,8 @@ using platform::InvalidArgumentError;
 
 [[noreturn]] void reject(const char* name, const QString& why) {
   // Never quote the value: most of these are secrets.
-  throw InvalidArgumentError(QStringLiteral("Invalid build setting %1: %2")
-                                 .arg(QLatin1String(name), why));
+  throw InvalidArgumentError(
+      QStringLiteral("Invalid build setting %1: %2").arg(QLatin1String(name), why));
 }
 
 QByteArray hexBytes(const char* name, const QString& digits, int size) {

@@ -41,7 +41,8 @@ TEST(BuildSettingsTest, WithoutOverridesTheCompiledDevelopmentValuesApply) {
   const BuildSettings settings = BuildSettings::fromEnvironment(QProcessEnvironment());
 
   EXPECT_EQ(settings.configUrl(), devText("VORN_CONFIG_URL"));
-  EXPECT_EQ(settings.configAesKey(), QByteArray::fromHex(devText("VORN_CONFIG_AES_KEY").toLatin1()));
+  EXPECT_EQ(settings.configAesKey(),
+            QByteArray::fromHex(devText("VORN_CONFIG_AES_KEY").toLatin1()));
   EXPECT_EQ(settings.configAesKey().size(), 32);
   EXPECT_EQ(settings.configAesIv(), QByteArray::fromHex(devText("VORN_CONFIG_AES_IV").toLatin1()));
   EXPECT_EQ(settings.configAesIv().size(), 16);
@@ -62,7 +63,8 @@ TEST(BuildSettingsTest, EachEnvironmentVariableOverridesItsValueOnly) {
   // Any public key block will do; the key's use is checked where it is used.
   const QByteArray otherPem = "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n";
   const QString pemPath = writeFile(dir, "other.pem", otherPem);
-  const QString key = QStringLiteral("00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff");
+  const QString key =
+      QStringLiteral("00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff");
   const QString iv = QStringLiteral("0f0e0d0c0b0a09080706050403020100");
 
   struct Case {
@@ -115,8 +117,8 @@ TEST(BuildSettingsTest, EachEnvironmentVariableOverridesItsValueOnly) {
 TEST(BuildSettingsTest, InvalidOverridesStopTheStartWithTheSettingNamed) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString privatePem = writeFile(dir, "private.pem",
-                                       "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+  const QString privatePem = writeFile(
+      dir, "private.pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
   struct Case {
     const char* variable;
     QString value;
