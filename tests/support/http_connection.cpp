@@ -208,7 +208,7 @@ void HttpConnection::answer(const RecordedRequest& request, const FakeReply& rep
   }
   after(reply.delay, this, [this, request, reply, closeAfter] {
     if (!connected()) return;
-    writeHead(request, reply, closeAfter);
+    writeHead(reply, closeAfter);
     after(reply.bodyDelay, this, [this, request, reply, closeAfter] {
       if (!connected()) return;
       writeBody(request, reply);
@@ -217,9 +217,7 @@ void HttpConnection::answer(const RecordedRequest& request, const FakeReply& rep
   });
 }
 
-void HttpConnection::writeHead(const RecordedRequest& request, const FakeReply& reply,
-                               bool closeAfter) {
-  Q_UNUSED(request);
+void HttpConnection::writeHead(const FakeReply& reply, bool closeAfter) {
   QByteArray head =
       "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <functional>
-#include <optional>
 
 #include "support/fake_reply.h"
 #include "support/recorded_request.h"
@@ -32,7 +31,7 @@ class HttpConnection : public QObject {
   Parse parseBody(qsizetype bodyStart, const RecordedRequest& request, QByteArray& body,
                   qsizetype& consumed) const;
   void answer(const RecordedRequest& request, const FakeReply& reply, bool closeAfter);
-  void writeHead(const RecordedRequest& request, const FakeReply& reply, bool closeAfter);
+  void writeHead(const FakeReply& reply, bool closeAfter);
   void writeBody(const RecordedRequest& request, const FakeReply& reply);
   void finishReply(bool closeAfter);
   bool connected() const;

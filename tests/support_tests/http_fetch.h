@@ -9,7 +9,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <chrono>
-#include <list>
 #include <utility>
 
 namespace vorn::testing {
