@@ -28,7 +28,7 @@ class CancelToken {
 
    private:
     friend class CancelToken;
-    Subscription(std::shared_ptr<struct CancelState> token, std::uint64_t id);
+    Subscription(std::shared_ptr<CancelState> token, std::uint64_t id);
     void release();
     std::shared_ptr<CancelState> token_;
     std::uint64_t id_ = 0;

@@ -315,7 +315,8 @@ TEST_F(HttpClientStagesTest, CancellingEndsTheRequestInAnyStageOrInFlight) {
   struct Case {
     const char* name;
     std::function<void(ScriptedStage&)> script;
-    std::chrono::milliseconds cancelAfter;  // negative: cancelled before the request starts
+    // Negative: cancelled before the request starts; zero: once the server has the request.
+    std::chrono::milliseconds cancelAfter;
     QStringList expectedLog;
     std::size_t serverRequests;
   };
@@ -326,26 +327,28 @@ TEST_F(HttpClientStagesTest, CancellingEndsTheRequestInAnyStageOrInFlight) {
        50ms,
        {"A.request", "A.error:cancel"},
        0},
-      {"in flight", [](ScriptedStage&) {}, 100ms, {"A.request", "A.error:cancel"}, 1},
+      {"in flight", [](ScriptedStage&) {}, 0ms, {"A.request", "A.error:cancel"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     client_.interceptors().clear();
     log_->clear();
-    ScriptedHttpServer server;
-    ScriptedReply slow = ScriptedReply::json("{}");
-    slow.headDelay = 3s;
-    server.on("/slow", slow);
-    auto stage = addStage("A");
-    c.script(*stage);
-
     CancelToken token;
+    ScriptedHttpServer server;
+    server.on("/slow", [&](const testing::ReceivedRequest&) {
+      if (c.cancelAfter == 0ms) token.cancel("user left");
+      ScriptedReply slow = ScriptedReply::json("{}");
+      slow.headDelay = 3s;
+      return slow;
+    });
+    c.script(*addStage("A"));
+
     RequestOptions options;
     options.baseUrl = server.baseUrl();
     options.cancelToken = token;
     if (c.cancelAfter < 0ms) {
       token.cancel("user left");
-    } else {
+    } else if (c.cancelAfter > 0ms) {
       QTimer::singleShot(c.cancelAfter, [token] { token.cancel("user left"); });
     }
     QElapsedTimer timer;

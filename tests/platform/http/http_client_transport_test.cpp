@@ -162,7 +162,7 @@ TEST(HttpClientTransportTest, EachTimeOutFailsItsOwnPhaseWithItsOwnKind) {
   trickle.chunkSize = 2;
   trickle.chunkInterval = 40ms;  // ~0.8 s in all, never 40 ms silent
   ScriptedReply slowButInTime = ScriptedReply::json("{}");
-  slowButInTime.headDelay = 400ms;
+  slowButInTime.headDelay = 1s;
   const QByteArray hugeBody(64 * 1024 * 1024, 'x');
 
   const Case cases[] = {
@@ -207,7 +207,7 @@ TEST(HttpClientTransportTest, EachTimeOutFailsItsOwnPhaseWithItsOwnKind) {
        300ms,
        Kind::receiveTimeout},
       {"slow reply within the receive limit", ScriptedHttpServer::Mode::normal, slowButInTime,
-       "small body", 100ms, 100ms, 2s, std::nullopt},
+       "small body", 300ms, 300ms, 3s, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +225,7 @@ TEST(HttpClientTransportTest, EachTimeOutFailsItsOwnPhaseWithItsOwnKind) {
 
     if (!c.expected) {
       EXPECT_NE(responseOf(result), nullptr) << errorOf(result)->what();
+      EXPECT_GE(testing::elapsedSince(timer), 1s);
       continue;
     }
     ASSERT_NE(errorOf(result), nullptr);
