@@ -50,16 +50,17 @@ int startMainWindow(VornAppEntry entry, const QStringList& arguments) {
         new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine);
         entry(engine, mainArguments->count(), mainArguments->pointers.data());
       });
-  const int id = registry.createWindow(QString(), QString::fromUtf8(kMainWindowTitle),
-                                       mainWindowGeometry());
+  const int id =
+      registry.createWindow(QString(), QString::fromUtf8(kMainWindowTitle), mainWindowGeometry());
   platform::Engine* engine = registry.engine(id);
   QWidget* window = registry.window(id);
   if (!engine || !window) return id;  // the application closed it already
   if (engine->hasProducedFirstFrame()) {
     window->show();
   } else {
-    QObject::connect(engine, &platform::Engine::firstFrame, window, [window] { window->show(); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        engine, &platform::Engine::firstFrame, window, [window] { window->show(); },
+        Qt::SingleShotConnection);
   }
   return id;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>

@@ -55,8 +55,7 @@ class MethodChannel : public QObject {
 
  private:
   QCoro::Task<nlohmann::ordered_json> invoke(MethodCallHandler MethodChannel::*handler,
-                                             std::string method,
-                                             nlohmann::ordered_json arguments);
+                                             std::string method, nlohmann::ordered_json arguments);
 
   MethodCallHandler hostHandler_;
   MethodCallHandler appHandler_;

@@ -72,8 +72,7 @@ class WindowRegistry : public QObject {
   QWidget* window(int windowId) const;
 
   // Calls `method` on window `toWindowId` on behalf of window `fromWindowId`.
-  QCoro::Task<nlohmann::ordered_json> invoke(int fromWindowId, int toWindowId,
-                                             std::string method,
+  QCoro::Task<nlohmann::ordered_json> invoke(int fromWindowId, int toWindowId, std::string method,
                                              nlohmann::ordered_json arguments,
                                              std::chrono::milliseconds timeout);
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoro/QCoroTask>
 #include <exception>
-#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 

@@ -11,8 +11,8 @@
 
 #include "platform/core/errors.h"
 #include "platform/engine/method_call_error.h"
-#include "platform/windows/window_registry.h"
 #include "platform/windows/await_outcome.h"
+#include "platform/windows/window_registry.h"
 
 namespace vorn::platform {
 namespace {
@@ -29,7 +29,8 @@ void drainEvents() {
 }
 
 QCoro::Task<Json> echo(const WindowMethodCall& call) {
-  co_return Json{{"from", call.fromWindowId}, {"method", call.method}, {"arguments", call.arguments}};
+  co_return Json{
+      {"from", call.fromWindowId}, {"method", call.method}, {"arguments", call.arguments}};
 }
 
 class WindowChannelTest : public ::testing::Test {
@@ -59,9 +60,9 @@ TEST_F(WindowChannelTest, RoundTripKeepsKindsOrderAndTheCaller) {
   const int player = openWindow(R"({"businessId":"player_window"})");
   serve(player, echo);
 
-  const Json arguments = Json::parse(
-      R"({"z":1.0,"a":1,"big":1099511627776,"negative":-3,"text":"澜屿",)"
-      R"("list":[true,null,2.5,"x"],"map":{"y":{"b":[]},"x":{}},"none":null})");
+  const Json arguments =
+      Json::parse(R"({"z":1.0,"a":1,"big":1099511627776,"negative":-3,"text":"澜屿",)"
+                  R"("list":[true,null,2.5,"x"],"map":{"y":{"b":[]},"x":{}},"none":null})");
   auto call = registry().invoke(main, player, "sync_window_bounds", arguments, 1s);
   const Json reply = valueOf(call);
 
@@ -111,8 +112,7 @@ TEST_F(WindowChannelTest, HandlerFailureReachesTheCallerWithItsKindAndText) {
 
   fail = [] { throw NotImplementedError("未实现的主窗口方法: main_preference_set"); };
   auto unknown = invoke();
-  expectFailure<NotImplementedError>(failureOf(unknown),
-                                     "未实现的主窗口方法: main_preference_set");
+  expectFailure<NotImplementedError>(failureOf(unknown), "未实现的主窗口方法: main_preference_set");
 
   fail = [] { throw std::runtime_error("disk full"); };
   auto foreign = invoke();
@@ -163,8 +163,8 @@ TEST_F(WindowChannelTest, ValuesTheStandardCodecCannotCarryAreRefused) {
     co_return Json();
   });
 
-  auto binaryArguments = registry().invoke(
-      main, player, "set_video", Json{{"video", {{"poster", Json::binary({0xff})}}}}, 1s);
+  auto binaryArguments = registry().invoke(main, player, "set_video",
+                                           Json{{"video", {{"poster", Json::binary({0xff})}}}}, 1s);
   expectFailure<InvalidArgumentError>(
       failureOf(binaryArguments),
       "the arguments of \"set_video\" cannot be carried by the standard codec");
@@ -173,7 +173,8 @@ TEST_F(WindowChannelTest, ValuesTheStandardCodecCannotCarryAreRefused) {
 
   auto binaryReply = registry().invoke(main, player, "binary_reply", nullptr, 1s);
   expectFailure<InvalidArgumentError>(
-      failureOf(binaryReply), "the result of \"binary_reply\" cannot be carried by the standard codec");
+      failureOf(binaryReply),
+      "the result of \"binary_reply\" cannot be carried by the standard codec");
 
   auto noLimit = registry().invoke(main, player, "set_video", nullptr, 0ms);
   expectFailure<InvalidArgumentError>(failureOf(noLimit), "the time limit must be positive");
@@ -247,8 +248,9 @@ TEST_F(WindowChannelTest, TheTimeLimitFailsTheWaitAndTheLateResultIsDropped) {
   });
 
   auto slow = registry().invoke(main, player, "sync_playback", nullptr, 30ms);
-  expectFailure<TimeoutError>(failureOf(slow), "window " + std::to_string(player) +
-                                                   " did not answer \"sync_playback\" within 30 ms");
+  expectFailure<TimeoutError>(
+      failureOf(slow),
+      "window " + std::to_string(player) + " did not answer \"sync_playback\" within 30 ms");
   EXPECT_FALSE(handlerFinished);
   waitUntil(handlerFinished);
   EXPECT_TRUE(handlerFinished);
