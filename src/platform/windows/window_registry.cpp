@@ -56,7 +56,10 @@ int WindowRegistry::createWindow(const QString& launchText, const QString& title
   auto* engine = new Engine(id, launchText, window);
   engine->setParent(window);
   windows_[id] = Entry{window, engine, launchText};
-  connect(window, &QObject::destroyed, this, [this, id] { forget(id); });
+  connect(window, &QObject::destroyed, this, [this, id] {
+    forget(id);
+    windows_.erase(id);
+  });
   emit windowCreated(id);
   if (starter_) starter_(engine);
   return id;
@@ -65,23 +68,25 @@ int WindowRegistry::createWindow(const QString& launchText, const QString& title
 std::vector<WindowInfo> WindowRegistry::windows() const {
   std::vector<WindowInfo> list;
   for (const auto& [id, entry] : windows_) {
-    if (entry.window && entry.engine) list.push_back({id, entry.launchText});
+    if (entry.open && entry.window && entry.engine) list.push_back({id, entry.launchText});
   }
   return list;
 }
 
 Engine* WindowRegistry::engine(int windowId) const {
   auto it = windows_.find(windowId);
-  return it == windows_.end() ? nullptr : it->second.engine.data();
+  return it == windows_.end() || !it->second.open ? nullptr : it->second.engine.data();
 }
 
 QWidget* WindowRegistry::window(int windowId) const {
   auto it = windows_.find(windowId);
-  return it == windows_.end() ? nullptr : it->second.window.data();
+  return it == windows_.end() || !it->second.open ? nullptr : it->second.window.data();
 }
 
 void WindowRegistry::forget(int windowId) {
-  if (windows_.erase(windowId) == 0) return;
+  auto it = windows_.find(windowId);
+  if (it == windows_.end() || !it->second.open) return;
+  it->second.open = false;
   std::erase_if(pending_, [windowId](const PendingCall& call) {
     if (call.toWindowId != windowId) return false;
     if (const auto reply = call.reply.lock()) {
@@ -166,9 +171,9 @@ QCoro::Task<std::vector<WindowCallOutcome>> WindowRegistry::broadcast(
 }
 
 void WindowRegistry::closeAll() {
-  std::vector<QPointer<QWidget>> open;
-  for (const auto& [id, entry] : windows_) open.push_back(entry.window);
-  for (const auto& window : open) delete window.data();
+  std::vector<QPointer<QWidget>> made;
+  for (const auto& [id, entry] : windows_) made.push_back(entry.window);
+  for (const auto& window : made) delete window.data();
 }
 
 }  // namespace vorn::platform

@@ -83,7 +83,8 @@ class WindowRegistry : public QObject {
                                                         nlohmann::ordered_json arguments,
                                                         std::chrono::milliseconds timeout);
 
-  // For tests: destroy every window.
+  // Destroys every window the registry made, also those closed but not yet
+  // deleted by Qt (tests; the host at the end).
   void closeAll();
 
  signals:
@@ -94,6 +95,8 @@ class WindowRegistry : public QObject {
  private:
   WindowRegistry() = default;
 
+  // The window has accepted a close or is being destroyed: it leaves the list
+  // and the calls waiting on it fail.
   void forget(int windowId);
   void deliver(int toWindowId, WindowMethodCall call, std::shared_ptr<PendingReply> reply);
 
@@ -101,6 +104,7 @@ class WindowRegistry : public QObject {
     QPointer<QWidget> window;
     QPointer<Engine> engine;
     QString launchText;
+    bool open = true;  // false from the accepted close until Qt deletes it
   };
   struct PendingCall {
     int toWindowId = 0;

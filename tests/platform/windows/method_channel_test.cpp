@@ -60,6 +60,20 @@ TEST_F(MethodChannelTest, BothSidesCallEachOtherWithStandardValues) {
   EXPECT_EQ(hostReceived.dump(), shortcut.dump());
 }
 
+TEST_F(MethodChannelTest, ACallNobodyWaitsForIsStillDelivered) {
+  int presses = 0;
+  channel->setAppHandler([&presses](const MethodCall&) -> QCoro::Task<Json> {
+    ++presses;
+    co_return Json();
+  });
+
+  channel->invokeApp("hotkeyPressed");  // the host does not wait for an answer
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(presses, 1);
+}
+
 TEST_F(MethodChannelTest, RefusalsReachTheCallerWithCodeAndMessage) {
   channel->setHostHandler([](const MethodCall& call) -> QCoro::Task<Json> {
     if (call.method == "setHotkey") {

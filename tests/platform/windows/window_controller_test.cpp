@@ -81,6 +81,15 @@ TEST_F(WindowControllerTest, DestroyEndsTheWindowScreensFirstThenServices) {
   EXPECT_TRUE(serviceAliveAtRootDestruction);
 }
 
+TEST_F(WindowControllerTest, CloseAllAlsoEndsAWindowClosedButNotYetDeleted) {
+  controller->close();
+  ASSERT_TRUE(registry().windows().empty());
+  ASSERT_FALSE(engine.isNull()) << "Qt deletes a closed window later";
+
+  registry().closeAll();
+  EXPECT_TRUE(engine.isNull());
+}
+
 TEST_F(WindowControllerTest, LeavingTheTaskbarKeepsTheWindowShownAndPlaced) {
   controller->setBounds(QRect(40, 50, 320, 240));
   controller->show();
