@@ -224,7 +224,7 @@ QCoro::Task<FileLockGuard> FileLock::acquire(QString path,
   // limit passed is still handed out.
   if (!wait->finished) {
     lock.unlock();
-    throw TimeoutError(timeoutText(path, *timeLimit));
+    throw TimeoutError(timeoutText(path, timeLimit.value()));  // only the limit resumes early
   }
   if (wait->error != 0) failToLock(path, wait->error);  // the state closes the handle
   co_return FileLockGuard(path, std::exchange(wait->handle, kNoHandle));
