@@ -1,0 +1,18 @@
+#pragma once
+
+#include <set>
+
+#include <mpv/client.h>
+
+namespace vorn::platform::mpv {
+
+class MpvRenderer;
+
+// The engine handle that a player shares with the renderers drawing its
+// picture. GUI thread only.
+struct MpvSession {
+  mpv_handle* handle = nullptr;  // null once the player is released
+  std::set<MpvRenderer*> renderers;
+};
+
+}  // namespace vorn::platform::mpv
