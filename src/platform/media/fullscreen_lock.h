@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace vorn::platform {
+
+// Mutual exclusion over the asynchronous sections that enter or leave the
+// video's full screen in one top-level window.
+class FullscreenLock : public QObject {
+  Q_OBJECT
+
+ public:
+  // The lock of `widget`'s top-level window; it lives as long as the window.
+  static FullscreenLock& of(QWidget* widget);
+
+  // Runs `section` once no other section of this lock runs, and passes its
+  // failure on.
+  QCoro::Task<void> run(std::function<QCoro::Task<void>()> section);
+  bool isHeld() const { return held_; }
+
+ signals:
+  void released();
+
+ private:
+  explicit FullscreenLock(QObject* parent);
+  bool held_ = false;
+};
+
+}  // namespace vorn::platform
