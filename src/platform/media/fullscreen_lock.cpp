@@ -17,23 +17,30 @@ FullscreenLock& FullscreenLock::of(QWidget* widget) {
   return *lock;
 }
 
-QCoro::Task<void> FullscreenLock::run(std::function<QCoro::Task<void>()> section) {
+QCoro::Task<void> FullscreenLock::lock() {
   QPointer<FullscreenLock> self(this);
   while (held_) {
     co_await qCoro(this, &FullscreenLock::released);
     if (!self) throw StateError("window closed");
   }
   held_ = true;
+}
+
+void FullscreenLock::unlock() {
+  held_ = false;
+  emit released();
+}
+
+QCoro::Task<void> FullscreenLock::run(std::function<QCoro::Task<void>()> section) {
+  QPointer<FullscreenLock> self(this);
+  co_await lock();
   std::exception_ptr failure;
   try {
     co_await section();
   } catch (...) {
     failure = std::current_exception();
   }
-  if (self) {
-    held_ = false;
-    emit released();
-  }
+  if (self) unlock();
   if (failure) std::rethrow_exception(failure);
 }
 

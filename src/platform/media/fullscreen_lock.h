@@ -19,8 +19,13 @@ class FullscreenLock : public QObject {
   static FullscreenLock& of(QWidget* widget);
 
   // Runs `section` once no other section of this lock runs, and passes its
-  // failure on.
+  // failure on. (GCC 12 destroys the captures of a coroutine lambda twice:
+  // pass a plain lambda that calls a coroutine function.)
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> section);
+  // The same in two steps: lock() completes once the lock is taken; the
+  // taker must call unlock() exactly once afterwards.
+  QCoro::Task<void> lock();
+  void unlock();
   bool isHeld() const { return held_; }
 
  signals:

@@ -1,5 +1,7 @@
 #include "platform/media/system_display_awake.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 
 #if defined(Q_OS_LINUX)
@@ -21,9 +23,15 @@ const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
+QDBusConnection busAt(const QString& address) {
+  if (address.isEmpty()) return QDBusConnection::sessionBus();
+  return QDBusConnection::connectToBus(address, QStringLiteral("vorn-display-awake-") + address);
+}
+
 // The inhibition's cookie arrives after the call; a hold ended before that
 // un-inhibits once the cookie is known.
 struct Inhibition {
+  QString busAddress;
   bool ended = false;
   std::optional<uint> cookie;
 
@@ -31,7 +39,7 @@ struct Inhibition {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("UnInhibit"));
     call << *cookie;
-    QDBusConnection::sessionBus().asyncCall(call);
+    busAt(busAddress).asyncCall(call);
   }
 };
 
@@ -39,9 +47,10 @@ struct Inhibition {
 
 class SystemDisplayAwake::LinuxHold final : public DisplayAwake::Hold {
  public:
-  LinuxHold(const QString& applicationName, const QString& reason)
+  LinuxHold(const QString& applicationName, const QString& busAddress, const QString& reason)
       : inhibition_(std::make_shared<Inhibition>()) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    inhibition_->busAddress = busAddress;
+    QDBusConnection bus = busAt(busAddress);
     if (!bus.isConnected()) return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
@@ -90,12 +99,12 @@ class NoHold final : public DisplayAwake::Hold {};
 
 }  // namespace
 
-SystemDisplayAwake::SystemDisplayAwake(QString applicationName)
-    : applicationName_(std::move(applicationName)) {}
+SystemDisplayAwake::SystemDisplayAwake(QString applicationName, QString busAddress)
+    : applicationName_(std::move(applicationName)), busAddress_(std::move(busAddress)) {}
 
 std::unique_ptr<DisplayAwake::Hold> SystemDisplayAwake::hold(const QString& reason) {
 #if defined(Q_OS_LINUX)
-  return std::make_unique<LinuxHold>(applicationName_, reason);
+  return std::make_unique<LinuxHold>(applicationName_, busAddress_, reason);
 #elif defined(Q_OS_WIN)
   Q_UNUSED(reason);
   return std::make_unique<WindowsHold>(shared_from_this());

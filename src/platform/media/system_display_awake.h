@@ -14,14 +14,16 @@ namespace vorn::platform {
 class SystemDisplayAwake final : public DisplayAwake,
                                  public std::enable_shared_from_this<SystemDisplayAwake> {
  public:
-  // `applicationName` goes with every inhibition.
-  explicit SystemDisplayAwake(QString applicationName);
+  // `applicationName` goes with every inhibition. `busAddress` names the
+  // D-Bus bus to use instead of the session bus (tests).
+  explicit SystemDisplayAwake(QString applicationName, QString busAddress = {});
   std::unique_ptr<Hold> hold(const QString& reason) override;
 
  private:
   class LinuxHold;
   class WindowsHold;
   QString applicationName_;
+  QString busAddress_;
   int windowsHolds_ = 0;
 };
 

@@ -6,6 +6,14 @@
 
 namespace vorn::platform {
 
+bool VideoSurface::isSupported() {
+  static const bool supported = [] {
+    QOpenGLContext probe;
+    return probe.create();
+  }();
+  return supported;
+}
+
 VideoSurface::VideoSurface(QWidget* parent) : QOpenGLWidget(parent) {
   setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -22,6 +22,10 @@ class VideoSurface : public QOpenGLWidget {
   explicit VideoSurface(QWidget* parent = nullptr);
   ~VideoSurface() override;
 
+  // Whether the platform can draw OpenGL widgets at all (not so on the
+  // offscreen platform that headless tests use).
+  static bool isSupported();
+
   void setController(VideoController* controller);
   VideoController* controller() const { return controller_; }
   void setFillColor(const QColor& color);

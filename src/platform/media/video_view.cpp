@@ -55,12 +55,19 @@ VideoView::VideoView(QWidget* parent)
     : QWidget(parent),
       layout_(new QVBoxLayout(this)),
       stage_(new Stage(*this)),
-      surface_(new VideoSurface(stage_)),
       displayAwake_(DisplayAwake::system()) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->addWidget(stage_);
   setFocusProxy(stage_);
-  surface_->setFocusPolicy(Qt::NoFocus);
+  if (VideoSurface::isSupported()) {
+    surface_ = new VideoSurface(stage_);
+    picture_ = surface_;
+  } else {
+    picture_ = new QWidget(stage_);
+    picture_->setAutoFillBackground(true);
+  }
+  picture_->setFocusPolicy(Qt::NoFocus);
+  applyFillColor();
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           &VideoView::onApplicationStateChanged);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -70,6 +77,9 @@ VideoView::VideoView(QWidget* parent)
 }
 
 VideoView::~VideoView() {
+  // The controls talk to the view while they go; the view's members must
+  // still be there, so they go first.
+  delete controls_;
   awakeHold_.reset();
   if (page_) {
     // The window stays as the owner left it, unless the view manages it.
@@ -85,7 +95,7 @@ void VideoView::setController(VideoController* controller) {
   playerConnections_.clear();
   controller_ = controller;
   pausedForBackground_ = false;
-  surface_->setController(controller);
+  if (surface_) surface_->setController(controller);
   if (controller && controller->player()) {
     playerConnections_.append(connect(controller->player(), &MediaPlayer::playingChanged, this,
                                       &VideoView::updateDisplayAwake));
@@ -100,7 +110,7 @@ void VideoView::setController(VideoController* controller) {
 void VideoView::setSettings(const VideoViewSettings& settings) {
   if (settings == settings_) return;
   settings_ = settings;
-  surface_->setFillColor(settings.fillColor);
+  applyFillColor();
   applyOutputSettings();
   updateDisplayAwake();
 }
@@ -148,9 +158,19 @@ bool VideoView::handleKey(QKeyEvent& event) {
 }
 
 void VideoView::layoutStage() {
-  surface_->setGeometry(stage_->rect());
+  picture_->setGeometry(stage_->rect());
   if (controls_) controls_->setGeometry(stage_->rect());
   applyOutputSettings();
+}
+
+void VideoView::applyFillColor() {
+  if (surface_) {
+    surface_->setFillColor(settings_.fillColor);
+  } else {
+    QPalette palette = picture_->palette();
+    palette.setColor(QPalette::Window, settings_.fillColor);
+    picture_->setPalette(palette);
+  }
 }
 
 void VideoView::applyOutputSettings() {
@@ -197,30 +217,32 @@ void VideoView::pauseForBackground() {
   runDetached(player->pause(), "pause");
 }
 
-QCoro::Task<void> VideoView::enterFullscreen() {
-  QPointer<VideoView> self(this);
-  co_await FullscreenLock::of(this).run([self]() -> QCoro::Task<void> {
-    if (self && !self->isFullscreen()) co_await self->enterFullscreenWhileLocked();
-  });
-}
+QCoro::Task<void> VideoView::enterFullscreen() { return underLock(FullscreenChange::Enter); }
 
-QCoro::Task<void> VideoView::exitFullscreen() {
-  QPointer<VideoView> self(this);
-  co_await FullscreenLock::of(this).run([self]() -> QCoro::Task<void> {
-    if (self) co_await self->exitFullscreenWhileLocked();
-  });
-}
+QCoro::Task<void> VideoView::exitFullscreen() { return underLock(FullscreenChange::Exit); }
 
-QCoro::Task<void> VideoView::toggleFullscreen() {
+QCoro::Task<void> VideoView::toggleFullscreen() { return underLock(FullscreenChange::Toggle); }
+
+QCoro::Task<void> VideoView::underLock(FullscreenChange change) {
   QPointer<VideoView> self(this);
-  co_await FullscreenLock::of(this).run([self]() -> QCoro::Task<void> {
-    if (!self) co_return;
-    if (self->isFullscreen()) {
-      co_await self->exitFullscreenWhileLocked();
-    } else {
-      co_await self->enterFullscreenWhileLocked();
+  QPointer<FullscreenLock> lock(&FullscreenLock::of(this));
+  co_await lock->lock();
+  std::exception_ptr failure;
+  try {
+    if (self) {
+      const bool enter = change == FullscreenChange::Enter ||
+                         (change == FullscreenChange::Toggle && !self->isFullscreen());
+      if (enter) {
+        co_await self->enterFullscreenWhileLocked();
+      } else {
+        co_await self->exitFullscreenWhileLocked();
+      }
     }
-  });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (lock) lock->unlock();
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> VideoView::enterFullscreenWhileLocked() {
@@ -249,9 +271,7 @@ QCoro::Task<void> VideoView::exitFullscreenWhileLocked() {
   stage_->setParent(this);
   layout_->addWidget(stage_);
   stage_->show();
-  page_->hide();
-  page_->deleteLater();
-  page_ = nullptr;
+  delete page_;  // holds nothing of the view's any more
   stage_->setFocus(Qt::OtherFocusReason);
   emit fullscreenChanged(false);
   if (onExitFullscreen_) {

@@ -70,6 +70,7 @@ class VideoView : public QWidget {
   // For callers already holding the window's FullscreenLock.
   QCoro::Task<void> exitFullscreenWhileLocked();
 
+  // Null on a platform without OpenGL, where the view shows its fill colour.
   VideoSurface* surface() const { return surface_; }
   // The view whose picture or controls contain `widget`, in the window or in
   // full screen; null when there is none.
@@ -86,14 +87,18 @@ class VideoView : public QWidget {
   bool handleKey(QKeyEvent& event);
   void layoutStage();
   void applyOutputSettings();
+  void applyFillColor();
   void updateDisplayAwake();
   void onApplicationStateChanged(Qt::ApplicationState state);
   void pauseForBackground();
+  enum class FullscreenChange { Enter, Exit, Toggle };
+  QCoro::Task<void> underLock(FullscreenChange change);
   QCoro::Task<void> enterFullscreenWhileLocked();
 
   QVBoxLayout* layout_;
   Stage* stage_;
-  VideoSurface* surface_;
+  VideoSurface* surface_ = nullptr;
+  QWidget* picture_;  // the surface, or a plain filled widget without OpenGL
   QPointer<QWidget> controls_;
   QPointer<FullscreenPage> page_;
   QPointer<VideoController> controller_;

@@ -85,6 +85,7 @@ DesktopControls::DesktopControls(VideoView& view, DesktopControlsTheme theme, QW
     return controls && controls->handleKey(event);
   });
   connectPlayer();
+  applySubtitleInset();
   hideTimer_.start(theme_.hideDelay);
 }
 
@@ -99,6 +100,7 @@ void DesktopControls::setTheme(DesktopControlsTheme theme) {
   theme_ = std::move(theme);
   buildPanel();
   updateFromPlayer();
+  applySubtitleInset();
 }
 
 void DesktopControls::buildPanel() {
@@ -265,10 +267,14 @@ void DesktopControls::setShown(bool shown) {
       setCursor(Qt::BlankCursor);
     }
   }
-  if (view_ && theme_.moveSubtitlesWithControls) {
-    view_->setSubtitleBottomInset(shown ? panel_->sizeHint().height() : 0);
-  }
+  applySubtitleInset();
   emit controlsVisibilityChanged(shown);
+}
+
+void DesktopControls::applySubtitleInset() {
+  if (!view_) return;
+  const bool moved = shown_ && theme_.moveSubtitlesWithControls;
+  view_->setSubtitleBottomInset(moved ? panel_->sizeHint().height() : 0);
 }
 
 void DesktopControls::showControls() {

@@ -72,6 +72,7 @@ class DesktopControls : public QWidget {
   void updateFromPlayer();
   void layoutPanel();
   void setShown(bool shown);
+  void applySubtitleInset();
 
   QPointer<VideoView> view_;
   DesktopControlsTheme theme_;
