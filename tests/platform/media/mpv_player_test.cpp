@@ -277,7 +277,8 @@ TEST_F(MpvPlayerTest, ReportsPictureSizeAndVideoParameters) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().height.has_value(); }, 5000));
   EXPECT_EQ(player_.state().width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().height, MediaClips::kHeight);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().videoParams.width.has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return player_.state().videoParams.displayHeight.has_value(); }, 5000));
   EXPECT_EQ(player_.state().videoParams.width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().videoParams.displayHeight, MediaClips::kHeight);
   EXPECT_EQ(widths.size(), 1);
