@@ -76,6 +76,8 @@ class MediaPlayer : public QObject {
   void tracksChanged(const vorn::platform::MediaTracks& tracks);
   void widthChanged(std::optional<int> width);
   void heightChanged(std::optional<int> height);
+  // Once, when release() starts; nothing is reported after it.
+  void released();
 };
 
 }  // namespace vorn::platform

@@ -677,6 +677,7 @@ QCoro::Task<void> MpvPlayer::release() {
   if (!released_) {
     released_ = true;
     detachEngine();
+    emit released();
   }
   const QFuture<void> terminated = terminated_;
   co_await terminated;

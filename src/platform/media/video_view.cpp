@@ -99,6 +99,8 @@ void VideoView::setController(VideoController* controller) {
   if (controller && controller->player()) {
     playerConnections_.append(connect(controller->player(), &MediaPlayer::playingChanged, this,
                                       &VideoView::updateDisplayAwake));
+    playerConnections_.append(connect(controller->player(), &MediaPlayer::released, this,
+                                      &VideoView::updateDisplayAwake));
     playerConnections_.append(
         connect(controller, &QObject::destroyed, this, [this] { setController(nullptr); }));
   }

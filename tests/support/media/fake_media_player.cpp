@@ -176,6 +176,7 @@ QCoro::Task<void> FakeMediaPlayer::release() {
   const bool first = !released_;
   released_ = true;
   if (first) {
+    emit released();
     co_await begin(Operation::Release, {});
   }
 }

@@ -234,6 +234,8 @@ void DesktopControls::connectPlayer() {
         connect(player, &MediaPlayer::bufferChanged, this, &DesktopControls::updateFromPlayer));
     playerConnections_.append(
         connect(player, &MediaPlayer::volumeChanged, this, &DesktopControls::updateFromPlayer));
+    playerConnections_.append(
+        connect(player, &MediaPlayer::released, this, &DesktopControls::connectPlayer));
   }
   updateFromPlayer();
 }

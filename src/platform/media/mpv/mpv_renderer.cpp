@@ -63,6 +63,15 @@ void MpvRenderer::initialize(QOpenGLWidget& surface, std::function<void()> frame
   }
   relay_ = new QObject();
   mpv_render_context_set_update_callback(context_, &MpvRenderer::onEngineUpdate, this);
+  if (session->videoDropped) {
+    session->videoDropped = false;
+    // The engine still says "auto" for the dropped track: only a change of
+    // the value selects it again.
+    const char* none = "no";
+    const char* automatic = "auto";
+    mpv_set_property_async(session->handle, 0, "vid", MPV_FORMAT_STRING, &none);
+    mpv_set_property_async(session->handle, 0, "vid", MPV_FORMAT_STRING, &automatic);
+  }
 }
 
 void MpvRenderer::onEngineUpdate(void* renderer) {
@@ -97,7 +106,11 @@ bool MpvRenderer::render(unsigned fbo, QSize size) {
   return drewNewFrame;
 }
 
-void MpvRenderer::shutdown() { freeContext(); }
+void MpvRenderer::shutdown() {
+  if (!context_) return;
+  freeContext();
+  if (auto session = session_.lock(); session && session->handle) session->videoDropped = true;
+}
 
 void MpvRenderer::detachFromPlayer() {
   if (context_) {
