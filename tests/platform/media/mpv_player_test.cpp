@@ -44,6 +44,13 @@ class MpvPlayerTest : public ::testing::Test {
     return Media{server_.url(path), std::move(headers)};
   }
 
+  // The open completes when the file is loaded; its duration report may
+  // come right after.
+  long long durationSeconds() {
+    QTest::qWaitFor([&] { return player_.state().duration.count() > 0; }, 5000);
+    return player_.state().duration.count() / 1'000'000;
+  }
+
   const MediaClips* clips_ = nullptr;
   MediaHttpServer server_;
   MpvPlayer player_{silentConfiguration()};
@@ -62,7 +69,7 @@ TEST_F(MpvPlayerTest, OpensOnlyWithTheRequiredHeadersAndPassesThemUnchanged) {
                                     QStringLiteral("https://example.test/play?a=1,b=2")},
                                    {QStringLiteral("X-Token"), QStringLiteral("abc, def")}}),
                            false));
-  EXPECT_EQ(player_.state().duration.count() / 1'000'000, 15);
+  EXPECT_EQ(durationSeconds(), 15);
   const auto requests = server_.requests();
   ASSERT_FALSE(requests.isEmpty());
   EXPECT_EQ(requests.last().headers.value("x-token"), "abc, def");
@@ -128,10 +135,10 @@ TEST_F(MpvPlayerTest, RefusesAddressesAndHeadersThatMustNotReachTheEngine) {
 
 TEST_F(MpvPlayerTest, OpensLocalFilesByPathAndByFileAddress) {
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, false));
-  EXPECT_EQ(player_.state().duration.count() / 1'000'000, 15);
+  EXPECT_EQ(durationSeconds(), 15);
   awaitWithin(
       player_.open(Media{QUrl::fromLocalFile(clips_->clip50()).toString(), {}}, false));
-  EXPECT_EQ(player_.state().duration.count() / 1'000'000, 50);
+  EXPECT_EQ(durationSeconds(), 50);
 }
 
 TEST_F(MpvPlayerTest, ReportsDurationAndPositionsBeforeOneCompletionAtTheEnd) {
@@ -181,7 +188,7 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   QSignalSpy completions(&player_, &MediaPlayer::completedChanged);
 
   awaitWithin(player_.open(Media{truncated, {}}, false));
-  EXPECT_EQ(player_.state().duration.count() / 1'000'000, 50);
+  EXPECT_EQ(durationSeconds(), 50);
   awaitWithin(player_.setRate(32.0));
   awaitWithin(player_.play());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 10000));
@@ -303,7 +310,7 @@ TEST_F(MpvPlayerTest, ANewerOpenReplacesOneStillLoading) {
   QTest::qWait(100);
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, false));
   EXPECT_EQ(failureOf(std::move(stalled)), "media open replaced");
-  EXPECT_EQ(player_.state().duration.count() / 1'000'000, 15);
+  EXPECT_EQ(durationSeconds(), 15);
 }
 
 TEST(MpvPlayerReleaseTest, ReleaseDuringAnOpenFailsItAndEveryLaterOperation) {

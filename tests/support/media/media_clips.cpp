@@ -1,9 +1,10 @@
 #include "support/media/media_clips.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace vorn::testing {
 namespace {
@@ -71,13 +72,23 @@ void makeTracksClip(const QString& folder, const QString& path) {
 MediaClips::MediaClips(QString folder) : folder_(std::move(folder)) {}
 
 const MediaClips& MediaClips::get() {
-  static const QTemporaryDir folder;
+  // Every test runs in its own process: the clips are made once per version
+  // of this recipe and shared through the temporary folder.
   static const MediaClips clips = [] {
-    if (!folder.isValid()) qFatal("no temporary folder for media clips");
-    MediaClips made(folder.path());
-    makeMp4(made.clip15(), 15);
-    makeMp4(made.clip50(), 50);
-    makeTracksClip(made.folder(), made.tracksClip());
+    const QString folder = QDir::temp().filePath(QStringLiteral("vorn-media-clips-v1"));
+    if (!QDir().mkpath(folder)) qFatal("no temporary folder for media clips");
+    QLockFile lock(folder + QStringLiteral("/.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) qFatal("cannot lock the media clip folder");
+    MediaClips made(folder);
+    const QString done = folder + QStringLiteral("/.done");
+    if (!QFile::exists(done)) {
+      makeMp4(made.clip15(), 15);
+      makeMp4(made.clip50(), 50);
+      makeTracksClip(folder, made.tracksClip());
+      QFile marker(done);
+      if (!marker.open(QIODevice::WriteOnly)) qFatal("cannot mark the media clips done");
+    }
     return made;
   }();
   return clips;

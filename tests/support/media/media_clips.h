@@ -4,8 +4,9 @@
 
 namespace vorn::testing {
 
-// Clips made by ffmpeg (lavfi test pattern and tone, 160x90, 25 fps) once per
-// test program, in a temporary folder that goes with the program.
+// Clips made by ffmpeg (lavfi test pattern and tone, 160x90, 25 fps) at test
+// time, in a folder under the system's temporary folder that the test
+// processes share.
 class MediaClips {
  public:
   static constexpr int kWidth = 160;
