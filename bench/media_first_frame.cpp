@@ -35,15 +35,28 @@ const QString& clipPath() {
   static QTemporaryDir folder;
   static const QString path = [] {
     const QString clip = folder.filePath(QStringLiteral("bench.mp4"));
-    QProcess::execute(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=640x360:rate=25:duration=10"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=10"),
-         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), clip});
+    QProcess::execute(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-y"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=640x360:rate=25:duration=10"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=duration=10"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("aac"),
+                       QStringLiteral("-shortest"),
+                       clip});
     return clip;
   }();
   return path;
@@ -59,7 +72,9 @@ void releaseQuietly(MediaPlayer& player) {
   finish(releasing);
 }
 
-bool drawsIntoWindow() { return !qEnvironmentVariableIsEmpty("DISPLAY") && VideoSurface::isSupported(); }
+bool drawsIntoWindow() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") && VideoSurface::isSupported();
+}
 
 void BM_LayerOpenToFirstFrame(benchmark::State& state) {
   if (!QFile::exists(clipPath())) return state.SkipWithError("ffmpeg could not make the clip");
@@ -90,10 +105,10 @@ void BM_LayerOpenToFirstFrame(benchmark::State& state) {
     }
     QSignalSpy decoded(&player, &MediaPlayer::videoParamsChanged);
     auto opening = player.open(Media{clipPath(), {}}, true);
-    const bool shown = frames ? QTest::qWaitFor([&] { return !frames->isEmpty(); }, 10000)
-                              : QTest::qWaitFor(
-                                    [&] { return player.state().videoParams.width.has_value(); },
-                                    10000);
+    const bool shown =
+        frames
+            ? QTest::qWaitFor([&] { return !frames->isEmpty(); }, 10000)
+            : QTest::qWaitFor([&] { return player.state().videoParams.width.has_value(); }, 10000);
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     if (!shown) state.SkipWithError("no frame");
     finish(opening);
@@ -111,10 +126,10 @@ void BM_MpvCommandOpenToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    const int exitCode = QProcess::execute(
-        mpv, {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
-              QStringLiteral("--ao=null"), QStringLiteral("--frames=1"),
-              QStringLiteral("--really-quiet"), clipPath()});
+    const int exitCode =
+        QProcess::execute(mpv, {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
+                                QStringLiteral("--ao=null"), QStringLiteral("--frames=1"),
+                                QStringLiteral("--really-quiet"), clipPath()});
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     if (exitCode != 0) state.SkipWithError("mpv failed");
   }

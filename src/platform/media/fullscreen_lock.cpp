@@ -1,8 +1,9 @@
 #include "platform/media/fullscreen_lock.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorosignal.h>
 
 #include "platform/core/errors.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
+#include <qcoro/qcorotask.h>
 
 #include <QObject>
-#include <qcoro/qcorotask.h>
+#include <functional>
 
 class QWidget;
 

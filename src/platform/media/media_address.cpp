@@ -17,8 +17,7 @@ bool hasControlOrSpace(const QString& text) {
 }
 
 bool hasLineBreakOrNul(const QString& text) {
-  return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) ||
-         text.contains(QChar(u'\0'));
+  return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) || text.contains(QChar(u'\0'));
 }
 
 [[noreturn]] void unsupported() { throw InvalidArgumentError(kUnsupportedAddressError); }
@@ -70,7 +69,8 @@ QStringList engineHeaderFields(const QMap<QString, QString>& headers) {
 }
 
 QString maskAddresses(const QString& text) {
-  static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>]+)"));
+  static const QRegularExpression address(
+      QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>]+)"));
   QString masked = text;
   masked.replace(address, QStringLiteral("[REDACTED_URL]"));
   return masked;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <chrono>
-#include <memory>
-#include <optional>
+#include <qcoro/qcorotask.h>
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 #include "platform/media/media.h"
 #include "platform/media/media_player_state.h"

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <chrono>
 #include <optional>
-
-#include <QString>
 
 #include "platform/media/media_tracks.h"
 #include "platform/media/video_params.h"

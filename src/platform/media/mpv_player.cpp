@@ -1,7 +1,7 @@
 #include "platform/media/mpv_player.h"
 
-#include <clocale>
-#include <cmath>
+#include <mpv/client.h>
+#include <qcoro/qcorofuture.h>
 
 #include <QBuffer>
 #include <QDebug>
@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
-#include <mpv/client.h>
-#include <qcoro/qcorofuture.h>
+#include <clocale>
+#include <cmath>
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"
@@ -50,11 +50,20 @@ struct Observed {
 };
 
 constexpr Observed kObserved[] = {
-    {kTimePos, "time-pos"},       {kDuration, "duration"},    {kCacheTime, "demuxer-cache-time"},
-    {kPause, "pause"},            {kEofReached, "eof-reached"}, {kVolume, "volume"},
-    {kSpeed, "speed"},            {kTrackList, "track-list"}, {kVideoParams, "video-params"},
-    {kWidth, "width"},            {kHeight, "height"},        {kVid, "vid"},
-    {kAid, "aid"},                {kSid, "sid"},
+    {kTimePos, "time-pos"},
+    {kDuration, "duration"},
+    {kCacheTime, "demuxer-cache-time"},
+    {kPause, "pause"},
+    {kEofReached, "eof-reached"},
+    {kVolume, "volume"},
+    {kSpeed, "speed"},
+    {kTrackList, "track-list"},
+    {kVideoParams, "video-params"},
+    {kWidth, "width"},
+    {kHeight, "height"},
+    {kVid, "vid"},
+    {kAid, "aid"},
+    {kSid, "sid"},
 };
 
 microseconds secondsToMicroseconds(double seconds) {
@@ -634,11 +643,14 @@ QCoro::Task<void> MpvPlayer::play() {
 
 QCoro::Task<void> MpvPlayer::pause() { return assign("pause", true, QString::fromLatin1("pause")); }
 
-QCoro::Task<void> MpvPlayer::stop() { return run({QString::fromLatin1("stop")}, QString::fromLatin1("stop")); }
+QCoro::Task<void> MpvPlayer::stop() {
+  return run({QString::fromLatin1("stop")}, QString::fromLatin1("stop"));
+}
 
 QCoro::Task<void> MpvPlayer::seek(std::chrono::microseconds position) {
   const double seconds = std::max<double>(0.0, static_cast<double>(position.count()) / 1e6);
-  return run({QString::fromLatin1("seek"), QString::number(seconds, 'f', 6), QString::fromLatin1("absolute")},
+  return run({QString::fromLatin1("seek"), QString::number(seconds, 'f', 6),
+              QString::fromLatin1("absolute")},
              QString::fromLatin1("seek"));
 }
 
@@ -709,16 +721,17 @@ void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {
   videoOutput_ = settings;
   const double scale = 720.0 / std::max(1.0, settings.viewHeight);
   const SubtitleViewSettings& subtitles = settings.subtitles;
-  const QString subtitleAlign = subtitles.alignment.testFlag(Qt::AlignLeft)    ? QStringLiteral("left")
-                                : subtitles.alignment.testFlag(Qt::AlignRight) ? QStringLiteral("right")
-                                                                                : QStringLiteral("center");
-  assignQuietly("hwdec", settings.hardwareAcceleration ? QStringLiteral("auto-safe")
-                                                       : QStringLiteral("no"));
+  const QString subtitleAlign = subtitles.alignment.testFlag(Qt::AlignLeft) ? QStringLiteral("left")
+                                : subtitles.alignment.testFlag(Qt::AlignRight)
+                                    ? QStringLiteral("right")
+                                    : QStringLiteral("center");
+  assignQuietly("hwdec",
+                settings.hardwareAcceleration ? QStringLiteral("auto-safe") : QStringLiteral("no"));
   assignQuietly("keepaspect", settings.fit != VideoFit::Fill);
   assignQuietly("panscan", settings.fit == VideoFit::Cover ? 1.0 : 0.0);
-  assignQuietly("video-aspect-override",
-                settings.aspectRatio ? QString::number(*settings.aspectRatio, 'g', 10)
-                                     : QStringLiteral("no"));
+  assignQuietly("video-aspect-override", settings.aspectRatio
+                                             ? QString::number(*settings.aspectRatio, 'g', 10)
+                                             : QStringLiteral("no"));
   assignQuietly("background", colorText(settings.fillColor));
   assignQuietly("video-align-x", std::clamp(settings.alignment.x(), -1.0, 1.0));
   assignQuietly("video-align-y", std::clamp(settings.alignment.y(), -1.0, 1.0));

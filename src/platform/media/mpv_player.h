@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
+#include <QVariant>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-
-#include <QFuture>
-#include <QPromise>
-#include <QVariant>
 
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
@@ -26,8 +25,7 @@ class MpvPlayer final : public MediaPlayer {
 
  public:
   // Fails with Error when the engine cannot be created.
-  explicit MpvPlayer(const MediaPlayerConfiguration& configuration = {},
-                     QObject* parent = nullptr);
+  explicit MpvPlayer(const MediaPlayerConfiguration& configuration = {}, QObject* parent = nullptr);
   ~MpvPlayer() override;
 
   QCoro::Task<void> open(Media media, bool play) override;

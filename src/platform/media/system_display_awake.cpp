@@ -1,8 +1,7 @@
 #include "platform/media/system_display_awake.h"
 
-#include <optional>
-
 #include <QCoreApplication>
+#include <optional>
 
 #if defined(Q_OS_LINUX)
 #include <QDBusConnection>
@@ -36,8 +35,8 @@ struct Inhibition {
   std::optional<uint> cookie;
 
   void unInhibit() {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("UnInhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
     call << *cookie;
     busAt(busAddress).asyncCall(call);
   }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 #include "platform/media/media_player.h"
 #include "platform/media/video_output_settings.h"

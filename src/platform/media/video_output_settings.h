@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QMarginsF>
 #include <QPointF>
+#include <optional>
 
 namespace vorn::platform {
 

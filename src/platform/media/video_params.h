@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
+#include <optional>
 
 namespace vorn::platform {
 
@@ -10,9 +9,9 @@ namespace vorn::platform {
 // absent until the engine knows it.
 struct VideoParams {
   std::optional<QString> pixelFormat;
-  std::optional<int> width;          // decoded size
+  std::optional<int> width;  // decoded size
   std::optional<int> height;
-  std::optional<int> displayWidth;   // size after the pixel aspect is applied
+  std::optional<int> displayWidth;  // size after the pixel aspect is applied
   std::optional<int> displayHeight;
   std::optional<double> aspect;
   std::optional<int> rotate;

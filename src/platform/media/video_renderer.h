@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QSize>
+#include <functional>
 
 class QOpenGLWidget;
 

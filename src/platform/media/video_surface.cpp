@@ -50,13 +50,14 @@ void VideoSurface::initializeGL() {
   // window, or the platform lost it) takes the render context with it; the
   // next initializeGL() builds it again.
   QObject::disconnect(contextGone_);
-  contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                         [this] {
-                           makeCurrent();
-                           stopRenderer();
-                           doneCurrent();
-                         },
-                         Qt::DirectConnection);
+  contextGone_ = connect(
+      context(), &QOpenGLContext::aboutToBeDestroyed, this,
+      [this] {
+        makeCurrent();
+        stopRenderer();
+        doneCurrent();
+      },
+      Qt::DirectConnection);
   stopRenderer();
   startRenderer();
 }

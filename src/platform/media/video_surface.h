@@ -1,11 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include <QColor>
 #include <QMetaObject>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <memory>
 
 #include "platform/media/video_controller.h"
 #include "platform/media/video_renderer.h"

@@ -18,7 +18,8 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
   try {
     co_await task;
   } catch (const std::exception& error) {
-    qDebug().noquote() << QStringLiteral("播放器 %1 失败: %2").arg(QLatin1String(what), error.what());
+    qDebug().noquote()
+        << QStringLiteral("播放器 %1 失败: %2").arg(QLatin1String(what), error.what());
   }
 }
 

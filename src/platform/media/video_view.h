@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include <qcoro/qcorotask.h>
 
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
+#include <functional>
+#include <memory>
 
 #include "platform/media/display_awake.h"
 #include "platform/media/fullscreen_page.h"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QPointF>
+#include <optional>
 
 #include "platform/media/video_output_settings.h"
 
@@ -13,7 +12,7 @@ namespace vorn::platform {
 struct VideoViewSettings {
   VideoFit fit = VideoFit::Contain;
   QColor fillColor = Qt::black;
-  QPointF alignment{0, 0};  // -1..1 on each axis; 0, 0 is centred
+  QPointF alignment{0, 0};            // -1..1 on each axis; 0, 0 is centred
   std::optional<double> aspectRatio;  // absent: the video's own
   FilterQuality filterQuality = FilterQuality::Low;
   // Keep the display awake while the player plays.

@@ -45,7 +45,8 @@ double litShare(const QImage& image) {
 MediaPlayerConfiguration pictureConfiguration() {
   MediaPlayerConfiguration configuration;
   configuration.audioOutput = QStringLiteral("null");
-  if (qEnvironmentVariableIsSet("VORN_MPV_LOG")) configuration.logLevel = qEnvironmentVariable("VORN_MPV_LOG");
+  if (qEnvironmentVariableIsSet("VORN_MPV_LOG"))
+    configuration.logLevel = qEnvironmentVariable("VORN_MPV_LOG");
   return configuration;
 }
 
@@ -73,9 +74,10 @@ class VideoViewDisplayTest : public ::testing::Test {
   }
 
   void openServedClip(bool play) {
-    awaitWithin(player_.open(Media{server_.url(QStringLiteral("/clip15.mp4")),
-                                   {{QStringLiteral("Referer"), QStringLiteral("https://vorn.test/")}}},
-                             play));
+    awaitWithin(
+        player_.open(Media{server_.url(QStringLiteral("/clip15.mp4")),
+                           {{QStringLiteral("Referer"), QStringLiteral("https://vorn.test/")}}},
+                     play));
   }
 
   // Waits for the next frame drawn into the surface.

@@ -91,8 +91,7 @@ TEST_F(DesktopControlsTest, BarAndSeekStripHaveTheirSizesAndTheReadyMadeSlots) {
 
 TEST_F(DesktopControlsTest, CustomSlotsTakeTheirPlaceInTheBar) {
   DesktopControlsTheme theme;
-  theme.bottomBar = {ControlSlot::playPause(),
-                     ControlSlot::custom([] {
+  theme.bottomBar = {ControlSlot::playPause(), ControlSlot::custom([] {
                        auto* label = new QLabel(QStringLiteral("上一集"));
                        label->setObjectName(QStringLiteral("previous"));
                        return label;
@@ -179,7 +178,8 @@ TEST_F(DesktopControlsTest, HideThreeSecondsAfterThePointerRestsAndWhenItLeaves)
   EXPECT_TRUE(controls->controlsVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controls->controlsVisible(); }, 1500));
   EXPECT_EQ(controls->cursor().shape(), Qt::BlankCursor);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controls->bar()->isHidden() || !controls->bar()->isVisible(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return controls->bar()->isHidden() || !controls->bar()->isVisible(); }, 1000));
 
   QTest::mouseMove(controls, QPoint(200, 100));
   EXPECT_TRUE(controls->controlsVisible());

@@ -60,15 +60,15 @@ TEST_F(MpvPlayerTest, OpensOnlyWithTheRequiredHeadersAndPassesThemUnchanged) {
   server_.requireHeader("Referer", "https://example.test/play?a=1,b=2");
   server_.requireHeader("X-Token", "abc, def");
 
-  EXPECT_EQ(failureOf(player_.open(served(QStringLiteral("/clip15.mp4")), false)).rfind(
-                "media open failed", 0),
+  EXPECT_EQ(failureOf(player_.open(served(QStringLiteral("/clip15.mp4")), false))
+                .rfind("media open failed", 0),
             0u);
 
-  awaitWithin(player_.open(served(QStringLiteral("/clip15.mp4"),
-                                  {{QStringLiteral("Referer"),
-                                    QStringLiteral("https://example.test/play?a=1,b=2")},
-                                   {QStringLiteral("X-Token"), QStringLiteral("abc, def")}}),
-                           false));
+  awaitWithin(player_.open(
+      served(QStringLiteral("/clip15.mp4"),
+             {{QStringLiteral("Referer"), QStringLiteral("https://example.test/play?a=1,b=2")},
+              {QStringLiteral("X-Token"), QStringLiteral("abc, def")}}),
+      false));
   EXPECT_EQ(durationSeconds(), 15);
   const auto requests = server_.requests();
   ASSERT_FALSE(requests.isEmpty());
@@ -136,8 +136,7 @@ TEST_F(MpvPlayerTest, RefusesAddressesAndHeadersThatMustNotReachTheEngine) {
 TEST_F(MpvPlayerTest, OpensLocalFilesByPathAndByFileAddress) {
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, false));
   EXPECT_EQ(durationSeconds(), 15);
-  awaitWithin(
-      player_.open(Media{QUrl::fromLocalFile(clips_->clip50()).toString(), {}}, false));
+  awaitWithin(player_.open(Media{QUrl::fromLocalFile(clips_->clip50()).toString(), {}}, false));
   EXPECT_EQ(durationSeconds(), 50);
 }
 
@@ -284,8 +283,8 @@ TEST_F(MpvPlayerTest, ReportsPictureSizeAndVideoParameters) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().height.has_value(); }, 5000));
   EXPECT_EQ(player_.state().width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().height, MediaClips::kHeight);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return player_.state().videoParams.displayHeight.has_value(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return player_.state().videoParams.displayHeight.has_value(); }, 5000));
   EXPECT_EQ(player_.state().videoParams.width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().videoParams.displayHeight, MediaClips::kHeight);
   EXPECT_EQ(widths.size(), 1);
@@ -342,8 +341,7 @@ TEST(MpvPlayerReleaseTest, ReleaseDuringAnOpenFailsItAndEveryLaterOperation) {
   EXPECT_EQ(failureOf(player.setRate(1)), MediaPlayer::kReleasedError);
   EXPECT_EQ(failureOf(player.setVolume(10)), MediaPlayer::kReleasedError);
   EXPECT_EQ(failureOf(player.setAudioTrack(QStringLiteral("1"))), MediaPlayer::kReleasedError);
-  EXPECT_EQ(failureOf(player.setSubtitleTrack(QStringLiteral("no"))),
-            MediaPlayer::kReleasedError);
+  EXPECT_EQ(failureOf(player.setSubtitleTrack(QStringLiteral("no"))), MediaPlayer::kReleasedError);
   EXPECT_EQ(failureOf(player.screenshot()), MediaPlayer::kReleasedError);
   EXPECT_EQ(failureOf(player.open(Media{MediaClips::get().clip15(), {}}, true)),
             MediaPlayer::kReleasedError);

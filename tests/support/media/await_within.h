@@ -1,5 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QTest>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -7,9 +10,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-
-#include <QTest>
-#include <qcoro/qcorotask.h>
 
 namespace vorn::testing {
 

@@ -1,12 +1,12 @@
 #include "support/media/fake_media_player.h"
 
-#include <cmath>
+#include <qcoro/qcorofuture.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <qcoro/qcorofuture.h>
+#include <cmath>
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <chrono>
-#include <map>
-#include <optional>
-#include <vector>
-
 #include <QColor>
 #include <QFuture>
 #include <QList>
 #include <QPromise>
 #include <QVariant>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/media/media_player.h"
 

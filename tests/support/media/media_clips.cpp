@@ -11,9 +11,9 @@ namespace {
 
 void ffmpeg(const QStringList& arguments) {
   QProcess process;
-  process.start(QStringLiteral("ffmpeg"),
-                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
-                    arguments);
+  process.start(
+      QStringLiteral("ffmpeg"),
+      QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
   if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
     qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
@@ -30,10 +30,10 @@ QStringList toneInput(int seconds, int frequency) {
           QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
 }
 
-const QStringList kVideoCodec{QStringLiteral("-c:v"),    QStringLiteral("libx264"),
-                              QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+const QStringList kVideoCodec{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                              QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                              QStringLiteral("-g"),      QStringLiteral("25")};
+                              QStringLiteral("-g"),       QStringLiteral("25")};
 const QStringList kAudioCodec{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
                               QStringLiteral("48k")};
 

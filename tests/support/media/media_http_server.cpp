@@ -85,7 +85,8 @@ void MediaHttpServer::onReadable(QTcpSocket* socket) {
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray line = lines[i].trimmed();
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0) request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+    if (colon > 0)
+      request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
   }
   requests_.append(request);
   respond(socket, request);
@@ -125,10 +126,11 @@ void MediaHttpServer::respond(QTcpSocket* socket, const Request& request) {
     if (first >= size || first > last) return respondStatus(socket, 416);
   }
 
-  QByteArray head = "HTTP/1.1 " + QByteArray(partial ? "206" : "200") + ' ' +
-                    reasonPhrase(partial ? 206 : 200) + "\r\nContent-Type: " + file.contentType +
-                    "\r\nAccept-Ranges: bytes\r\nContent-Length: " +
-                    QByteArray::number(last - first + 1) + "\r\nConnection: close\r\n";
+  QByteArray head =
+      "HTTP/1.1 " + QByteArray(partial ? "206" : "200") + ' ' + reasonPhrase(partial ? 206 : 200) +
+      "\r\nContent-Type: " + file.contentType +
+      "\r\nAccept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(last - first + 1) +
+      "\r\nConnection: close\r\n";
   if (partial) {
     head += "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
             '/' + QByteArray::number(size) + "\r\n";

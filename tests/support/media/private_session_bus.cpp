@@ -26,8 +26,7 @@ PrivateSessionBus::~PrivateSessionBus() {
 bool PrivateSessionBus::serveScreenSaver() {
   if (!isRunning()) return false;
   QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName_);
-  return bus.isConnected() &&
-         bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")) &&
+  return bus.isConnected() && bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")) &&
          bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"),
                             QStringLiteral("org.freedesktop.ScreenSaver"), this,
                             QDBusConnection::ExportAllSlots);

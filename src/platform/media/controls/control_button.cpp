@@ -76,8 +76,8 @@ void paintControlIcon(QPainter& painter, const QRectF& area, ControlIcon icon,
       // Four corners, pointing out (enter) or in (exit).
       const double arm = r.width() * 0.28;
       const bool out = icon == ControlIcon::Fullscreen;
-      const QRectF box = r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1,
-                                    -r.height() * 0.1);
+      const QRectF box =
+          r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1);
       const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomRight(),
                                  box.bottomLeft()};
       for (const QPointF& corner : corners) {
@@ -124,7 +124,8 @@ void ControlButton::paintEvent(QPaintEvent*) {
   if (controlIcon_) {
     paintControlIcon(painter, area, *controlIcon_, color);
   } else if (!icon().isNull()) {
-    icon().paint(&painter, area.toRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    icon().paint(&painter, area.toRect(), Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
   }
 }
 

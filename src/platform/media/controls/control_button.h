@@ -1,14 +1,21 @@
 #pragma once
 
-#include <optional>
-
 #include <QAbstractButton>
 #include <QColor>
+#include <optional>
 
 namespace vorn::platform {
 
 // The drawn icons of the ready-made controls.
-enum class ControlIcon { Play, Pause, VolumeHigh, VolumeLow, VolumeMuted, Fullscreen, FullscreenExit };
+enum class ControlIcon {
+  Play,
+  Pause,
+  VolumeHigh,
+  VolumeLow,
+  VolumeMuted,
+  Fullscreen,
+  FullscreenExit
+};
 
 // Paints `icon` in `color` into `area`.
 void paintControlIcon(QPainter& painter, const QRectF& area, ControlIcon icon, const QColor& color);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <chrono>
-
 #include <QRgb>
+#include <chrono>
 
 // Sizes, colours and timings of the ready-made desktop controls, in one place.
 // Sizes are logical pixels.

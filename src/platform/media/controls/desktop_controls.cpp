@@ -24,7 +24,8 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
   try {
     co_await task;
   } catch (const std::exception& error) {
-    qDebug().noquote() << QStringLiteral("播放器 控件%1失败: %2").arg(QLatin1String(what), error.what());
+    qDebug().noquote()
+        << QStringLiteral("播放器 控件%1失败: %2").arg(QLatin1String(what), error.what());
   }
 }
 
@@ -243,7 +244,8 @@ void DesktopControls::connectPlayer() {
 void DesktopControls::updateFromPlayer() {
   MediaPlayer* player = this->player();
   const MediaPlayerState state = player ? player->state() : MediaPlayerState{};
-  if (playPause_) playPause_->setControlIcon(state.playing ? ControlIcon::Pause : ControlIcon::Play);
+  if (playPause_)
+    playPause_->setControlIcon(state.playing ? ControlIcon::Pause : ControlIcon::Play);
   if (volume_) volume_->setVolume(state.volume);
   seekBar_->setDuration(state.duration);
   seekBar_->setPosition(state.position);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <QColor>
 
 #include "platform/media/controls/controls_style.h"
 

@@ -1,9 +1,8 @@
 #include "platform/media/controls/seek_bar.h"
 
-#include <algorithm>
-
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace vorn::platform {
 
@@ -50,8 +49,8 @@ QRectF SeekBar::trackRect() const {
 
 double SeekBar::fractionOf(microseconds time) const {
   if (duration_ <= microseconds{0}) return 0;
-  return std::clamp(static_cast<double>(time.count()) / static_cast<double>(duration_.count()),
-                    0.0, 1.0);
+  return std::clamp(static_cast<double>(time.count()) / static_cast<double>(duration_.count()), 0.0,
+                    1.0);
 }
 
 microseconds SeekBar::positionAt(double x) const {
@@ -77,27 +76,26 @@ void SeekBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF track = trackRect();
-  const double barHeight = (barHeight_.currentValue().isValid() ? barHeight_.currentValue()
-                                                                : barHeight_.endValue())
-                               .toDouble();
+  const double barHeight =
+      (barHeight_.currentValue().isValid() ? barHeight_.currentValue() : barHeight_.endValue())
+          .toDouble();
   const double top = track.center().y() - barHeight / 2;
   const auto part = [&](double from, double to) {
-    return QRectF(track.left() + track.width() * from, top, track.width() * (to - from),
-                  barHeight);
+    return QRectF(track.left() + track.width() * from, top, track.width() * (to - from), barHeight);
   };
   const double played = fractionOf(dragPosition_.value_or(position_));
   painter.fillRect(part(0, 1), theme_.seekTrackColor);
   painter.fillRect(part(0, fractionOf(buffer_)), theme_.seekBufferColor);
   if (hoverX_) {
-    const double hovered = std::clamp((*hoverX_ - track.left()) / std::max(1.0, track.width()),
-                                      0.0, 1.0);
+    const double hovered =
+        std::clamp((*hoverX_ - track.left()) / std::max(1.0, track.width()), 0.0, 1.0);
     painter.fillRect(part(0, hovered), theme_.seekHoverColor);
   }
   painter.fillRect(part(0, played), theme_.seekPlayedColor);
 
-  const double thumb = (thumbSize_.currentValue().isValid() ? thumbSize_.currentValue()
-                                                            : thumbSize_.endValue())
-                           .toDouble();
+  const double thumb =
+      (thumbSize_.currentValue().isValid() ? thumbSize_.currentValue() : thumbSize_.endValue())
+          .toDouble();
   if (thumb > 0.5) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme_.seekThumbColor);

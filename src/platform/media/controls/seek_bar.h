@@ -1,10 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <optional>
-
 #include <QVariantAnimation>
 #include <QWidget>
+#include <chrono>
+#include <optional>
 
 #include "platform/media/controls/desktop_controls_theme.h"
 

@@ -1,10 +1,9 @@
 #include "platform/media/controls/volume_control.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/media/controls/control_button.h"
 
@@ -88,7 +87,7 @@ void VolumeControl::setVolume(double volume) {
 }
 
 void VolumeControl::updateIcon() {
-  button_->setControlIcon(volume_ <= 0     ? ControlIcon::VolumeMuted
+  button_->setControlIcon(volume_ <= 0   ? ControlIcon::VolumeMuted
                           : volume_ < 50 ? ControlIcon::VolumeLow
                                          : ControlIcon::VolumeHigh);
 }

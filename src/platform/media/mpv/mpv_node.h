@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
-#include <vector>
+#include <mpv/client.h>
 
 #include <QByteArray>
 #include <QVariant>
-#include <mpv/client.h>
+#include <deque>
+#include <vector>
 
 namespace vorn::platform::mpv {
 

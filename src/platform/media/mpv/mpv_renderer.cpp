@@ -1,12 +1,12 @@
 #include "platform/media/mpv/mpv_renderer.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <mpv/render_gl.h>
 
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "platform/core/errors.h"
 #include "platform/media/mpv/mpv_session.h"
@@ -78,8 +78,8 @@ void MpvRenderer::onEngineUpdate(void* renderer) {
   // Engine thread: only hand over to the GUI thread.
   auto* self = static_cast<MpvRenderer*>(renderer);
   if (self->updatePosted_.exchange(true)) return;
-  QMetaObject::invokeMethod(self->relay_, [self] { self->handleEngineUpdate(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      self->relay_, [self] { self->handleEngineUpdate(); }, Qt::QueuedConnection);
 }
 
 void MpvRenderer::handleEngineUpdate() {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <memory>
-
-#include <QPointer>
 
 #include "platform/media/video_renderer.h"
 

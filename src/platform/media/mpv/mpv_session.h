@@ -1,8 +1,8 @@
 #pragma once
 
-#include <set>
-
 #include <mpv/client.h>
+
+#include <set>
 
 namespace vorn::platform::mpv {
 
