@@ -20,6 +20,8 @@ VideoSurface::VideoSurface(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 VideoSurface::~VideoSurface() {
+  // QOpenGLWidget destroys the context after this class is gone.
+  QObject::disconnect(contextGone_);
   if (renderer_) {
     makeCurrent();
     stopRenderer();

@@ -269,8 +269,14 @@ TEST_F(MpvPlayerTest, ScreenshotIsAPngOfTheClipsSize) {
 
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, false));
   awaitWithin(player_.seek(3s));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position >= 2s; }, 5000));
-  const QByteArray png = awaitWithin(player_.screenshot());
+  // The frame at the new position is decoded a little after the seek.
+  QByteArray png;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        png = awaitWithin(player_.screenshot());
+        return !png.isEmpty();
+      },
+      5000));
   ASSERT_TRUE(png.startsWith("\x89PNG"));
   const QImage image = QImage::fromData(png, "PNG");
   EXPECT_EQ(image.size(), QSize(MediaClips::kWidth, MediaClips::kHeight));
