@@ -99,9 +99,8 @@ void writeZip(const std::vector<StagedFile>& files, const QString& path) {
   for (const StagedFile& file : files) {
     zip_source_t* source = zip_source_file(archive.get(), zipPath(file.path).constData(), 0, -1);
     if (!source) failArchive(archive.get(), QStringLiteral("Cannot read ") + file.path);
-    const zip_int64_t index =
-        zip_file_add(archive.get(), file.archiveName.toUtf8().constData(), source,
-                     ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(archive.get(), file.archiveName.toUtf8().constData(),
+                                           source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       failArchive(archive.get(), QStringLiteral("Cannot add ") + file.archiveName);

@@ -65,9 +65,9 @@ QString toString(DiagnosticLevel level) {
 QString formatLocalTimestamp(std::chrono::system_clock::time_point time) {
   const LocalTime local = toLocal(time);
   const QTime clock = local.dateTime.time();
-  QString text = dateText(local.dateTime.date()) +
-                 QString::asprintf("T%02d:%02d:%02d.%03d", clock.hour(), clock.minute(),
-                                   clock.second(), clock.msec());
+  QString text = dateText(local.dateTime.date()) + QString::asprintf("T%02d:%02d:%02d.%03d",
+                                                                     clock.hour(), clock.minute(),
+                                                                     clock.second(), clock.msec());
   if (local.extraMicroseconds != 0) text += QString::asprintf("%03d", local.extraMicroseconds);
   return text;
 }

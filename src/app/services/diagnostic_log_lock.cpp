@@ -29,8 +29,8 @@ DiagnosticLogLock::~DiagnosticLogLock() {
 }
 
 QCoro::Task<DiagnosticLogLock> acquireDiagnosticLogLock(QString path) {
-  const int fd = ::open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     throw platform::Error(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
                           qt_error_string(errno));

@@ -6,9 +6,9 @@
 
 #include "app/services/diagnostic_log_export.h"
 #include "app/services/diagnostic_log_files.h"
+#include "app/services/diagnostic_log_lock.h"
 #include "app/utils/log_masking.h"
 #include "platform/async/completion.h"
-#include "platform/async/fire_and_forget.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 #include "platform/folders/crash_dump_folder.h"
@@ -20,8 +20,6 @@
 #else
 #include <unistd.h>
 #endif
-
-#include "app/services/diagnostic_log_lock.h"
 
 namespace vorn {
 
@@ -45,10 +43,8 @@ using State = DiagnosticLogService::State;
 LogFields runtimeFields() {
   const auto system = platform::OperatingSystem::current();
   return LogFields{
-      {"version", build_defaults::kVersionName},
-      {"build", build_defaults::kVersionCode},
-      {"os", system.name.toStdString()},
-      {"osVersion", system.version.toStdString()},
+      {"version", build_defaults::kVersionName}, {"build", build_defaults::kVersionCode},
+      {"os", system.name.toStdString()},         {"osVersion", system.version.toStdString()},
       {"locale", system.locale.toStdString()},
   };
 }
@@ -72,8 +68,7 @@ void appendLine(const QString& path, const QByteArray& line) {
     throw Error(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
   }
   if (file.write(line) != line.size()) {
-    throw Error(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
-                file.errorString());
+    throw Error(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
   }
   syncToDisk(file);
 }
@@ -103,10 +98,9 @@ QCoro::Task<void> queueLine(std::shared_ptr<State> state, DiagnosticEntry entry)
   Completion<void> written;
   state->lastWrite = written;
   // Dropped on purpose: the settling frame lives until the line is written.
-  settleInto(state->queue.run([state, entry = std::move(entry)]() {
-    return writeLine(state, entry);
-  }),
-             written);
+  settleInto(
+      state->queue.run([state, entry = std::move(entry)]() { return writeLine(state, entry); }),
+      written);
   co_await written;
 }
 
@@ -138,8 +132,8 @@ QCoro::Task<void> initialize(std::shared_ptr<State> state) {
 }
 
 QString exportWorkingFolder(const State& state) {
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-      state.clock().time_since_epoch());
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(state.clock().time_since_epoch());
   return state.folders.temporary + QStringLiteral("/zelk-export-") +
          QString::number(micros.count());
 }
@@ -189,8 +183,7 @@ QCoro::Task<void> DiagnosticLogService::warning(QString message, LogFields field
 }
 
 QCoro::Task<void> DiagnosticLogService::error(QString message, std::exception_ptr error,
-                                              std::optional<QString> stackTrace,
-                                              LogFields fields) {
+                                              std::optional<QString> stackTrace, LogFields fields) {
   std::optional<QString> errorText;
   if (error) errorText = platform::errorText(error);
   return queueLine(state_, {DiagnosticLevel::error, std::move(message), std::move(fields),

@@ -13,13 +13,11 @@ namespace {
 #define VORN_SPACE_CHARS \
   R"(\s\x{00A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
 #define VORN_LINE_BREAKS R"(\r\n\x{2028}\x{2029})"
-#define VORN_CREDENTIAL_KEYS                                                                      \
+#define VORN_CREDENTIAL_KEYS                                                                    \
   "(?:authorization|bearer|token|refreshToken|accessToken|refresh_token|access_token|password|" \
-  "cookie|set-cookie|session|sign|signature|nonce|ticket|auth|device[_-]?id|"                    \
+  "cookie|set-cookie|session|sign|signature|nonce|ticket|auth|device[_-]?id|"                   \
   "playback[_-]?(?:token|key))"
 
-// Compiled once per thread: the patterns are used on the window's event loop,
-// and tests also write from a second thread.
 struct Replacement {
   QRegularExpression pattern;
   QString replacement;
@@ -34,10 +32,12 @@ QRegularExpression caseless(const char* pattern) {
 
 const QString kRedacted = QStringLiteral("[REDACTED]");
 
+// Each rule is compiled once per thread that masks (the windows' event loop;
+// tests also write from a second thread).
+
 const Replacement& bearerToken() {
-  thread_local const Replacement rule{
-      caseless("Bearer[" VORN_SPACE_CHARS "]+[A-Za-z0-9._~+/-]+=*"),
-      QStringLiteral("Bearer [REDACTED]")};
+  thread_local const Replacement rule{caseless("Bearer[" VORN_SPACE_CHARS "]+[A-Za-z0-9._~+/-]+=*"),
+                                      QStringLiteral("Bearer [REDACTED]")};
   return rule;
 }
 
@@ -61,7 +61,7 @@ const Replacement& credentialQueryParameter() {
 
 const Replacement& address() {
   thread_local const Replacement rule{caseless("(?:https?|wss?)://[^\"'<>" VORN_SPACE_CHARS "]+"),
-                                QStringLiteral("[REDACTED_URL]")};
+                                      QStringLiteral("[REDACTED_URL]")};
   return rule;
 }
 

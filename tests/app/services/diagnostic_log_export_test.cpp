@@ -1,6 +1,5 @@
-#include <zip.h>
-
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -56,9 +55,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 class DiagnosticLogExportTest : public ::testing::Test {
  protected:
-  QString todaysLog() const {
-    return folders_.applicationSupport + "/logs/zelk-2024-05-02.log";
-  }
+  QString todaysLog() const { return folders_.applicationSupport + "/logs/zelk-2024-05-02.log"; }
   QString chosen() const { return folders_.documents + "/diagnostics.zip"; }
 
   // A dialog that records what it was asked and answers with `answer`.

@@ -30,11 +30,11 @@ QStringList namesIn(const QString& folder) {
 
 TEST(DiagnosticLogFilesTest, RecognisesLogFileNamesExactly) {
   const std::pair<const char*, bool> cases[] = {
-      {"zelk-2024-05-02.log", true},     {"zelk-2024-05-02.log.1", true},
-      {"zelk-2024-05-02.log.12", true},  {"Zelk-2024-05-02.log", false},
-      {"zelk-2024-5-02.log", false},     {"zelk-2024-05-02.log.", false},
-      {"zelk-2024-05-02.LOG", false},    {"zelk-2024-05-02.log.1.gz", false},
-      {"zelk-logs.lock", false},         {"old-zelk-2024-05-02.log", false},
+      {"zelk-2024-05-02.log", true},    {"zelk-2024-05-02.log.1", true},
+      {"zelk-2024-05-02.log.12", true}, {"Zelk-2024-05-02.log", false},
+      {"zelk-2024-5-02.log", false},    {"zelk-2024-05-02.log.", false},
+      {"zelk-2024-05-02.LOG", false},   {"zelk-2024-05-02.log.1.gz", false},
+      {"zelk-logs.lock", false},        {"old-zelk-2024-05-02.log", false},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(isDiagnosticLogFileName(QString::fromUtf8(name)), expected) << name;
@@ -47,9 +47,9 @@ TEST(DiagnosticLogFilesTest, KeysSortNewestDayFirstAndTheCurrentFileBeforeItsEar
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     return diagnosticLogSortKey(a) > diagnosticLogSortKey(b);
   });
-  EXPECT_EQ(names, (QStringList{"zelk-2024-05-02.log", "zelk-2024-05-02.log.1",
-                                "zelk-2024-05-01.log", "zelk-2024-04-30.log.1",
-                                "zelk-2024-04-30.log.2"}));
+  EXPECT_EQ(names,
+            (QStringList{"zelk-2024-05-02.log", "zelk-2024-05-02.log.1", "zelk-2024-05-01.log",
+                         "zelk-2024-04-30.log.1", "zelk-2024-04-30.log.2"}));
   EXPECT_EQ(diagnosticLogSortKey("zelk-2024-05-02.log.1"), QStringLiteral("2024-05-02-999998"));
 }
 

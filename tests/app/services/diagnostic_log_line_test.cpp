@@ -39,8 +39,11 @@ TEST(DiagnosticLogLineTest, PutsThePiecesInTheirPlaces) {
       // An empty map counts as no fields; JSON keeps member order and non-ASCII text.
       {{DiagnosticLevel::warning, QStringLiteral("slow"), LogFields::object(), {}, {}},
        "2024-05-02T10:11:12.345 [WARN] slow\n"},
-      {{DiagnosticLevel::info, QStringLiteral("启动阶段：主窗口"),
-        LogFields{{"stage", "main"}, {"windowId", 1}, {"阶段", 1.5}, {"ok", true}}, {}, {}},
+      {{DiagnosticLevel::info,
+        QStringLiteral("启动阶段：主窗口"),
+        LogFields{{"stage", "main"}, {"windowId", 1}, {"阶段", 1.5}, {"ok", true}},
+        {},
+        {}},
        "2024-05-02T10:11:12.345 [INFO] 启动阶段：主窗口 | "
        R"({"stage":"main","windowId":1,"阶段":1.5,"ok":true})"
        "\n"},

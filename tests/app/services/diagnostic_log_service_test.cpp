@@ -105,7 +105,8 @@ TEST_F(DiagnosticLogServiceTest, RotatesOnlyWhenTheFileGrowsPastTwoMiB) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("stale part\n");
   }
-  const QByteArray fitting = formatDiagnosticLine(now_, {DiagnosticLevel::info, "fits", {}, {}, {}});
+  const QByteArray fitting =
+      formatDiagnosticLine(now_, {DiagnosticLevel::info, "fits", {}, {}, {}});
   {
     QFile file(today);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -145,8 +146,7 @@ TEST_F(DiagnosticLogServiceTest, WaitsForTheLockAndDatesEachLineWhenItIsWritten)
   otherWindow.release();
   expectWritten(std::move(beforeMidnight));
   expectWritten(std::move(afterMidnight));
-  EXPECT_EQ(fileLines(dayFile("2024-05-01")).last(),
-            "2024-05-01T23:59:59.990 [INFO] queued first");
+  EXPECT_EQ(fileLines(dayFile("2024-05-01")).last(), "2024-05-01T23:59:59.990 [INFO] queued first");
   EXPECT_EQ(fileLines(dayFile("2024-05-02")),
             QStringList{"2024-05-02T00:00:00.001 [INFO] queued before midnight, written after"});
 }
@@ -255,7 +255,9 @@ TEST_F(DiagnosticLogServiceTest, ConcurrentWritersNeverTearLinesOrARotation) {
       ASSERT_EQ(match.captured(3).size(), payload.size()) << "torn line";
       int& previous = last[match.captured(1)];
       const int number = match.captured(2).toInt();
-      if (previous >= 0) EXPECT_EQ(number, previous + 1) << "gap or reordering";
+      if (previous >= 0) {
+        EXPECT_EQ(number, previous + 1) << "gap or reordering";
+      }
       previous = number;
     }
     if (file.endsWith(".1")) {

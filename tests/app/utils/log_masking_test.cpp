@@ -18,7 +18,8 @@ void expectMasked(const MaskingCase& c) {
 TEST(LogMaskingTest, ReplacesCredentialsAndAddresses) {
   const MaskingCase cases[] = {
       // Bearer tokens, alone and as an authorization header.
-      {"retry with Bearer eyJ0eXAi.OiJK-V1Q~/+x== after 401", "retry with Bearer [REDACTED] after 401"},
+      {"retry with Bearer eyJ0eXAi.OiJK-V1Q~/+x== after 401",
+       "retry with Bearer [REDACTED] after 401"},
       {"bearer abc123", "Bearer [REDACTED]"},
       // The header's value is by then "Bearer [REDACTED]"; the pair rule's bare value stops at
       // its "]", which stays behind.

@@ -45,18 +45,29 @@ TEST(SafeErrorTest, EveryKindHasItsCodeAndDefaultText) {
 
 TEST(SafeErrorTest, TextsWrittenForUsersPassThroughWithTheKindsCode) {
   const char* known[] = {
-      "请输入用户名和密码",       "用户名或密码不正确",       "请填写完整的注册信息",
-      "密码长度不能少于6位",      "两次输入的密码不一致",     "验证码已失效，请重新注册",
-      "请先登录",                 "登录已过期，请重新登录",   "登录凭证无效，请重新登录",
-      "会话已失效，请重新登录",   "密码已被修改，请重新登录", "验证失败，请重试",
-      "二维码已过期，请刷新",     "二维码已取消",
+      "请输入用户名和密码",
+      "用户名或密码不正确",
+      "请填写完整的注册信息",
+      "密码长度不能少于6位",
+      "两次输入的密码不一致",
+      "验证码已失效，请重新注册",
+      "请先登录",
+      "登录已过期，请重新登录",
+      "登录凭证无效，请重新登录",
+      "会话已失效，请重新登录",
+      "密码已被修改，请重新登录",
+      "验证失败，请重试",
+      "二维码已过期，请刷新",
+      "二维码已取消",
   };
   for (const char* text : known) {
     const QString message = QString::fromUtf8(text);
-    EXPECT_EQ(safeErrorMessage(errorWith(message), SafeErrorKind::network), message + "（NET-001）");
+    EXPECT_EQ(safeErrorMessage(errorWith(message), SafeErrorKind::network),
+              message + "（NET-001）");
     // A known text wins over the caller's fallback text too.
-    EXPECT_EQ(resolveSafeError(errorWith(message), SafeErrorKind::server, QStringLiteral("x")).message,
-              message);
+    EXPECT_EQ(
+        resolveSafeError(errorWith(message), SafeErrorKind::server, QStringLiteral("x")).message,
+        message);
   }
 }
 
@@ -73,7 +84,8 @@ TEST(SafeErrorTest, ResolvesTheMessageInThePartsOrder) {
        QStringLiteral("二维码已取消（APP-001）")},
       // Any other text: the caller's fallback, else the kind's default.
       {errorWith(QStringLiteral("HTTP 502 from https://api.test/x")), SafeErrorKind::validation,
-       QStringLiteral("昵称修改失败，请稍后重试"), QStringLiteral("昵称修改失败，请稍后重试（VAL-001）")},
+       QStringLiteral("昵称修改失败，请稍后重试"),
+       QStringLiteral("昵称修改失败，请稍后重试（VAL-001）")},
       {errorWith(QStringLiteral("HTTP 502 from https://api.test/x")), SafeErrorKind::validation,
        std::nullopt, QStringLiteral("提交信息无效，请检查后重试（VAL-001）")},
       // A known text only as part of a longer text is not shown.
