@@ -1,28 +1,134 @@
 #include "support/fake_service.h"
 
 #include <QHostAddress>
-#include <QHttpServerResponse>
-#include <QJsonObject>
+#include <QTcpSocket>
+#include <exception>
+#include <stdexcept>
+
+#include "support/http_connection.h"
 
 namespace vorn::testing {
+namespace {
 
-FakeService::FakeService() : server_(std::make_unique<QHttpServer>()) {}
+const QString kConfigPath = QStringLiteral("/zelk.json");
+const QString kHealthPath = QStringLiteral("/api/health");
 
-FakeService::~FakeService() = default;
+}  // namespace
+
+FakeService::FakeService(ServiceSettings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {
+  connect(&server_, &QTcpServer::newConnection, this, &FakeService::acceptConnections);
+  fallback_ = [](const RecordedRequest&) { return FakeReply::text("not found\n", 404); };
+  serveConfigDocumentAt(kConfigPath);
+  setHealthReply(healthReply(Health::ok));
+}
+
+FakeService::~FakeService() {
+  // Connections call back into this service; end them while it is whole.
+  qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
+}
 
 bool FakeService::listen(quint16 port) {
-  const int bound = server_->listen(QHostAddress::LocalHost, port);
-  if (bound <= 0) return false;
-  port_ = static_cast<quint16>(bound);
+  if (!server_.listen(QHostAddress::LocalHost, port)) return false;
+  port_ = server_.serverPort();
   return true;
 }
 
 QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
-void FakeService::installDemoRoutes() {
-  server_->route("/api/health", QHttpServerRequest::Method::Get, [] {
-    return QHttpServerResponse(QJsonObject{{"status", "ok"}});
-  });
+QString FakeService::url(const QString& pathAndQuery) const { return baseUrl() + pathAndQuery; }
+
+void FakeService::setHandler(const QByteArray& method, const QString& path, Handler handler) {
+  routes_[{method, path}] = std::move(handler);
+}
+
+void FakeService::setReply(const QByteArray& method, const QString& path, const FakeReply& reply) {
+  setHandler(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void FakeService::removeRoute(const QByteArray& method, const QString& path) {
+  routes_.erase({method, path});
+}
+
+void FakeService::setFallback(Handler handler) { fallback_ = std::move(handler); }
+
+QList<RecordedRequest> FakeService::requestsTo(const QString& path) const {
+  QList<RecordedRequest> matching;
+  for (const RecordedRequest& request : requests_) {
+    if (request.path == path) matching.append(request);
+  }
+  return matching;
+}
+
+nlohmann::ordered_json& FakeService::configDocument() {
+  if (!configDocument_) {
+    if (port_ == 0) throw std::logic_error("FakeService: listen() before using the document");
+    configDocument_ = config_document::makeDocument({baseUrl()});
+  }
+  return *configDocument_;
+}
+
+void FakeService::setConfigDocument(nlohmann::ordered_json document) {
+  configDocument_ = std::move(document);
+}
+
+void FakeService::serveConfigDocumentAt(const QString& path) {
+  setHandler("GET", path,
+             [this](const RecordedRequest&) { return FakeReply::text(encryptedConfigDocument()); });
+}
+
+QByteArray FakeService::encryptedConfigDocument() {
+  return encryptConfigText(QByteArray::fromStdString(configDocument().dump()));
+}
+
+QByteArray FakeService::encryptConfigText(const QByteArray& plaintext) const {
+  return config_document::encrypt(settings_, plaintext, configEncoding_);
+}
+
+FakeReply FakeService::healthReply(Health health) {
+  switch (health) {
+    case Health::ok:
+      return FakeReply::json({{"status", "ok"}});
+    case Health::okUpperCase:
+      return FakeReply::json({{"status", "OK"}});
+    case Health::statusNotText:
+      return FakeReply::json({{"status", true}});
+    case Health::missingStatus:
+      return FakeReply::json(nlohmann::ordered_json::object());
+    case Health::notJson:
+      return FakeReply::text("ok");
+    case Health::noContent:
+      return FakeReply::empty(204);
+    case Health::serverError:
+      return FakeReply::json({{"status", "ok"}}, 503);
+  }
+  return FakeReply::empty(500);
+}
+
+void FakeService::setHealthReply(const FakeReply& reply) { setReply("GET", kHealthPath, reply); }
+
+void FakeService::acceptConnections() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    new HttpConnection(
+        socket, [this](const RecordedRequest& request) { return dispatch(request); }, this);
+  }
+}
+
+FakeReply FakeService::dispatch(const RecordedRequest& request) {
+  requests_.append(request);
+  emit requestReceived(request);
+  auto route = routes_.find({request.method, request.path});
+  // HEAD is answered like GET; the connection leaves the body out.
+  if (route == routes_.end() && request.method == "HEAD")
+    route = routes_.find({"GET", request.path});
+  if (route == routes_.end()) route = routes_.find({"*", request.path});
+  // A copy: the handler may replace its own route while it runs.
+  const Handler handler = route != routes_.end() ? route->second : fallback_;
+  try {
+    return handler(request);
+  } catch (const std::exception& error) {
+    return FakeReply::text(QByteArray("handler failed: ") + error.what() + '\n', 500);
+  }
 }
 
 }  // namespace vorn::testing

@@ -2,32 +2,65 @@
 // the program runs on one machine. Listens on loopback only.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUrl>
 #include <cstdio>
+#include <exception>
 
 #include "support/fake_service.h"
+#include "support/service_settings.h"
+
+namespace {
+
+using vorn::testing::FakeService;
+using vorn::testing::ServiceSettings;
+
+int fail(const QString& message) {
+  std::fprintf(stderr, "vorn-demo-service: %s\n", qPrintable(message));
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QCommandLineParser parser;
+  parser.setApplicationDescription("Local demo service for the desktop client (127.0.0.1 only).");
   parser.addHelpOption();
-  QCommandLineOption portOption("port", "Port to listen on (127.0.0.1).", "port", "18480");
+  QCommandLineOption portOption("port", "Port to listen on (127.0.0.1); default from the settings.",
+                                "port");
   QCommandLineOption dataDirOption("data-dir", "Folder for generated sample media.", "dir");
+  QCommandLineOption settingsOption("settings", "Settings file with the service's keys.", "file",
+                                    ServiceSettings::developmentSettingsFile());
   parser.addOption(portOption);
   parser.addOption(dataDirOption);
+  parser.addOption(settingsOption);
   parser.process(application);
 
-  bool ok = false;
-  const auto port = static_cast<quint16>(parser.value(portOption).toUShort(&ok));
-  if (!ok) {
-    std::fprintf(stderr, "vorn-demo-service: bad port\n");
-    return 2;
+  ServiceSettings settings;
+  try {
+    settings = ServiceSettings::load(parser.value(settingsOption));
+  } catch (const std::exception& error) {
+    return fail(QString::fromUtf8(error.what()));
   }
-  vorn::testing::FakeService service;
-  service.installDemoRoutes();
+  quint16 port = settings.port;
+  if (parser.isSet(portOption)) {
+    bool ok = false;
+    port = parser.value(portOption).toUShort(&ok);
+    if (!ok) return fail("bad port");
+  }
+
+  FakeService service(settings);
   if (!service.listen(port)) {
     std::fprintf(stderr, "vorn-demo-service: cannot listen on 127.0.0.1:%u\n", port);
     return 1;
   }
+  service.setConfigEncoding(vorn::testing::config_document::Encoding::salted);
+  // Also serve the document where the client's build looks for it, when that
+  // path differs from the default one.
+  const QString configPath = QUrl(settings.configUrl).path();
+  if (!configPath.isEmpty()) service.serveConfigDocumentAt(configPath);
+  service.configDocument();  // base URLs point at this service
+
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);
   return application.exec();

@@ -31,8 +31,7 @@ std::unique_ptr<AppLoader> AppLoader::load(const QString& programDir, QString* e
                  .arg(loader->library_.errorString());
     return nullptr;
   }
-  loader->entry_ =
-      reinterpret_cast<VornAppEntry>(loader->library_.resolve(VORN_APP_ENTRY_SYMBOL));
+  loader->entry_ = reinterpret_cast<VornAppEntry>(loader->library_.resolve(VORN_APP_ENTRY_SYMBOL));
   if (!loader->entry_) {
     *error = QStringLiteral("the application library has no entry routine %1: %2")
                  .arg(QLatin1String(VORN_APP_ENTRY_SYMBOL), loader->library_.errorString());

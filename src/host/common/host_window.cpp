@@ -1,34 +1,36 @@
 #include "host/common/host_window.h"
 
-#include <QGuiApplication>
 #include <QRect>
-#include <QScreen>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/engine/engine.h"
+#include "platform/engine/method_channel.h"
 #include "platform/windows/window_registry.h"
 
 namespace vorn::host {
 
 namespace {
 
-// The arguments copied as UTF-8 texts, kept alive for the length of the call.
+// The arguments copied as UTF-8 texts, with a null after the last one as in a
+// C argument vector. Kept alive as long as the engine starter.
 struct Utf8Arguments {
   explicit Utf8Arguments(const QStringList& arguments) {
     for (const auto& argument : arguments) texts.push_back(argument.toStdString());
     for (const auto& text : texts) pointers.push_back(text.c_str());
+    pointers.push_back(nullptr);
   }
+  int count() const { return static_cast<int>(texts.size()); }
+
   std::vector<std::string> texts;
   std::vector<const char*> pointers;
 };
 
-QRect scaledMainWindowGeometry() {
-  const QPoint origin(kMainWindowX, kMainWindowY);
-  QScreen* screen = QGuiApplication::screenAt(origin);
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  // Qt already works in device-independent pixels: the size is in logical
-  // units, scaled by the screen's ratio when painted.
-  Q_UNUSED(screen);
-  return QRect(origin, QSize(kMainWindowWidth, kMainWindowHeight));
+// Qt works in device-independent pixels: the size is given in logical units
+// and the screen's ratio is applied when the window is painted.
+QRect mainWindowGeometry() {
+  return QRect(kMainWindowX, kMainWindowY, kMainWindowWidth, kMainWindowHeight);
 }
 
 }  // namespace
@@ -36,28 +38,29 @@ QRect scaledMainWindowGeometry() {
 int startMainWindow(VornAppEntry entry, const QStringList& arguments) {
   auto& registry = platform::WindowRegistry::instance();
   auto mainArguments = std::make_shared<Utf8Arguments>(arguments);
+  auto noArguments = std::make_shared<Utf8Arguments>(QStringList());
   bool firstWindow = true;
-  registry.setEngineStarter([entry, mainArguments, firstWindow](platform::Engine* engine) mutable {
-    if (firstWindow) {
-      firstWindow = false;
-      entry(engine, static_cast<int>(mainArguments->pointers.size()),
-            mainArguments->pointers.data());
-    } else {
-      entry(engine, 0, nullptr);
-    }
-  });
-  const int id = registry.createWindow(QString(), QString::fromUtf8(kMainWindowTitle),
-                                       scaledMainWindowGeometry());
+  registry.setEngineStarter(
+      [entry, mainArguments, noArguments, firstWindow](platform::Engine* engine) mutable {
+        if (!firstWindow) {
+          entry(engine, 0, noArguments->pointers.data());
+          return;
+        }
+        firstWindow = false;
+        new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine);
+        entry(engine, mainArguments->count(), mainArguments->pointers.data());
+      });
+  const int id =
+      registry.createWindow(QString(), QString::fromUtf8(kMainWindowTitle), mainWindowGeometry());
   platform::Engine* engine = registry.engine(id);
   QWidget* window = registry.window(id);
-  auto showWindow = [window] {
-    if (window) window->show();
-  };
+  if (!engine || !window) return id;  // the application closed it already
   if (engine->hasProducedFirstFrame()) {
-    showWindow();
+    window->show();
   } else {
-    QObject::connect(engine, &platform::Engine::firstFrame, window, showWindow,
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        engine, &platform::Engine::firstFrame, window, [window] { window->show(); },
+        Qt::SingleShotConnection);
   }
   return id;
 }

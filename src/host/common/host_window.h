@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QStringList>
-#include <string>
-#include <vector>
 
 #include "platform/engine/app_entry.h"
 
@@ -13,10 +11,14 @@ inline constexpr int kMainWindowX = 10;
 inline constexpr int kMainWindowY = 10;
 inline constexpr int kMainWindowWidth = 1440;
 inline constexpr int kMainWindowHeight = 900;
+// The channel between the host and the main window's application.
+inline constexpr const char* kBossKeyChannel = "vorn/boss_key";
 
-// Creates the main window with its engine, runs the application on it with the
-// given arguments, registers the entry routine for every later window, and
-// shows the main window after the engine's first frame. Returns the window id.
+// Creates the main window with its engine and the channel "vorn/boss_key" on
+// that engine, runs the application on it with the given arguments (as UTF-8
+// texts), registers the entry routine for every later window (no arguments, no
+// channel), and shows the main window after the engine's first frame. Returns
+// the main window's id.
 int startMainWindow(VornAppEntry entry, const QStringList& arguments);
 
 }  // namespace vorn::host

@@ -7,6 +7,7 @@
 
 #include "host/common/app_loader.h"
 #include "host/common/host_window.h"
+#include "platform/windows/window_registry.h"
 
 namespace {
 QString programDirectory(const char* argv0) {
@@ -27,9 +28,21 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(true);
+  // The program runs until the main window is gone, whatever other windows
+  // show: closing the player window while the main window sits in the tray
+  // must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
   QStringList arguments = QCoreApplication::arguments();
   if (!arguments.isEmpty()) arguments.removeFirst();
-  vorn::host::startMainWindow(loader->entry(), arguments);
-  return application.exec();
+  auto& registry = vorn::platform::WindowRegistry::instance();
+  const int mainWindowId = vorn::host::startMainWindow(loader->entry(), arguments);
+  QObject::connect(&registry, &vorn::platform::WindowRegistry::windowDestroyed, &application,
+                   [mainWindowId](int windowId) {
+                     if (windowId == mainWindowId) QCoreApplication::quit();
+                   });
+  if (!registry.window(mainWindowId)) return 0;
+  const int exitCode = application.exec();
+  // Every window's application instance ends while Qt is still up.
+  registry.closeAll();
+  return exitCode;
 }

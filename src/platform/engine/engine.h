@@ -5,7 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/windows/window_method_call.h"
+
 namespace vorn::platform {
+
+class MethodChannel;
+class WindowController;
 
 // One application instance per top-level window. The host (or the window
 // registry, for later windows) creates an Engine for each window and runs the
@@ -16,11 +21,14 @@ class Engine : public QObject {
 
  public:
   Engine(int windowId, QString launchText, QWidget* window);
+  // Destroys the root widget first, then everything parented to the engine.
   ~Engine() override;
 
   int windowId() const { return windowId_; }
   const QString& launchText() const { return launchText_; }
   QWidget* window() const { return window_; }
+  // The operations on this engine's window; null for an engine without one.
+  WindowController* windowController() const { return controller_; }
 
   // Installs the application's root widget as the window's only content.
   // firstFrame() is emitted once, on the event-loop turn after the first root
@@ -28,6 +36,16 @@ class Engine : public QObject {
   void setRootWidget(QWidget* root);
   QWidget* rootWidget() const { return root_; }
   bool hasProducedFirstFrame() const { return firstFrameDone_; }
+
+  // The handler of the calls other windows make on this one (WindowRegistry::
+  // invoke). An empty handler refuses every call.
+  void setWindowMethodHandler(WindowMethodHandler handler) {
+    windowMethodHandler_ = std::move(handler);
+  }
+  const WindowMethodHandler& windowMethodHandler() const { return windowMethodHandler_; }
+
+  // The host channel of that name opened on this engine, or null.
+  MethodChannel* methodChannel(const QString& name) const;
 
  signals:
   void firstFrame();
@@ -37,6 +55,8 @@ class Engine : public QObject {
   const QString launchText_;
   QPointer<QWidget> window_;
   QPointer<QWidget> root_;
+  WindowController* controller_ = nullptr;
+  WindowMethodHandler windowMethodHandler_;
   bool firstFrameDone_ = false;
 };
 

@@ -5,22 +5,51 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/windows/window_method_call.h"
 
 namespace vorn::platform {
+
+class PendingReply;
 
 struct WindowInfo {
   int id = 0;
   QString launchText;
 };
 
-// The process's list of top-level windows, each with its own Engine. The host
-// creates the first window; the application creates later ones (the player
-// window) hidden, with a launch text.
+// The process's list of top-level windows, each with its own Engine, and the
+// window channel between them. The host creates the first window; the
+// application creates later ones (the player window) hidden, with a launch
+// text.
+//
+// A window leaves the list as soon as it accepts a close request (or is
+// destroyed); closing a window destroys it with its engine and everything
+// the engine owns.
+//
+// Window channel: invoke() carries a named method call to another window's
+// handler (Engine::setWindowMethodHandler) through the event loop, never
+// inside the caller's stack. Arguments and result are standard codec values
+// (null, bool, integer, real, text, list, text-keyed map), copied across. A
+// call fails with
+// - InvalidArgumentError "the arguments of "<method>" cannot be carried by
+//   the standard codec" (and "the result of "<method>" …" for the reply);
+// - InvalidArgumentError "the time limit must be positive";
+// - StateError "window <id> is not open" when the target is not in the list;
+// - StateError "window <id> closed before answering "<method>"" when the
+//   target closes while the call waits;
+// - NotImplementedError "window <id> has no handler for "<method>"" when the
+//   target has installed no handler;
+// - TimeoutError "window <id> did not answer "<method>" within <n> ms" when
+//   the time limit passes (the handler's late result is dropped);
+// - a copy of the handler's failure (same kind and message) otherwise.
 class WindowRegistry : public QObject {
   Q_OBJECT
 
@@ -37,26 +66,53 @@ class WindowRegistry : public QObject {
   int createWindow(const QString& launchText, const QString& title = {},
                    const QRect& geometry = {});
 
+  // The open windows in the order of creation.
   std::vector<WindowInfo> windows() const;
   Engine* engine(int windowId) const;
   QWidget* window(int windowId) const;
 
-  // For tests: forget every window (they are destroyed).
+  // Calls `method` on window `toWindowId` on behalf of window `fromWindowId`.
+  QCoro::Task<nlohmann::ordered_json> invoke(int fromWindowId, int toWindowId, std::string method,
+                                             nlohmann::ordered_json arguments,
+                                             std::chrono::milliseconds timeout);
+
+  // Calls `method` on every open window other than `fromWindowId`, all at
+  // once, each with its own time limit; gives every window's outcome in the
+  // order of windows(). Only invalid arguments fail the whole broadcast.
+  QCoro::Task<std::vector<WindowCallOutcome>> broadcast(int fromWindowId, std::string method,
+                                                        nlohmann::ordered_json arguments,
+                                                        std::chrono::milliseconds timeout);
+
+  // Destroys every window the registry made, also those closed but not yet
+  // deleted by Qt (tests; the host at the end).
   void closeAll();
 
  signals:
   void windowCreated(int windowId);
+  // The window has left the list (closed or destroyed).
   void windowDestroyed(int windowId);
 
  private:
   WindowRegistry() = default;
 
+  // The window has accepted a close or is being destroyed: it leaves the list
+  // and the calls waiting on it fail.
+  void forget(int windowId);
+  void deliver(int toWindowId, WindowMethodCall call, std::shared_ptr<PendingReply> reply);
+
   struct Entry {
     QPointer<QWidget> window;
     QPointer<Engine> engine;
     QString launchText;
+    bool open = true;  // false from the accepted close until Qt deletes it
+  };
+  struct PendingCall {
+    int toWindowId = 0;
+    std::string method;
+    std::weak_ptr<PendingReply> reply;
   };
   std::map<int, Entry> windows_;
+  std::vector<PendingCall> pending_;
   int nextId_ = 0;
   EngineStarter starter_;
 };

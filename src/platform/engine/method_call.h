@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace vorn::platform {
+
+// One call on a method channel: a method name and one argument value of the
+// standard codec's kinds.
+struct MethodCall {
+  std::string method;
+  nlohmann::ordered_json arguments;
+};
+
+// Serves the calls that arrive on one side of a method channel. The returned
+// value is the reply; a thrown error fails the call on the calling side.
+using MethodCallHandler =
+    std::function<QCoro::Task<nlohmann::ordered_json>(const MethodCall& call)>;
+
+}  // namespace vorn::platform

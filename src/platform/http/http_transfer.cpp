@@ -1,0 +1,345 @@
+#include "platform/http/http_transfer.h"
+
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "platform/http/response_too_large_error.h"
+
+namespace vorn::platform {
+
+namespace {
+
+using Kind = HttpError::Kind;
+
+// Qt reports some HTTP statuses as reply errors too; those replies are still replies, and the
+// status test decides about them.
+bool isStatusError(QNetworkReply::NetworkError error) {
+  return (error >= QNetworkReply::ContentAccessDenied &&
+          error <= QNetworkReply::UnknownContentError) ||
+         error == QNetworkReply::ProtocolInvalidOperationError ||
+         (error >= QNetworkReply::InternalServerError &&
+          error <= QNetworkReply::UnknownServerError);
+}
+
+Kind kindOf(QNetworkReply::NetworkError error) {
+  if (error == QNetworkReply::OperationCanceledError) return Kind::cancel;
+  // Qt numbers the network layer's errors 1-99 and the proxy's 101-199.
+  if (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) {
+    return Kind::connectionError;
+  }
+  return Kind::unknown;
+}
+
+bool isFollowedRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 ||
+         status == 308;
+}
+
+bool holdsLineBreakOrNul(const QString& text) {
+  return text.contains(QChar('\r')) || text.contains(QChar('\n')) || text.contains(QChar('\0'));
+}
+
+struct EncodedBody {
+  bool present = false;
+  QByteArray bytes;
+  QString contentType;
+};
+
+EncodedBody encodeBody(const RequestBody& body) {
+  if (const auto* json = std::get_if<nlohmann::ordered_json>(&body)) {
+    const auto text = json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return {true, QByteArray::fromStdString(text), QStringLiteral("application/json")};
+  }
+  if (const auto* text = std::get_if<QString>(&body)) {
+    return {true, text->toUtf8(), QStringLiteral("text/plain; charset=utf-8")};
+  }
+  if (const auto* bytes = std::get_if<QByteArray>(&body)) {
+    return {true, *bytes, QStringLiteral("application/octet-stream")};
+  }
+  return {};
+}
+
+nlohmann::ordered_json decodeData(const QByteArray& body, ResponseType type) {
+  switch (type) {
+    case ResponseType::bytes:
+      return nullptr;
+    case ResponseType::text:
+      return QString::fromUtf8(body).toStdString();
+    case ResponseType::json:
+      break;
+  }
+  if (body.isEmpty()) return nullptr;
+  auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+  if (parsed.is_discarded()) return QString::fromUtf8(body).toStdString();
+  return parsed;
+}
+
+qint64 milliseconds(std::optional<std::chrono::milliseconds> limit) {
+  return limit ? limit->count() : 0;
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(QNetworkAccessManager* manager, RequestOptions options)
+    : manager_(manager), options_(std::move(options)) {
+  phaseTimer_.setSingleShot(true);
+  idleTimer_.setSingleShot(true);
+  connect(&phaseTimer_, &QTimer::timeout, this, &HttpTransfer::onPhaseTimeout);
+  connect(&idleTimer_, &QTimer::timeout, this, [this] {
+    fail(Kind::receiveTimeout,
+         QStringLiteral("No data received for %1 ms").arg(idleTimeout_.count()));
+  });
+}
+
+HttpTransfer::~HttpTransfer() {
+  phase_ = Phase::settled;
+  releaseReply();
+}
+
+QCoro::Task<HttpResponse> HttpTransfer::run() {
+  start();
+  co_await SettledAwaiter{this};
+  if (error_) std::rethrow_exception(error_);
+  if (options_.validateStatus && !options_.validateStatus(response_->statusCode)) {
+    const QString message =
+        QStringLiteral("The server answered with status %1").arg(response_->statusCode);
+    throw HttpError(Kind::badResponse, options_, message, std::move(response_));
+  }
+  co_return std::move(*response_);
+}
+
+void HttpTransfer::start() {
+  phase_ = Phase::connecting;
+  if (options_.isCancelled()) return fail(std::make_exception_ptr(HttpError::cancelled(options_)));
+  if (!manager_) return fail(Kind::cancel, QStringLiteral("The HTTP client was closed"));
+
+  const QUrl url = options_.url();
+  if (!url.isValid()) {
+    return fail(Kind::unknown,
+                !RequestOptions::isAbsoluteUrl(options_.path) && options_.baseUrl.isEmpty()
+                    ? QStringLiteral("No server address for the path \"%1\"").arg(options_.path)
+                    : QStringLiteral("Invalid address \"%1\"").arg(url.toString()));
+  }
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+    return fail(Kind::unknown, QStringLiteral("Not an HTTP address: \"%1\"").arg(url.toString()));
+  }
+
+  const EncodedBody body = encodeBody(options_.body);
+  bodySize_ = body.bytes.size();
+  if (body.present && !options_.headers.contains(QStringLiteral("Content-Type"))) {
+    options_.headers.set(QStringLiteral("Content-Type"), body.contentType);
+  }
+
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : options_.headers.entries()) {
+    // A line break would let a value start a header (or a request) of its own.
+    if (holdsLineBreakOrNul(name) || holdsLineBreakOrNul(value)) {
+      return fail(
+          Kind::unknown,
+          QStringLiteral("The header \"%1\" holds a line break or NUL").arg(name.trimmed()));
+    }
+    request.setRawHeader(name.toUtf8(), value.toUtf8());
+  }
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       options_.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                : QNetworkRequest::ManualRedirectPolicy);
+  // Headers are exactly what the stages set: no cookie jar adds or keeps anything.
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+  const QByteArray verb = options_.method.toUpper().toLatin1();
+  if (verb == "HEAD") {
+    reply_ = manager_->head(request);
+  } else if (verb == "GET" && !body.present) {
+    reply_ = manager_->get(request);
+  } else if (verb == "POST") {
+    reply_ = manager_->post(request, body.bytes);
+  } else if (verb == "PUT") {
+    reply_ = manager_->put(request, body.bytes);
+  } else {
+    reply_ = manager_->sendCustomRequest(request, verb, body.bytes);
+  }
+  connectReply();
+  if (options_.cancelToken) {
+    cancelSubscription_ = options_.cancelToken->onCancel(
+        this, [this] { fail(std::make_exception_ptr(HttpError::cancelled(options_))); });
+  }
+  startPhaseTimer(options_.connectTimeout);
+}
+
+void HttpTransfer::connectReply() {
+  connect(reply_, &QNetworkReply::requestSent, this, [this] {
+    if (phase_ != Phase::connecting) return;
+    if (uploadDone_ || bodySize_ == 0) {
+      enterReceiving();
+    } else {
+      enterSending();
+    }
+  });
+  connect(reply_, &QNetworkReply::uploadProgress, this, &HttpTransfer::onUploadProgress);
+  connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaDataChanged);
+  connect(reply_, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
+  connect(reply_, &QNetworkReply::redirected, this, [this] { ++redirects_; });
+  connect(reply_, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
+  connect(reply_, &QObject::destroyed, this, &HttpTransfer::onReplyDestroyed);
+}
+
+void HttpTransfer::enterSending() {
+  if (uploadDone_) return enterReceiving();
+  phase_ = Phase::sending;
+  startPhaseTimer(options_.sendTimeout);
+}
+
+void HttpTransfer::enterReceiving() {
+  phase_ = Phase::receiving;
+  startPhaseTimer(options_.receiveTimeout);
+}
+
+void HttpTransfer::startPhaseTimer(std::optional<std::chrono::milliseconds> limit) {
+  phaseTimer_.stop();
+  if (milliseconds(limit) > 0) phaseTimer_.start(*limit);
+}
+
+void HttpTransfer::onPhaseTimeout() {
+  switch (phase_) {
+    case Phase::connecting:
+      return fail(Kind::connectionTimeout, QStringLiteral("Connecting timed out after %1 ms")
+                                               .arg(milliseconds(options_.connectTimeout)));
+    case Phase::sending:
+      return fail(Kind::sendTimeout, QStringLiteral("Sending the request timed out after %1 ms")
+                                         .arg(milliseconds(options_.sendTimeout)));
+    case Phase::receiving:
+      return fail(Kind::receiveTimeout,
+                  QStringLiteral("Receiving the response timed out after %1 ms")
+                      .arg(milliseconds(options_.receiveTimeout)));
+    case Phase::idle:
+    case Phase::settled:
+      return;
+  }
+}
+
+void HttpTransfer::onUploadProgress(qint64 sent, qint64 total) {
+  if (total > 0 && sent >= total) uploadDone_ = true;
+  if (phase_ == Phase::connecting && sent > 0) {
+    enterSending();
+  } else if (phase_ == Phase::sending && uploadDone_) {
+    enterReceiving();
+  }
+}
+
+void HttpTransfer::onMetaDataChanged() {
+  if (phase_ == Phase::settled || headSeen_) return;
+  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) return;
+  // A redirect that Qt follows is not the reply; its body is never handed over.
+  if (options_.followRedirects && isFollowedRedirect(status.toInt()) &&
+      reply_->hasRawHeader("Location")) {
+    return;
+  }
+  headSeen_ = true;
+  if (phase_ != Phase::receiving) enterReceiving();
+
+  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+  declaredLength_ = length.isValid() ? length.toLongLong() : 0;
+  if (maxBodyBytes_ >= 0 && declaredLength_ > maxBodyBytes_) {
+    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, true)));
+  }
+  const int code = status.toInt();
+  streaming_ = sink_ != nullptr && code >= 200 && code <= 299;
+  if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
+}
+
+void HttpTransfer::onReadyRead() {
+  if (phase_ == Phase::settled) return;
+  if (!headSeen_) onMetaDataChanged();
+  if (phase_ == Phase::settled || !headSeen_) return;
+  const QByteArray chunk = reply_->readAll();
+  if (!chunk.isEmpty()) takeChunk(chunk);
+}
+
+void HttpTransfer::takeChunk(const QByteArray& chunk) {
+  received_ += chunk.size();
+  if (maxBodyBytes_ >= 0 && received_ > maxBodyBytes_) {
+    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, false)));
+  }
+  if (streaming_) {
+    if (sink_->write(chunk) != chunk.size()) {
+      return fail(Kind::unknown,
+                  QStringLiteral("Writing the response failed: %1").arg(sink_->errorString()));
+    }
+  } else {
+    body_.append(chunk);
+  }
+  if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
+  if (progress_) progress_(received_, declaredLength_);
+}
+
+void HttpTransfer::onFinished() {
+  if (phase_ == Phase::settled) return;
+  onReadyRead();
+  if (phase_ == Phase::settled) return;
+
+  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QNetworkReply::NetworkError error = reply_->error();
+  if (!status.isValid() || (error != QNetworkReply::NoError && !isStatusError(error))) {
+    return fail(kindOf(error), reply_->errorString());
+  }
+  response_ = buildResponse();
+  settle();
+}
+
+void HttpTransfer::onReplyDestroyed() {
+  if (phase_ == Phase::settled) return;
+  fail(Kind::cancel, QStringLiteral("The HTTP client was closed"));
+}
+
+HttpResponse HttpTransfer::buildResponse() {
+  HttpResponse response;
+  response.statusCode = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  response.statusMessage = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+  for (const auto& [name, value] : reply_->rawHeaderPairs()) {
+    response.headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
+  }
+  response.data = decodeData(body_, options_.responseType);
+  response.body = std::move(body_);
+  response.requestOptions = options_;
+  response.redirected = redirects_ > 0;
+  response.url = reply_->url();
+  return response;
+}
+
+void HttpTransfer::fail(Kind kind, const QString& message) {
+  fail(std::make_exception_ptr(HttpError(kind, options_, message)));
+}
+
+void HttpTransfer::fail(std::exception_ptr error) {
+  if (phase_ == Phase::settled) return;
+  error_ = std::move(error);
+  settle();
+}
+
+void HttpTransfer::settle() {
+  phase_ = Phase::settled;
+  phaseTimer_.stop();
+  idleTimer_.stop();
+  cancelSubscription_ = {};
+  releaseReply();
+  if (!waiter_) return;
+  // Resume on a later turn of the event loop, never inside Qt's reply signals (or inside the
+  // destruction of the manager that owns the reply).
+  QTimer::singleShot(0, [waiter = std::exchange(waiter_, {})] { waiter.resume(); });
+}
+
+void HttpTransfer::releaseReply() {
+  if (!reply_) return;
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  disconnect(reply, nullptr, this, nullptr);
+  if (reply->isRunning()) reply->abort();
+  reply->deleteLater();
+}
+
+}  // namespace vorn::platform

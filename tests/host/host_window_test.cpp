@@ -1,0 +1,115 @@
+// The host's main window: its engine, arguments, channel and first showing.
+#include "host/common/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/windows/window_registry.h"
+
+namespace vorn::host {
+namespace {
+
+using platform::Engine;
+using platform::WindowRegistry;
+
+// What the fake entry routine saw on each run.
+struct EntryRun {
+  int windowId = -1;
+  std::vector<std::string> arguments;
+  bool argumentsEndWithNull = false;
+  bool hadBossKeyChannel = false;
+};
+
+std::vector<EntryRun> entryRuns;
+bool entryInstallsRoot = true;
+
+void fakeEntry(Engine* engine, int argc, const char* const* argv) {
+  EntryRun run;
+  run.windowId = engine->windowId();
+  for (int i = 0; i < argc; ++i) run.arguments.emplace_back(argv[i]);
+  run.argumentsEndWithNull = argv != nullptr && argv[argc] == nullptr;
+  run.hadBossKeyChannel = engine->methodChannel(kBossKeyChannel) != nullptr;
+  entryRuns.push_back(run);
+  if (entryInstallsRoot) engine->setRootWidget(new QLabel(QStringLiteral("app")));
+}
+
+class HostWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entryRuns.clear();
+    entryInstallsRoot = true;
+  }
+  void TearDown() override {
+    registry().closeAll();
+    registry().setEngineStarter(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  static WindowRegistry& registry() { return WindowRegistry::instance(); }
+  static void runEventsFor(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(HostWindowTest, TheMainWindowIsTitledPlacedAndGetsTheArgumentsAsUtf8) {
+  const int id = startMainWindow(fakeEntry, {"--trace", QStringLiteral("澜屿 视频"), ""});
+
+  QWidget* window = registry().window(id);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("澜屿视频"));
+  EXPECT_EQ(window->pos(), QPoint(10, 10));
+  EXPECT_EQ(window->size(), QSize(1440, 900));
+
+  ASSERT_EQ(entryRuns.size(), 1u);
+  EXPECT_EQ(entryRuns[0].windowId, id);
+  EXPECT_EQ(entryRuns[0].arguments,
+            (std::vector<std::string>{"--trace",
+                                      "\xE6\xBE\x9C\xE5\xB1\xBF \xE8\xA7\x86\xE9\xA2\x91", ""}));
+  EXPECT_TRUE(entryRuns[0].argumentsEndWithNull);
+  EXPECT_TRUE(entryRuns[0].hadBossKeyChannel);
+}
+
+TEST_F(HostWindowTest, TheMainWindowShowsOnlyAfterTheEnginesFirstFrame) {
+  const int id = startMainWindow(fakeEntry, {});
+  QWidget* window = registry().window(id);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(registry().engine(id)->hasProducedFirstFrame());
+
+  runEventsFor(50);
+  EXPECT_TRUE(registry().engine(id)->hasProducedFirstFrame());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HostWindowTest, WithoutAFrameTheMainWindowStaysHidden) {
+  entryInstallsRoot = false;
+  const int id = startMainWindow(fakeEntry, {});
+  runEventsFor(50);
+  EXPECT_FALSE(registry().window(id)->isVisible());
+}
+
+TEST_F(HostWindowTest, LaterWindowsRunTheEntryWithoutArgumentsOrChannel) {
+  const int main = startMainWindow(fakeEntry, {"--trace"});
+  const int player = registry().createWindow(R"({"businessId":"player_window"})");
+
+  ASSERT_EQ(entryRuns.size(), 2u);
+  EXPECT_EQ(entryRuns[1].windowId, player);
+  EXPECT_TRUE(entryRuns[1].arguments.empty());
+  EXPECT_TRUE(entryRuns[1].argumentsEndWithNull);
+  EXPECT_FALSE(entryRuns[1].hadBossKeyChannel);
+  EXPECT_NE(registry().engine(main)->methodChannel(kBossKeyChannel), nullptr);
+  EXPECT_EQ(registry().engine(player)->methodChannel(kBossKeyChannel), nullptr);
+
+  runEventsFor(50);
+  EXPECT_FALSE(registry().window(player)->isVisible()) << "only the application shows it";
+}
+
+}  // namespace
+}  // namespace vorn::host

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace vorn::platform::testing {
+
+// QCoro's waitFor never returns when the task fails, so the tests wait for a
+// task through this wrapper, which always completes.
+template <typename T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Outcome<T>> settle(QCoro::Task<T>& task) {
+  Outcome<T> outcome;
+  try {
+    outcome.value.emplace(co_await task);
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  co_return outcome;
+}
+
+// Waits for `task` and gives its failure (null when it succeeded).
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T>& task) {
+  return QCoro::waitFor(settle(task)).error;
+}
+
+// Waits for `task` and gives its value; a failure fails the test.
+template <typename T>
+T valueOf(QCoro::Task<T>& task) {
+  auto outcome = QCoro::waitFor(settle(task));
+  if (outcome.error) {
+    try {
+      std::rethrow_exception(outcome.error);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the task failed: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "the task failed";
+    }
+    return T{};
+  }
+  return std::move(*outcome.value);
+}
+
+// Checks that `failure` is a `Kind` whose what() is exactly `message`.
+template <typename Kind>
+void expectFailure(const std::exception_ptr& failure, const std::string& message) {
+  ASSERT_TRUE(failure) << "expected the failure: " << message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Kind& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "failed with another kind: " << e.what();
+  }
+}
+
+}  // namespace vorn::platform::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include "support/service_settings.h"
+
+// The service side of the remote configuration document: its default content
+// and its two encrypted forms.
+namespace vorn::testing::config_document {
+
+enum class Encoding {
+  // Base64 of AES-256-CBC/PKCS7 under the configuration key and iv.
+  base64,
+  // Base64 of what `openssl enc -aes-256-cbc -salt -md md5` writes, with the
+  // key's 64 lower-case hex digits as the password.
+  salted,
+};
+
+// A document whose "api_config" lists the given base URLs, in order, with
+// the request settings the client starts with (5000 ms, 1 retry, 1000 ms).
+nlohmann::ordered_json makeDocument(const QStringList& baseUrls);
+
+// One "base_urls" entry.
+nlohmann::ordered_json serverEntry(const QString& url);
+
+QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext, Encoding encoding);
+// Opens either form; throws service_crypto::CryptoError when it cannot.
+QByteArray decrypt(const ServiceSettings& settings, const QByteArray& text);
+
+}  // namespace vorn::testing::config_document

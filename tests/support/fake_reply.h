@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace vorn::testing {
+
+// A scripted reply of the fake service.
+struct FakeReply {
+  int status = 200;
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  // Wait before anything is sent (a slow server).
+  std::chrono::milliseconds delay{0};
+  // Wait between the head and the body (a slow body after a prompt head).
+  std::chrono::milliseconds bodyDelay{0};
+  // Close the connection instead of replying (a transport failure).
+  bool dropConnection = false;
+
+  static FakeReply json(const nlohmann::ordered_json& value, int status = 200);
+  static FakeReply text(const QByteArray& body, int status = 200,
+                        const QByteArray& contentType = "text/plain; charset=utf-8");
+  // No body at all, e.g. 204, or a redirect status without a "Location".
+  static FakeReply empty(int status);
+  // 301, 302, 303, 307 or 308 to a relative or absolute location.
+  static FakeReply redirect(int status, const QString& location);
+  static FakeReply dropped();
+
+  FakeReply withHeader(const QByteArray& name, const QByteArray& value) const;
+  FakeReply withDelay(std::chrono::milliseconds wait) const;
+  FakeReply withBodyDelay(std::chrono::milliseconds wait) const;
+};
+
+}  // namespace vorn::testing

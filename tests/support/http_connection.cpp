@@ -1,0 +1,249 @@
+#include "support/http_connection.h"
+
+#include <QTimer>
+#include <QUrl>
+
+namespace vorn::testing {
+namespace {
+
+constexpr qsizetype kMaxHeadSize = 64 * 1024;
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Status";
+  }
+}
+
+bool statusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+bool hasHeader(const FakeReply& reply, QByteArrayView name) {
+  for (const auto& header : reply.headers) {
+    if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+bool headerHasToken(const QByteArray& value, QByteArrayView token) {
+  for (const QByteArray& part : value.split(',')) {
+    if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// Runs the step now, or after the wait unless the connection is gone by then.
+template <typename Step>
+void after(std::chrono::milliseconds wait, QObject* context, Step step) {
+  if (wait.count() <= 0) {
+    step();
+  } else {
+    QTimer::singleShot(wait, context, step);
+  }
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, Dispatch dispatch, QObject* parent)
+    : QObject(parent), socket_(socket), dispatch_(std::move(dispatch)) {
+  socket->setParent(this);
+  connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
+  connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+  readAvailable();
+}
+
+bool HttpConnection::connected() const {
+  return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void HttpConnection::readAvailable() {
+  if (!socket_) return;
+  buffer_.append(socket_->readAll());
+  processBuffer();
+}
+
+void HttpConnection::processBuffer() {
+  while (!busy_ && !closing_ && connected()) {
+    RecordedRequest request;
+    bool closeAfter = false;
+    const Parse result = parseRequest(request, closeAfter);
+    if (result == Parse::incomplete) return;
+    busy_ = true;
+    if (result == Parse::malformed) {
+      buffer_.clear();
+      answer(request, FakeReply::text("malformed request\n", 400), true);
+      return;
+    }
+    answer(request, dispatch_(request), closeAfter);
+  }
+}
+
+HttpConnection::Parse HttpConnection::parseRequest(RecordedRequest& request, bool& closeAfter) {
+  const qsizetype headEnd = buffer_.indexOf("\r\n\r\n");
+  if (headEnd < 0) return buffer_.size() > kMaxHeadSize ? Parse::malformed : Parse::incomplete;
+
+  const QList<QByteArray> lines = buffer_.left(headEnd).split('\n');
+  const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+  if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return Parse::malformed;
+  request.method = requestLine[0];
+  request.target = requestLine[1];
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return Parse::malformed;
+    request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  }
+
+  const QUrl url = QUrl::fromEncoded(request.target);
+  if (!url.isValid()) return Parse::malformed;
+  request.path = url.path(QUrl::FullyDecoded);
+  request.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+
+  qsizetype consumed = 0;
+  const Parse body = parseBody(headEnd + 4, request, request.body, consumed);
+  if (body != Parse::complete) return body;
+  buffer_.remove(0, consumed);
+
+  const QByteArray connection = request.header("Connection");
+  const bool http10 = requestLine[2] == "HTTP/1.0";
+  closeAfter =
+      headerHasToken(connection, "close") || (http10 && !headerHasToken(connection, "keep-alive"));
+  return Parse::complete;
+}
+
+HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart, const RecordedRequest& request,
+                                                QByteArray& body, qsizetype& consumed) const {
+  if (headerHasToken(request.header("Transfer-Encoding"), "chunked")) {
+    qsizetype position = bodyStart;
+    while (true) {
+      const qsizetype lineEnd = buffer_.indexOf("\r\n", position);
+      if (lineEnd < 0) return Parse::incomplete;
+      const QByteArray sizeText = buffer_.mid(position, lineEnd - position).split(';').first();
+      bool ok = false;
+      const qsizetype size = sizeText.trimmed().toLongLong(&ok, 16);
+      if (!ok || size < 0) return Parse::malformed;
+      position = lineEnd + 2;
+      if (size == 0) {
+        // Optional trailer lines, then an empty line.
+        while (true) {
+          const qsizetype trailerEnd = buffer_.indexOf("\r\n", position);
+          if (trailerEnd < 0) return Parse::incomplete;
+          const bool last = trailerEnd == position;
+          position = trailerEnd + 2;
+          if (last) break;
+        }
+        consumed = position;
+        return Parse::complete;
+      }
+      if (buffer_.size() < position + size + 2) return Parse::incomplete;
+      if (buffer_.mid(position + size, 2) != "\r\n") return Parse::malformed;
+      body.append(buffer_.mid(position, size));
+      position += size + 2;
+    }
+  }
+  const QByteArray lengthText = request.header("Content-Length");
+  qsizetype length = 0;
+  if (!lengthText.isEmpty()) {
+    bool ok = false;
+    length = lengthText.toLongLong(&ok);
+    if (!ok || length < 0) return Parse::malformed;
+  }
+  if (buffer_.size() < bodyStart + length) return Parse::incomplete;
+  body = buffer_.mid(bodyStart, length);
+  consumed = bodyStart + length;
+  return Parse::complete;
+}
+
+void HttpConnection::answer(const RecordedRequest& request, const FakeReply& reply,
+                            bool closeAfter) {
+  if (reply.dropConnection) {
+    after(reply.delay, this, [this] {
+      closing_ = true;
+      if (socket_) socket_->abort();
+      deleteLater();
+    });
+    return;
+  }
+  for (const auto& [name, value] : reply.headers) {
+    if (name.compare("Connection", Qt::CaseInsensitive) == 0 && headerHasToken(value, "close")) {
+      closeAfter = true;
+    }
+  }
+  after(reply.delay, this, [this, request, reply, closeAfter] {
+    if (!connected()) return;
+    writeHead(reply, closeAfter);
+    after(reply.bodyDelay, this, [this, request, reply, closeAfter] {
+      if (!connected()) return;
+      writeBody(request, reply);
+      finishReply(closeAfter);
+    });
+  });
+}
+
+void HttpConnection::writeHead(const FakeReply& reply, bool closeAfter) {
+  QByteArray head =
+      "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+  for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+  if (statusHasBody(reply.status) && !hasHeader(reply, "Content-Length")) {
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  }
+  if (closeAfter && !hasHeader(reply, "Connection")) head += "Connection: close\r\n";
+  head += "\r\n";
+  socket_->write(head);
+  socket_->flush();
+}
+
+void HttpConnection::writeBody(const RecordedRequest& request, const FakeReply& reply) {
+  if (request.method == "HEAD" || !statusHasBody(reply.status)) return;
+  socket_->write(reply.body);
+  socket_->flush();
+}
+
+void HttpConnection::finishReply(bool closeAfter) {
+  if (closeAfter) {
+    closing_ = true;
+    socket_->disconnectFromHost();
+    return;
+  }
+  busy_ = false;
+  processBuffer();
+}
+
+}  // namespace vorn::testing
