@@ -8,7 +8,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/async/generation.h"
 #include "platform/core/errors.h"
-#include "task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn::platform {
 namespace {

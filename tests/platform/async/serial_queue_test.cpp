@@ -10,7 +10,7 @@
 #include "platform/async/completion.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
-#include "task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/async/completion.h"
 #include "platform/core/errors.h"
-#include "task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "platform/core/errors.h"
-#include "task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn::platform {
 namespace {

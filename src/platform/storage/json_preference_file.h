@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::platform {
+
+// What JsonPreferenceFile::load found on disk.
+struct PreferenceFileLoad {
+  enum class State {
+    Loaded,      // a JSON object; its members are now the store's content
+    Missing,     // no file yet; the store is empty
+    Unreadable,  // the file exists but could not be read (detail: the system's error text)
+    NotJson,     // the bytes are not JSON (an empty file included)
+    NotObject,   // JSON, but not an object
+  };
+
+  State state = State::Missing;
+  QString detail;       // why the file is corrupt; empty otherwise
+  QByteArray rawBytes;  // the bytes read, kept for a backup (NotJson, NotObject)
+
+  bool corrupt() const {
+    return state == State::Unreadable || state == State::NotJson || state == State::NotObject;
+  }
+};
+
+// One JSON object file of key -> value. Values keep their JSON kind: a real
+// written as 1.0 reads back as a real, integers stay integers, and member order
+// is kept.
+//
+// The content lives in memory; set and remove change only the memory, write
+// replaces the whole file atomically (a temporary file in the same folder,
+// flushed to disk, renamed over the old one), with mode 0600. Not thread-safe:
+// one owner uses it on one thread.
+class JsonPreferenceFile {
+ public:
+  explicit JsonPreferenceFile(QString path);
+
+  const QString& path() const { return path_; }
+
+  // Reads the file. Loaded and Missing replace the content (Missing with an
+  // empty store). On corruption the content is left as it was and the caller
+  // decides what to do: repair with moveToBackup, or report.
+  PreferenceFileLoad load();
+
+  std::optional<nlohmann::ordered_json> get(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  std::vector<std::string> keys() const;
+  // A copy of the whole content, a JSON object in member order.
+  nlohmann::ordered_json snapshot() const;
+
+  // Replaces the value of an existing key in place, or appends a new key.
+  // Fails with InvalidArgumentError, changing nothing, when the key or a text
+  // inside the value is not valid UTF-8 or a real inside the value is not
+  // finite: JSON cannot hold either, and a file written with them would not
+  // read back as written.
+  void set(const std::string& key, nlohmann::ordered_json value);
+  // Gives whether the key was present.
+  bool remove(std::string_view key);
+
+  // Writes the content to the file, creating its folder when needed. Fails
+  // with Error naming the file and the system's error text; the file on disk
+  // is then the one from before the call.
+  void write() const;
+
+  // Renames the file to backupPath (same folder, so it stays a rename and
+  // keeps its mode). Never replaces an existing file at backupPath. Fails with
+  // Error naming both paths and the system's error text.
+  void moveToBackup(const QString& backupPath) const;
+
+ private:
+  QString path_;
+  nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+};
+
+}  // namespace vorn::platform
