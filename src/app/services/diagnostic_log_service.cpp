@@ -6,12 +6,12 @@
 
 #include "app/services/diagnostic_log_export.h"
 #include "app/services/diagnostic_log_files.h"
-#include "app/services/diagnostic_log_lock.h"
 #include "app/utils/log_masking.h"
 #include "platform/async/completion.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 #include "platform/folders/crash_dump_folder.h"
+#include "platform/storage/file_lock.h"
 #include "platform/system/operating_system.h"
 #include "vorn/build_settings_defaults.h"
 
@@ -80,7 +80,9 @@ QCoro::Task<void> writeLine(std::shared_ptr<State> state, DiagnosticEntry entry)
   const QString logPath = diagnosticLogFilePath(folder, formatLocalDate(now));
   const QByteArray line = formatDiagnosticLine(now, entry);
 
-  const auto lock = co_await acquireDiagnosticLogLock(diagnosticLogLockPath(folder));
+  // Held until the end of the step, failures included; the wait has no limit.
+  const platform::FileLockGuard lock =
+      co_await platform::FileLock::acquire(diagnosticLogLockPath(folder));
   appendLine(logPath, line);
   rotateDiagnosticLogIfNeeded(logPath, folder);
 }

@@ -12,7 +12,7 @@
 #include "app/services/local_time.h"
 #include "platform/core/errors.h"
 #include "platform/folders/crash_dump_folder.h"
-#include "support_util/task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/services/local_time.h"
 #include "platform/core/errors.h"
 #include "platform/system/operating_system.h"
-#include "support_util/task_outcome.h"
+#include "support/task_outcome.h"
 
 namespace vorn {
 namespace {
