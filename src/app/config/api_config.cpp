@@ -81,7 +81,10 @@ ApiConfig::~ApiConfig() = default;
 
 QCoro::Task<void> ApiConfig::initialize() {
   if (state_->initialized) co_return;
-  co_await initialization_.run([state = state_] { return doInitialize(state); });
+  // Named, not a temporary: GCC 12 destroys a lambda temporary of a co_await
+  // expression twice.
+  const auto start = [state = state_] { return doInitialize(state); };
+  co_await initialization_.run(start);
 }
 
 void ApiConfig::reset() {
@@ -196,9 +199,10 @@ QCoro::Task<void> ApiConfig::doInitialize(std::shared_ptr<State> state) {
 }
 
 QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, QString url) {
+  QString timeoutText =
+      QString::fromUtf8("Fetching the configuration timed out after %1 ms").arg(state->timeoutMs);
   const HttpResponse response = co_await platform::withTimeout(
-      getHttps(url), timerLimit(state->timeoutMs),
-      QString::fromUtf8("Fetching the configuration timed out after %1 ms").arg(state->timeoutMs));
+      getHttps(url), timerLimit(state->timeoutMs), std::move(timeoutText));
   if (response.statusCode != 200) {
     throw Error(QString::fromUtf8("服务器连接失败：%1").arg(response.statusCode));
   }
@@ -238,9 +242,9 @@ QCoro::Task<bool> ApiConfig::checkServerHealth(QString baseUrl, qint64 limitMs) 
   options.cancelToken = cancel;
   bool healthy = false;
   try {
+    QString timeoutText = QString::fromUtf8("Health check timed out after %1 ms").arg(limitMs);
     const HttpResponse response = co_await platform::withTimeout(
-        client.get(std::move(options)), timerLimit(limitMs),
-        QString::fromUtf8("Health check timed out after %1 ms").arg(limitMs));
+        client.get(std::move(options)), timerLimit(limitMs), std::move(timeoutText));
     healthy = isHealthyReply(response);
   } catch (...) {
     healthy = false;

@@ -173,9 +173,13 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
   for (int attempt = 0; !accepted;) {
     std::exception_ptr failure;
     std::optional<HttpResponse> reply;
+    // Arguments are named: GCC 12 may destroy a converted temporary of a
+    // co_await expression twice.
+    platform::RequestBody body = exchangeBody(payload);
+    RequestOptions options = exchangeRequest();
     try {
-      reply = co_await dependencies_.client->post(kExchangePath, exchangeBody(payload),
-                                                  exchangeRequest());
+      reply = co_await dependencies_.client->post(kExchangePath, std::move(body),
+                                                  std::move(options));
     } catch (...) {
       failure = std::current_exception();
     }
