@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/console_capture.h"
+#include "app/qstring_printer.h"
 #include "app/crypto/native_crypto.h"
 #include "platform/core/errors.h"
 #include "support/service_crypto.h"
