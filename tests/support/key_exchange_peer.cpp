@@ -54,9 +54,6 @@ FakeReply invalidPayload(const std::exception& error) {
 
 }  // namespace
 
-const QString KeyExchangePeer::kChallengePath = QStringLiteral("/api/captcha/rotate/init");
-const QString KeyExchangePeer::kExchangePath = QStringLiteral("/api/sync/preferences");
-
 struct KeyExchangePeer::State {
   QByteArray privateKeyPem;
   QByteArray challengeKey;
@@ -190,10 +187,10 @@ KeyExchangePeer::KeyExchangePeer(FakeService& service) : state_(std::make_shared
   state_->privateKeyPem = service.settings().rsaPrivateKeyPem;
   state_->challengeKey = service.settings().challengeKey;
   // The routes hold the state, so they keep answering after this object is gone.
-  service.setHandler("GET", kChallengePath, [state = state_](const RecordedRequest& request) {
+  service.setHandler("GET", challengePath(), [state = state_](const RecordedRequest& request) {
     return state->issueChallenge(request);
   });
-  service.setHandler("POST", kExchangePath, [state = state_](const RecordedRequest& request) {
+  service.setHandler("POST", exchangePath(), [state = state_](const RecordedRequest& request) {
     return state->exchange(request);
   });
 }

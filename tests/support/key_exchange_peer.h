@@ -27,8 +27,8 @@ class FakeService;
 // Uses only the service's own cryptography (service_crypto).
 class KeyExchangePeer {
  public:
-  static const QString kChallengePath;
-  static const QString kExchangePath;
+  static QString challengePath() { return QStringLiteral("/api/captcha/rotate/init"); }
+  static QString exchangePath() { return QStringLiteral("/api/sync/preferences"); }
 
   // How "expires_at" is written in the answer.
   enum class ExpiryForm { seconds, milliseconds, secondsText, millisecondsText, absent };
