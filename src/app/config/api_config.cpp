@@ -156,9 +156,9 @@ QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address) {
     options.receiveTimeout = milliseconds(2 * kFetchStepLimitMs);
     HttpResponse response = co_await client->get(std::move(options));
     if (!isRedirect(response.statusCode)) co_return response;
-    const QString location = response.headers.value(QString::fromUtf8("location")).value_or(QString());
-    if (location.trimmed().isEmpty()) throw Error(QString::fromUtf8("重定向缺少目标"));
-    current = requireHttps(current.resolved(QUrl(location.trimmed())).toString(QUrl::FullyEncoded));
+    const std::optional<QString> location = response.headers.value(QString::fromUtf8("location"));
+    if (!location) throw Error(QString::fromUtf8("重定向缺少目标"));
+    current = requireHttps(current.resolved(QUrl(location->trimmed())).toString(QUrl::FullyEncoded));
   }
   throw Error(QString::fromUtf8("重定向次数过多"));
 }

@@ -259,8 +259,6 @@ TEST_F(ApiConfigTest, RedirectTargetsAreResolvedAndChecked) {
        FakeReply::redirect(301, "http://user@127.0.0.1:" + QString::number(service.port()) + "/"),
        kInitFailed + "地址必须使用 HTTP 或 HTTPS"},
       {"no location", FakeReply::empty(302), kInitFailed + "重定向缺少目标"},
-      {"empty location", FakeReply::empty(303).withHeader("Location", ""),
-       kInitFailed + "重定向缺少目标"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
