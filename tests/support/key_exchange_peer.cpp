@@ -47,9 +47,8 @@ QString textMember(const Json& object, const char* name) {
 }
 
 FakeReply invalidPayload(const std::exception& error) {
-  return FakeReply::json({{"code", 4000}, {"msg", std::string("invalid exchange payload: ") +
-                                                      error.what()}},
-                         400);
+  return FakeReply::json(
+      {{"code", 4000}, {"msg", std::string("invalid exchange payload: ") + error.what()}}, 400);
 }
 
 }  // namespace
@@ -128,8 +127,8 @@ struct KeyExchangePeer::State {
     }
     QByteArray wrappingKey;
     for (qsizetype offset = 0; offset < rsaPart.size(); offset += blockChars) {
-      wrappingKey += sc::rsaOaepSha256Decrypt(privateKeyPem,
-                                              strictBase64(rsaPart.mid(offset, blockChars)));
+      wrappingKey +=
+          sc::rsaOaepSha256Decrypt(privateKeyPem, strictBase64(rsaPart.mid(offset, blockChars)));
     }
     const QByteArray plaintext = sc::aesGcmOpen(wrappingKey, strictBase64(wrapped.mid(bar + 1)));
     Json payload = Json::parse(plaintext.toStdString(), nullptr, false);
@@ -179,7 +178,9 @@ struct KeyExchangePeer::State {
       }
     }
     if (answerEditor) answerEditor(answer);
-    return sc::aesGcmSeal(tempKey, QByteArray::fromStdString(answer.dump())).toBase64().toStdString();
+    return sc::aesGcmSeal(tempKey, QByteArray::fromStdString(answer.dump()))
+        .toBase64()
+        .toStdString();
   }
 };
 

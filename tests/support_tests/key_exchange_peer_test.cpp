@@ -25,7 +25,8 @@ class KeyExchangePeerTest : public ::testing::Test {
         sc::rsaOaepSha256Encrypt(service.settings().rsaPublicKeyPem, wrappingKey).toBase64();
     const QByteArray aesPart =
         sc::aesGcmSeal(wrappingKey, QByteArray::fromStdString(payload.dump())).toBase64();
-    return QByteArray::fromStdString(Json{{"data", (rsaPart + "|" + aesPart).toStdString()}}.dump());
+    return QByteArray::fromStdString(
+        Json{{"data", (rsaPart + "|" + aesPart).toStdString()}}.dump());
   }
 
   Json payload(const QString& challenge, const QString& response) const {
@@ -65,14 +66,15 @@ TEST_F(KeyExchangePeerTest, IssuesKeysSealedUnderTheTempKey) {
   ASSERT_EQ(reply.status, 200);
   const Json body = Json::parse(reply.body.toStdString());
   EXPECT_EQ(body["code"], 0);
-  const Json answer = Json::parse(
-      sc::aesGcmOpen(tempKey, QByteArray::fromBase64(QByteArray::fromStdString(
-                                  body["data"].get<std::string>())))
-          .toStdString());
+  const Json answer =
+      Json::parse(sc::aesGcmOpen(tempKey, QByteArray::fromBase64(QByteArray::fromStdString(
+                                              body["data"].get<std::string>())))
+                      .toStdString());
   const auto session = peer.latestSessionFor("dev-9");
   ASSERT_TRUE(session.has_value());
   EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(answer["aes_key"])), session->aesKey);
-  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(answer["hmac_key"])), session->hmacKey);
+  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(answer["hmac_key"])),
+            session->hmacKey);
   EXPECT_EQ(answer["expires_at"].get<qint64>() * 1000, *session->expiresAtMs);
   EXPECT_EQ(peer.session(session->id)->aesKey, session->aesKey);
   EXPECT_EQ(peer.openedPayloads().last(), payload(challenge, responseFor(challenge)));
@@ -95,11 +97,11 @@ TEST_F(KeyExchangePeerTest, RefusesWrongChallengesAndUnreadablePayloads) {
       {"no challenge", exchangeBody(payload("", "")), 200, 4007},
       {"unknown challenge", exchangeBody(payload("made-up", responseFor("made-up"))), 200, 4007},
       {"response keyed with the key's bytes, not its text",
-       exchangeBody(payload(challenge, QString::fromLatin1(
-                                           sc::hmacSha256(QByteArray::fromHex(
-                                                              service.settings().challengeKey),
-                                                          (challenge + "|dev-9").toUtf8())
-                                               .toHex()))),
+       exchangeBody(payload(
+           challenge,
+           QString::fromLatin1(sc::hmacSha256(QByteArray::fromHex(service.settings().challengeKey),
+                                              (challenge + "|dev-9").toUtf8())
+                                   .toHex()))),
        200, 4007},
       {"not JSON", "data=1", 400, 4000},
       {"no bar", R"({"data":"abc"})", 400, 4000},

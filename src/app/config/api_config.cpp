@@ -158,7 +158,8 @@ QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address) {
     if (!isRedirect(response.statusCode)) co_return response;
     const std::optional<QString> location = response.headers.value(QString::fromUtf8("location"));
     if (!location) throw Error(QString::fromUtf8("重定向缺少目标"));
-    current = requireHttps(current.resolved(QUrl(location->trimmed())).toString(QUrl::FullyEncoded));
+    current =
+        requireHttps(current.resolved(QUrl(location->trimmed())).toString(QUrl::FullyEncoded));
   }
   throw Error(QString::fromUtf8("重定向次数过多"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-#include <qcoro/qcorotask.h>
 
 #include "app/config/version_config.h"
 #include "platform/async/single_flight.h"
@@ -29,9 +29,9 @@ class ApiConfig {
  public:
   // What the build provides.
   struct Sources {
-    QStringList configUrls;    // the built-in configuration address(es)
-    QByteArray configAesKey;   // 32 bytes
-    QByteArray configAesIv;    // 16 bytes
+    QStringList configUrls;   // the built-in configuration address(es)
+    QByteArray configAesKey;  // 32 bytes
+    QByteArray configAesIv;   // 16 bytes
     QString fallbackUrl;
 
     static Sources fromBuildSettings(const BuildSettings& settings);

@@ -5,8 +5,7 @@
 
 namespace vorn {
 
-ApiConfigModel ApiConfigModel::fromJson(const nlohmann::ordered_json& json,
-                                        const QString& where) {
+ApiConfigModel ApiConfigModel::fromJson(const nlohmann::ordered_json& json, const QString& where) {
   using namespace config_json;
   ApiConfigModel model;
   const auto& servers = requireArray(json, "base_urls", where);
@@ -21,8 +20,8 @@ ApiConfigModel ApiConfigModel::fromJson(const nlohmann::ordered_json& json,
   }
   model.strategy =
       Strategy::fromJson(requireObject(json, "strategy", where), memberPath(where, "strategy"));
-  model.request = RequestConfig::fromJson(requireObject(json, "request", where),
-                                          memberPath(where, "request"));
+  model.request =
+      RequestConfig::fromJson(requireObject(json, "request", where), memberPath(where, "request"));
   return model;
 }
 

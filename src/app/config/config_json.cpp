@@ -44,8 +44,8 @@ qint64 requireInteger(const Json& parent, const char* name, const QString& where
   const Json& value = requireMember(parent, name, where, &Json::is_number_integer, "an integer");
   if (value.is_number_unsigned() &&
       value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-    throw platform::FormatError(QStringLiteral("Configuration member \"%1\" is out of range")
-                                    .arg(memberPath(where, name)));
+    throw platform::FormatError(
+        QStringLiteral("Configuration member \"%1\" is out of range").arg(memberPath(where, name)));
   }
   return value.get<qint64>();
 }

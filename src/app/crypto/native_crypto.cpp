@@ -33,8 +33,8 @@ const char* errorKind(const std::exception& error) {
 QByteArray answerKey(const Json& answer, const char* name) {
   const auto member = answer.find(name);
   if (member == answer.end() || !member->is_string()) {
-    throw FormatError(QStringLiteral("answer member \"%1\" missing or not a text")
-                          .arg(QLatin1String(name)));
+    throw FormatError(
+        QStringLiteral("answer member \"%1\" missing or not a text").arg(QLatin1String(name)));
   }
   return NativeCrypto::lenientBase64Decode(QString::fromStdString(member->get<std::string>()));
 }
@@ -64,9 +64,7 @@ NativeCrypto::NativeCrypto(QString rsaPublicKeyPem, QString challengeKey, Clock 
       challengeKey_(std::move(challengeKey)),
       clock_(std::move(clock)) {}
 
-qint64 NativeCrypto::now() const {
-  return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
-}
+qint64 NativeCrypto::now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
 
 bool NativeCrypto::isValid(const Session& session, qint64 nowMs) {
   if (session.aesKey.size() != kKeySize || session.hmacKey.size() != kKeySize) return false;
@@ -131,8 +129,7 @@ ExchangePayload NativeCrypto::buildExchangePayload(const QString& challenge,
 
   const QByteArray wrappingKey = randomBytes(kKeySize);
   const QString rsaPart = publicKey.encryptOaepSha256Chunks(wrappingKey);
-  const QString aesPart =
-      aesGcmEncrypt(wrappingKey, QByteArray::fromStdString(payload.dump()));
+  const QString aesPart = aesGcmEncrypt(wrappingKey, QByteArray::fromStdString(payload.dump()));
   return {rsaPart + QLatin1Char('|') + aesPart, tempKey};
 }
 

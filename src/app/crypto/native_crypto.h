@@ -42,8 +42,7 @@ class NativeCrypto {
   qint64 getSessionExpiresAt() const;
   // Installs a copy of another window's session; fails with "加密会话密钥长度无效"
   // (and keeps the session as it was) unless both keys decode to 32 bytes.
-  void useSessionKeySnapshot(const SessionKeySnapshot& snapshot,
-                             std::optional<qint64> expiresAtMs);
+  void useSessionKeySnapshot(const SessionKeySnapshot& snapshot, std::optional<qint64> expiresAtMs);
   void clearSession();
 
   // Exchange.

@@ -106,8 +106,8 @@ QByteArray NativeCrypto::pbkdf2HmacSha256(const QByteArray& password, const QByt
   if (iterations < 1) throw InvalidArgumentError("Iteration count must be at least 1.");
   if (length < 1) throw InvalidArgumentError("PBKDF2 length must be at least 1");
   QByteArray out(length, Qt::Uninitialized);
-  if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), bytes(salt), salt.size(),
-                        iterations, EVP_sha256(), length, bytes(out)) != 1) {
+  if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), bytes(salt), salt.size(), iterations,
+                        EVP_sha256(), length, bytes(out)) != 1) {
     throw Error("PBKDF2 failed");
   }
   return out;
@@ -136,8 +136,7 @@ QByteArray NativeCrypto::aesGcmSeal(const QByteArray& key, const QByteArray& non
   if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-      EVP_EncryptUpdate(context.get(), cipher, &written, bytes(plaintext), plaintext.size()) !=
-          1 ||
+      EVP_EncryptUpdate(context.get(), cipher, &written, bytes(plaintext), plaintext.size()) != 1 ||
       EVP_EncryptFinal_ex(context.get(), cipher + written, &last) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize,
                           cipher + written + last) != 1) {
@@ -183,7 +182,8 @@ QByteArray NativeCrypto::aesGcmDecrypt(const QByteArray& key, const QString& tex
 
 QByteArray NativeCrypto::lenientBase64Decode(const QString& text) {
   QString normalized = text.trimmed();
-  normalized.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+  normalized.replace(QLatin1Char('-'), QLatin1Char('+'))
+      .replace(QLatin1Char('_'), QLatin1Char('/'));
   while (normalized.size() % 4 != 0) normalized += QLatin1Char('=');
   const auto decoded = QByteArray::fromBase64Encoding(normalized.toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);

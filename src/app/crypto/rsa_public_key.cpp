@@ -33,8 +33,8 @@ QByteArray pemBody(const QString& pem) {
     if (line.isEmpty() || line.startsWith(kBeginMarker) || line.startsWith(kEndMarker)) continue;
     joined += line;
   }
-  const auto decoded = QByteArray::fromBase64Encoding(joined.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(joined.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.isEmpty()) badEncoding();
   return decoded.decoded;
 }
@@ -51,8 +51,8 @@ RsaPublicKey RsaPublicKey::fromPem(const QString& pem) {
   EVP_PKEY* key = d2i_PUBKEY(nullptr, &cursor, der.size());
   if (key == nullptr) badEncoding();
   std::shared_ptr<evp_pkey_st> owned(key, EVP_PKEY_free);
-  if (EVP_PKEY_is_a(key, "RSA") != 1 || cursor != reinterpret_cast<const unsigned char*>(
-                                                      der.constData() + der.size())) {
+  if (EVP_PKEY_is_a(key, "RSA") != 1 ||
+      cursor != reinterpret_cast<const unsigned char*>(der.constData() + der.size())) {
     badEncoding();
   }
   return RsaPublicKey(std::move(owned));

@@ -178,8 +178,8 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
     platform::RequestBody body = exchangeBody(payload);
     RequestOptions options = exchangeRequest();
     try {
-      reply = co_await dependencies_.client->post(kExchangePath, std::move(body),
-                                                  std::move(options));
+      reply =
+          co_await dependencies_.client->post(kExchangePath, std::move(body), std::move(options));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -203,8 +203,8 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
         accepted = std::move(reply);
         break;
       } else {
-        failure = std::make_exception_ptr(
-            Error(QString::fromUtf8("E009: %1").arg(reply->statusCode)));
+        failure =
+            std::make_exception_ptr(Error(QString::fromUtf8("E009: %1").arg(reply->statusCode)));
       }
     }
     if (attempt == kExchangeAttempts - 1) std::rethrow_exception(failure);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-#include <qcoro/qcorotask.h>
 
 #include "platform/async/lifetime_guard.h"
 #include "platform/async/single_flight.h"

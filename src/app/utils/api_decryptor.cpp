@@ -31,8 +31,8 @@ QString textForm(const Json* value) {
 
 QByteArray base64Body(const QString& text) {
   const QString body = text.startsWith(QLatin1String("enc:")) ? text.mid(4) : text;
-  const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw FormatError("Invalid Base64 text");
   return decoded.decoded;
 }
@@ -65,8 +65,8 @@ QString ApiDecryptor::decrypt(const QString& text, const Json& security) {
   }
   const int iterations = readIterations(member(security, "iterations"));
   const QByteArray password = seed.toUtf8();
-  const QByteArray key = NativeCrypto::pbkdf2HmacSha256(password, salt.toUtf8(), iterations,
-                                                        kKeySize);
+  const QByteArray key =
+      NativeCrypto::pbkdf2HmacSha256(password, salt.toUtf8(), iterations, kKeySize);
   const QByteArray iv = NativeCrypto::pbkdf2HmacSha256(
       password, (salt + QStringLiteral("_iv")).toUtf8(), iterations, kIvSize);
   return QString::fromUtf8(NativeCrypto::aesCbcDecrypt(key, iv, base64Body(text)));

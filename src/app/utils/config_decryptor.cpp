@@ -13,8 +13,8 @@ constexpr int kSaltedHeaderSize = 16;  // "Salted__" and the 8-byte salt
 constexpr int kDerivedSize = 48;
 
 QByteArray strictBase64(const QString& text) {
-  const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw FormatError("Invalid Base64 text");
   return decoded.decoded;
 }

@@ -67,8 +67,8 @@ TEST_F(ApiConfigTest, LoadsEitherEncodingAndChoosesTheHealthyServer) {
     SCOPED_TRACE(encoding == Encoding::salted ? "salted" : "base64");
     service.setConfigEncoding(encoding);
     Json document = makeDocument({service.baseUrl()});
-    document["api_config"]["request"] = {{"timeout_ms", 4321}, {"max_retries", 3},
-                                         {"retry_delay_ms", 250}};
+    document["api_config"]["request"] = {
+        {"timeout_ms", 4321}, {"max_retries", 3}, {"retry_delay_ms", 250}};
     service.setConfigDocument(document);
     ApiConfig fresh(sources());
     EXPECT_FALSE(fresh.isInitialized());
@@ -149,36 +149,42 @@ TEST_F(ApiConfigTest, BrokenDocumentsAndRepliesFailWithTheirTexts) {
       {"no api_config", encrypted(R"({"version": "1"})"), "配置缺少API配置"},
       {"api_config not an object", encrypted(R"({"api_config": []})"),
        "Configuration member \"api_config\" must be an object"},
-      {"empty base_urls", documentWith([](Json& d) { d["api_config"]["base_urls"] = Json::array(); }),
+      {"empty base_urls",
+       documentWith([](Json& d) { d["api_config"]["base_urls"] = Json::array(); }),
        "服务器配置中没有可用的服务器"},
       {"ftp base URL",
        documentWith([](Json& d) { d["api_config"]["base_urls"][0]["url"] = "ftp://127.0.0.1/"; }),
        "服务器地址无效"},
-      {"base URL with user information",
-       documentWith([](Json& d) { d["api_config"]["base_urls"][0]["url"] = "http://u:p@127.0.0.1/"; }),
+      {"base URL with user information", documentWith([](Json& d) {
+         d["api_config"]["base_urls"][0]["url"] = "http://u:p@127.0.0.1/";
+       }),
        "服务器地址无效"},
       {"base URL without host",
        documentWith([](Json& d) { d["api_config"]["base_urls"][0]["url"] = "http:///x"; }),
        "服务器地址无效"},
       {"no region", documentWith([](Json& d) { d["api_config"]["base_urls"][0].erase("region"); }),
        "Configuration member \"api_config.base_urls[0].region\" is missing"},
-      {"weight as text", documentWith([](Json& d) { d["api_config"]["base_urls"][0]["weight"] = "100"; }),
+      {"weight as text",
+       documentWith([](Json& d) { d["api_config"]["base_urls"][0]["weight"] = "100"; }),
        "Configuration member \"api_config.base_urls[0].weight\" must be an integer"},
-      {"weight as real", documentWith([](Json& d) { d["api_config"]["base_urls"][0]["weight"] = 1.5; }),
+      {"weight as real",
+       documentWith([](Json& d) { d["api_config"]["base_urls"][0]["weight"] = 1.5; }),
        "Configuration member \"api_config.base_urls[0].weight\" must be an integer"},
-      {"entry not an object", documentWith([](Json& d) { d["api_config"]["base_urls"][0] = "http://x"; }),
+      {"entry not an object",
+       documentWith([](Json& d) { d["api_config"]["base_urls"][0] = "http://x"; }),
        "Configuration member \"api_config.base_urls[0]\" must be an object"},
       {"no strategy", documentWith([](Json& d) { d["api_config"].erase("strategy"); }),
        "Configuration member \"api_config.strategy\" is missing"},
       {"auto_switch as text",
        documentWith([](Json& d) { d["api_config"]["strategy"]["auto_switch"] = "yes"; }),
        "Configuration member \"api_config.strategy.auto_switch\" must be a boolean"},
-      {"no timeout_ms", documentWith([](Json& d) { d["api_config"]["request"].erase("timeout_ms"); }),
+      {"no timeout_ms",
+       documentWith([](Json& d) { d["api_config"]["request"].erase("timeout_ms"); }),
        "Configuration member \"api_config.request.timeout_ms\" is missing"},
-      {"retries as text", documentWith([](Json& d) { d["api_config"]["request"]["max_retries"] = "1"; }),
+      {"retries as text",
+       documentWith([](Json& d) { d["api_config"]["request"]["max_retries"] = "1"; }),
        "Configuration member \"api_config.request.max_retries\" must be an integer"},
-      {"no healthy server",
-       documentWith([this](Json& d) {
+      {"no healthy server", documentWith([this](Json& d) {
          d["api_config"]["base_urls"][0]["url"] = service.url("/dead").toStdString();
        }),
        "所有服务器健康检查均失败"},
@@ -288,15 +294,20 @@ TEST_F(ApiConfigTest, HealthReplies) {
     bool healthy;
   };
   const Case cases[] = {
-      {Health::ok, true},           {Health::okUpperCase, true}, {Health::statusNotText, false},
-      {Health::missingStatus, false}, {Health::notJson, false},  {Health::noContent, false},
+      {Health::ok, true},
+      {Health::okUpperCase, true},
+      {Health::statusNotText, false},
+      {Health::missingStatus, false},
+      {Health::notJson, false},
+      {Health::noContent, false},
       {Health::serverError, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.health));
     service.setHealthReply(FakeService::healthReply(c.health));
     ApiConfig fresh(sources());
-    EXPECT_EQ(outcomeOf(fresh.initialize()), c.healthy ? "ok" : kInitFailed + "所有服务器健康检查均失败");
+    EXPECT_EQ(outcomeOf(fresh.initialize()),
+              c.healthy ? "ok" : kInitFailed + "所有服务器健康检查均失败");
   }
   service.setHealthReply(FakeReply::json({{"status", "Ok"}, {"extra", 1}}));
   ApiConfig mixedCase(sources());
@@ -309,9 +320,10 @@ TEST_F(ApiConfigTest, ServersAreCheckedInOrderUntilTheFirstHealthyOne) {
   unhealthy.setHealthReply(FakeReply::json({{"status", "down"}}).withDelay(150ms));
   QElapsedTimer clock;
   qint64 secondCheckedAt = -1;
-  QObject::connect(&healthy, &FakeService::requestReceived, [&] { secondCheckedAt = clock.elapsed(); });
-  service.setConfigDocument(makeDocument(
-      {unhealthy.baseUrl() + " ", healthy.baseUrl() + "/", untouched.baseUrl()}));
+  QObject::connect(&healthy, &FakeService::requestReceived,
+                   [&] { secondCheckedAt = clock.elapsed(); });
+  service.setConfigDocument(
+      makeDocument({unhealthy.baseUrl() + " ", healthy.baseUrl() + "/", untouched.baseUrl()}));
   clock.start();
   ASSERT_EQ(outcomeOf(config->initialize()), "ok");
   EXPECT_EQ(config->baseUrl(), healthy.baseUrl() + "/");  // trimmed, as written
@@ -350,7 +362,8 @@ TEST_F(ApiConfigTest, EachHealthCheckIsLimitedToTheTimeoutButNeverOverThreeSecon
     Json document = makeDocument({service.baseUrl()});
     document["api_config"]["request"]["timeout_ms"] = c.timeoutMs;
     service.setConfigDocument(document);
-    service.setHealthReply(FakeService::healthReply(FakeService::Health::ok).withDelay(c.healthDelay));
+    service.setHealthReply(
+        FakeService::healthReply(FakeService::Health::ok).withDelay(c.healthDelay));
     ApiConfig fresh(sources());
     QElapsedTimer clock;
     clock.start();
@@ -359,7 +372,8 @@ TEST_F(ApiConfigTest, EachHealthCheckIsLimitedToTheTimeoutButNeverOverThreeSecon
     EXPECT_LE(clock.elapsed(), c.maxElapsed);
     // The document's settings applied although the server choice failed.
     EXPECT_EQ(fresh.document().has_value(), true);
-    waitFor(std::max<std::chrono::milliseconds>(0ms, c.healthDelay - std::chrono::milliseconds(clock.elapsed()) + 50ms));
+    waitFor(std::max<std::chrono::milliseconds>(
+        0ms, c.healthDelay - std::chrono::milliseconds(clock.elapsed()) + 50ms));
   }
 }
 
@@ -433,14 +447,16 @@ TEST_F(ApiConfigTest, ConfigurationAddressesAreCheckedDeduplicatedAndTriedInOrde
   testing::ConsoleCapture console;
   ASSERT_EQ(outcomeOf(fresh.initialize()), "ok");
   EXPECT_EQ(broken.requestsTo("/zelk.json").size(), 1);
-  EXPECT_EQ(console.linesStartingWith("[ApiConfig] ").join("\n").toStdString(),
-            ("[ApiConfig] 配置节点加载失败 url=" + broken.configUrl() + " error=服务器连接失败：502")
-                .toStdString());
+  EXPECT_EQ(
+      console.linesStartingWith("[ApiConfig] ").join("\n").toStdString(),
+      ("[ApiConfig] 配置节点加载失败 url=" + broken.configUrl() + " error=服务器连接失败：502")
+          .toStdString());
 
   several.configUrls = {"ftp://127.0.0.1/zelk.json", "http://user@127.0.0.1/zelk.json"};
   ApiConfig none(several);
   EXPECT_EQ(outcomeOf(none.initialize()), kInitFailed + "所有配置地址均无法连接");
-  EXPECT_TRUE(console.anyLineContains("[ApiConfig] 网络服务初始化最终失败: 所有配置地址均无法连接"));
+  EXPECT_TRUE(
+      console.anyLineContains("[ApiConfig] 网络服务初始化最终失败: 所有配置地址均无法连接"));
 }
 
 TEST_F(ApiConfigTest, ConsoleLinesCarryAddressesAndErrorsButNoKeys) {
@@ -462,10 +478,10 @@ TEST_F(ApiConfigTest, RequireHttpsAndFallback) {
     bool accepted;
   };
   const Case cases[] = {
-      {"http://127.0.0.1:8/x", true},   {" https://example.test/ ", true},
-      {"HTTP://EXAMPLE.TEST", true},    {"ftp://example.test/", false},
+      {"http://127.0.0.1:8/x", true},      {" https://example.test/ ", true},
+      {"HTTP://EXAMPLE.TEST", true},       {"ftp://example.test/", false},
       {"http://u:p@example.test/", false}, {"http:///path", false},
-      {"example.test/path", false},     {"", false},
+      {"example.test/path", false},        {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.toStdString());

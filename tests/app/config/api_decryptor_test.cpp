@@ -22,7 +22,8 @@ const QString kSalt = QStringLiteral("default-salt-abc");
 QString encryptLikeTheService(const QByteArray& plaintext, const QString& seed, const QString& salt,
                               int iterations) {
   const QByteArray key = sc::pbkdf2HmacSha256(seed.toUtf8(), salt.toUtf8(), iterations, 32);
-  const QByteArray iv = sc::pbkdf2HmacSha256(seed.toUtf8(), (salt + "_iv").toUtf8(), iterations, 16);
+  const QByteArray iv =
+      sc::pbkdf2HmacSha256(seed.toUtf8(), (salt + "_iv").toUtf8(), iterations, 16);
   return QString::fromLatin1(sc::aesCbcEncrypt(key, iv, plaintext).toBase64());
 }
 
@@ -35,8 +36,10 @@ std::string outcome(const std::function<QString()>& action) {
 }
 
 ApiConfig::Sources unusedSources() {
-  return {{QStringLiteral("http://127.0.0.1:9/zelk.json")}, QByteArray(32, 'k'),
-          QByteArray(16, 'i'), QStringLiteral("http://127.0.0.1:9/fallback")};
+  return {{QStringLiteral("http://127.0.0.1:9/zelk.json")},
+          QByteArray(32, 'k'),
+          QByteArray(16, 'i'),
+          QStringLiteral("http://127.0.0.1:9/fallback")};
 }
 
 TEST(ApiDecryptorTest, WithoutADocumentTheBuildDefaultsApply) {
@@ -59,26 +62,42 @@ TEST(ApiDecryptorTest, SecuritySettingsRules) {
     std::string outcome;
   };
   const Case cases[] = {
-      {"own seed and salt", {{"key_seed", "s1"}, {"key_salt", "n1"}, {"iterations", 10}},
-       encryptLikeTheService(plaintext, "s1", "n1", 10), "明文"},
+      {"own seed and salt",
+       {{"key_seed", "s1"}, {"key_salt", "n1"}, {"iterations", 10}},
+       encryptLikeTheService(plaintext, "s1", "n1", 10),
+       "明文"},
       {"seed and salt of any kind use their text form",
        {{"key_seed", 12345}, {"key_salt", 1.5}, {"iterations", 10}},
-       encryptLikeTheService(plaintext, "12345", "1.5", 10), "明文"},
-      {"enabled false", {{"enabled", false}, {"key_seed", "s"}, {"key_salt", "n"}}, withDefaults,
+       encryptLikeTheService(plaintext, "12345", "1.5", 10),
+       "明文"},
+      {"enabled false",
+       {{"enabled", false}, {"key_seed", "s"}, {"key_salt", "n"}},
+       withDefaults,
        "failed: API 业务数据解密未启用"},
       {"enabled as the text false stays on",
        {{"enabled", "false"}, {"key_seed", "s1"}, {"key_salt", "n1"}, {"iterations", 10}},
-       encryptLikeTheService(plaintext, "s1", "n1", 10), "明文"},
-      {"no seed: the defaults do not fill in", {{"key_salt", kSalt.toStdString()}}, withDefaults,
+       encryptLikeTheService(plaintext, "s1", "n1", 10),
+       "明文"},
+      {"no seed: the defaults do not fill in",
+       {{"key_salt", kSalt.toStdString()}},
+       withDefaults,
        "failed: API 业务数据解密参数不完整"},
-      {"empty salt", {{"key_seed", "s"}, {"key_salt", ""}}, withDefaults,
+      {"empty salt",
+       {{"key_seed", "s"}, {"key_salt", ""}},
+       withDefaults,
        "failed: API 业务数据解密参数不完整"},
-      {"null seed", {{"key_seed", nullptr}, {"key_salt", "n"}}, withDefaults,
+      {"null seed",
+       {{"key_seed", nullptr}, {"key_salt", "n"}},
+       withDefaults,
        "failed: API 业务数据解密参数不完整"},
-      {"zero iterations", {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 0}}, withDefaults,
+      {"zero iterations",
+       {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 0}},
+       withDefaults,
        "failed: Iteration count must be at least 1."},
-      {"wrong key gives a padding failure", {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 1}},
-       withDefaults, "failed: AES-CBC decryption failed: bad padding or length"},
+      {"wrong key gives a padding failure",
+       {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 1}},
+       withDefaults,
+       "failed: AES-CBC decryption failed: bad padding or length"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,18 +111,10 @@ TEST(ApiDecryptorTest, IterationCountRules) {
     int count;
   };
   const Case cases[] = {
-      {1000, 1000},
-      {"2000", 2000},
-      {" 3000 ", 3000},
-      {5.5, 5000},
-      {4.0, 5000},
-      {"12abc", 5000},
-      {"1e3", 5000},
-      {true, 5000},
-      {Json(Json::value_t::discarded), 5000},
-      {0, 0},
-      {-7, -7},
-      {"-3", -3},
+      {1000, 1000},  {"2000", 2000}, {" 3000 ", 3000},
+      {5.5, 5000},   {4.0, 5000},    {"12abc", 5000},
+      {"1e3", 5000}, {true, 5000},   {Json(Json::value_t::discarded), 5000},
+      {0, 0},        {-7, -7},       {"-3", -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.dump());

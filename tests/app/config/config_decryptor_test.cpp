@@ -49,8 +49,9 @@ TEST(ConfigDecryptorTest, ThePasswordOfTheSaltedFormIsTheKeyInLowerCaseHex) {
   EXPECT_EQ(ConfigDecryptor::bytesToHex(key).size(), 64);
   const QByteArray salted =
       sc::opensslSaltedEncrypt(ConfigDecryptor::bytesToHex(key).toUtf8(), "document");
-  EXPECT_EQ(ConfigDecryptor(key, QByteArray(16, 'i')).decrypt(QString::fromLatin1(salted.toBase64())),
-            "document");
+  EXPECT_EQ(
+      ConfigDecryptor(key, QByteArray(16, 'i')).decrypt(QString::fromLatin1(salted.toBase64())),
+      "document");
   const QByteArray upperCasePassword =
       sc::opensslSaltedEncrypt(ConfigDecryptor::bytesToHex(key).toUpper().toUtf8(), "document");
   EXPECT_EQ(outcome(ConfigDecryptor(key, QByteArray(16, 'i')),
@@ -62,8 +63,8 @@ TEST(ConfigDecryptorTest, EveryFailureIsTheOneRefusal) {
   const auto settings = testing::ServiceSettings::development();
   const ConfigDecryptor decryptor(settings.configAesKey, settings.configAesIv);
   const QByteArray otherKey(32, 'o');
-  const QByteArray malformedUtf8 = sc::aesCbcEncrypt(settings.configAesKey, settings.configAesIv,
-                                                     "ok \xff\xfe end");
+  const QByteArray malformedUtf8 =
+      sc::aesCbcEncrypt(settings.configAesKey, settings.configAesIv, "ok \xff\xfe end");
   struct Case {
     const char* name;
     QString text;
@@ -73,17 +74,16 @@ TEST(ConfigDecryptorTest, EveryFailureIsTheOneRefusal) {
       {"white space", QStringLiteral("   "), kRefused},
       {"empty", QString(), kRefused},
       {"not Base64", QStringLiteral("this is not base64!"), kRefused},
-      {"other key", QString::fromLatin1(
-                        sc::aesCbcEncrypt(otherKey, settings.configAesIv, "{}").toBase64()),
+      {"other key",
+       QString::fromLatin1(sc::aesCbcEncrypt(otherKey, settings.configAesIv, "{}").toBase64()),
        kRefused},
-      {"cut short", QString::fromLatin1(
-                        sc::aesCbcEncrypt(settings.configAesKey, settings.configAesIv,
-                                          QByteArray(40, 'x'))
-                            .left(24)
-                            .toBase64()),
+      {"cut short",
+       QString::fromLatin1(
+           sc::aesCbcEncrypt(settings.configAesKey, settings.configAesIv, QByteArray(40, 'x'))
+               .left(24)
+               .toBase64()),
        kRefused},
-      {"salted, header only", QString::fromLatin1(QByteArray("Salted__1234").toBase64()),
-       kRefused},
+      {"salted, header only", QString::fromLatin1(QByteArray("Salted__1234").toBase64()), kRefused},
       {"salted, other password",
        QString::fromLatin1(sc::opensslSaltedEncrypt("other", "{}").toBase64()), kRefused},
       {"malformed UTF-8 is replaced", QString::fromLatin1(malformedUtf8.toBase64()),

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/console_capture.h"
-#include "app/qstring_printer.h"
 #include "app/crypto/native_crypto.h"
+#include "app/qstring_printer.h"
 #include "platform/core/errors.h"
 #include "support/service_crypto.h"
 #include "support/service_settings.h"
@@ -64,11 +64,11 @@ TEST_F(NativeCryptoSessionTest, ValidUntilThirtySecondsBeforeTheExpiry) {
     bool valid;
   };
   const Case cases[] = {
-      {std::nullopt, true},        // no expiry: valid by time
-      {kNow + 30'001, true},       // now is strictly earlier than expiry - 30 s
-      {kNow + 30'000, false},      // exactly 30 s before
-      {kNow + 10'000, false},      // stale
-      {kNow - 1, false},           // past
+      {std::nullopt, true},    // no expiry: valid by time
+      {kNow + 30'001, true},   // now is strictly earlier than expiry - 30 s
+      {kNow + 30'000, false},  // exactly 30 s before
+      {kNow + 10'000, false},  // stale
+      {kNow - 1, false},       // past
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expiresAt.value_or(-1));
@@ -123,8 +123,8 @@ TEST_F(NativeCryptoSessionTest, ExpiresAtInSecondsOrMillisecondsAsNumberOrText) 
       {std::to_string(kNow), kNow},
       {" " + std::to_string(kNow) + " ", kNow},
       {static_cast<double>(seconds) + 0.9, kNow},  // truncated
-      {99'999'999'999LL, 99'999'999'999'000LL},      // still seconds
-      {100'000'000'000LL, 100'000'000'000LL},        // milliseconds
+      {99'999'999'999LL, 99'999'999'999'000LL},    // still seconds
+      {100'000'000'000LL, 100'000'000'000LL},      // milliseconds
       {"99999999999", 99'999'999'999'000LL},
       {"100000000000", 100'000'000'000LL},
       {0, 0},
@@ -139,9 +139,9 @@ TEST_F(NativeCryptoSessionTest, ExpiresAtInSecondsOrMillisecondsAsNumberOrText) 
     if (!c.value.is_null()) answer["expires_at"] = c.value;
     EXPECT_EQ(NativeCrypto::readExpiresAt(answer), c.expiresAtMs);
   }
-  for (const Json& outOfRange : {Json(9'000'000'000'000'000LL), Json(1e300), Json(-1e300),
-                                 Json(std::to_string(9'000'000'000'000'000LL)),
-                                 Json(18'000'000'000'000'000'000ULL)}) {
+  for (const Json& outOfRange :
+       {Json(9'000'000'000'000'000LL), Json(1e300), Json(-1e300),
+        Json(std::to_string(9'000'000'000'000'000LL)), Json(18'000'000'000'000'000'000ULL)}) {
     SCOPED_TRACE(outOfRange.dump());
     EXPECT_THROW(NativeCrypto::readExpiresAt({{"expires_at", outOfRange}}), platform::FormatError);
   }
@@ -150,8 +150,8 @@ TEST_F(NativeCryptoSessionTest, ExpiresAtInSecondsOrMillisecondsAsNumberOrText) 
 TEST_F(NativeCryptoSessionTest, StoresTheAnswerSealedUnderTheTempKey) {
   const QByteArray aesKey = sc::randomBytes(32);
   const QByteArray hmacKey = sc::randomBytes(32);
-  ASSERT_TRUE(crypto.storeExchangeResult(sealAnswer(answerWith(aesKey, hmacKey), tempKey),
-                                         tempKeyText));
+  ASSERT_TRUE(
+      crypto.storeExchangeResult(sealAnswer(answerWith(aesKey, hmacKey), tempKey), tempKeyText));
   EXPECT_TRUE(crypto.hasValidSession());
   EXPECT_EQ(crypto.getSessionKeySnapshot().aesKey, QString::fromLatin1(aesKey.toBase64()));
   EXPECT_EQ(crypto.getSessionKeySnapshot().hmacKey, QString::fromLatin1(hmacKey.toBase64()));
@@ -159,8 +159,8 @@ TEST_F(NativeCryptoSessionTest, StoresTheAnswerSealedUnderTheTempKey) {
 
   // URL-safe alphabet without padding, for the answer and its keys alike.
   Json urlSafe = answerWith(aesKey, hmacKey);
-  urlSafe["aes_key"] = aesKey.toBase64(QByteArray::Base64UrlEncoding |
-                                       QByteArray::OmitTrailingEquals).toStdString();
+  urlSafe["aes_key"] =
+      aesKey.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
   urlSafe.erase("expires_at");
   const QString sealed = QString::fromLatin1(
       sc::aesGcmSeal(tempKey, QByteArray::fromStdString(urlSafe.dump()))
@@ -198,10 +198,10 @@ TEST_F(NativeCryptoSessionTest, AnAnswerThatCannotBeStoredLeavesNoSession) {
       {"temp key of 16 bytes", sealedGood, QString::fromLatin1(sc::randomBytes(16).toBase64()),
        true},
       {"too short", QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), tempKeyText, true},
-      {"not JSON", QString::fromLatin1(sc::aesGcmSeal(tempKey, "not json").toBase64()),
-       tempKeyText, true},
-      {"not an object", QString::fromLatin1(sc::aesGcmSeal(tempKey, "[1]").toBase64()),
-       tempKeyText, true},
+      {"not JSON", QString::fromLatin1(sc::aesGcmSeal(tempKey, "not json").toBase64()), tempKeyText,
+       true},
+      {"not an object", QString::fromLatin1(sc::aesGcmSeal(tempKey, "[1]").toBase64()), tempKeyText,
+       true},
       {"not Base64", QStringLiteral("***"), tempKeyText, true},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,8 @@ TEST_F(NativeCryptoSessionTest, AnAnswerThatCannotBeStoredLeavesNoSession) {
     testing::ConsoleCapture console;
     EXPECT_FALSE(crypto.storeExchangeResult(c.answer, c.tempKey));
     EXPECT_FALSE(crypto.hasValidSession()) << "an earlier session survived";
-    const QStringList lines = console.linesStartingWith("[NativeCrypto] storeExchangeResult 失败: ");
+    const QStringList lines =
+        console.linesStartingWith("[NativeCrypto] storeExchangeResult 失败: ");
     EXPECT_EQ(lines.size(), c.logged ? 1 : 0) << console.lines().join('\n').toStdString();
     EXPECT_FALSE(console.anyLineContains(QString::fromLatin1(aesKey.toBase64())));
     EXPECT_FALSE(console.anyLineContains(tempKeyText));

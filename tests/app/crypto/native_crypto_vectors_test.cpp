@@ -48,9 +48,9 @@ TEST(NativeCryptoVectorsTest, AesCbcMatchesOpensslBothWays) {
     SCOPED_TRACE(v["plaintext"].get<std::string>());
     EXPECT_EQ(NativeCrypto::aesCbcEncrypt(hex(v["key"]), hex(v["iv"]), hex(v["plaintext"])),
               base64(v["ciphertext_base64"]));
-    EXPECT_EQ(NativeCrypto::aesCbcDecrypt(hex(v["key"]), hex(v["iv"]),
-                                          base64(v["ciphertext_base64"])),
-              hex(v["plaintext"]));
+    EXPECT_EQ(
+        NativeCrypto::aesCbcDecrypt(hex(v["key"]), hex(v["iv"]), base64(v["ciphertext_base64"])),
+        hex(v["plaintext"]));
   }
 }
 
@@ -61,8 +61,9 @@ TEST(NativeCryptoVectorsTest, AesCbcRefusesBadPaddingAndBadSizes) {
                platform::FormatError);
   EXPECT_THROW(NativeCrypto::aesCbcDecrypt(hex(v["key"]), hex(v["iv"]), ciphertext.chopped(1)),
                platform::FormatError);
-  EXPECT_EQ(failureText([&] { NativeCrypto::aesCbcEncrypt(QByteArray(16, 'k'), hex(v["iv"]), "x"); }),
-            "AES key must be 32 bytes");
+  EXPECT_EQ(
+      failureText([&] { NativeCrypto::aesCbcEncrypt(QByteArray(16, 'k'), hex(v["iv"]), "x"); }),
+      "AES key must be 32 bytes");
   EXPECT_THROW(NativeCrypto::aesCbcEncrypt(hex(v["key"]), QByteArray(12, 'i'), "x"),
                platform::InvalidArgumentError);
 }
@@ -113,8 +114,8 @@ TEST(NativeCryptoVectorsTest, AesGcmMatchesPythonBothWaysAndChecksTheTag) {
                  platform::FormatError);
     EXPECT_THROW(NativeCrypto::aesGcmOpen(key, flipped(sealed, 0)), platform::FormatError);
     // The Base64 form in the URL-safe alphabet without padding opens too.
-    const QString urlSafe = QString::fromLatin1(sealed.toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString urlSafe = QString::fromLatin1(
+        sealed.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     EXPECT_EQ(NativeCrypto::aesGcmDecrypt(key, urlSafe), hex(v["plaintext"]));
   }
 }
@@ -123,8 +124,9 @@ TEST(NativeCryptoVectorsTest, AesGcmRefusesShortTextsAndWrongKeySizes) {
   const QByteArray key(32, 'k');
   EXPECT_EQ(failureText([&] { NativeCrypto::aesGcmOpen(key, QByteArray(28, 'x')); }),
             "AES ciphertext too short");
-  EXPECT_EQ(failureText([&] { NativeCrypto::aesGcmOpen(QByteArray(16, 'k'), QByteArray(40, 'x')); }),
-            "AES key must be 32 bytes");
+  EXPECT_EQ(
+      failureText([&] { NativeCrypto::aesGcmOpen(QByteArray(16, 'k'), QByteArray(40, 'x')); }),
+      "AES key must be 32 bytes");
   EXPECT_EQ(failureText([&] { NativeCrypto::aesGcmEncrypt(QByteArray(31, 'k'), "x"); }),
             "AES key must be 32 bytes");
   // An empty plaintext seals to exactly 28 bytes, one short of what opening needs.
@@ -267,8 +269,8 @@ QString ecPublicKeyPem() {
 }
 
 TEST(NativeCryptoVectorsTest, UnusablePublicKeysFailWithTheirTexts) {
-  const QString good = QString::fromUtf8(repositoryFile(
-      cryptoVectors()["rsa_oaep_sha256"]["public_key"].get<std::string>()));
+  const QString good = QString::fromUtf8(
+      repositoryFile(cryptoVectors()["rsa_oaep_sha256"]["public_key"].get<std::string>()));
   QString windowsLines = good;
   windowsLines.replace("\n", "\r\n  ");
   QString notBase64 = good;

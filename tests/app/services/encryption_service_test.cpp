@@ -71,7 +71,9 @@ class EncryptionServiceTest : public ::testing::Test {
   }
 
   qsizetype exchanges() const { return service.requestsTo(KeyExchangePeer::exchangePath()).size(); }
-  qsizetype challenges() const { return service.requestsTo(KeyExchangePeer::challengePath()).size(); }
+  qsizetype challenges() const {
+    return service.requestsTo(KeyExchangePeer::challengePath()).size();
+  }
 
   // The session the service issued last, as the client should hold it.
   SessionKeySnapshot issuedKeys() const {
@@ -122,10 +124,10 @@ TEST_F(EncryptionServiceTest, WithoutAChallengeThePayloadCarriesEmptyTexts) {
   const FakeReply noChallenge[] = {
       FakeReply::text("busy", 503),
       code(5001, "captcha off"),
-      FakeReply::json({{"code", 0}, {"msg", "ok"}}),                             // no data
-      FakeReply::json({{"code", 0}, {"data", {{"id", 42}}}}),                    // id not a text
-      FakeReply::json({{"code", 0}, {"data", {{"image", "x"}}}}),                // no id
-      FakeReply::json({{"code", 0}, {"data", {{"id", "c-1"}}}}, 201),            // not 200
+      FakeReply::json({{"code", 0}, {"msg", "ok"}}),                   // no data
+      FakeReply::json({{"code", 0}, {"data", {{"id", 42}}}}),          // id not a text
+      FakeReply::json({{"code", 0}, {"data", {{"image", "x"}}}}),      // no id
+      FakeReply::json({{"code", 0}, {"data", {{"id", "c-1"}}}}, 201),  // not 200
       FakeReply::text("not json"),
   };
   for (const FakeReply& reply : noChallenge) {
@@ -146,8 +148,8 @@ TEST_F(EncryptionServiceTest, WithoutAChallengeThePayloadCarriesEmptyTexts) {
 TEST_F(EncryptionServiceTest, ExchangeRulesByReply) {
   struct Case {
     const char* name;
-    std::vector<FakeReply> exchangeReplies;    // before the service's own answers
-    std::vector<FakeReply> challengeReplies;   // before the service's own challenges
+    std::vector<FakeReply> exchangeReplies;   // before the service's own answers
+    std::vector<FakeReply> challengeReplies;  // before the service's own challenges
     bool requireChallenge;
     std::string outcome;
     std::vector<qint64> waits;
@@ -157,33 +159,91 @@ TEST_F(EncryptionServiceTest, ExchangeRulesByReply) {
   const FakeReply unavailable = FakeReply::text("", 503);
   const std::vector<Case> cases = {
       {"4007 once: a new challenge, same attempt", {code(4007)}, {}, true, "ok", {}, 2, 2},
-      {"4007 always", {code(4007), code(4007), code(4007), code(4007)}, {}, true, "E008",
-       {500, 1000}, 4, 2},
-      {"4007 and no new challenge, then success", {code(4007)}, {unavailable, unavailable}, false,
-       "ok", {500}, 2, 2},
+      {"4007 always",
+       {code(4007), code(4007), code(4007), code(4007)},
+       {},
+       true,
+       "E008",
+       {500, 1000},
+       4,
+       2},
+      {"4007 and no new challenge, then success",
+       {code(4007)},
+       {unavailable, unavailable},
+       false,
+       "ok",
+       {500},
+       2,
+       2},
       {"4007 on the last attempt without a new challenge",
        {FakeReply::text("", 503), FakeReply::text("", 503), code(4007)},
-       {unavailable, unavailable}, false, "E007", {500, 1000}, 3, 2},
+       {unavailable, unavailable},
+       false,
+       "E007",
+       {500, 1000},
+       3,
+       2},
       {"4007 with another HTTP status", {code(4007, "again", 400)}, {}, true, "ok", {}, 2, 2},
       {"4006", {code(4006, "mismatch", 400)}, {}, true, "KeyMismatchException: E006", {}, 1, 1},
-      {"4006 after a failure", {FakeReply::text("", 500), code(4006)}, {}, true,
-       "KeyMismatchException: E006", {500}, 2, 1},
+      {"4006 after a failure",
+       {FakeReply::text("", 500), code(4006)},
+       {},
+       true,
+       "KeyMismatchException: E006",
+       {500},
+       2,
+       1},
       {"500 then 200", {FakeReply::text("", 500)}, {}, true, "ok", {500}, 2, 1},
       {"404 three times",
-       {FakeReply::text("", 404), FakeReply::text("", 404), FakeReply::text("", 404)}, {}, true,
-       "E009: 404", {500, 1000}, 3, 1},
+       {FakeReply::text("", 404), FakeReply::text("", 404), FakeReply::text("", 404)},
+       {},
+       true,
+       "E009: 404",
+       {500, 1000},
+       3,
+       1},
       {"200 with code 4001", {code(4001, "设备受限")}, {}, true, "E010: 设备受限", {}, 1, 1},
-      {"200 with code 0 and no data", {FakeReply::json({{"code", 0}, {"msg", "空"}})}, {}, true,
-       "E010: 空", {}, 1, 1},
+      {"200 with code 0 and no data",
+       {FakeReply::json({{"code", 0}, {"msg", "空"}})},
+       {},
+       true,
+       "E010: 空",
+       {},
+       1,
+       1},
       {"200 with no msg", {FakeReply::json({{"code", 9}})}, {}, true, "E010: ", {}, 1, 1},
-      {"200 with a body that is not JSON", {FakeReply::text("hello")}, {}, true, "E010: ", {}, 1,
+      {"200 with a body that is not JSON",
+       {FakeReply::text("hello")},
+       {},
+       true,
+       "E010: ",
+       {},
+       1,
        1},
       {"200 with data that is not a text",
-       {FakeReply::json({{"code", 0}, {"data", {{"k", 1}}}})}, {}, true, "E011", {}, 1, 1},
-      {"200 with a too short answer", {FakeReply::json({{"code", 0}, {"data", "AAAA"}})}, {}, true,
-       "E011", {}, 1, 1},
-      {"code as a text", {FakeReply::json({{"code", "4006"}})}, {}, true,
-       "KeyMismatchException: E006", {}, 1, 1},
+       {FakeReply::json({{"code", 0}, {"data", {{"k", 1}}}})},
+       {},
+       true,
+       "E011",
+       {},
+       1,
+       1},
+      {"200 with a too short answer",
+       {FakeReply::json({{"code", 0}, {"data", "AAAA"}})},
+       {},
+       true,
+       "E011",
+       {},
+       1,
+       1},
+      {"code as a text",
+       {FakeReply::json({{"code", "4006"}})},
+       {},
+       true,
+       "KeyMismatchException: E006",
+       {},
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,9 +344,8 @@ TEST_F(EncryptionServiceTest, AnExpiryWithinThirtySecondsGivesNoSessionToCopy) {
 
 TEST_F(EncryptionServiceTest, AShortKeyFailsTheExchangeAndDropsTheEarlierSession) {
   ASSERT_EQ(outcomeOf(encryption->ensureValidKeys()), "ok");
-  peer.setAnswerEditor([](Json& answer) {
-    answer["aes_key"] = QByteArray(16, 'k').toBase64().toStdString();
-  });
+  peer.setAnswerEditor(
+      [](Json& answer) { answer["aes_key"] = QByteArray(16, 'k').toBase64().toStdString(); });
   EXPECT_EQ(outcomeOf(encryption->performKeyExchange()), "E011");
   EXPECT_FALSE(crypto.hasValidSession());
 }
@@ -326,7 +385,8 @@ TEST_F(EncryptionServiceTest, AnUnusablePublicKeyFailsTheExchange) {
 TEST_F(EncryptionServiceTest, NoKeyReachesTheConsole) {
   testing::ConsoleCapture console;
   ASSERT_EQ(outcomeOf(encryption->ensureValidKeys()), "ok");
-  peer.queueExchangeReply(FakeReply::json({{"code", 0}, {"data", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}}));
+  peer.queueExchangeReply(
+      FakeReply::json({{"code", 0}, {"data", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}}));
   EXPECT_EQ(outcomeOf(encryption->performKeyExchange()), "E011");
   EXPECT_EQ(console.linesStartingWith("[NativeCrypto] ").size(), 1);
   for (const auto& session : peer.sessions()) {
@@ -346,8 +406,7 @@ TEST_F(EncryptionServiceTest, DestroyedWhileExchangingIsSafe) {
 // The player window's instance copies the main window's session.
 class PlayerCopyTest : public EncryptionServiceTest {
  protected:
-  std::unique_ptr<EncryptionService> makePlayer(
-      std::function<QCoro::Task<Json>()> mainSession) {
+  std::unique_ptr<EncryptionService> makePlayer(std::function<QCoro::Task<Json>()> mainSession) {
     EncryptionService::Dependencies dependencies;
     dependencies.mainSession = [this, mainSession]() -> QCoro::Task<Json> {
       ++copyCalls;

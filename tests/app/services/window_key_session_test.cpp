@@ -40,8 +40,9 @@ TEST(WindowKeySessionTest, MainWindowExchangesAndThePlayerWindowCopies) {
 
   WindowInstance main(settings);
   main.encryption = std::make_unique<EncryptionService>(
-      main.crypto, EncryptionService::Dependencies{
-                       &main.client, []() -> QCoro::Task<QString> { co_return "device-7"; }, {}, {}});
+      main.crypto,
+      EncryptionService::Dependencies{
+          &main.client, []() -> QCoro::Task<QString> { co_return "device-7"; }, {}, {}});
   testing::expectValue(main.config.initialize());
   ASSERT_TRUE(main.config.isInitialized());
   main.client.options().baseUrl = main.config.baseUrl();
