@@ -95,7 +95,8 @@ bool repairStoreFile(State& state) {
   }
   if (loaded.state == LoadState::Loaded) {
     bool valid = true;
-    for (const auto& [key, value] : file.snapshot().items()) {
+    const Json content = file.snapshot();
+    for (const auto& [key, value] : content.items()) {
       if (!MainPreferenceStore::isStorableValue(value)) valid = false;
     }
     if (valid) return false;
