@@ -233,10 +233,17 @@ std::optional<KeyExchangePeer::Session> KeyExchangePeer::session(const QString& 
 
 std::optional<KeyExchangePeer::Session> KeyExchangePeer::latestSessionFor(
     const QString& deviceId) const {
-  for (auto it = state_->sessions.crbegin(); it != state_->sessions.crend(); ++it) {
-    if (it->deviceId == deviceId) return *it;
-  }
-  return std::nullopt;
+  return sessionLookup()(deviceId);
+}
+
+std::function<std::optional<KeyExchangePeer::Session>(const QString&)>
+KeyExchangePeer::sessionLookup() const {
+  return [state = state_](const QString& deviceId) -> std::optional<Session> {
+    for (auto it = state->sessions.crbegin(); it != state->sessions.crend(); ++it) {
+      if (it->deviceId == deviceId) return *it;
+    }
+    return std::nullopt;
+  };
 }
 
 FakeReply KeyExchangePeer::codeReply(int code, const QString& message, int status) {

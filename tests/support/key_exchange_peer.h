@@ -68,6 +68,9 @@ class KeyExchangePeer {
   QList<Session> sessions() const;
   std::optional<Session> session(const QString& id) const;
   std::optional<Session> latestSessionFor(const QString& deviceId) const;
+  // latestSessionFor() as a function that keeps working after this object is
+  // gone (for routes installed elsewhere, such as the sealed transport).
+  std::function<std::optional<Session>(const QString& deviceId)> sessionLookup() const;
 
   // {"code": code, "msg": message} with the HTTP status.
   static FakeReply codeReply(int code, const QString& message, int status = 200);

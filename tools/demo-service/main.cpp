@@ -8,6 +8,7 @@
 
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/sealed_transport_peer.h"
 #include "support/service_settings.h"
 
 namespace {
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   // service, it wants an answered challenge.
   vorn::testing::KeyExchangePeer keyExchange(service);
   keyExchange.setRequireChallenge(true);
+  // Sealed requests ("/api/sync/push") with the sessions issued above; the
+  // token refresh is answered by the peer's own token store.
+  vorn::testing::SealedTransportPeer sealedTransport(service, keyExchange);
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);
