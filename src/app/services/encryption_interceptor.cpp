@@ -49,20 +49,19 @@ HttpError genericError(const RequestOptions& request, const QString& message,
   return HttpError(HttpError::Kind::unknown, request, message, std::move(response));
 }
 
-// The outer body as a JSON object, when it is one.
-std::optional<Json> bodyObject(const HttpResponse& response) {
-  if (response.data.is_object()) return response.data;
-  if (response.data.is_null() || response.data.is_string()) {
-    // A response type other than JSON: the bytes may still hold an object.
-    Json parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    if (parsed.is_object()) return parsed;
-  }
-  return std::nullopt;
+// The outer body as a JSON object, when it is one: the reply's data, or (for
+// a response type other than JSON) its bytes parsed into `parsed`.
+const Json* bodyObject(const HttpResponse& response, Json& parsed) {
+  if (response.data.is_object()) return &response.data;
+  if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
+  parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+  return parsed.is_object() ? &parsed : nullptr;
 }
 
 bool holdsBundle(const HttpResponse& response) {
-  const std::optional<Json> body = bodyObject(response);
-  return body && body->contains("bundle");
+  Json parsed;
+  const Json* body = bodyObject(response, parsed);
+  return body != nullptr && body->contains("bundle");
 }
 
 bool isSealedReply(const HttpResponse& response) {
@@ -124,8 +123,9 @@ void EncryptionInterceptor::resolveAbsoluteUrl(RequestOptions& options) {
 }
 
 bool EncryptionInterceptor::isKeyMismatch(const HttpResponse& response) {
-  const std::optional<Json> body = bodyObject(response);
-  if (!body || body->contains("bundle")) return false;
+  Json parsed;
+  const Json* body = bodyObject(response, parsed);
+  if (body == nullptr || body->contains("bundle")) return false;
   const std::optional<qint64> code = values::replyCode(*body);
   return (response.statusCode == 401 && code == 4002) ||
          (response.statusCode == 400 && code == 4003);
@@ -213,15 +213,18 @@ QCoro::Task<EncryptedPayload> EncryptionInterceptor::encryptEnvelope(ApiClientCo
 
 QCoro::Task<void> EncryptionInterceptor::openInPlace(ApiClientContext context,
                                                      HttpResponse& response) {
-  const std::optional<Json> body = bodyObject(response);
-  const Json bundle = body ? body->value("bundle", Json()) : Json();
-  if (!bundle.is_string()) throw platform::FormatError("the sealed reply's bundle is not a text");
+  Json parsed;
+  const Json* body = bodyObject(response, parsed);
+  const auto bundle = body != nullptr ? body->find("bundle") : Json::const_iterator();
+  if (body == nullptr || bundle == body->end() || !bundle->is_string()) {
+    throw platform::FormatError("the sealed reply's bundle is not a text");
+  }
   const std::optional<QString> aesKey =
       values::text(response.requestOptions, values::kSessionAesKey);
   const std::optional<QString> hmacKey =
       values::text(response.requestOptions, values::kSessionHmacKey);
   if (!aesKey || !hmacKey) throw platform::Error("Missing encryption session snapshot");
-  const QString text = QString::fromStdString(bundle.get<std::string>());
+  const QString text = QString::fromStdString(bundle->get_ref<const std::string&>());
   const platform::ResponseType type = response.requestOptions.responseType;
   const QString key = *aesKey;
   const auto work = [text, key, type] { return SealedMessage::openReply(text, key, type); };
@@ -237,7 +240,7 @@ QCoro::Task<ResponseOutcome> EncryptionInterceptor::onResponse(HttpResponse resp
   }
   const std::shared_ptr<Shared> shared = shared_;
   const bool mismatch = isKeyMismatch(response);
-  const HttpResponse received = response;
+  // A failed opening leaves the reply as it was received.
   std::exception_ptr openFailure;
   if (holdsBundle(response)) {
     try {
@@ -249,11 +252,11 @@ QCoro::Task<ResponseOutcome> EncryptionInterceptor::onResponse(HttpResponse resp
 
   if (openFailure) {
     std::optional<HttpResponse> recovered =
-        co_await recoverAndRetry(shared, received.requestOptions, true);
+        co_await recoverAndRetry(shared, response.requestOptions, true);
     if (recovered) co_return ResponseOutcome::resolve(std::move(*recovered));
     co_return ResponseOutcome::reject(
-        genericError(received.requestOptions,
-                     QStringLiteral("E013: ") + platform::errorText(openFailure), received));
+        genericError(response.requestOptions,
+                     QStringLiteral("E013: ") + platform::errorText(openFailure), response));
   }
   if (mismatch) {
     std::optional<HttpResponse> recovered =
@@ -269,10 +272,9 @@ QCoro::Task<ErrorOutcome> EncryptionInterceptor::onError(HttpError error) {
   const bool mismatch = isKeyMismatch(*error.response());
   bool openFailed = false;
   if (isSealedReply(*error.response())) {
-    HttpResponse opened = *error.response();
     std::exception_ptr failure;
     try {
-      co_await openInPlace(shared->context, opened);
+      co_await openInPlace(shared->context, *error.response());
     } catch (...) {
       failure = std::current_exception();
     }
@@ -280,12 +282,11 @@ QCoro::Task<ErrorOutcome> EncryptionInterceptor::onError(HttpError error) {
       qDebug().noquote() << QStringLiteral("[EncryptionInterceptor] E014: ") +
                                 failureTypeName(failure);
       openFailed = true;
-    } else {
-      error.response() = std::move(opened);
     }
   }
 
-  if (bodyObject(*error.response()) && (openFailed || mismatch)) {
+  Json parsed;
+  if (bodyObject(*error.response(), parsed) != nullptr && (openFailed || mismatch)) {
     std::optional<HttpResponse> recovered =
         co_await recoverAndRetry(shared, error.requestOptions(), openFailed);
     if (recovered) co_return ErrorOutcome::resolve(std::move(*recovered));
