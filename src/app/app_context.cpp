@@ -1,19 +1,12 @@
 #include "app/app_context.h"
 
-#include <nlohmann/json.hpp>
-
+#include "app/services/player_window_service.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
 
 WindowRole roleFromLaunchText(const QString& launchText) {
-  const auto parsed = nlohmann::ordered_json::parse(launchText.toStdString(), nullptr, false);
-  if (!parsed.is_object()) return WindowRole::main;
-  const auto it = parsed.find("businessId");
-  if (it != parsed.end() && it->is_string() && it->get<std::string>() == "player_window") {
-    return WindowRole::player;
-  }
-  return WindowRole::main;
+  return PlayerWindowService::isPlayerWindow(launchText) ? WindowRole::player : WindowRole::main;
 }
 
 AppContext::AppContext(platform::Engine* engine)
