@@ -7,10 +7,6 @@
 
 #include "platform/core/errors.h"
 
-#if defined(_MSC_VER)
-#pragma comment(lib, "crypt32.lib")
-#endif
-
 namespace vorn {
 
 namespace {

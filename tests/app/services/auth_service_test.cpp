@@ -304,6 +304,17 @@ TEST_F(AuthServiceTest, TheDeviceIdIsMadeOnceAndSharedByBothWindows) {
   EXPECT_EQ(mainStore().getString("device_id"), id);
 }
 
+TEST_F(AuthServiceTest, AWindowThatClosesDuringAReloadIsNotTouchedAfterwards) {
+  windows.relay->snapshotDelay = 50ms;
+  auto reload = playerAuth().reloadFromStorage();
+  auto deviceId = playerAuth().getDeviceId();
+  windows.player.auth.reset();
+  windows.player.preferences.reset();
+  EXPECT_TRUE(waitForOutcome(std::move(reload)).error);
+  EXPECT_TRUE(waitForOutcome(std::move(deviceId)).error);
+  EXPECT_FALSE(mainStore().get("device_id"));
+}
+
 // ---- VIP ----
 
 TEST(AuthServiceVipTest, ExpiryFormsAreReadAsSecondsMillisecondsOrIso) {

@@ -20,6 +20,7 @@
 #include "app/services/key_file_token_protector.h"
 #include "app/services/preference_relay.h"
 #include "app/services/shared_preferences.h"
+#include "platform/async/delay.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 #include "platform/engine/standard_codec.h"
@@ -49,10 +50,13 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   // While false, every call fails as when the main window is gone.
   bool mainWindowOpen = true;
   int snapshotCalls = 0;
+  // How long the main window takes to answer a snapshot.
+  std::chrono::milliseconds snapshotDelay{0};
 
   QCoro::Task<Json> getMainPreferenceSnapshot() override {
     ++snapshotCalls;
     co_await queue_.whenIdle();
+    if (snapshotDelay.count() > 0) co_await platform::delay(snapshotDelay);
     requireMainWindow();
     const Json snapshot = co_await main_.snapshot();
     co_return acrossWindows(snapshot);
