@@ -1,0 +1,79 @@
+#include "platform/media/media_address.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "platform/core/errors.h"
+
+namespace vorn::platform {
+namespace {
+
+bool hasControlOrSpace(const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7F) return true;
+  }
+  return false;
+}
+
+bool hasLineBreakOrNul(const QString& text) {
+  return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) || text.contains(QChar(u'\0'));
+}
+
+[[noreturn]] void unsupported() { throw InvalidArgumentError(kUnsupportedAddressError); }
+
+// A local path; UNC-style "//" paths would reach network shares.
+QString checkedLocalPath(const QString& path) {
+  if (!QDir::isAbsolutePath(path) || path.startsWith(QStringLiteral("//")) ||
+      path.startsWith(QStringLiteral("\\\\")) || hasLineBreakOrNul(path)) {
+    unsupported();
+  }
+  return path;
+}
+
+}  // namespace
+
+QString engineMediaAddress(const QString& address) {
+  if (address.contains(QChar(u'\0'))) unsupported();
+  const int separator = address.indexOf(QStringLiteral("://"));
+  if (separator > 0) {
+    const QString scheme = address.left(separator).toLower();
+    if (scheme == u"http" || scheme == u"https") {
+      // The address goes on the request line as it stands: no spaces or
+      // control characters, and it must name a host.
+      const QUrl url(address, QUrl::StrictMode);
+      if (hasControlOrSpace(address) || !url.isValid() || url.host().isEmpty()) unsupported();
+      return address;
+    }
+    if (scheme == u"file") {
+      const QUrl url(address);
+      if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) unsupported();
+      return checkedLocalPath(url.toLocalFile());
+    }
+    unsupported();
+  }
+  return checkedLocalPath(address);
+}
+
+QStringList engineHeaderFields(const QMap<QString, QString>& headers) {
+  QStringList fields;
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+    const QString& name = it.key();
+    if (name.trimmed().isEmpty() || name.contains(QChar(u':')) || hasLineBreakOrNul(name) ||
+        hasLineBreakOrNul(it.value())) {
+      throw InvalidArgumentError(kInvalidHeaderError);
+    }
+    fields.append(name + QStringLiteral(": ") + it.value());
+  }
+  return fields;
+}
+
+QString maskAddresses(const QString& text) {
+  static const QRegularExpression address(
+      QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>]+)"));
+  QString masked = text;
+  masked.replace(address, QStringLiteral("[REDACTED_URL]"));
+  return masked;
+}
+
+}  // namespace vorn::platform

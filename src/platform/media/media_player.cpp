@@ -1,0 +1,7 @@
+#include "platform/media/media_player.h"
+
+namespace vorn::platform {
+
+MediaPlayer::~MediaPlayer() = default;
+
+}  // namespace vorn::platform

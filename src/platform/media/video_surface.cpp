@@ -1,0 +1,98 @@
+#include "platform/media/video_surface.h"
+
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+namespace vorn::platform {
+
+bool VideoSurface::isSupported() {
+  static const bool supported = [] {
+    QOpenGLContext probe;
+    return probe.create();
+  }();
+  return supported;
+}
+
+VideoSurface::VideoSurface(QWidget* parent) : QOpenGLWidget(parent) {
+  setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+VideoSurface::~VideoSurface() {
+  // QOpenGLWidget destroys the context after this class is gone.
+  QObject::disconnect(contextGone_);
+  if (renderer_) {
+    makeCurrent();
+    stopRenderer();
+    doneCurrent();
+  }
+}
+
+void VideoSurface::setController(VideoController* controller) {
+  if (controller == controller_) return;
+  const bool hasContext = context() != nullptr;
+  if (hasContext) makeCurrent();
+  stopRenderer();
+  controller_ = controller;
+  if (hasContext) {
+    startRenderer();
+    doneCurrent();
+  }
+  update();
+}
+
+void VideoSurface::setFillColor(const QColor& color) {
+  fillColor_ = color;
+  update();
+}
+
+void VideoSurface::initializeGL() {
+  // A context that is about to go (the widget moved to another top-level
+  // window, or the platform lost it) takes the render context with it; the
+  // next initializeGL() builds it again.
+  QObject::disconnect(contextGone_);
+  contextGone_ = connect(
+      context(), &QOpenGLContext::aboutToBeDestroyed, this,
+      [this] {
+        makeCurrent();
+        stopRenderer();
+        doneCurrent();
+      },
+      Qt::DirectConnection);
+  stopRenderer();
+  startRenderer();
+}
+
+void VideoSurface::startRenderer() {
+  if (!controller_) return;
+  renderer_ = controller_->createRenderer();
+  if (!renderer_) return;
+  try {
+    renderer_->initialize(*this, [surface = QPointer<VideoSurface>(this)] {
+      if (surface) surface->update();
+    });
+    ++rendererStarts_;
+  } catch (const std::exception& error) {
+    qWarning().noquote() << QStringLiteral("播放器 视频输出失败: %1").arg(error.what());
+    renderer_.reset();
+  }
+}
+
+void VideoSurface::stopRenderer() {
+  if (!renderer_) return;
+  renderer_->shutdown();
+  renderer_.reset();
+}
+
+void VideoSurface::paintGL() {
+  QOpenGLFunctions* gl = context()->functions();
+  gl->glClearColor(fillColor_.redF(), fillColor_.greenF(), fillColor_.blueF(), 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  if (!renderer_) return;
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+  if (renderer_->render(defaultFramebufferObject(), pixels)) emit frameRendered();
+}
+
+}  // namespace vorn::platform
