@@ -34,7 +34,8 @@ AppContext::AppContext(platform::Engine* engine)
   diagnosticLog_ = std::make_unique<DiagnosticLogService>(folders_);
   playerWindows_ = std::make_unique<PlayerWindowService>(engine, *diagnosticLog_);
 
-  preferenceRelay_ = std::make_unique<ForwardingPreferenceRelay<PlayerWindowService>>(*playerWindows_);
+  preferenceRelay_ =
+      std::make_unique<ForwardingPreferenceRelay<PlayerWindowService>>(*playerWindows_);
   credentialBroadcaster_ =
       std::make_unique<ForwardingCredentialBroadcaster<PlayerWindowService>>(*playerWindows_);
   tokenProtector_ = makeSystemTokenProtector(folders_);

@@ -2,8 +2,8 @@
 
 #if defined(Q_OS_WIN)
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include "platform/core/errors.h"
 

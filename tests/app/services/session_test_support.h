@@ -155,8 +155,7 @@ inline QStringList logLines(DiagnosticLogService& log) {
   waitForOutcome(log.info(QStringLiteral("test: lines before this one are written")));
   QStringList lines;
   const QDir folder(log.directory());
-  for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files,
-                                              QDir::Name)) {
+  for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -204,9 +203,8 @@ class TwoWindows {
     player.preferences = std::make_unique<DesktopPreferences>(*relay);
     main.auth = std::make_unique<AuthService>(*main.preferences, *main.protector, *main.log,
                                               folder.path(), WindowIdentity{1, false}, settings);
-    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector,
-                                                *player.log, folder.path(),
-                                                WindowIdentity{2, true}, settings);
+    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector, *player.log,
+                                                folder.path(), WindowIdentity{2, true}, settings);
     mainBroadcasts.targets = {player.auth.get()};
     playerBroadcasts.targets = {main.auth.get()};
     main.auth->setCredentialBroadcaster(&mainBroadcasts);
