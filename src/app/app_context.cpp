@@ -1,6 +1,15 @@
 #include "app/app_context.h"
 
+#include "app/controllers/navigation_controller.h"
+#include "app/services/auth_service.h"
+#include "app/services/boss_key_service.h"
+#include "app/services/desktop_font_scale_service.h"
+#include "app/services/desktop_preferences.h"
+#include "app/services/diagnostic_log_service.h"
 #include "app/services/player_window_service.h"
+#include "app/services/preference_relay.h"
+#include "app/services/token_protector.h"
+#include "app/services/window_close_preference_service.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -10,7 +19,31 @@ WindowRole roleFromLaunchText(const QString& launchText) {
 }
 
 AppContext::AppContext(platform::Engine* engine)
-    : QObject(engine), engine_(engine), role_(roleFromLaunchText(engine->launchText())) {}
+    : QObject(engine),
+      engine_(engine),
+      role_(roleFromLaunchText(engine->launchText())),
+      folders_(platform::StandardFolders::system()) {
+  diagnosticLog_ = std::make_unique<DiagnosticLogService>(folders_);
+  playerWindows_ = std::make_unique<PlayerWindowService>(engine, *diagnosticLog_);
+
+  preferenceRelay_ =
+      std::make_unique<ForwardingPreferenceRelay<PlayerWindowService>>(*playerWindows_);
+  credentialBroadcaster_ =
+      std::make_unique<ForwardingCredentialBroadcaster<PlayerWindowService>>(*playerWindows_);
+  tokenProtector_ = makeSystemTokenProtector(folders_);
+  preferences_ = isPlayerWindow() ? std::make_unique<DesktopPreferences>(*preferenceRelay_)
+                                  : std::make_unique<DesktopPreferences>(
+                                        DesktopPreferences::storePath(folders_), *diagnosticLog_);
+  auth_ = std::make_unique<AuthService>(*preferences_, *tokenProtector_, *diagnosticLog_,
+                                        folders_.applicationSupport,
+                                        WindowIdentity{engine->windowId(), isPlayerWindow()});
+  auth_->setCredentialBroadcaster(credentialBroadcaster_.get());
+  fontScale_ = std::make_unique<DesktopFontScaleService>(*preferences_);
+  windowClose_ = std::make_unique<WindowClosePreferenceService>(*preferences_);
+  bossKey_ = std::make_unique<BossKeyService>(
+      *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
+  navigation_ = std::make_unique<NavigationController>();
+}
 
 AppContext::~AppContext() = default;
 

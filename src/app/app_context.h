@@ -2,12 +2,27 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
+
+#include "platform/folders/standard_folders.h"
 
 namespace vorn::platform {
 class Engine;
 }
 
 namespace vorn {
+
+class AuthService;
+class BossKeyService;
+class CredentialBroadcaster;
+class DesktopFontScaleService;
+class DesktopPreferences;
+class DiagnosticLogService;
+class NavigationController;
+class PlayerWindowService;
+class PreferenceRelay;
+class TokenProtector;
+class WindowClosePreferenceService;
 
 enum class WindowRole { main, player };
 
@@ -27,9 +42,35 @@ class AppContext : public QObject {
   WindowRole role() const { return role_; }
   bool isPlayerWindow() const { return role_ == WindowRole::player; }
 
+  const platform::StandardFolders& folders() const { return folders_; }
+  DiagnosticLogService& diagnosticLog() const { return *diagnosticLog_; }
+  PlayerWindowService& playerWindows() const { return *playerWindows_; }
+
+  // Preferences and session. The main window owns the store file; the player
+  // window's preferences relay to it through the player-window service.
+  DesktopPreferences& preferences() const { return *preferences_; }
+  AuthService& auth() const { return *auth_; }
+  DesktopFontScaleService& fontScale() const { return *fontScale_; }
+  WindowClosePreferenceService& windowClosePreference() const { return *windowClose_; }
+  BossKeyService& bossKey() const { return *bossKey_; }
+  NavigationController& navigation() const { return *navigation_; }
+
  private:
   platform::Engine* engine_;
   WindowRole role_;
+  platform::StandardFolders folders_;
+  // Declared in the order of use: each is destroyed before what it uses.
+  std::unique_ptr<DiagnosticLogService> diagnosticLog_;
+  std::unique_ptr<PlayerWindowService> playerWindows_;
+  std::unique_ptr<PreferenceRelay> preferenceRelay_;
+  std::unique_ptr<CredentialBroadcaster> credentialBroadcaster_;
+  std::unique_ptr<TokenProtector> tokenProtector_;
+  std::unique_ptr<DesktopPreferences> preferences_;
+  std::unique_ptr<AuthService> auth_;
+  std::unique_ptr<DesktopFontScaleService> fontScale_;
+  std::unique_ptr<WindowClosePreferenceService> windowClose_;
+  std::unique_ptr<BossKeyService> bossKey_;
+  std::unique_ptr<NavigationController> navigation_;
 };
 
 // The player window is the one whose launch text is a JSON object with

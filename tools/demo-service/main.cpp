@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "support/fake_service.h"
+#include "support/key_exchange_peer.h"
 #include "support/service_settings.h"
 
 namespace {
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   const QString configPath = QUrl(settings.configUrl).path();
   if (!configPath.isEmpty()) service.serveConfigDocumentAt(configPath);
   service.configDocument();  // base URLs point at this service
+  // The session key exchange with the development keys; like the real
+  // service, it wants an answered challenge.
+  vorn::testing::KeyExchangePeer keyExchange(service);
+  keyExchange.setRequireChallenge(true);
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);

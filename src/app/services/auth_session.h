@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace vorn {
 
@@ -16,6 +17,18 @@ struct AuthSession {
   nlohmann::ordered_json ownerArguments() const {
     return {{"account", account.toStdString()}, {"sessionId", sessionId.toStdString()}};
   }
+
+  // The per-account preference key: the prefix, "_", and the account
+  // percent-encoded as encodeURIComponent does ("token:ab…" becomes
+  // "token%3Aab…").
+  QString key(const QString& prefix) const;
+
+  // The account of a signed-in state, one rule for memory and store: "guest"
+  // when the access token, trimmed, is empty or absent; else the trimmed user
+  // id when that is not empty; else "token:" and the fingerprint of the
+  // trimmed access token.
+  static QString accountOf(const std::optional<QString>& accessToken,
+                           const std::optional<QString>& userId);
 
   bool operator==(const AuthSession&) const = default;
 };

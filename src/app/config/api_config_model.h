@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "app/config/request_config.h"
+#include "app/config/server_url.h"
+#include "app/config/strategy.h"
+
+namespace vorn {
+
+// The "api_config" object of the configuration document.
+struct ApiConfigModel {
+  QList<ServerUrl> baseUrls;  // document order; may be empty (the caller rejects that)
+  Strategy strategy;
+  RequestConfig request;
+
+  static ApiConfigModel fromJson(const nlohmann::ordered_json& json, const QString& where);
+};
+
+}  // namespace vorn

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace vorn {
+
+// The "strategy" object of the configuration document. Its members are
+// type-tested; nothing uses their values (servers are tried in document order).
+struct Strategy {
+  QString mode;
+  QString fallback;
+  bool autoSwitch = false;
+  qint64 healthCheckIntervalMs = 0;
+
+  static Strategy fromJson(const nlohmann::ordered_json& json, const QString& where);
+};
+
+}  // namespace vorn

@@ -1,0 +1,12 @@
+#include "app/config/version_config.h"
+
+#include "app/config/config_json.h"
+
+namespace vorn {
+
+VersionConfig VersionConfig::fromJson(const nlohmann::ordered_json& json) {
+  return VersionConfig{ApiConfigModel::fromJson(
+      config_json::requireObject(json, "api_config", QString()), QStringLiteral("api_config"))};
+}
+
+}  // namespace vorn

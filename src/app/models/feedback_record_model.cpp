@@ -1,0 +1,68 @@
+#include "app/models/feedback_record_model.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/utils/iso_date_time.h"
+#include "app/utils/json_text.h"
+
+namespace vorn {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json member(const Json& map, const char* key) {
+  if (!map.is_object()) return nullptr;
+  return map.value(key, Json());
+}
+
+std::int64_t identifierOf(const Json& value) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    const auto unsignedValue = value.get<std::uint64_t>();
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(unsignedValue, kMax));
+  }
+  if (value.is_number_float()) {
+    const double truncated = std::trunc(value.get<double>());
+    constexpr double kLimit = 9.2233720368547758e18;
+    if (truncated >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (truncated <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(truncated);
+  }
+  bool parsed = false;
+  const qint64 number = jsonTextForm(value).value_or(QString()).toLongLong(&parsed);
+  return parsed ? number : 0;
+}
+
+std::optional<QDateTime> dateOf(const Json& value) {
+  const std::optional<QString> text = jsonTextForm(value);
+  if (!text) return std::nullopt;
+  const std::optional<QDateTime> parsed = parseIsoDateTime(*text);
+  if (!parsed) return std::nullopt;
+  return parsed->toLocalTime();
+}
+
+}  // namespace
+
+bool FeedbackRecordModel::hasAdminReply() const {
+  return adminRemark && !adminRemark->trimmed().isEmpty();
+}
+
+FeedbackRecordModel FeedbackRecordModel::fromJson(const Json& map) {
+  FeedbackRecordModel record;
+  record.id = identifierOf(member(map, "id"));
+  record.feedbackType =
+      jsonTextForm(member(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
+  record.content = jsonTextForm(member(map, "content")).value_or(QString());
+  record.status = feedbackStatusFromText(
+      jsonTextForm(member(map, "status")).value_or(QStringLiteral("pending")));
+  record.adminRemark = jsonTextForm(member(map, "admin_remark"));
+  record.createdAt =
+      dateOf(member(map, "created_at")).value_or(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
+  record.updatedAt = dateOf(member(map, "updated_at")).value_or(record.createdAt);
+  return record;
+}
+
+}  // namespace vorn

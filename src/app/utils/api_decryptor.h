@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace vorn {
+
+class ApiConfig;
+
+// Opens the encrypted "result" of the desktop metadata document: an optional
+// "enc:" prefix, then standard Base64 of AES-256-CBC (PKCS7) whose key and iv
+// come from PBKDF2-HMAC-SHA256 over the security settings. The settings are
+// the configuration document's "security" object when it has one (read anew
+// on every call), else the defaults: enabled, the build's seed and salt, 5000
+// iterations. A document's object replaces the defaults as a whole.
+class ApiDecryptor {
+ public:
+  static constexpr int kDefaultIterations = 5000;
+
+  ApiDecryptor(const ApiConfig& config, QString defaultSeed, QString defaultSalt);
+
+  // Fails with StateError "API 业务数据解密未启用" when "enabled" is false,
+  // "API 业务数据解密参数不完整" when the seed or salt is missing or empty, and
+  // with the primitives' errors for a count below 1, bad Base64 or bad padding.
+  QString decrypt(const QString& text) const;
+
+  // The same with explicit settings (a string-keyed map).
+  static QString decrypt(const QString& text, const nlohmann::ordered_json& security);
+  nlohmann::ordered_json defaults() const;
+  // An integer above 0 as it is; anything else written as text and parsed as
+  // a whole decimal integer; 5000 when that fails. Absent reads as "".
+  static int readIterations(const nlohmann::ordered_json* value);
+
+ private:
+  const ApiConfig& config_;
+  QString defaultSeed_;
+  QString defaultSalt_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace vorn {
+
+// The text form of a JSON value as the server or the store gave it: a text as
+// it is, an integer in decimal, a real as JSON writes it ("1.5", "1.0"), a
+// boolean as "true" or "false", a list or map as its JSON text. Nothing for
+// null (and for an absent value).
+std::optional<QString> jsonTextForm(const nlohmann::ordered_json& value);
+
+}  // namespace vorn
