@@ -1,5 +1,7 @@
 #include "app/services/main_window_method_handler.h"
 
+#include "app/services/auth_service.h"
+#include "app/services/desktop_preferences.h"
 #include "app/services/player_window_service.h"
 #include "platform/core/errors.h"
 
@@ -176,6 +178,28 @@ RelayedHistoryEntry RelayedHistoryEntry::fromItem(const Json& item) {
 
 MainWindowMethodHandler::MainWindowMethodHandler(Services services)
     : services_(std::make_shared<const Services>(std::move(services))) {}
+
+Services MainWindowMethodHandler::servicesOf(DesktopPreferences& preferences, AuthService& auth) {
+  Services services;
+  services.preferenceSnapshot = [&preferences] { return preferences.snapshot(); };
+  services.setPreference = [&preferences](std::string key, Json value,
+                                          std::optional<AuthSession> owner) {
+    return preferences.set(std::move(key), std::move(value), std::move(owner));
+  };
+  services.removePreference = [&preferences](std::string key, std::optional<AuthSession> owner) {
+    return preferences.remove(std::move(key), std::move(owner));
+  };
+  services.applySyncedTokens = [&auth] { return auth.applySyncedTokens(); };
+  services.reloadFromStorage = [&auth] { return auth.reloadFromStorage(); };
+  services.isLoggedIn = [&auth] { return auth.isLoggedIn(); };
+  services.isSessionCurrent = [&auth](const AuthSession& owner) {
+    return auth.isSessionCurrent(owner);
+  };
+  services.diagnostic = [&auth](QString message, Json fields) {
+    auth.diagnostic(message, std::move(fields));
+  };
+  return services;
+}
 
 QCoro::Task<Json> MainWindowMethodHandler::handle(const platform::WindowMethodCall& call) const {
   return dispatch(services_, call.method, call.arguments);

@@ -14,6 +14,9 @@
 
 namespace vorn {
 
+class AuthService;
+class DesktopPreferences;
+
 // A history entry relayed by the player window, read from its "item" map.
 struct RelayedHistoryEntry {
   QString videoId;  // "" when absent
@@ -67,6 +70,11 @@ class MainWindowMethodHandler {
   };
 
   explicit MainWindowMethodHandler(Services services);
+
+  // The main window's preference store and signed-in session behind their
+  // methods; the encryption session and the history are added by their
+  // owners. Both must outlive the handler's calls.
+  static Services servicesOf(DesktopPreferences& preferences, AuthService& auth);
 
   QCoro::Task<nlohmann::ordered_json> handle(const platform::WindowMethodCall& call) const;
 

@@ -3,20 +3,14 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
+#include "app/services/desktop_preferences.h"
 #include "app/services/diagnostic_log_service.h"
 #include "platform/async/delay.h"
 #include "platform/engine/engine.h"
 #include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-
-#include <cstdlib>
-#endif
 
 namespace vorn {
 
@@ -148,7 +142,7 @@ Json callFields(int own, int target, const std::exception_ptr& failure, qint64 e
     fields["elapsedMs"] = elapsedMs;
   } else {
     fields["timeout"] = isTimeout(failure);
-    fields["exceptionType"] = PlayerWindowService::errorTypeName(failure).toStdString();
+    fields["exceptionType"] = failureTypeName(failure).toStdString();
   }
   return fields;
 }
@@ -158,8 +152,7 @@ Json endFields(int own, qint64 elapsedMs) {
 }
 
 Json failureFields(const std::exception_ptr& failure, qint64 elapsedMs) {
-  return Json{{"exceptionType", PlayerWindowService::errorTypeName(failure).toStdString()},
-              {"elapsedMs", elapsedMs}};
+  return Json{{"exceptionType", failureTypeName(failure).toStdString()}, {"elapsedMs", elapsedMs}};
 }
 
 QCoro::Task<void> announceCredentialChange(std::shared_ptr<State> state, Json arguments) {
@@ -246,29 +239,6 @@ QCoro::Task<void> callPlayerWindow(int own, std::string method, Json arguments,
   co_await invokeOnce(own, *player, std::move(method), std::move(arguments), limit);
 }
 
-QString unqualifiedName(QString name) {
-  for (const auto* prefix : {"class ", "struct "}) {
-    if (name.startsWith(QLatin1String(prefix))) name.remove(0, int(qstrlen(prefix)));
-  }
-  const int template_ = name.indexOf(QLatin1Char('<'));
-  const int scope = name.lastIndexOf(QLatin1String("::"), template_ < 0 ? -1 : template_);
-  return scope < 0 ? name : name.mid(scope + 2);
-}
-
-QString demangled(const char* name) {
-#if defined(__GNUG__)
-  int status = 0;
-  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status == 0 && readable) {
-    const QString text = QString::fromUtf8(readable);
-    std::free(readable);
-    return text;
-  }
-  std::free(readable);
-#endif
-  return QString::fromUtf8(name);
-}
-
 }  // namespace
 
 PlayerWindowService::PlayerWindowService(platform::Engine* engine, DiagnosticLogService& log,
@@ -319,7 +289,7 @@ QCoro::Task<void> PlayerWindowService::flushPreferenceWrites() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) throw StateError("偏好 IPC 写入失败: " + errorTypeName(failure));
+  if (failure) throw StateError("偏好 IPC 写入失败: " + failureTypeName(failure));
 }
 
 QCoro::Task<void> PlayerWindowService::pushHistoryItem(Json item, AuthSession owner) {
@@ -474,17 +444,6 @@ platform::NotImplementedError PlayerWindowService::mainWindowMethodNotImplemente
 platform::NotImplementedError PlayerWindowService::playerWindowMethodNotImplemented(
     const std::string& method) {
   return platform::NotImplementedError("未实现的播放窗口方法: " + method);
-}
-
-QString PlayerWindowService::errorTypeName(const std::exception_ptr& error) {
-  if (!error) return QStringLiteral("unknown");
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& failure) {
-    return unqualifiedName(demangled(typeid(failure).name()));
-  } catch (...) {
-    return QStringLiteral("unknown");
-  }
 }
 
 }  // namespace vorn

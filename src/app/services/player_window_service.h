@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/services/auth_session.h"
+#include "app/services/preference_relay.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 
@@ -64,7 +65,7 @@ inline constexpr const char* kCloseAndStop = "close_and_stop";
 //   its own open whatever the outcome of the one before.
 // Queued work goes on when the service is destroyed; the log must outlive the
 // service (its lines stop when the service is gone).
-class PlayerWindowService : public QObject {
+class PlayerWindowService : public QObject, public PreferenceRelay, public CredentialBroadcaster {
   Q_OBJECT
 
  public:
@@ -74,14 +75,15 @@ class PlayerWindowService : public QObject {
 
   // Player window: preference relay to the main window's store.
   // The snapshot is taken after every relayed write queued before it.
-  QCoro::Task<nlohmann::ordered_json> getMainPreferenceSnapshot();
+  QCoro::Task<nlohmann::ordered_json> getMainPreferenceSnapshot() override;
   QCoro::Task<bool> setMainPreference(std::string key, nlohmann::ordered_json value,
-                                      std::optional<AuthSession> owner = {});
-  QCoro::Task<bool> removeMainPreference(std::string key, std::optional<AuthSession> owner = {});
+                                      std::optional<AuthSession> owner = {}) override;
+  QCoro::Task<bool> removeMainPreference(std::string key,
+                                         std::optional<AuthSession> owner = {}) override;
   // Waits for the relayed writes queued so far, then fails once with
   // "偏好 IPC 写入失败: " and the type name of the latest relay failure since
   // the last flush.
-  QCoro::Task<void> flushPreferenceWrites();
+  QCoro::Task<void> flushPreferenceWrites() override;
 
   // Player window: history changes relayed to the main window, tried 5 times.
   QCoro::Task<void> pushHistoryItem(nlohmann::ordered_json item, AuthSession owner);
@@ -95,7 +97,7 @@ class PlayerWindowService : public QObject {
   // Either window: tells every other window that the stored credentials
   // changed. Queued; never fails; callers need not wait for it.
   QCoro::Task<void> broadcastAuthTokensChanged(std::optional<QString> accessToken,
-                                               std::optional<QString> refreshToken);
+                                               std::optional<QString> refreshToken) override;
 
   // Main window: creates the player window hidden with the video in its
   // launch text, or hands the video to the existing one; then shows and
@@ -134,10 +136,6 @@ class PlayerWindowService : public QObject {
   // The failures of a method a window does not serve.
   static platform::NotImplementedError mainWindowMethodNotImplemented(const std::string& method);
   static platform::NotImplementedError playerWindowMethodNotImplemented(const std::string& method);
-
-  // The unqualified class name of a failure ("StateError", "TimeoutError");
-  // "unknown" for something that is not a std::exception.
-  static QString errorTypeName(const std::exception_ptr& error);
 
   struct State;
 

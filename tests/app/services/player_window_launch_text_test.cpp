@@ -135,16 +135,5 @@ TEST(PlayerWindowLaunchTextTest, VideoIdIsTheFirstNonEmptyKeyInOrder) {
   }
 }
 
-TEST(PlayerWindowLaunchTextTest, ErrorTypeNamesAreUnqualifiedClassNames) {
-  const auto nameOf = [](auto error) {
-    return Service::errorTypeName(std::make_exception_ptr(error)).toStdString();
-  };
-  EXPECT_EQ(nameOf(platform::StateError("x")), "StateError");
-  EXPECT_EQ(nameOf(platform::TimeoutError("x")), "TimeoutError");
-  EXPECT_EQ(nameOf(std::runtime_error("x")), "runtime_error");
-  EXPECT_EQ(nameOf(42), "unknown");
-  EXPECT_EQ(Service::errorTypeName(nullptr), "unknown");
-}
-
 }  // namespace
 }  // namespace vorn
