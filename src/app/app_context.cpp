@@ -1,7 +1,5 @@
 #include "app/app_context.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/controllers/navigation_controller.h"
 #include "app/services/auth_service.h"
 #include "app/services/boss_key_service.h"
@@ -17,13 +15,7 @@
 namespace vorn {
 
 WindowRole roleFromLaunchText(const QString& launchText) {
-  const auto parsed = nlohmann::ordered_json::parse(launchText.toStdString(), nullptr, false);
-  if (!parsed.is_object()) return WindowRole::main;
-  const auto it = parsed.find("businessId");
-  if (it != parsed.end() && it->is_string() && it->get<std::string>() == "player_window") {
-    return WindowRole::player;
-  }
-  return WindowRole::main;
+  return PlayerWindowService::isPlayerWindow(launchText) ? WindowRole::player : WindowRole::main;
 }
 
 AppContext::AppContext(platform::Engine* engine)
@@ -34,7 +26,8 @@ AppContext::AppContext(platform::Engine* engine)
   diagnosticLog_ = std::make_unique<DiagnosticLogService>(folders_);
   playerWindows_ = std::make_unique<PlayerWindowService>(engine, *diagnosticLog_);
 
-  preferenceRelay_ = std::make_unique<ForwardingPreferenceRelay<PlayerWindowService>>(*playerWindows_);
+  preferenceRelay_ =
+      std::make_unique<ForwardingPreferenceRelay<PlayerWindowService>>(*playerWindows_);
   credentialBroadcaster_ =
       std::make_unique<ForwardingCredentialBroadcaster<PlayerWindowService>>(*playerWindows_);
   tokenProtector_ = makeSystemTokenProtector(folders_);

@@ -53,7 +53,8 @@ bool FeedbackRecordModel::hasAdminReply() const {
 FeedbackRecordModel FeedbackRecordModel::fromJson(const Json& map) {
   FeedbackRecordModel record;
   record.id = identifierOf(member(map, "id"));
-  record.feedbackType = jsonTextForm(member(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
+  record.feedbackType =
+      jsonTextForm(member(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
   record.content = jsonTextForm(member(map, "content")).value_or(QString());
   record.status = feedbackStatusFromText(
       jsonTextForm(member(map, "status")).value_or(QStringLiteral("pending")));

@@ -37,8 +37,9 @@ constexpr const char* kVipExpireKey = "auth_vip_expire";
 constexpr const char* kDeviceIdKey = "device_id";
 
 // Removed by a sign-out, in this order; "auth_session_id" gets a new id instead.
-constexpr const char* kClearedKeys[] = {kAccessTokenKey, kRefreshTokenKey, kUserIdKey, kNicknameKey,
-                                        kAvatarKey,      kIsVipKey,        kVipExpireKey};
+constexpr const char* kClearedKeys[] = {kAccessTokenKey, kRefreshTokenKey, kUserIdKey,
+                                        kNicknameKey,    kAvatarKey,       kIsVipKey,
+                                        kVipExpireKey};
 
 const QString kTokenLockTimeout = QStringLiteral("凭据锁等待超时");
 
@@ -239,8 +240,9 @@ QCoro::Task<AuthService::TokenLockHold> AuthService::acquireTokenLock() {
     try {
       std::rethrow_exception(failure);
     } catch (const platform::TimeoutError&) {
-      LogFields fields{{"waitMs", elapsedMs(start)},
-                       {"limitMs", static_cast<std::int64_t>(settings_.tokenLockTimeLimit.count())}};
+      LogFields fields{
+          {"waitMs", elapsedMs(start)},
+          {"limitMs", static_cast<std::int64_t>(settings_.tokenLockTimeLimit.count())}};
       diagnostic(kTokenLockTimeout, std::move(fields), true);
     } catch (...) {
     }
@@ -372,10 +374,8 @@ QCoro::Task<bool> AuthService::clearTokensIfMatchUnlocked(std::optional<QString>
   const std::optional<QString> storedAccess = storedToken(view, kAccessTokenKey);
   const std::optional<QString> storedRefresh = storedToken(view, kRefreshTokenKey);
 
-  const bool accessMatches =
-      !accessToken || *accessToken == storedAccess.value_or(QString());
-  const bool refreshMatches =
-      !refreshToken || *refreshToken == storedRefresh.value_or(QString());
+  const bool accessMatches = !accessToken || *accessToken == storedAccess.value_or(QString());
+  const bool refreshMatches = !refreshToken || *refreshToken == storedRefresh.value_or(QString());
   const bool willClear = accessMatches && refreshMatches;
   LogFields fields{{"inputAccessFp", fingerprintText(accessToken)},
                    {"inputRefreshFp", fingerprintText(refreshToken)},
@@ -470,8 +470,7 @@ QString AuthService::parseVipExpire(const Json& status) {
   return {};
 }
 
-std::optional<std::chrono::system_clock::time_point> AuthService::parseExpiry(
-    const QString& text) {
+std::optional<std::chrono::system_clock::time_point> AuthService::parseExpiry(const QString& text) {
   using namespace std::chrono;
   const QString trimmed = text.trimmed();
   if (const std::optional<QDateTime> date = parseIsoDateTime(trimmed)) {

@@ -14,8 +14,7 @@ const DesktopFontScaleInfo kScales[] = {
 };
 
 const DesktopFontFamilyInfo kFamilies[] = {
-    {DesktopFontFamily::system, QStringLiteral("system"), QStringLiteral("默认字体"),
-     std::nullopt},
+    {DesktopFontFamily::system, QStringLiteral("system"), QStringLiteral("默认字体"), std::nullopt},
     {DesktopFontFamily::pingFang, QStringLiteral("ping_fang"), QStringLiteral("苹方 PingFang"),
      QStringLiteral("PingFang")},
     {DesktopFontFamily::sfPro, QStringLiteral("sf_pro"), QStringLiteral("SF Pro（中文回退苹方）"),

@@ -102,11 +102,11 @@ bool repairStoreFile(State& state) {
     if (valid) return false;
   }
 
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                          state.clock().time_since_epoch())
-                          .count();
-  const QString backupPath = path + QStringLiteral(".corrupt-") + QString::number(micros) +
-                             QStringLiteral(".bak");
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(state.clock().time_since_epoch())
+          .count();
+  const QString backupPath =
+      path + QStringLiteral(".corrupt-") + QString::number(micros) + QStringLiteral(".bak");
   const QString temporaryPath = path + QStringLiteral(".repair.tmp");
 
   platform::replaceFileAtomically(temporaryPath, QByteArrayView("{}"));
@@ -195,11 +195,10 @@ QCoro::Task<bool> DesktopPreferences::set(std::string key, Json value,
                                           std::optional<AuthSession> owner) {
   if (relay_) return relay_->setMainPreference(std::move(key), std::move(value), std::move(owner));
   std::shared_ptr<State> state = main_;
-  std::function<QCoro::Task<bool>()> operation = [state, key = std::move(key),
-                                                  value = std::move(value),
-                                                  owner = std::move(owner)]() {
-    return setInStore(state, key, value, owner);
-  };
+  std::function<QCoro::Task<bool>()> operation =
+      [state, key = std::move(key), value = std::move(value), owner = std::move(owner)]() {
+        return setInStore(state, key, value, owner);
+      };
   return state->queue.run<bool>(std::move(operation));
 }
 

@@ -88,8 +88,9 @@ QByteArray KeyFileTokenProtector::seal(const QByteArray& plain) const {
       EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
-      (!plain.isEmpty() && EVP_EncryptUpdate(context.get(), bytesOf(ciphertext), &length,
-                                             bytesOf(plain), static_cast<int>(plain.size())) != 1) ||
+      (!plain.isEmpty() &&
+       EVP_EncryptUpdate(context.get(), bytesOf(ciphertext), &length, bytesOf(plain),
+                         static_cast<int>(plain.size())) != 1) ||
       EVP_EncryptFinal_ex(context.get(), bytesOf(ciphertext) + length, &length) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, bytesOf(tag)) != 1) {
     sealingFailed();

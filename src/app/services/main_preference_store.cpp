@@ -11,8 +11,8 @@ using Json = nlohmann::ordered_json;
 MainPreferenceStore::MainPreferenceStore(QString path) : file_(std::move(path)) {
   const platform::PreferenceFileLoad loaded = file_.load();
   if (loaded.corrupt()) {
-    throw platform::Error(QStringLiteral("cannot open the preference store %1: %2")
-                              .arg(file_.path(), loaded.detail));
+    throw platform::Error(
+        QStringLiteral("cannot open the preference store %1: %2").arg(file_.path(), loaded.detail));
   }
 }
 

@@ -35,8 +35,8 @@ const char* kindName(const Json& value) {
 }
 
 [[noreturn]] void wrongKind(std::string_view key, const Json& value, const char* wanted) {
-  throw platform::FormatError("preference \"" + std::string(key) + "\" holds " +
-                              kindName(value) + ", not " + wanted);
+  throw platform::FormatError("preference \"" + std::string(key) + "\" holds " + kindName(value) +
+                              ", not " + wanted);
 }
 
 Json toJsonList(const QStringList& texts) {

@@ -2,14 +2,10 @@
 
 #if defined(Q_OS_WIN)
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include "platform/core/errors.h"
-
-#if defined(_MSC_VER)
-#pragma comment(lib, "crypt32.lib")
-#endif
 
 namespace vorn {
 

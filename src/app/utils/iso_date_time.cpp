@@ -11,8 +11,7 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text) {
   const QRegularExpressionMatch match = pattern.match(text.trimmed());
   if (!match.hasMatch()) return std::nullopt;
 
-  const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                   match.captured(3).toInt());
+  const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
   if (!date.isValid()) return std::nullopt;
 
   int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -20,7 +19,8 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text) {
     hour = match.captured(4).toInt();
     minute = match.captured(5).toInt();
     if (match.hasCaptured(6)) second = match.captured(6).toInt();
-    if (match.hasCaptured(7)) millisecond = match.captured(7).leftJustified(3, u'0').left(3).toInt();
+    if (match.hasCaptured(7))
+      millisecond = match.captured(7).leftJustified(3, u'0').left(3).toInt();
   }
   const QTime time(hour, minute, second, millisecond);
   if (!time.isValid()) return std::nullopt;

@@ -284,8 +284,7 @@ TEST_F(AuthServiceTest, LogLinesCarryFingerprintsNeverTokens) {
   }
   const QStringList saved = linesWith(lines, "凭据保存完成");
   ASSERT_EQ(saved.size(), 1);
-  EXPECT_EQ(fieldsOf(saved[0]).value("afterAccessFp", ""),
-            fp("secret-access-token").toStdString());
+  EXPECT_EQ(fieldsOf(saved[0]).value("afterAccessFp", ""), fp("secret-access-token").toStdString());
   const QStringList read = linesWith(lines, "共享存储读取Access");
   ASSERT_EQ(read.size(), 1);
   const Json fields = fieldsOf(read[0]);
@@ -302,6 +301,17 @@ TEST_F(AuthServiceTest, TheDeviceIdIsMadeOnceAndSharedByBothWindows) {
   EXPECT_EQ(expectValue(mainAuth().getDeviceId()), id);
   EXPECT_EQ(expectValue(playerAuth().getDeviceId()), id);
   EXPECT_EQ(mainStore().getString("device_id"), id);
+}
+
+TEST_F(AuthServiceTest, AWindowThatClosesDuringAReloadIsNotTouchedAfterwards) {
+  windows.relay->snapshotDelay = 50ms;
+  auto reload = playerAuth().reloadFromStorage();
+  auto deviceId = playerAuth().getDeviceId();
+  windows.player.auth.reset();
+  windows.player.preferences.reset();
+  EXPECT_TRUE(waitForOutcome(std::move(reload)).error);
+  EXPECT_TRUE(waitForOutcome(std::move(deviceId)).error);
+  EXPECT_FALSE(mainStore().get("device_id"));
 }
 
 // ---- VIP ----
@@ -328,9 +338,9 @@ TEST(AuthServiceVipTest, ExpiryFormsAreReadAsSecondsMillisecondsOrIso) {
     const auto parsed = AuthService::parseExpiry(c.text);
     ASSERT_EQ(parsed.has_value(), c.epochMs.has_value()) << c.text;
     if (parsed) {
-      EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(parsed->time_since_epoch())
-                    .count(),
-                *c.epochMs)
+      EXPECT_EQ(
+          std::chrono::duration_cast<std::chrono::milliseconds>(parsed->time_since_epoch()).count(),
+          *c.epochMs)
           << c.text;
     }
   }
@@ -338,8 +348,16 @@ TEST(AuthServiceVipTest, ExpiryFormsAreReadAsSecondsMillisecondsOrIso) {
 
 TEST(AuthServiceVipTest, TheFlagIsTrueOnlyForTrueAndOne) {
   const std::pair<Json, bool> cases[] = {
-      {true, true},   {1, true},       {1.0, true},     {" TRUE ", true}, {"1", true},
-      {false, false}, {2, false},      {"yes", false},  {nullptr, false}, {"0", false},
+      {true, true},
+      {1, true},
+      {1.0, true},
+      {" TRUE ", true},
+      {"1", true},
+      {false, false},
+      {2, false},
+      {"yes", false},
+      {nullptr, false},
+      {"0", false},
       {Json::object(), false},
   };
   for (const auto& [value, expected] : cases) {
@@ -348,9 +366,10 @@ TEST(AuthServiceVipTest, TheFlagIsTrueOnlyForTrueAndOne) {
 }
 
 TEST(AuthServiceVipTest, TheExpiryIsTheFirstNonBlankOfItsNames) {
-  EXPECT_EQ(AuthService::parseVipExpire(Json::parse(
-                R"({"vip_expires_at":"  ","vip_expire":null,"vip_end_time":1700000000,"expires_at":"x"})")),
-            "1700000000");
+  EXPECT_EQ(
+      AuthService::parseVipExpire(Json::parse(
+          R"({"vip_expires_at":"  ","vip_expire":null,"vip_end_time":1700000000,"expires_at":"x"})")),
+      "1700000000");
   EXPECT_EQ(AuthService::parseVipExpire(Json::parse(R"({"expire_time":" 2030-01-01 "})")),
             " 2030-01-01 ");
   EXPECT_EQ(AuthService::parseVipExpire(Json::parse(R"({"other":"2030-01-01"})")), "");
@@ -379,7 +398,8 @@ TEST_F(AuthServiceTest, VipStatusIsStoredForTheUserItWasFetchedFor) {
     return std::chrono::duration_cast<std::chrono::seconds>(instant.time_since_epoch()).count();
   };
 
-  source.reply = {{"is_vip", false}, {"vip", "1"}, {"vip_expire", std::to_string(seconds(now + 24h))}};
+  source.reply = {
+      {"is_vip", false}, {"vip", "1"}, {"vip_expire", std::to_string(seconds(now + 24h))}};
   expectValue(mainAuth().loadVipStatus());
   EXPECT_TRUE(mainAuth().isVip());
   EXPECT_EQ(mainStore().getBool("auth_is_vip"), true);

@@ -266,7 +266,8 @@ class PreferenceRepairTest : public ::testing::Test {
   void SetUp() override { testing::waitForOutcome(log.init()); }
 
   DesktopPreferences preferences(DesktopPreferences::Rename rename = {}) {
-    return DesktopPreferences(folder.storePath(), log, [this] { return now; }, std::move(rename));
+    return DesktopPreferences(
+        folder.storePath(), log, [this] { return now; }, std::move(rename));
   }
   void writeStore(const QByteArray& bytes) {
     QFile file(folder.storePath());
@@ -295,8 +296,8 @@ TEST_F(PreferenceRepairTest, AMissingOrValidStoreIsLeftAlone) {
 }
 
 TEST_F(PreferenceRepairTest, ACorruptStoreIsBackedUpAndRebuilt) {
-  const QByteArray corrupt[] = {"", "{not json", "[]", R"({"a":null})", R"({"a":{"b":1}})",
-                                R"({"a":[1,2]})", "\"text\""};
+  const QByteArray corrupt[] = {
+      "", "{not json", "[]", R"({"a":null})", R"({"a":{"b":1}})", R"({"a":[1,2]})", "\"text\""};
   for (const QByteArray& bytes : corrupt) {
     SCOPED_TRACE(bytes.toStdString());
     writeStore(bytes);

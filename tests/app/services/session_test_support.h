@@ -20,6 +20,7 @@
 #include "app/services/key_file_token_protector.h"
 #include "app/services/preference_relay.h"
 #include "app/services/shared_preferences.h"
+#include "platform/async/delay.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 #include "platform/engine/standard_codec.h"
@@ -49,10 +50,13 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   // While false, every call fails as when the main window is gone.
   bool mainWindowOpen = true;
   int snapshotCalls = 0;
+  // How long the main window takes to answer a snapshot.
+  std::chrono::milliseconds snapshotDelay{0};
 
   QCoro::Task<Json> getMainPreferenceSnapshot() override {
     ++snapshotCalls;
     co_await queue_.whenIdle();
+    if (snapshotDelay.count() > 0) co_await platform::delay(snapshotDelay);
     requireMainWindow();
     const Json snapshot = co_await main_.snapshot();
     co_return acrossWindows(snapshot);
@@ -151,8 +155,7 @@ inline QStringList logLines(DiagnosticLogService& log) {
   waitForOutcome(log.info(QStringLiteral("test: lines before this one are written")));
   QStringList lines;
   const QDir folder(log.directory());
-  for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files,
-                                              QDir::Name)) {
+  for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -200,9 +203,8 @@ class TwoWindows {
     player.preferences = std::make_unique<DesktopPreferences>(*relay);
     main.auth = std::make_unique<AuthService>(*main.preferences, *main.protector, *main.log,
                                               folder.path(), WindowIdentity{1, false}, settings);
-    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector,
-                                                *player.log, folder.path(),
-                                                WindowIdentity{2, true}, settings);
+    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector, *player.log,
+                                                folder.path(), WindowIdentity{2, true}, settings);
     mainBroadcasts.targets = {player.auth.get()};
     playerBroadcasts.targets = {main.auth.get()};
     main.auth->setCredentialBroadcaster(&mainBroadcasts);

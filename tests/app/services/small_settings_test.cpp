@@ -34,10 +34,14 @@ void store(DesktopPreferences& preferences, const char* key, Json value) {
 
 TEST(DesktopFontSettingsTest, TheNearestFactorWinsAndATieKeepsTheEarlierSize) {
   const std::pair<std::optional<double>, DesktopFontScale> cases[] = {
-      {std::nullopt, DesktopFontScale::standard}, {1.0, DesktopFontScale::standard},
-      {1.04, DesktopFontScale::standard},         {1.05, DesktopFontScale::standard},
-      {1.06, DesktopFontScale::large},            {1.1, DesktopFontScale::large},
-      {1.15, DesktopFontScale::large},            {1.5, DesktopFontScale::extraLarge},
+      {std::nullopt, DesktopFontScale::standard},
+      {1.0, DesktopFontScale::standard},
+      {1.04, DesktopFontScale::standard},
+      {1.05, DesktopFontScale::standard},
+      {1.06, DesktopFontScale::large},
+      {1.1, DesktopFontScale::large},
+      {1.15, DesktopFontScale::large},
+      {1.5, DesktopFontScale::extraLarge},
       {0.5, DesktopFontScale::standard},
   };
   for (const auto& [factor, expected] : cases) {
@@ -188,7 +192,8 @@ class FakeBossKeyHost {
   }
 
   QWidget window;
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>(1, QString(), &window);
+  std::unique_ptr<platform::Engine> engine =
+      std::make_unique<platform::Engine>(1, QString(), &window);
   platform::MethodChannel* channel = new platform::MethodChannel("vorn/boss_key", engine.get());
   std::vector<platform::MethodCall> calls;
   std::pair<int, int> registered{1, 81};  // Alt+Q, registered by the host itself

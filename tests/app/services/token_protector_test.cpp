@@ -25,8 +25,8 @@ class KeyFileTokenProtectorTest : public ::testing::Test {
 TEST_F(KeyFileTokenProtectorTest, ProtectedTokensOpenForEveryWindowOfTheUser) {
   const KeyFileTokenProtector mainWindow(keyPath);
   const KeyFileTokenProtector playerWindow(keyPath);
-  for (const QString token : {QString("eyJhbGciOi.payload.signature"), QString("令牌 ✓"),
-                              QString("x")}) {
+  for (const QString token :
+       {QString("eyJhbGciOi.payload.signature"), QString("令牌 ✓"), QString("x")}) {
     const QString stored = mainWindow.protect(token);
     EXPECT_TRUE(TokenProtector::isProtectedForm(stored));
     EXPECT_TRUE(stored.startsWith("protected:aes-gcm:"));
@@ -50,7 +50,8 @@ TEST_F(KeyFileTokenProtectorTest, APlainValueIsTheTokenItself) {
 TEST_F(KeyFileTokenProtectorTest, AValueThatCannotBeOpenedGivesNothing) {
   const KeyFileTokenProtector protector(keyPath);
   const QString stored = protector.protect("token");
-  QByteArray sealed = QByteArray::fromBase64(stored.mid(QString("protected:aes-gcm:").size()).toLatin1());
+  QByteArray sealed =
+      QByteArray::fromBase64(stored.mid(QString("protected:aes-gcm:").size()).toLatin1());
   sealed[sealed.size() / 2] = static_cast<char>(sealed[sealed.size() / 2] ^ 1);
 
   QTemporaryDir otherDir;
@@ -60,7 +61,7 @@ TEST_F(KeyFileTokenProtectorTest, AValueThatCannotBeOpenedGivesNothing) {
   const QString cases[] = {
       "protected:aes-gcm:" + QString::fromLatin1(sealed.toBase64()),  // altered
       "protected:aes-gcm:not base64!",
-      "protected:aes-gcm:AAAA",          // too short
+      "protected:aes-gcm:AAAA",            // too short
       "protected:dpapi:AAAAAAAAAAAAAAAA",  // another facility's form
   };
   for (const QString& value : cases) {

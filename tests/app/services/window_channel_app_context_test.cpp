@@ -1,0 +1,101 @@
+// Two AppContexts in one process: the player window's preferences reach the
+// main window's real store through the window channel and the main window's
+// method handler over its DesktopPreferences and AuthService.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+#include "app/app_context.h"
+#include "app/services/auth_service.h"
+#include "app/services/channel_test_windows.h"
+#include "app/services/desktop_preferences.h"
+#include "app/services/main_window_method_handler.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/windows/window_registry.h"
+#include "support/task_outcome.h"
+
+namespace vorn {
+namespace {
+
+using platform::WindowRegistry;
+using testing::expectValue;
+using testing::FakePlayerWindow;
+using testing::Json;
+
+class WindowChannelAppContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("VORN_APP_SUPPORT_DIR", root_.path().toUtf8());
+    WindowRegistry::instance().setEngineStarter([this](platform::Engine* engine) {
+      auto* context = new AppContext(engine);
+      contexts_[engine->windowId()] = context;
+      platform::fireAndForget(context->diagnosticLog().init());
+      if (context->isPlayerWindow()) {
+        new FakePlayerWindow(engine);  // the player window screen's side of the channel
+      } else {
+        engine->setWindowMethodHandler(
+            MainWindowMethodHandler(
+                MainWindowMethodHandler::servicesOf(context->preferences(), context->auth()))
+                .asWindowMethodHandler());
+      }
+    });
+  }
+  void TearDown() override {
+    WindowRegistry::instance().closeAll();
+    WindowRegistry::instance().setEngineStarter(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("VORN_APP_SUPPORT_DIR");
+  }
+
+  QTemporaryDir root_;
+  std::map<int, AppContext*> contexts_;
+};
+
+TEST_F(WindowChannelAppContextTest, PlayerWindowPreferencesLandInTheMainWindowsStore) {
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  ASSERT_EQ(contexts_.size(), 2u);
+  AppContext& player = *std::prev(contexts_.end())->second;
+  ASSERT_TRUE(player.isPlayerWindow());
+  expectValue(player.auth().init());
+
+  const AuthSession owner = main.auth().currentSession();
+  EXPECT_TRUE(expectValue(player.preferences().set("desktop_theme_mode", "light")));
+  EXPECT_TRUE(expectValue(player.preferences().set("danmaku_opacity", 0.5, owner)));
+  EXPECT_FALSE(expectValue(
+      player.preferences().set("danmaku_opacity", 1.0, AuthSession{owner.account, "ended"})));
+  expectValue(player.preferences().flush());
+
+  const Json snapshot = expectValue(player.playerWindows().getMainPreferenceSnapshot());
+  EXPECT_EQ(snapshot["desktop_theme_mode"], "light");
+  EXPECT_EQ(snapshot["danmaku_opacity"].dump(), "0.5");
+
+  QFile file(DesktopPreferences::storePath(main.folders()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json stored = Json::parse(file.readAll().toStdString(), nullptr, false);
+  EXPECT_EQ(stored["desktop_theme_mode"], "light");
+  EXPECT_EQ(stored["danmaku_opacity"].dump(), "0.5");
+}
+
+TEST_F(WindowChannelAppContextTest, ASignInInThePlayerWindowReachesTheMainWindow) {
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  AppContext& player = *std::prev(contexts_.end())->second;
+  expectValue(player.auth().init());
+  ASSERT_FALSE(main.auth().isLoggedIn());
+
+  expectValue(player.auth().saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  // The broadcast is queued after the change; a second one waits for it.
+  expectValue(player.playerWindows().broadcastAuthTokensChanged(std::nullopt, std::nullopt));
+  EXPECT_TRUE(main.auth().isLoggedIn());
+}
+
+}  // namespace
+}  // namespace vorn
