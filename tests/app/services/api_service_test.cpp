@@ -205,7 +205,9 @@ TEST_F(ApiServiceTest, UnauthorizedRepliesByCode) {
     } else {
       ASSERT_TRUE(outcome.reply) << outcome.errorText();
       EXPECT_EQ(outcome.status(), entry.expectedStatus);
-      if (entry.expectedStatus == 401 && entry.code) EXPECT_EQ(outcome.data()["code"], *entry.code);
+      if (entry.expectedStatus == 401 && entry.code) {
+        EXPECT_EQ(outcome.data()["code"], *entry.code);
+      }
     }
     EXPECT_EQ(sealed.tokens().refreshCount() - refreshesBefore, entry.refreshes);
     EXPECT_EQ(unauthorizedRuns - unauthorizedBefore, entry.cleared ? 1 : 0);

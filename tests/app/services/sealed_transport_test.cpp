@@ -338,7 +338,9 @@ TEST_F(SealedTransportTest, ReplyThatCannotBeOpenedIsRecoveredOnlyForReads) {
     if (entry.recovered) {
       ASSERT_TRUE(outcome.reply) << outcome.errorText();
       EXPECT_EQ(outcome.status(), 200);
-      if (std::string(entry.method) == "GET") EXPECT_EQ(outcome.data()["data"]["n"], 2);
+      if (std::string(entry.method) == "GET") {
+        EXPECT_EQ(outcome.data()["data"]["n"], 2);
+      }
       EXPECT_EQ(answered, 2);
     } else {
       ASSERT_TRUE(outcome.httpError);
