@@ -190,9 +190,11 @@ QCoro::Task<RequestOutcome> ApiCoreInterceptor::onRequest(RequestOptions options
 
 QCoro::Task<ResponseOutcome> ApiCoreInterceptor::onResponse(HttpResponse response) {
   if (response.statusCode != 401) co_return ResponseOutcome::next(std::move(response));
+  // Arguments are named: GCC 12 may destroy a temporary of a co_await expression twice.
   RequestOptions request = response.requestOptions;
-  const std::optional<HttpResponse> replaced = co_await handleUnauthorized(
-      context_, response, std::move(request), QStringLiteral("onResponse"));
+  QString source = QStringLiteral("onResponse");
+  const std::optional<HttpResponse> replaced =
+      co_await handleUnauthorized(context_, response, std::move(request), std::move(source));
   if (replaced) co_return ResponseOutcome::resolve(*replaced);
   co_return ResponseOutcome::next(std::move(response));
 }
@@ -203,8 +205,9 @@ QCoro::Task<ErrorOutcome> ApiCoreInterceptor::onError(HttpError error) {
   }
   HttpResponse reply = *error.response();
   RequestOptions request = error.requestOptions();
+  QString source = QStringLiteral("onError");
   const std::optional<HttpResponse> replaced = co_await handleUnauthorized(
-      context_, std::move(reply), std::move(request), QStringLiteral("onError"));
+      context_, std::move(reply), std::move(request), std::move(source));
   if (replaced) co_return ErrorOutcome::resolve(*replaced);
   co_return ErrorOutcome::next(std::move(error));
 }
@@ -386,8 +389,9 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
         const std::optional<QString> stored = co_await context.auth->getAccessToken();
         requireAlive(context);
         if (differs(stored, requestToken)) co_return RefreshOutcome{false, true};
-        co_await context.auth->saveTokensUnlocked(newAccess.value_or(QString()),
-                                                  newRefresh.value_or(QString()));
+        QString savedAccess = newAccess.value_or(QString());
+        QString savedRefresh = newRefresh.value_or(QString());
+        co_await context.auth->saveTokensUnlocked(std::move(savedAccess), std::move(savedRefresh));
         requireAlive(context);
         diagnostic(context, QStringLiteral("刷新成功"),
                    Json{{"refreshId", id},
