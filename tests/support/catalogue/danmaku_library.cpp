@@ -29,7 +29,8 @@ void DanmakuLibrary::load(const Json& danmaku, const Json& videos) {
   if (!danmaku.is_object()) return;
   for (const Json& phrase : danmaku.value("phrases", Json::array())) phrases_.append(text(phrase));
   perEpisode_ = int(json_values::integerOr(danmaku, "per_episode", perEpisode_));
-  for (const auto& [id, entries] : danmaku.value("videos", Json::object()).items()) {
+  const Json videoEntries = danmaku.value("videos", Json::object());
+  for (const auto& [id, entries] : videoEntries.items()) {
     const auto number = json_values::integer(QString::fromStdString(id));
     if (!number || !entries.is_array()) throw std::runtime_error("catalogue: bad danmaku entry " + id);
     explicit_[*number] = entries;
