@@ -150,8 +150,11 @@ bool SyncStore::mergeFavourite(UserData& user, const Json& entry) {
   if (held != user.favourites.end()) {
     const QDateTime heldTime = operationTime(held->second);
     const QDateTime newTime = operationTime(entry);
-    const bool newer = newTime > heldTime || (newTime == heldTime && isTombstone(entry));
-    if (!newer) return false;
+    // A removal wins a tie against an addition; the same entry again changes
+    // nothing (so re-uploading a merged list announces nothing).
+    const bool newer = newTime > heldTime ||
+                       (newTime == heldTime && isTombstone(entry) && !isTombstone(held->second));
+    if (!newer || held->second == entry) return false;
   }
   user.favourites[id] = entry;
   return true;
