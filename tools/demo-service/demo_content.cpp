@@ -43,8 +43,9 @@ void DemoContent::serveMedia(FakeService& service, const QString& dataDir) {
   for (const QString& clip : catalogue_->content().clips()) {
     const QString path = QDir(dataDir).filePath(clip + QStringLiteral(".mp4"));
     if (!QFileInfo::exists(path)) ++missing;
-    service.setHandler("GET", QStringLiteral("/media/%1.mp4").arg(clip),
-                       [path](const RecordedRequest& request) { return mediaFileReply(request, path); });
+    service.setHandler(
+        "GET", QStringLiteral("/media/%1.mp4").arg(clip),
+        [path](const RecordedRequest& request) { return mediaFileReply(request, path); });
   }
   if (missing > 0) {
     std::fprintf(stderr,

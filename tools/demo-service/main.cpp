@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "demo_content.h"
-
 #include "support/fake_service.h"
 #include "support/service_settings.h"
 

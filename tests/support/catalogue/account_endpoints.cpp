@@ -24,7 +24,8 @@ constexpr int kMinPasswordLength = 6;
 constexpr int kMaxNicknameLength = 12;
 
 bool validName(const QString& name) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_\\x{4e00}-\\x{9fff}]{2,20}$"));
+  static const QRegularExpression pattern(
+      QStringLiteral("^[A-Za-z0-9_\\x{4e00}-\\x{9fff}]{2,20}$"));
   return pattern.match(name).hasMatch();
 }
 
@@ -52,13 +53,15 @@ Json tokenData(const TokenPair& tokens) {
 FakeReply login(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const Json body = request.body().value_or(Json::object());
   Account* account = nullptr;
-  switch (catalogue.accounts().checkPassword(text(body, "name"), text(body, "password"), &account)) {
+  switch (
+      catalogue.accounts().checkPassword(text(body, "name"), text(body, "password"), &account)) {
     case AccountStore::PasswordCheck::missingCredentials:
       return failure(200, codes::missingCredentials, QStringLiteral("用户名和密码不能为空"));
     case AccountStore::PasswordCheck::wrongPassword:
       return failure(200, codes::wrongPassword, QStringLiteral("用户名或密码不正确"));
     case AccountStore::PasswordCheck::banned:
-      return failure(403, codes::accountBanned, QStringLiteral("您的账号已被封禁，如有疑问请联系客服"));
+      return failure(403, codes::accountBanned,
+                     QStringLiteral("您的账号已被封禁，如有疑问请联系客服"));
     case AccountStore::PasswordCheck::ok:
       break;
   }
@@ -110,9 +113,8 @@ FakeReply registerAccount(ServiceCatalogue& catalogue, const ApiRequest& request
       return failure(200, codes::captchaFailed, QStringLiteral("验证码已失效，请重新注册"));
     }
   }
-  Account& account = catalogue.accounts().addAccount(text(body, "name").trimmed(),
-                                                     text(body, "password"),
-                                                     text(body, "nickname").trimmed());
+  Account& account = catalogue.accounts().addAccount(
+      text(body, "name").trimmed(), text(body, "password"), text(body, "nickname").trimmed());
   account.email = text(body, "email").trimmed();
   const TokenPair tokens = catalogue.accounts().issueTokens(account.id);
   return ok(catalogue.accounts().signInData(account, tokens), QStringLiteral("注册成功"));
@@ -120,8 +122,10 @@ FakeReply registerAccount(ServiceCatalogue& catalogue, const ApiRequest& request
 
 FakeReply refresh(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const Json body = request.body().value_or(Json::object());
-  const AccountStore::Refresh result = catalogue.accounts().refresh(text(body, "refresh_token").trimmed());
-  if (result.state != TokenState::valid || !result.tokens) return api_reply::tokenRefusal(result.state);
+  const AccountStore::Refresh result =
+      catalogue.accounts().refresh(text(body, "refresh_token").trimmed());
+  if (result.state != TokenState::valid || !result.tokens)
+    return api_reply::tokenRefusal(result.state);
   return ok(tokenData(*result.tokens), QStringLiteral("刷新成功"));
 }
 
@@ -130,13 +134,15 @@ FakeReply createQrCode(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const AccountStore::QrCode code = catalogue.accounts().createQrCode(text(body, "tv_device_id"));
   Json data = Json::object();
   data["qr_token"] = utf8(code.token);
-  data["qr_content"] = utf8(catalogue.baseUrl() + QStringLiteral("/qr/confirm?qr_token=") + code.token);
+  data["qr_content"] =
+      utf8(catalogue.baseUrl() + QStringLiteral("/qr/confirm?qr_token=") + code.token);
   data["expires_in"] = code.expiresIn;
   return ok(data);
 }
 
 FakeReply qrStatus(ServiceCatalogue& catalogue, const ApiRequest& request) {
-  const auto data = catalogue.accounts().qrStatus(request.query(QStringLiteral("qr_token")).trimmed());
+  const auto data =
+      catalogue.accounts().qrStatus(request.query(QStringLiteral("qr_token")).trimmed());
   if (!data) return api_reply::notFound(QStringLiteral("二维码不存在"));
   return ok(*data);
 }
@@ -151,22 +157,28 @@ QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 // address shows a form; sending it with a name and password confirms the code.
 FakeReply qrConfirmPage(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const QString page = QStringLiteral(
-      "<!doctype html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>扫码登录</title></head>"
-      "<body style=\"font-family:sans-serif;padding:24px\"><h1>澜屿视频 · 扫码登录</h1><p>%1</p>%2</body></html>");
+      "<!doctype html><html lang=\"zh\"><head><meta "
+      "charset=\"utf-8\"><title>扫码登录</title></head>"
+      "<body style=\"font-family:sans-serif;padding:24px\"><h1>澜屿视频 · "
+      "扫码登录</h1><p>%1</p>%2</body></html>");
   if (request.http.method == "GET") {
     const QString token = request.query(QStringLiteral("qr_token")).trimmed();
     if (!catalogue.accounts().scanQrCode(token)) {
       return html(page.arg(QStringLiteral("二维码已失效，请在电脑上刷新。"), QString()), 410);
     }
     const QString form = QStringLiteral(
-        "<form method=\"post\" action=\"/qr/confirm\"><input type=\"hidden\" name=\"qr_token\" value=\"%1\">"
-        "<p><input name=\"name\" placeholder=\"用户名\"></p><p><input name=\"password\" type=\"password\" "
-        "placeholder=\"密码\"></p><p><button name=\"action\" value=\"confirm\">确认登录</button> "
-        "<button name=\"action\" value=\"cancel\">取消</button></p></form>")
+                             "<form method=\"post\" action=\"/qr/confirm\"><input type=\"hidden\" "
+                             "name=\"qr_token\" value=\"%1\">"
+                             "<p><input name=\"name\" placeholder=\"用户名\"></p><p><input "
+                             "name=\"password\" type=\"password\" "
+                             "placeholder=\"密码\"></p><p><button name=\"action\" "
+                             "value=\"confirm\">确认登录</button> "
+                             "<button name=\"action\" value=\"cancel\">取消</button></p></form>")
                              .arg(escaped(token));
     return html(page.arg(QStringLiteral("确认在电脑上登录？"), form));
   }
-  const QUrlQuery form(QString::fromUtf8(request.http.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
+  const QUrlQuery form(
+      QString::fromUtf8(request.http.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
   const QString token = form.queryItemValue(QStringLiteral("qr_token"), QUrl::FullyDecoded);
   if (form.queryItemValue(QStringLiteral("action")) == QStringLiteral("cancel")) {
     catalogue.accounts().cancelQrCode(token);
@@ -188,8 +200,8 @@ FakeReply qrConfirmPage(ServiceCatalogue& catalogue, const ApiRequest& request) 
 FakeReply verifySearchCaptcha(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const Json body = request.body().value_or(Json::object());
   const auto angle = json_values::integer(body.value("angle", Json()));
-  const auto verdict = catalogue.captchas().verify(text(body, "captcha_id").trimmed(),
-                                                   angle.value_or(-1000), body.value("track", Json()));
+  const auto verdict = catalogue.captchas().verify(
+      text(body, "captcha_id").trimmed(), angle.value_or(-1000), body.value("track", Json()));
   if (verdict != RotateCaptchaStore::Verdict::passed) {
     return failure(200, codes::captchaFailed, QStringLiteral("验证失败，请重试"));
   }
@@ -205,8 +217,9 @@ FakeReply vipStatus(ServiceCatalogue& catalogue, const ApiRequest& request) {
   Json data = Json::object();
   const bool vip = account.isVip(now);
   data["is_vip"] = vip;
-  data["vip_expires_at"] =
-      account.vipExpiresAt.isValid() ? Json(utf8(json_values::isoTime(account.vipExpiresAt))) : Json();
+  data["vip_expires_at"] = account.vipExpiresAt.isValid()
+                               ? Json(utf8(json_values::isoTime(account.vipExpiresAt)))
+                               : Json();
   data["vip_level"] = vip ? 1 : 0;
   data["remaining_days"] = vip ? now.daysTo(account.vipExpiresAt) : 0;
   return ok(data);
@@ -259,7 +272,8 @@ FakeReply changePassword(ServiceCatalogue& catalogue, const ApiRequest& request)
 
 FakeReply setSecurityQuestions(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const Json body = request.body().value_or(Json::object());
-  if (!catalogue.accounts().passwordMatches(*request.user, text(body, "currentPassword").trimmed())) {
+  if (!catalogue.accounts().passwordMatches(*request.user,
+                                            text(body, "currentPassword").trimmed())) {
     return api_reply::invalid(QStringLiteral("当前密码不正确"));
   }
   const Json& questions = body.value("questions", Json());
@@ -289,12 +303,13 @@ void addAccount(RouteTable& routes, ServiceCatalogue& catalogue) {
              [c](const ApiRequest& request) { return registerAccount(*c, request); });
   routes.add("POST", QStringLiteral("/api/auth/refresh"), Access::open,
              [c](const ApiRequest& request) { return refresh(*c, request); });
-  routes.add("POST", QStringLiteral("/api/auth/logout"), Access::open, [c](const ApiRequest& request) {
-    // Signing out always succeeds; a token still known ends its session.
-    const QString token = bearerToken(request.http);
-    if (!token.isEmpty()) c->accounts().endSession(token);
-    return ok(nullptr, QStringLiteral("已退出登录"));
-  });
+  routes.add("POST", QStringLiteral("/api/auth/logout"), Access::open,
+             [c](const ApiRequest& request) {
+               // Signing out always succeeds; a token still known ends its session.
+               const QString token = bearerToken(request.http);
+               if (!token.isEmpty()) c->accounts().endSession(token);
+               return ok(nullptr, QStringLiteral("已退出登录"));
+             });
   routes.add("POST", QStringLiteral("/api/auth/tv/qrcode/create"), Access::open,
              [c](const ApiRequest& request) { return createQrCode(*c, request); });
   routes.add("GET", QStringLiteral("/api/auth/tv/qrcode/status"), Access::open,
@@ -309,11 +324,12 @@ void addAccount(RouteTable& routes, ServiceCatalogue& catalogue) {
              [c](const ApiRequest& request) { return verifySearchCaptcha(*c, request); });
   routes.add("GET", QStringLiteral("/api/vip/status"), Access::signedIn,
              [c](const ApiRequest& request) { return vipStatus(*c, request); });
-  routes.add("GET", QStringLiteral("/api/user/default-avatars"), Access::anyone, [c](const ApiRequest&) {
-    Json data = Json::object();
-    data["categories"] = c->defaultAvatars();
-    return ok(data);
-  });
+  routes.add("GET", QStringLiteral("/api/user/default-avatars"), Access::anyone,
+             [c](const ApiRequest&) {
+               Json data = Json::object();
+               data["categories"] = c->defaultAvatars();
+               return ok(data);
+             });
   routes.add("PUT", QStringLiteral("/api/user/profile"), Access::signedIn,
              [c](const ApiRequest& request) { return updateProfile(*c, request); });
   routes.add("PUT", QStringLiteral("/api/user/avatar"), Access::signedIn,

@@ -109,8 +109,9 @@ AccountStore::Json AccountStore::userJson(const Account& account) const {
   user["nickname"] = utf8(account.nickname);
   user["avatar"] = utf8(account.avatar);
   user["is_vip"] = account.isVip(clock_.now());
-  user["vip_expires_at"] =
-      account.vipExpiresAt.isValid() ? Json(utf8(json_values::isoTime(account.vipExpiresAt))) : Json();
+  user["vip_expires_at"] = account.vipExpiresAt.isValid()
+                               ? Json(utf8(json_values::isoTime(account.vipExpiresAt)))
+                               : Json();
   user["created_at"] = utf8(json_values::isoTime(account.createdAt));
   user["invite_code"] = utf8(account.inviteCode);
   return user;
@@ -126,8 +127,7 @@ AccountStore::Json AccountStore::authorJson(qint64 userId) const {
 }
 
 AccountStore::PasswordCheck AccountStore::checkPassword(const QString& name,
-                                                        const QString& password,
-                                                        Account** found) {
+                                                        const QString& password, Account** found) {
   if (name.trimmed().isEmpty() || password.isEmpty()) return PasswordCheck::missingCredentials;
   Account* account = accountByName(name.trimmed());
   if (!account || !passwordMatches(*account, password)) return PasswordCheck::wrongPassword;
@@ -174,9 +174,11 @@ TokenCheck AccountStore::checkAccessToken(const QString& token) const {
 
 AccountStore::Refresh AccountStore::refresh(const QString& refreshToken) {
   if (refreshToken.isEmpty()) return {TokenState::missing, std::nullopt, nullptr};
-  if (!wellFormed(refreshToken, kRefreshPrefix)) return {TokenState::malformed, std::nullopt, nullptr};
+  if (!wellFormed(refreshToken, kRefreshPrefix))
+    return {TokenState::malformed, std::nullopt, nullptr};
   const auto found = tokens_.find(digest(refreshToken));
-  if (found == tokens_.end() || !found->refresh) return {TokenState::unknown, std::nullopt, nullptr};
+  if (found == tokens_.end() || !found->refresh)
+    return {TokenState::unknown, std::nullopt, nullptr};
   if (found->revoked) return {*found->revoked, std::nullopt, nullptr};
   // An expired refresh token cannot be renewed: the client must sign in again.
   if (found->expiresAt <= clock_.now()) return {TokenState::unknown, std::nullopt, nullptr};
@@ -187,10 +189,12 @@ AccountStore::Refresh AccountStore::refresh(const QString& refreshToken) {
 
   const QDateTime now = clock_.now();
   TokenPair pair{newToken(kAccessPrefix), newToken(kRefreshPrefix), accessLifetime_.count()};
-  tokens_.insert(digest(pair.accessToken),
-                 TokenRecord{owner->id, sessionId, false, now.addSecs(accessLifetime_.count()), {}});
-  tokens_.insert(digest(pair.refreshToken),
-                 TokenRecord{owner->id, sessionId, true, now.addSecs(refreshLifetime_.count()), {}});
+  tokens_.insert(
+      digest(pair.accessToken),
+      TokenRecord{owner->id, sessionId, false, now.addSecs(accessLifetime_.count()), {}});
+  tokens_.insert(
+      digest(pair.refreshToken),
+      TokenRecord{owner->id, sessionId, true, now.addSecs(refreshLifetime_.count()), {}});
   return {TokenState::valid, pair, owner};
 }
 
@@ -221,8 +225,8 @@ void AccountStore::endAllSessions(qint64 userId) { revokeAll(userId, TokenState:
 
 AccountStore::QrCode AccountStore::createQrCode(const QString& deviceId) {
   const QString token = QString::fromLatin1(service_crypto::randomBytes(16).toHex());
-  qrSessions_.insert(token, QrSession{deviceId, clock_.now().addSecs(qrLifetime_.count()),
-                                      QrState::pending, 0});
+  qrSessions_.insert(
+      token, QrSession{deviceId, clock_.now().addSecs(qrLifetime_.count()), QrState::pending, 0});
   return {token, qrLifetime_.count()};
 }
 

@@ -60,8 +60,8 @@ FakeReply CatalogueRouter::handle(const RecordedRequest& request) {
 FakeReply CatalogueRouter::dispatch(const RecordedRequest& request) {
   for (const auto& [key, handler] : overrides_) {
     const auto& [method, pattern] = key;
-    const bool methodFits = method == "*" || method == request.method ||
-                            (request.method == "HEAD" && method == "GET");
+    const bool methodFits =
+        method == "*" || method == request.method || (request.method == "HEAD" && method == "GET");
     if (methodFits && RouteTable::fits(pattern, request.path)) return handler(request);
   }
 
@@ -112,7 +112,8 @@ QStringList CatalogueRouter::plainPaths() const {
 
 void CatalogueRouter::installPlainRoutes(FakeService& service) {
   for (const QString& path : plainPaths()) {
-    service.setHandler("*", path, [this](const RecordedRequest& request) { return handle(request); });
+    service.setHandler("*", path,
+                       [this](const RecordedRequest& request) { return handle(request); });
   }
 }
 

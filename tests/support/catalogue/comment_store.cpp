@@ -38,7 +38,8 @@ void CommentStore::load(const Json& comments) {
     comment.createdAt = json_values::parseTime(entry.value("created_at", Json()));
     comment.baseLikes = integerOr(entry, "likes_count", 0);
     if (comment.id < 1 || comment.videoId < 1 || !comment.createdAt.isValid()) {
-      throw std::runtime_error("catalogue: comment entries need \"id\", \"video_id\" and \"created_at\"");
+      throw std::runtime_error(
+          "catalogue: comment entries need \"id\", \"video_id\" and \"created_at\"");
     }
     nextId_ = std::max(nextId_, comment.id + 1);
     comments_[comment.id] = std::move(comment);
@@ -75,7 +76,8 @@ CommentStore::Json CommentStore::toJson(const Comment& comment, qint64 viewerId)
     }
   }
   shown["content"] = utf8(comment.content);
-  shown["created_at"] = utf8(comment.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+  shown["created_at"] =
+      utf8(comment.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
   shown["likes_count"] = likes(comment);
   shown["replies_count"] = comment.parentId > 0 ? 0 : repliesOf(comment.id).size();
   shown["is_liked"] = viewerId > 0 && comment.likedBy.contains(viewerId);
@@ -117,8 +119,8 @@ CommentStore::Json CommentStore::page(qint64 videoId, const QString& sort, qint6
   return data;
 }
 
-std::optional<CommentStore::Json> CommentStore::replies(qint64 commentId, qint64 page,
-                                                        qint64 limit, qint64 viewerId) const {
+std::optional<CommentStore::Json> CommentStore::replies(qint64 commentId, qint64 page, qint64 limit,
+                                                        qint64 viewerId) const {
   const Comment* root = comment(commentId);
   if (!root) return std::nullopt;
   const QList<const Comment*> all = repliesOf(root->id);
@@ -154,8 +156,10 @@ std::optional<CommentStore::Json> CommentStore::setLiked(qint64 commentId, qint6
                                                          bool liked) {
   const auto found = comments_.find(commentId);
   if (found == comments_.end()) return std::nullopt;
-  if (liked) found->second.likedBy.insert(userId);
-  else found->second.likedBy.remove(userId);
+  if (liked)
+    found->second.likedBy.insert(userId);
+  else
+    found->second.likedBy.remove(userId);
   Json data = Json::object();
   data["liked"] = liked;
   data["likes_count"] = likes(found->second);

@@ -58,7 +58,8 @@ std::optional<FakeReply> searchGate(ServiceCatalogue& catalogue, const ApiReques
   const QString token = QString::fromUtf8(request.http.header("X-Search-Token")).trimmed();
   if (!token.isEmpty() && catalogue.captchas().searchTokenValid(token)) return std::nullopt;
   if (catalogue.unverifiedSearches() >= catalogue.searchCaptchaAfter()) {
-    return failure(200, codes::searchCaptchaRequired, QStringLiteral("搜索过于频繁，请先完成安全验证"));
+    return failure(200, codes::searchCaptchaRequired,
+                   QStringLiteral("搜索过于频繁，请先完成安全验证"));
   }
   catalogue.countUnverifiedSearch();
   return std::nullopt;
@@ -81,7 +82,8 @@ Json resolvedPlayData(ServiceCatalogue& catalogue, const PlayTarget& target) {
 
 FakeReply videoDetail(ServiceCatalogue& catalogue, const ApiRequest& request) {
   if (!request.user && catalogue.guestConfig().value("enabled", true) == false) {
-    return failure(401, codes::guestsNotAllowed, QStringLiteral("当前后台已关闭游客模式，请先登录"));
+    return failure(401, codes::guestsNotAllowed,
+                   QStringLiteral("当前后台已关闭游客模式，请先登录"));
   }
   const auto id = request.paramInt(0);
   const Video* video = id ? catalogue.content().video(*id) : nullptr;
@@ -102,9 +104,10 @@ FakeReply search(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("limit"), 20, 1, 100);
   const QList<const Video*> found = catalogue.content().search(query);
-  Json data = pagedData(pageOf(found, page, limit,
-                               [&](const Video& video, int) { return catalogue.content().card(video); }),
-                        page, limit, found.size(), "limit");
+  Json data =
+      pagedData(pageOf(found, page, limit,
+                       [&](const Video& video, int) { return catalogue.content().card(video); }),
+                page, limit, found.size(), "limit");
   data["keyword"] = utf8(query.keyword.trimmed());
   return ok(data);
 }
@@ -116,9 +119,10 @@ FakeReply searchActors(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("limit"), 28, 1, 100);
   const QList<const Video*> found = catalogue.content().byActor(actor);
-  Json data = pagedData(pageOf(found, page, limit,
-                               [&](const Video& video, int) { return catalogue.content().card(video); }),
-                        page, limit, found.size(), "limit");
+  Json data =
+      pagedData(pageOf(found, page, limit,
+                       [&](const Video& video, int) { return catalogue.content().card(video); }),
+                page, limit, found.size(), "limit");
   data["actor"] = utf8(actor);
   return ok(data);
 }
@@ -134,16 +138,18 @@ FakeReply categoryListing(ServiceCatalogue& catalogue, const ApiRequest& request
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("limit"), 20, 1, 100);
   const QList<const Video*> found = catalogue.content().list(filter);
-  Json data = pagedData(pageOf(found, page, limit,
-                               [&](const Video& video, int) { return catalogue.content().card(video); }),
-                        page, limit, found.size(), "limit");
+  Json data =
+      pagedData(pageOf(found, page, limit,
+                       [&](const Video& video, int) { return catalogue.content().card(video); }),
+                page, limit, found.size(), "limit");
   data["pagecount"] = std::max<qint64>(1, (qint64(found.size()) + limit - 1) / limit);
   return ok(data);
 }
 
 FakeReply ranking(ServiceCatalogue& catalogue, const ApiRequest& request) {
-  const QString board = request.hasQuery(QStringLiteral("board")) ? request.query(QStringLiteral("board"))
-                                                                  : QStringLiteral("day");
+  const QString board = request.hasQuery(QStringLiteral("board"))
+                            ? request.query(QStringLiteral("board"))
+                            : QStringLiteral("day");
   const qint64 categoryId = request.queryInt(QStringLiteral("category_id"), 0, 0, 1000000);
   const auto found = catalogue.content().ranking(board, categoryId);
   if (!found) return api_reply::invalid(QStringLiteral("不支持的榜单类型"));
@@ -167,15 +173,17 @@ FakeReply recommendations(ServiceCatalogue& catalogue, const ApiRequest& request
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("page_size"), 20, 1, 50);
   const QList<const Video*> all = catalogue.content().recommendations(request.userId(), preferred);
-  return ok(pagedData(pageOf(all, page, limit,
-                             [&](const Video& video, int) { return catalogue.content().card(video); }),
-                      page, limit, all.size(), "page_size"));
+  return ok(
+      pagedData(pageOf(all, page, limit,
+                       [&](const Video& video, int) { return catalogue.content().card(video); }),
+                page, limit, all.size(), "page_size"));
 }
 
 FakeReply comments(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const auto videoId = json_values::integer(request.query(QStringLiteral("video_id")));
   if (!videoId) return api_reply::invalid(QStringLiteral("缺少视频编号"));
-  if (!catalogue.content().video(*videoId)) return api_reply::notFound(QStringLiteral("视频不存在"));
+  if (!catalogue.content().video(*videoId))
+    return api_reply::notFound(QStringLiteral("视频不存在"));
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("limit"), 20, 1, 50);
   const QString sort = request.query(QStringLiteral("sort")) == QStringLiteral("hottest")
@@ -188,7 +196,8 @@ FakeReply commentReplies(ServiceCatalogue& catalogue, const ApiRequest& request)
   const auto id = request.paramInt(0);
   const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
   const qint64 limit = request.queryInt(QStringLiteral("limit"), 10, 1, 50);
-  const auto data = id ? catalogue.comments().replies(*id, page, limit, request.userId()) : std::nullopt;
+  const auto data =
+      id ? catalogue.comments().replies(*id, page, limit, request.userId()) : std::nullopt;
   if (!data) return api_reply::notFound(QStringLiteral("评论不存在"));
   return ok(*data);
 }
@@ -207,24 +216,27 @@ FakeReply createComment(ServiceCatalogue& catalogue, const ApiRequest& request) 
   }
   const qint64 parentId = json_values::integerOr(*body, "parent_id", 0);
   const qint64 replyToId = json_values::integerOr(*body, "reply_to_comment_id", 0);
-  const CommentStore::Comment* parent = parentId > 0 ? catalogue.comments().comment(parentId) : nullptr;
+  const CommentStore::Comment* parent =
+      parentId > 0 ? catalogue.comments().comment(parentId) : nullptr;
   if (parentId > 0 && !parent) return api_reply::notFound(QStringLiteral("回复的评论不存在"));
   if (parent && parent->videoId != *videoId) {
     return api_reply::invalid(QStringLiteral("回复的评论不属于该视频"));
   }
-  const CommentStore::Comment* answered = replyToId > 0 ? catalogue.comments().comment(replyToId) : parent;
+  const CommentStore::Comment* answered =
+      replyToId > 0 ? catalogue.comments().comment(replyToId) : parent;
   if (replyToId > 0 && !answered) return api_reply::notFound(QStringLiteral("回复的评论不存在"));
 
   const CommentStore::Comment& created =
       catalogue.comments().create(*videoId, request.userId(), content, parentId, replyToId);
-  if (answered && answered->userId != request.userId() && catalogue.accounts().account(answered->userId)) {
+  if (answered && answered->userId != request.userId() &&
+      catalogue.accounts().account(answered->userId)) {
     Json extra = Json::object();
     extra["video_id"] = *videoId;
     extra["comment_id"] = created.id;
     extra["parent_comment_id"] = created.parentId;
-    catalogue.messages().addToInbox(
-        answered->userId, QStringLiteral("comment_reply"),
-        QStringLiteral("%1 回复了你的评论").arg(request.user->nickname), content, created.id, extra);
+    catalogue.messages().addToInbox(answered->userId, QStringLiteral("comment_reply"),
+                                    QStringLiteral("%1 回复了你的评论").arg(request.user->nickname),
+                                    content, created.id, extra);
   }
   return ok(catalogue.comments().toJson(created, request.userId()), QStringLiteral("评论成功"));
 }
@@ -297,19 +309,22 @@ void addContent(RouteTable& routes, ServiceCatalogue& catalogue) {
              [c](const ApiRequest& request) { return videoDetail(*c, request); });
   routes.add("POST", QStringLiteral("/api/videos/parse-url"), Access::anyone,
              [c, tickets](const ApiRequest& request) { return parseUrl(*c, *tickets, request); });
-  routes.add("POST", QStringLiteral("/api/videos/redeem-ticket"), Access::anyone,
-             [c, tickets](const ApiRequest& request) { return redeemTicket(*c, *tickets, request); });
+  routes.add(
+      "POST", QStringLiteral("/api/videos/redeem-ticket"), Access::anyone,
+      [c, tickets](const ApiRequest& request) { return redeemTicket(*c, *tickets, request); });
   routes.add("GET", QStringLiteral("/api/search"), Access::anyone,
              [c](const ApiRequest& request) { return search(*c, request); });
   routes.add("GET", QStringLiteral("/api/search/actors"), Access::anyone,
              [c](const ApiRequest& request) { return searchActors(*c, request); });
-  routes.add("GET", QStringLiteral("/api/search/suggest"), Access::anyone, [c](const ApiRequest& request) {
-    const qint64 limit = request.queryInt(QStringLiteral("limit"), 8, 1, 20);
-    Json data = Json::object();
-    const QString keyword = request.query(QStringLiteral("q")).trimmed();
-    data["suggestions"] = keyword.isEmpty() ? Json::array() : c->content().suggestions(keyword, int(limit));
-    return ok(data);
-  });
+  routes.add(
+      "GET", QStringLiteral("/api/search/suggest"), Access::anyone, [c](const ApiRequest& request) {
+        const qint64 limit = request.queryInt(QStringLiteral("limit"), 8, 1, 20);
+        Json data = Json::object();
+        const QString keyword = request.query(QStringLiteral("q")).trimmed();
+        data["suggestions"] =
+            keyword.isEmpty() ? Json::array() : c->content().suggestions(keyword, int(limit));
+        return ok(data);
+      });
   routes.add("GET", QStringLiteral("/api/search/hot"), Access::anyone, [c](const ApiRequest&) {
     Json data = Json::object();
     data["list"] = c->content().hotSearches();

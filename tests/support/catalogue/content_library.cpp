@@ -39,15 +39,20 @@ int relevance(const Json& record, const QString& keyword) {
   for (const char* key : {"vod_name", "vod_en"}) {
     const QString title = text(record, key).toCaseFolded();
     if (title.isEmpty()) continue;
-    if (title == needle) best = std::max(best, 100);
-    else if (title.startsWith(needle)) best = std::max(best, 80);
-    else if (title.contains(needle)) best = std::max(best, 60);
+    if (title == needle)
+      best = std::max(best, 100);
+    else if (title.startsWith(needle))
+      best = std::max(best, 80);
+    else if (title.contains(needle))
+      best = std::max(best, 60);
   }
   for (const char* key : {"vod_actor", "vod_director"}) {
     for (const QString& person : names(record, key)) {
       const QString folded = person.toCaseFolded();
-      if (folded == needle) best = std::max(best, 50);
-      else if (folded.contains(needle)) best = std::max(best, 40);
+      if (folded == needle)
+        best = std::max(best, 50);
+      else if (folded.contains(needle))
+        best = std::max(best, 40);
     }
   }
   if (text(record, "vod_class").toCaseFolded().contains(needle)) best = std::max(best, 20);
@@ -90,7 +95,8 @@ void sortBy(QList<const ContentLibrary::Video*>& videos, const QString& order) {
 
 QStringList textList(const Json& value, const char* what) {
   if (value.is_null()) return {};
-  if (!value.is_array()) throw std::runtime_error(std::string("catalogue: ") + what + " must be a list");
+  if (!value.is_array())
+    throw std::runtime_error(std::string("catalogue: ") + what + " must be a list");
   QStringList result;
   for (const Json& element : value) result.append(text(element));
   return result;
@@ -151,7 +157,8 @@ void ContentLibrary::loadVideo(const Json& entry) {
   if (id < 1 || text(entry, "vod_name").isEmpty()) {
     throw std::runtime_error("catalogue: every video needs a \"vod_id\" and a \"vod_name\"");
   }
-  if (videos_.count(id)) throw std::runtime_error("catalogue: video " + std::to_string(id) + " appears twice");
+  if (videos_.count(id))
+    throw std::runtime_error("catalogue: video " + std::to_string(id) + " appears twice");
   Video video{id, entry};
   video.record["type_name"] = utf8(typeName(integerOr(entry, "type_id", 0)));
   video.record["vod_pic"] = utf8(baseUrl_ + QStringLiteral("/posters/%1.png").arg(id));
@@ -190,12 +197,16 @@ Json ContentLibrary::playSources(const Json& entry) const {
       Json episode = given.is_array() ? given[index] : Json::object();
       if (!episode.contains("name")) {
         QString name;
-        if (count == 1 && typeId == 1) name = QStringLiteral("正片");
-        else if (typeId == 3) name = QStringLiteral("第%1期").arg(index + 1);
-        else name = QStringLiteral("第%1集").arg(index + 1);
+        if (count == 1 && typeId == 1)
+          name = QStringLiteral("正片");
+        else if (typeId == 3)
+          name = QStringLiteral("第%1期").arg(index + 1);
+        else
+          name = QStringLiteral("第%1集").arg(index + 1);
         episode["name"] = utf8(name);
       }
-      episode["url"] = utf8(QStringLiteral("%1/play/%2/%3/%4").arg(baseUrl_).arg(id).arg(code).arg(index + 1));
+      episode["url"] =
+          utf8(QStringLiteral("%1/play/%2/%3/%4").arg(baseUrl_).arg(id).arg(code).arg(index + 1));
       episodes.push_back(std::move(episode));
     }
     shown["episodes"] = std::move(episodes);
@@ -226,9 +237,9 @@ Json ContentLibrary::card(const Video& video) const {
   const Json& record = video.record;
   Json card = Json::object();
   card["vod_id"] = video.id;
-  for (const char* key : {"vod_name", "vod_en", "vod_pic", "vod_remarks", "vod_year", "vod_area",
-                          "vod_class", "type_id", "type_name", "vod_score", "vod_blurb",
-                          "vod_actor", "vod_director"}) {
+  for (const char* key :
+       {"vod_name", "vod_en", "vod_pic", "vod_remarks", "vod_year", "vod_area", "vod_class",
+        "type_id", "type_name", "vod_score", "vod_blurb", "vod_actor", "vod_director"}) {
     card[key] = record.value(key, Json());
   }
   card["vod_hits"] = record.value("vod_hits_month", Json(0));
@@ -238,8 +249,8 @@ Json ContentLibrary::card(const Video& video) const {
 Json ContentLibrary::detail(const Video& video) const {
   const Json& record = video.record;
   Json detail = card(video);
-  for (const char* key : {"vod_content", "vod_lang", "vod_hits_day", "vod_hits_week",
-                          "vod_hits_month"}) {
+  for (const char* key :
+       {"vod_content", "vod_lang", "vod_hits_day", "vod_hits_week", "vod_hits_month"}) {
     detail[key] = record.value(key, Json());
   }
   detail["vod_time"] = record.value("updated_at", Json());
@@ -259,7 +270,8 @@ Json ContentLibrary::detail(const Video& video) const {
   }
   std::stable_sort(candidates.begin(), candidates.end(), [](const auto& left, const auto& right) {
     if (left.first != right.first) return left.first > right.first;
-    return hits(left.second->record, "vod_hits_month") > hits(right.second->record, "vod_hits_month");
+    return hits(left.second->record, "vod_hits_month") >
+           hits(right.second->record, "vod_hits_month");
   });
   Json related = Json::array();
   for (const auto& [shared, other] : candidates) {
@@ -323,7 +335,8 @@ bool ContentLibrary::matchesYear(const Video& video, const QString& year) const 
   if (year != kEarlierYears) return videoYear == year;
   qint64 earliestListed = 0;
   for (const Json& category : categories_) {
-    for (const Json& listed : category.value("filters", Json::object()).value("years", Json::array())) {
+    for (const Json& listed :
+         category.value("filters", Json::object()).value("years", Json::array())) {
       const auto number = integer(listed);
       if (number && (earliestListed == 0 || *number < earliestListed)) earliestListed = *number;
     }
@@ -338,7 +351,8 @@ QList<const ContentLibrary::Video*> ContentLibrary::list(const VideoFilter& filt
     const Json& record = video->record;
     if (filter.typeId > 0 && integerOr(record, "type_id", 0) != filter.typeId) continue;
     if (!filter.area.isEmpty() && text(record, "vod_area") != filter.area) continue;
-    if (!filter.videoClass.isEmpty() && !names(record, "vod_class").contains(filter.videoClass)) continue;
+    if (!filter.videoClass.isEmpty() && !names(record, "vod_class").contains(filter.videoClass))
+      continue;
     if (!filter.year.isEmpty() && !matchesYear(*video, filter.year)) continue;
     result.append(video);
   }
@@ -352,7 +366,8 @@ QList<const ContentLibrary::Video*> ContentLibrary::search(const SearchQuery& qu
   if (keyword.isEmpty()) return {};
   for (const Video* video : videos()) {
     const Json& record = video->record;
-    if (!query.typeIds.isEmpty() && !query.typeIds.contains(integerOr(record, "type_id", 0))) continue;
+    if (!query.typeIds.isEmpty() && !query.typeIds.contains(integerOr(record, "type_id", 0)))
+      continue;
     if (!query.years.isEmpty() && !query.years.contains(text(record, "vod_year"))) continue;
     if (!query.areas.isEmpty() && !query.areas.contains(text(record, "vod_area"))) continue;
     const int match = relevance(record, keyword);
@@ -361,12 +376,14 @@ QList<const ContentLibrary::Video*> ContentLibrary::search(const SearchQuery& qu
   if (query.sort == QStringLiteral("relevance") || query.sort.isEmpty()) {
     std::stable_sort(matches.begin(), matches.end(), [](const auto& left, const auto& right) {
       if (left.first != right.first) return left.first > right.first;
-      return hits(left.second->record, "vod_hits_month") > hits(right.second->record, "vod_hits_month");
+      return hits(left.second->record, "vod_hits_month") >
+             hits(right.second->record, "vod_hits_month");
     });
   }
   QList<const Video*> result;
   for (const auto& [match, video] : matches) result.append(video);
-  if (query.sort != QStringLiteral("relevance") && !query.sort.isEmpty()) sortBy(result, query.sort);
+  if (query.sort != QStringLiteral("relevance") && !query.sort.isEmpty())
+    sortBy(result, query.sort);
   return result;
 }
 
@@ -406,10 +423,14 @@ Json ContentLibrary::suggestions(const QString& keyword, int limit) const {
 std::optional<QList<const ContentLibrary::Video*>> ContentLibrary::ranking(
     const QString& board, qint64 categoryId) const {
   QString order;
-  if (board == QStringLiteral("day")) order = QStringLiteral("hot");
-  else if (board == QStringLiteral("week")) order = QStringLiteral("week_hot");
-  else if (board == QStringLiteral("month")) order = QStringLiteral("month_hot");
-  else return std::nullopt;
+  if (board == QStringLiteral("day"))
+    order = QStringLiteral("hot");
+  else if (board == QStringLiteral("week"))
+    order = QStringLiteral("week_hot");
+  else if (board == QStringLiteral("month"))
+    order = QStringLiteral("month_hot");
+  else
+    return std::nullopt;
   QList<const Video*> result;
   for (const Video* video : videos()) {
     if (categoryId > 0 && integerOr(video->record, "type_id", 0) != categoryId) continue;
@@ -535,7 +556,8 @@ std::optional<PlayTarget> ContentLibrary::resolve(const QString& url) const {
 std::optional<PlayTarget> ContentLibrary::playTarget(const QString& url,
                                                      const QString& sourceCode) const {
   std::optional<PlayTarget> target = resolve(url);
-  if (!target || target->sourceCode.compare(sourceCode, Qt::CaseInsensitive) != 0) return std::nullopt;
+  if (!target || target->sourceCode.compare(sourceCode, Qt::CaseInsensitive) != 0)
+    return std::nullopt;
   return target;
 }
 

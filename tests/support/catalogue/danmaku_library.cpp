@@ -16,8 +16,8 @@ namespace {
 using json_values::text;
 using json_values::utf8;
 
-const char* const kColours[] = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFD54F", "#4FC3F7", "#FF8A65",
-                                "#AED581", "#F48FB1"};
+const char* const kColours[] = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFD54F",
+                                "#4FC3F7", "#FF8A65", "#AED581", "#F48FB1"};
 // The sample clips last 10 to 20 seconds; comments stay inside the first 18.
 constexpr double kLastSecond = 18.0;
 
@@ -32,7 +32,8 @@ void DanmakuLibrary::load(const Json& danmaku, const Json& videos) {
   const Json videoEntries = danmaku.value("videos", Json::object());
   for (const auto& [id, entries] : videoEntries.items()) {
     const auto number = json_values::integer(QString::fromStdString(id));
-    if (!number || !entries.is_array()) throw std::runtime_error("catalogue: bad danmaku entry " + id);
+    if (!number || !entries.is_array())
+      throw std::runtime_error("catalogue: bad danmaku entry " + id);
     explicit_[*number] = entries;
   }
   for (const Json& video : videos) {
@@ -81,7 +82,8 @@ QByteArray DanmakuLibrary::document(const QString& videoUrl) const {
 QByteArray DanmakuLibrary::gzip(const QByteArray& data) {
   z_stream stream{};
   // 15 window bits plus 16: a gzip header and trailer instead of zlib's.
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     throw std::runtime_error("gzip: cannot start");
   }
   QByteArray output(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QSet>
 #include <map>
 #include <nlohmann/json.hpp>
 

@@ -64,15 +64,14 @@ void expandBase(Json& value, const QString& baseUrl) {
   }
 }
 
-QString isoTime(const QDateTime& time) {
-  return time.toUTC().toString(Qt::ISODateWithMs);
-}
+QString isoTime(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 QDateTime parseTime(const Json& value) {
   if (!value.is_string()) return {};
   QString textValue = text(value).trimmed();
   if (textValue.isEmpty()) return {};
-  if (textValue.size() > 10 && textValue.at(10) == QLatin1Char(' ')) textValue[10] = QLatin1Char('T');
+  if (textValue.size() > 10 && textValue.at(10) == QLatin1Char(' '))
+    textValue[10] = QLatin1Char('T');
   // Qt reads milliseconds only: cut a longer fraction (microseconds) to three digits.
   static const QRegularExpression longFraction(QStringLiteral("(\\.\\d{3})\\d+"));
   textValue.replace(longFraction, QStringLiteral("\\1"));

@@ -46,9 +46,8 @@ FakeReply mediaFileReply(const RecordedRequest& request, const QString& filePath
   QFile file(filePath);
   if (!file.open(QIODevice::ReadOnly)) return FakeReply::text("not found\n", 404);
   const qint64 size = file.size();
-  const std::optional<Range> range = request.hasHeader("Range")
-                                         ? requestedRange(request.header("Range"), size)
-                                         : std::nullopt;
+  const std::optional<Range> range =
+      request.hasHeader("Range") ? requestedRange(request.header("Range"), size) : std::nullopt;
   if (range && range->first > range->last) {
     return FakeReply::empty(416)
         .withHeader("Content-Range", "bytes */" + QByteArray::number(size))
@@ -64,9 +63,9 @@ FakeReply mediaFileReply(const RecordedRequest& request, const QString& filePath
   file.seek(range->first);
   reply.status = 206;
   reply.body = file.read(range->last - range->first + 1);
-  reply.headers.append({QByteArray("Content-Range"),
-                        "bytes " + QByteArray::number(range->first) + '-' +
-                            QByteArray::number(range->last) + '/' + QByteArray::number(size)});
+  reply.headers.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(range->first) +
+                                                         '-' + QByteArray::number(range->last) +
+                                                         '/' + QByteArray::number(size)});
   return reply;
 }
 

@@ -18,17 +18,18 @@ using json_values::utf8;
 
 const QStringList kKinds = {QStringLiteral("system"), QStringLiteral("update"),
                             QStringLiteral("feedback_reply"), QStringLiteral("comment_reply")};
-const QStringList kFeedbackKinds = {
-    QStringLiteral("视频无法播放"), QStringLiteral("界面显示异常"), QStringLiteral("账号登录问题"),
-    QStringLiteral("广告相关问题"), QStringLiteral("功能建议"),     QStringLiteral("发现BUG"),
-    QStringLiteral("其他问题")};
+const QStringList kFeedbackKinds = {QStringLiteral("视频无法播放"), QStringLiteral("界面显示异常"),
+                                    QStringLiteral("账号登录问题"), QStringLiteral("广告相关问题"),
+                                    QStringLiteral("功能建议"),     QStringLiteral("发现BUG"),
+                                    QStringLiteral("其他问题")};
 constexpr int kMaxFeedbackLength = 500;
 constexpr int kFeedbackPerWindow = 5;
 constexpr qint64 kFeedbackWindowSeconds = 600;
 
 Json pageOf(const QList<Json>& all, const char* listKey, qint64 page, qint64 pageSize) {
   Json items = Json::array();
-  for (qint64 index = (page - 1) * pageSize; index < all.size() && index < page * pageSize; ++index) {
+  for (qint64 index = (page - 1) * pageSize; index < all.size() && index < page * pageSize;
+       ++index) {
     items.push_back(all[index]);
   }
   Json data = Json::object();
@@ -110,8 +111,8 @@ void MessageStore::load(const Json& notifications, const Json& inbox, const Json
 Json MessageStore::shownGlobal(const Json& notification, qint64 viewerId) const {
   Json shown = notification;
   const auto read = globalRead_.find(viewerId);
-  shown["is_read"] = viewerId > 0 && read != globalRead_.end() &&
-                     read->second.contains(text(notification, "id"));
+  shown["is_read"] =
+      viewerId > 0 && read != globalRead_.end() && read->second.contains(text(notification, "id"));
   return shown;
 }
 
@@ -242,7 +243,7 @@ qint64 MessageStore::addGlobal(const QString& kind, const QString& title, const 
 }
 
 std::variant<Json, MessageStore::Refusal> MessageStore::submitFeedback(qint64 userId,
-                                                                        const Json& body) {
+                                                                       const Json& body) {
   const QString kind = text(body, "feedback_type").trimmed();
   const QString content = text(body, "content").trimmed();
   const QString contact = text(body, "contact").trimmed();

@@ -42,7 +42,8 @@ void paintBackground(QPainter& painter, const QRect& area, quint32 seed) {
   painter.setBrush(Qt::NoBrush);
   for (int ring = 1; ring <= 3; ++ring) {
     const int radius = int(area.width() * (0.12 + 0.1 * ring + (seed % 7) * 0.01));
-    painter.drawEllipse(QPoint(area.width() / 4 + int(seed % 40), area.height() / 3), radius, radius);
+    painter.drawEllipse(QPoint(area.width() / 4 + int(seed % 40), area.height() / 3), radius,
+                        radius);
   }
 }
 
@@ -77,8 +78,8 @@ QByteArray PosterRenderer::poster(const QString& title, const QString& subtitle,
   subtitleFont.setPixelSize(std::max(10, size.height() / 26));
   painter.setFont(subtitleFont);
   painter.setPen(QColor(255, 255, 255, 210));
-  painter.drawText(QRect(margin, size.height() - margin - size.height() / 14, size.width() - 2 * margin,
-                         size.height() / 14),
+  painter.drawText(QRect(margin, size.height() - margin - size.height() / 14,
+                         size.width() - 2 * margin, size.height() / 14),
                    Qt::AlignLeft | Qt::AlignVCenter, subtitle);
   painter.end();
   return png(image);
@@ -102,8 +103,9 @@ QByteArray PosterRenderer::avatar(int index) {
   painter.drawEllipse(QPointF(kAvatarSize * 0.64, kAvatarSize * 0.42), 14, 14);
   painter.setPen(QPen(QColor(40, 40, 50), 9, Qt::SolidLine, Qt::RoundCap));
   painter.setBrush(Qt::NoBrush);
-  painter.drawArc(QRectF(kAvatarSize * 0.32, kAvatarSize * 0.45, kAvatarSize * 0.36, kAvatarSize * 0.26),
-                  200 * 16, 140 * 16);
+  painter.drawArc(
+      QRectF(kAvatarSize * 0.32, kAvatarSize * 0.45, kAvatarSize * 0.36, kAvatarSize * 0.26),
+      200 * 16, 140 * 16);
   painter.end();
   return png(image);
 }
@@ -118,7 +120,8 @@ QByteArray PosterRenderer::channelLogo(const QString& name, quint32 seed) {
   font.setPixelSize(34);
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(image.rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, name);
+  painter.drawText(image.rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                   name);
   painter.end();
   return png(image);
 }
@@ -128,21 +131,23 @@ QMap<QString, QByteArray> PosterRenderer::renderAll(ServiceCatalogue& catalogue)
   ContentLibrary& content = catalogue.content();
   for (const ContentLibrary::Video* video : content.videos()) {
     const auto& record = video->record;
-    const QString subtitle = QStringLiteral("%1 · %2 · %3")
-                                 .arg(text(record, "type_name"), text(record, "vod_year"),
-                                      text(record, "vod_area"));
+    const QString subtitle =
+        QStringLiteral("%1 · %2 · %3")
+            .arg(text(record, "type_name"), text(record, "vod_year"), text(record, "vod_area"));
     images.insert(QString::number(video->id),
                   poster(text(record, "vod_name"), subtitle, quint32(video->id)));
   }
   for (const auto& banner : content.homepage().value("banners", nlohmann::ordered_json::array())) {
     const qint64 id = json_values::integerOr(banner, "vod_id", 0);
-    images.insert(QStringLiteral("banner-%1").arg(id),
-                  poster(text(banner, "vod_name"), text(banner, "vod_blurb"), quint32(id), kBannerSize));
+    images.insert(
+        QStringLiteral("banner-%1").arg(id),
+        poster(text(banner, "vod_name"), text(banner, "vod_blurb"), quint32(id), kBannerSize));
   }
   for (int index = 1; index <= kAvatarCount; ++index) {
     images.insert(QStringLiteral("avatar-%1").arg(index), avatar(index));
   }
-  for (const auto& group : content.liveCatalogue().value("groups", nlohmann::ordered_json::array())) {
+  for (const auto& group :
+       content.liveCatalogue().value("groups", nlohmann::ordered_json::array())) {
     for (const auto& channel : group.value("channels", nlohmann::ordered_json::array())) {
       const QString id = text(channel, "id");
       images.insert(QStringLiteral("channel-%1").arg(id),

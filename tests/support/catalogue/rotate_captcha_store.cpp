@@ -36,7 +36,8 @@ QImage scene(QRandomGenerator& random) {
   painter.drawEllipse(QPointF(70 + random.bounded(80u), 60), 22, 22);
   QPainterPath hills;
   hills.moveTo(0, kSize);
-  for (int x = 0; x <= kSize; x += 20) hills.lineTo(x, 130 + 25 * std::sin(x / 30.0 + random.bounded(3u)));
+  for (int x = 0; x <= kSize; x += 20)
+    hills.lineTo(x, 130 + 25 * std::sin(x / 30.0 + random.bounded(3u)));
   hills.lineTo(kSize, kSize);
   hills.closeSubpath();
   painter.setBrush(QColor(40, 90, 60));
@@ -147,7 +148,8 @@ std::optional<int> RotateCaptchaStore::answer(const QString& id) const {
 }
 
 QString RotateCaptchaStore::issueSearchToken() {
-  const QString token = QStringLiteral("st.") + QString::fromLatin1(service_crypto::randomBytes(16).toHex());
+  const QString token =
+      QStringLiteral("st.") + QString::fromLatin1(service_crypto::randomBytes(16).toHex());
   searchTokens_.insert(token, clock_.now().addSecs(searchTokenSeconds_));
   return token;
 }

@@ -13,9 +13,9 @@ namespace vorn::testing {
 
 // Who may call an endpoint.
 enum class Access {
-  open,       // tokens are not looked at (sign-in, refresh, captcha, metadata)
-  anyone,     // guests too; a token that comes along must be valid
-  signedIn,   // a valid token is required
+  open,      // tokens are not looked at (sign-in, refresh, captcha, metadata)
+  anyone,    // guests too; a token that comes along must be valid
+  signedIn,  // a valid token is required
 };
 
 // The endpoints by method and path pattern; "{name}" in a pattern matches

@@ -28,8 +28,8 @@ void ServiceCatalogue::load(Json document) {
   customPages_ = document.value("custom_pages", Json::array());
   pages_ = document.value("pages", Json::object());
   defaultAvatars_ = document.value("default_avatars", Json::array());
-  searchCaptchaAfter_ = int(json_values::integerOr(document.value("search", Json::object()),
-                                                   "captcha_after", 0));
+  searchCaptchaAfter_ =
+      int(json_values::integerOr(document.value("search", Json::object()), "captcha_after", 0));
   registrationCaptcha_ =
       document.value("registration", Json::object()).value("captcha_required", true) == true;
 }

@@ -22,10 +22,10 @@ constexpr int kMetaIterations = 5000;
 // "enc:" and Base64 of AES-256-CBC under the key and iv that PBKDF2 derives
 // from the metadata seed and salt, as the client's decryptor expects.
 QString sealMeta(const ServiceSettings& settings, const QByteArray& plaintext) {
-  const QByteArray key =
-      service_crypto::pbkdf2HmacSha256(settings.metaKeySeed, settings.metaKeySalt, kMetaIterations, 32);
-  const QByteArray iv = service_crypto::pbkdf2HmacSha256(settings.metaKeySeed,
-                                                         settings.metaKeySalt + "_iv", kMetaIterations, 16);
+  const QByteArray key = service_crypto::pbkdf2HmacSha256(
+      settings.metaKeySeed, settings.metaKeySalt, kMetaIterations, 32);
+  const QByteArray iv = service_crypto::pbkdf2HmacSha256(
+      settings.metaKeySeed, settings.metaKeySalt + "_iv", kMetaIterations, 16);
   return QStringLiteral("enc:") +
          QString::fromLatin1(service_crypto::aesCbcEncrypt(key, iv, plaintext).toBase64());
 }
@@ -96,7 +96,8 @@ void addService(RouteTable& routes, ServiceCatalogue& catalogue, const ServiceSe
   const ServiceSettings* s = &settings;
 
   for (const QString& path : {QStringLiteral("/api/pc/meta"), QStringLiteral("/api/app/meta")}) {
-    routes.add("GET", path, Access::open, [c, s](const ApiRequest&) { return desktopMeta(*c, *s); });
+    routes.add("GET", path, Access::open,
+               [c, s](const ApiRequest&) { return desktopMeta(*c, *s); });
   }
   routes.add("GET", QStringLiteral("/api/version"), Access::open, [c](const ApiRequest&) {
     const Json update = c->appMeta().value("update", Json::object());
@@ -119,13 +120,15 @@ void addService(RouteTable& routes, ServiceCatalogue& catalogue, const ServiceSe
                return ok(c->messages().feedbackHistory(request.userId(), page, size));
              });
 
-  routes.add("GET", QStringLiteral("/api/notifications"), Access::anyone, [c](const ApiRequest& request) {
-    const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
-    const qint64 size = request.queryInt(QStringLiteral("page_size"), 20, 1, 50);
-    return ok(c->messages().globalPage(request.userId(), page, size));
-  });
-  routes.add("GET", QStringLiteral("/api/notifications/unread-count"), Access::anyone,
-             [c](const ApiRequest& request) { return ok(c->messages().unreadCounts(request.userId())); });
+  routes.add("GET", QStringLiteral("/api/notifications"), Access::anyone,
+             [c](const ApiRequest& request) {
+               const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
+               const qint64 size = request.queryInt(QStringLiteral("page_size"), 20, 1, 50);
+               return ok(c->messages().globalPage(request.userId(), page, size));
+             });
+  routes.add(
+      "GET", QStringLiteral("/api/notifications/unread-count"), Access::anyone,
+      [c](const ApiRequest& request) { return ok(c->messages().unreadCounts(request.userId())); });
   routes.add("PUT", QStringLiteral("/api/notifications/read-all"), Access::signedIn,
              [c](const ApiRequest& request) { return markAll(*c, request, false); });
   routes.add("PUT", QStringLiteral("/api/notifications/{id}/read"), Access::signedIn,
@@ -134,12 +137,12 @@ void addService(RouteTable& routes, ServiceCatalogue& catalogue, const ServiceSe
              [c](const ApiRequest& request) {
                const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
                const qint64 size = request.queryInt(QStringLiteral("page_size"), 20, 1, 50);
-               return ok(c->messages().inboxPage(request.userId(),
-                                                 request.query(QStringLiteral("type")).trimmed(), page,
-                                                 size));
+               return ok(c->messages().inboxPage(
+                   request.userId(), request.query(QStringLiteral("type")).trimmed(), page, size));
              });
-  routes.add("GET", QStringLiteral("/api/user/notifications/unread-count"), Access::signedIn,
-             [c](const ApiRequest& request) { return ok(c->messages().unreadCounts(request.userId())); });
+  routes.add(
+      "GET", QStringLiteral("/api/user/notifications/unread-count"), Access::signedIn,
+      [c](const ApiRequest& request) { return ok(c->messages().unreadCounts(request.userId())); });
   routes.add("PUT", QStringLiteral("/api/user/notifications/read-all"), Access::signedIn,
              [c](const ApiRequest& request) { return markAll(*c, request, true); });
   routes.add("PUT", QStringLiteral("/api/user/notifications/{id}/read"), Access::signedIn,

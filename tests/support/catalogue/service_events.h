@@ -12,8 +12,8 @@ namespace vorn::testing {
 // "unread_count", "feedback_reply", "comment_reply"). A socket peer listens here.
 class ServiceEvents {
  public:
-  using Listener = std::function<void(qint64 userId, const QString& type,
-                                      const nlohmann::ordered_json& data)>;
+  using Listener =
+      std::function<void(qint64 userId, const QString& type, const nlohmann::ordered_json& data)>;
 
   void setListener(Listener listener) { listener_ = std::move(listener); }
   void publish(qint64 userId, const QString& type,

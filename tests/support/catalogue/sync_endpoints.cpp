@@ -69,7 +69,8 @@ void addSync(RouteTable& routes, ServiceCatalogue& catalogue) {
                const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
                const qint64 size = request.queryInt(QStringLiteral("page_size"), 500, 1, 500);
                const QString deleted = request.query(QStringLiteral("include_deleted")).toLower();
-               const bool includeDeleted = deleted == QStringLiteral("true") || deleted == QStringLiteral("1");
+               const bool includeDeleted =
+                   deleted == QStringLiteral("true") || deleted == QStringLiteral("1");
                return ok(c->sync().favouritesPage(request.userId(), page, size, includeDeleted));
              });
   routes.add("POST", QStringLiteral("/api/sync/favorites"), Access::signedIn,

@@ -25,8 +25,10 @@ QString firstText(const Json& object, std::initializer_list<const char*> keys) {
 
 QDateTime timeOf(const Json& entry, const char* first, const char* second) {
   QDateTime time;
-  if (entry.contains(first) && !entry[first].is_null()) time = json_values::parseTime(entry[first]);
-  else if (entry.contains(second)) time = json_values::parseTime(entry[second]);
+  if (entry.contains(first) && !entry[first].is_null())
+    time = json_values::parseTime(entry[first]);
+  else if (entry.contains(second))
+    time = json_values::parseTime(entry[second]);
   return time;
 }
 
@@ -49,7 +51,8 @@ QDateTime operationTime(const Json& entry) {
 
 Json pageOf(const QList<Json>& all, qint64 page, qint64 pageSize) {
   Json items = Json::array();
-  for (qint64 index = (page - 1) * pageSize; index < all.size() && index < page * pageSize; ++index) {
+  for (qint64 index = (page - 1) * pageSize; index < all.size() && index < page * pageSize;
+       ++index) {
     items.push_back(all[index]);
   }
   Json data = Json::object();
@@ -102,7 +105,8 @@ std::optional<QString> SyncStore::putHistory(qint64 userId, const Json& item) {
   }
   Json stored = item;
   stored["vodId"] = utf8(vodId);
-  if (!stored.contains("lastWatchTime")) stored["lastWatchTime"] = utf8(json_values::isoTime(clock_.now()));
+  if (!stored.contains("lastWatchTime"))
+    stored["lastWatchTime"] = utf8(json_values::isoTime(clock_.now()));
   // Announced only when something changed, so a client that synchronises on
   // the announcement does not start another round.
   Json& slot = user.history[vodId];
@@ -180,7 +184,8 @@ std::optional<QString> SyncStore::removeFavourite(qint64 userId, const Json& rem
   const QString id = firstText(removal, {"id", "vod_id"});
   if (id.isEmpty()) return QStringLiteral("缺少视频编号");
   QString when = text(removal, "deleteOpAt").trimmed();
-  if (!json_values::parseTime(Json(utf8(when))).isValid()) when = json_values::isoTime(clock_.now());
+  if (!json_values::parseTime(Json(utf8(when))).isValid())
+    when = json_values::isoTime(clock_.now());
   UserData& user = data(userId);
   const auto held = user.favourites.find(id);
   Json tombstone = held != user.favourites.end() ? held->second : Json::object();

@@ -17,7 +17,9 @@ class AuthFlowTest : public CatalogueTest {
     return call("POST", "/api/auth/refresh", Json{{"refresh_token", refreshToken.toStdString()}});
   }
   Result login(const Json& body) { return call("POST", "/api/auth/login", body); }
-  static QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+  static QString text(const Json& value) {
+    return QString::fromStdString(value.get<std::string>());
+  }
   // A drag track whose end matches the angle, as the client's slider makes it.
   static Json trackFor(int angle) {
     const double x = angle / 360.0 * 242.0;
@@ -50,7 +52,8 @@ TEST_F(AuthFlowTest, LoginAnswersByTheCodesTheClientMapsToItsTexts) {
     EXPECT_EQ(result.msg(), QString::fromUtf8(entry.msg));
   }
 
-  const Result ok = login(Json{{"name", "demo"}, {"password", "demo123456"}, {"device_type", "desktop"}});
+  const Result ok =
+      login(Json{{"name", "demo"}, {"password", "demo123456"}, {"device_type", "desktop"}});
   ASSERT_EQ(ok.code(), 0);
   const Json& user = ok.data()["user"];
   EXPECT_EQ(user["id"], 1);
@@ -115,13 +118,15 @@ TEST_F(AuthFlowTest, TokensThatAreNotValidGetTheirOwnBodyCodes) {
   };
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.authorization.toStdString());
-    const Result result =
-        call("GET", "/api/sync/watch_statistics", nullptr, {}, {{"Authorization", entry.authorization}});
+    const Result result = call("GET", "/api/sync/watch_statistics", nullptr, {},
+                               {{"Authorization", entry.authorization}});
     EXPECT_EQ(result.status, 401);
     EXPECT_EQ(result.code(), entry.code);
   }
   // Endpoints that do not look at tokens answer whatever comes along.
-  EXPECT_EQ(call("GET", "/api/captcha/rotate", nullptr, {}, {{"Authorization", "Bearer junk"}}).code(), 0);
+  EXPECT_EQ(
+      call("GET", "/api/captcha/rotate", nullptr, {}, {{"Authorization", "Bearer junk"}}).code(),
+      0);
   EXPECT_EQ(call("GET", "/api/vip/status", nullptr, access).code(), 0);
 }
 
@@ -140,20 +145,23 @@ TEST_F(AuthFlowTest, SignOutPasswordChangeAndForcedSignOutEndTokensWithTheirCode
   const Result other = login(Json{{"name", "demo"}, {"password", "demo123456"}});
   const QString changing = signIn();
   const Result wrongOld = call("PUT", "/api/user/password",
-                               Json{{"old_password", "nope"}, {"new_password", "fresh-pass"},
+                               Json{{"old_password", "nope"},
+                                    {"new_password", "fresh-pass"},
                                     {"new_password_confirmation", "fresh-pass"}},
                                changing);
   EXPECT_EQ(wrongOld.status, 422);
   EXPECT_EQ(wrongOld.msg(), QStringLiteral("当前密码不正确"));
   const Result changed = call("PUT", "/api/user/password",
-                              Json{{"old_password", "demo123456"}, {"new_password", "fresh-pass"},
+                              Json{{"old_password", "demo123456"},
+                                   {"new_password", "fresh-pass"},
                                    {"new_password_confirmation", "fresh-pass"}},
                               changing);
   ASSERT_EQ(changed.code(), 0);
   const QString renewed = text(changed.data()["access_token"]);
   EXPECT_EQ(call("GET", "/api/vip/status", nullptr, renewed).code(), 0);
   EXPECT_EQ(call("GET", "/api/vip/status", nullptr, changing).code(), 4020);
-  EXPECT_EQ(call("GET", "/api/vip/status", nullptr, text(other.data()["access_token"])).code(), 4020);
+  EXPECT_EQ(call("GET", "/api/vip/status", nullptr, text(other.data()["access_token"])).code(),
+            4020);
   EXPECT_EQ(refresh(text(other.data()["refresh_token"])).code(), 4020);
   EXPECT_EQ(login(Json{{"name", "demo"}, {"password", "demo123456"}}).code(), 4017);
   EXPECT_EQ(login(Json{{"name", "demo"}, {"password", "fresh-pass"}}).code(), 0);
@@ -167,8 +175,9 @@ TEST_F(AuthFlowTest, SignOutPasswordChangeAndForcedSignOutEndTokensWithTheirCode
 }
 
 TEST_F(AuthFlowTest, QrSignInGoesFromPendingToConfirmedOnce) {
-  const Result created = call("POST", "/api/auth/tv/qrcode/create",
-                              Json{{"tv_device_id", "dev-1"}, {"device_name", "PC客户端"}, {"platform", "pc"}});
+  const Result created =
+      call("POST", "/api/auth/tv/qrcode/create",
+           Json{{"tv_device_id", "dev-1"}, {"device_name", "PC客户端"}, {"platform", "pc"}});
   const QString qrToken = text(created.data()["qr_token"]);
   EXPECT_TRUE(text(created.data()["qr_content"]).startsWith(kBase + "/qr/confirm?qr_token="));
   const QString status = "/api/auth/tv/qrcode/status?qr_token=" + qrToken;
@@ -195,11 +204,13 @@ TEST_F(AuthFlowTest, QrSignInGoesFromPendingToConfirmedOnce) {
 
 TEST_F(AuthFlowTest, QrCodesExpireAndCanBeCancelled) {
   const auto create = [this] {
-    return text(call("POST", "/api/auth/tv/qrcode/create", Json{{"tv_device_id", "dev-1"}}).data()["qr_token"]);
+    return text(call("POST", "/api/auth/tv/qrcode/create", Json{{"tv_device_id", "dev-1"}})
+                    .data()["qr_token"]);
   };
   const QString cancelled = create();
   ASSERT_TRUE(catalogue().accounts().cancelQrCode(cancelled));
-  EXPECT_EQ(call("GET", "/api/auth/tv/qrcode/status?qr_token=" + cancelled).data()["status"], "cancelled");
+  EXPECT_EQ(call("GET", "/api/auth/tv/qrcode/status?qr_token=" + cancelled).data()["status"],
+            "cancelled");
 
   const QString late = create();
   catalogue().clock().advance(std::chrono::seconds(catalogue().accounts().qrLifetime()) + 1s);
@@ -209,23 +220,31 @@ TEST_F(AuthFlowTest, QrCodesExpireAndCanBeCancelled) {
 
 TEST_F(AuthFlowTest, QrConfirmationPageConfirmsWithANameAndPassword) {
   const QString qrToken =
-      text(call("POST", "/api/auth/tv/qrcode/create", Json{{"tv_device_id", "dev-1"}}).data()["qr_token"]);
+      text(call("POST", "/api/auth/tv/qrcode/create", Json{{"tv_device_id", "dev-1"}})
+               .data()["qr_token"]);
   const Result page = call("GET", "/qr/confirm?qr_token=" + qrToken);
   EXPECT_EQ(page.status, 200);
   EXPECT_TRUE(page.raw.contains("<form"));
 
   const auto post = [&](const QByteArray& form) {
-    return router().handle("POST", "/qr/confirm", {}, {{"Content-Type", "application/x-www-form-urlencoded"}},
-                           form);
+    return router().handle("POST", "/qr/confirm", {},
+                           {{"Content-Type", "application/x-www-form-urlencoded"}}, form);
   };
-  EXPECT_EQ(post("qr_token=" + qrToken.toUtf8() + "&name=demo&password=wrong&action=confirm").status, 403);
-  EXPECT_EQ(post("qr_token=" + qrToken.toUtf8() + "&name=demo&password=demo123456&action=confirm").status, 200);
+  EXPECT_EQ(
+      post("qr_token=" + qrToken.toUtf8() + "&name=demo&password=wrong&action=confirm").status,
+      403);
+  EXPECT_EQ(
+      post("qr_token=" + qrToken.toUtf8() + "&name=demo&password=demo123456&action=confirm").status,
+      200);
   EXPECT_EQ(call("GET", "/api/auth/tv/qrcode/status?qr_token=" + qrToken).data()["user"]["id"], 1);
 }
 
 TEST_F(AuthFlowTest, RegistrationAsksForTheCaptchaThenSignsIn) {
-  Json body{{"name", "new_viewer"}, {"password", "abc12345"}, {"password_confirmation", "abc12345"},
-            {"nickname", "新观众"}, {"invite_code", "LANYU01"}};
+  Json body{{"name", "new_viewer"},
+            {"password", "abc12345"},
+            {"password_confirmation", "abc12345"},
+            {"nickname", "新观众"},
+            {"invite_code", "LANYU01"}};
   const Result asked = call("POST", "/api/auth/register", body);
   EXPECT_EQ(asked.status, 200);
   EXPECT_EQ(asked.code(), 4001);
@@ -248,7 +267,8 @@ TEST_F(AuthFlowTest, RegistrationAsksForTheCaptchaThenSignsIn) {
   const Result registered = call("POST", "/api/auth/register", body);
   ASSERT_EQ(registered.code(), 0) << registered.raw.toStdString();
   EXPECT_EQ(registered.data()["user"]["nickname"], "新观众");
-  EXPECT_EQ(call("GET", "/api/vip/status", nullptr, text(registered.data()["access_token"])).code(), 0);
+  EXPECT_EQ(call("GET", "/api/vip/status", nullptr, text(registered.data()["access_token"])).code(),
+            0);
   EXPECT_EQ(login(Json{{"name", "new_viewer"}, {"password", "abc12345"}}).code(), 0);
   // The same captcha cannot be used twice.
   body["name"] = "another_viewer";
@@ -261,14 +281,19 @@ TEST_F(AuthFlowTest, RegistrationRefusesBadDetailsBeforeTheCaptcha) {
     const char* msg;
   };
   const std::vector<Case> cases = {
-      {Json{{"name", "x1"}, {"password", ""}, {"password_confirmation", ""}}, "请填写完整的注册信息"},
-      {Json{{"name", "shorty"}, {"password", "abc"}, {"password_confirmation", "abc"}}, "密码长度不能少于6位"},
+      {Json{{"name", "x1"}, {"password", ""}, {"password_confirmation", ""}},
+       "请填写完整的注册信息"},
+      {Json{{"name", "shorty"}, {"password", "abc"}, {"password_confirmation", "abc"}},
+       "密码长度不能少于6位"},
       {Json{{"name", "mismatch"}, {"password", "abc12345"}, {"password_confirmation", "abc12346"}},
        "两次输入的密码不一致"},
-      {Json{{"name", "demo"}, {"password", "abc12345"}, {"password_confirmation", "abc12345"}}, "用户名已被注册"},
+      {Json{{"name", "demo"}, {"password", "abc12345"}, {"password_confirmation", "abc12345"}},
+       "用户名已被注册"},
       {Json{{"name", "bad name!"}, {"password", "abc12345"}, {"password_confirmation", "abc12345"}},
        "用户名需为2到20位字母、数字、下划线或汉字"},
-      {Json{{"name", "inviter"}, {"password", "abc12345"}, {"password_confirmation", "abc12345"},
+      {Json{{"name", "inviter"},
+            {"password", "abc12345"},
+            {"password_confirmation", "abc12345"},
             {"invite_code", "NOPE"}},
        "邀请码无效"},
   };
@@ -284,16 +309,17 @@ TEST_F(AuthFlowTest, SearchCaptchaVerificationGivesATokenForTheSearchHeader) {
   const Json captcha = call("GET", "/api/captcha/rotate").data();
   const int angle = *catalogue().captchas().answer(text(captcha["id"]));
   const Result badTrack = call("POST", "/api/captcha/rotate/verify-search",
-                               Json{{"captcha_id", captcha["id"]}, {"angle", angle},
+                               Json{{"captcha_id", captcha["id"]},
+                                    {"angle", angle},
                                     {"track", Json::array({Json{{"x", 1.0}, {"t", 5}}})}});
   EXPECT_EQ(badTrack.code(), 4021);
   EXPECT_EQ(badTrack.msg(), QStringLiteral("验证失败，请重试"));
 
   const Json next = call("GET", "/api/captcha/rotate").data();
   const int nextAngle = *catalogue().captchas().answer(text(next["id"]));
-  const Result verified = call("POST", "/api/captcha/rotate/verify-search",
-                               Json{{"captcha_id", next["id"]}, {"angle", nextAngle},
-                                    {"track", trackFor(nextAngle)}});
+  const Result verified =
+      call("POST", "/api/captcha/rotate/verify-search",
+           Json{{"captcha_id", next["id"]}, {"angle", nextAngle}, {"track", trackFor(nextAngle)}});
   ASSERT_EQ(verified.code(), 0);
   EXPECT_TRUE(catalogue().captchas().searchTokenValid(text(verified.data()["search_token"])));
 }

@@ -48,8 +48,8 @@ class CatalogueTest : public ::testing::Test {
       headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     }
     const FakeReply reply =
-        router_.handle(method, url.path(QUrl::FullyDecoded), QUrlQuery(url.query(QUrl::FullyEncoded)),
-                       headers, bytes);
+        router_.handle(method, url.path(QUrl::FullyDecoded),
+                       QUrlQuery(url.query(QUrl::FullyEncoded)), headers, bytes);
     Result result;
     result.status = reply.status;
     result.raw = reply.body;
@@ -62,8 +62,10 @@ class CatalogueTest : public ::testing::Test {
   QString signIn(const QString& name = QStringLiteral("demo"),
                  const QString& password = QStringLiteral("demo123456")) {
     const Result result = call("POST", "/api/auth/login",
-                               Json{{"name", name.toStdString()}, {"password", password.toStdString()},
-                                    {"device_type", "desktop"}, {"device_id", "test-device"}});
+                               Json{{"name", name.toStdString()},
+                                    {"password", password.toStdString()},
+                                    {"device_type", "desktop"},
+                                    {"device_id", "test-device"}});
     EXPECT_EQ(result.code(), 0) << result.raw.toStdString();
     if (result.code() != 0) return {};
     return QString::fromStdString(result.data().value("access_token", std::string()));

@@ -62,8 +62,8 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
          EXPECT_TRUE(isListOfObjects(data["list"]));
          EXPECT_TRUE(data["has_more"].is_boolean());
        }},
-      {"GET", "/api/search/actors?actor=%E9%83%81%E6%B8%85%E7%A6%BE&page=1&limit=28", nullptr, false,
-       [](const Json& data) { EXPECT_TRUE(isListOfObjects(data["list"], 3)); }},
+      {"GET", "/api/search/actors?actor=%E9%83%81%E6%B8%85%E7%A6%BE&page=1&limit=28", nullptr,
+       false, [](const Json& data) { EXPECT_TRUE(isListOfObjects(data["list"], 3)); }},
       {"GET", "/api/search/suggest?q=%E6%98%9F&limit=8", nullptr, false,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["suggestions"]));
@@ -120,8 +120,8 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
       {"GET", "/api/renren/homepage", nullptr, false,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["banners"]));
-         EXPECT_TRUE(hasKeys(data["banners"][0], {"vod_id", "name", "blurb", "banner_url",
-                                                  "tv_preview_video_url"}));
+         EXPECT_TRUE(hasKeys(data["banners"][0],
+                             {"vod_id", "name", "blurb", "banner_url", "tv_preview_video_url"}));
          ASSERT_TRUE(isListOfObjects(data["modules"]));
          EXPECT_TRUE(hasKeys(data["modules"][0], {"name", "sortOrder", "visible", "content"}));
          EXPECT_TRUE(isListOfObjects(data["modules"][0]["content"]));
@@ -129,15 +129,17 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
        }},
       {"GET", "/api/guest/config", nullptr, false,
        [](const Json& data) {
-         EXPECT_TRUE(hasKeys(data["guest_config"], {"enabled", "free_videos_count", "ads_per_unlock",
-                                                    "videos_per_unlock", "unlock_duration_minutes"}));
+         EXPECT_TRUE(
+             hasKeys(data["guest_config"], {"enabled", "free_videos_count", "ads_per_unlock",
+                                            "videos_per_unlock", "unlock_duration_minutes"}));
        }},
       {"GET", "/api/comments?video_id=1013&page=1&limit=20&sort=hottest", nullptr, false,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["comments"]));
          EXPECT_TRUE(hasKeys(data, {"current_page", "last_page", "total"}));
-         EXPECT_TRUE(hasKeys(data["comments"][0], {"id", "content", "created_at", "likes_count",
-                                                   "replies_count", "is_liked", "user", "replies"}));
+         EXPECT_TRUE(
+             hasKeys(data["comments"][0], {"id", "content", "created_at", "likes_count",
+                                           "replies_count", "is_liked", "user", "replies"}));
        }},
       {"GET", "/api/comments/1/replies?page=1&limit=10", nullptr, false,
        [](const Json& data) {
@@ -145,7 +147,9 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
          EXPECT_TRUE(hasKeys(data, {"current_page", "last_page"}));
        }},
       {"POST", "/api/comments", Json{{"video_id", "1013"}, {"content", "好看！"}}, true,
-       [](const Json& data) { EXPECT_TRUE(hasKeys(data, {"id", "content", "user"})); }},
+       [](const Json& data) {
+         EXPECT_TRUE(hasKeys(data, {"id", "content", "user"}));
+       }},
       {"POST", "/api/comments/1/like", nullptr, true,
        [](const Json& data) { EXPECT_EQ(data["liked"], true); }},
       {"DELETE", "/api/comments/1/like", nullptr, true,
@@ -168,7 +172,9 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
       {"GET", "/api/sync/favorites?page=1&page_size=500", nullptr, true,
        [](const Json& data) { EXPECT_TRUE(data["items"].is_array()); }},
       {"GET", "/api/sync/watch_statistics", nullptr, true,
-       [](const Json& data) { EXPECT_TRUE(hasKeys(data, {"totalWatchSeconds", "uniqueVideoIds"})); }},
+       [](const Json& data) {
+         EXPECT_TRUE(hasKeys(data, {"totalWatchSeconds", "uniqueVideoIds"}));
+       }},
       {"GET", "/api/user/feedback/history?page=1&page_size=50", nullptr, true,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["items"], 2));
@@ -177,16 +183,21 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
          EXPECT_TRUE(data["has_more"].is_boolean());
        }},
       {"POST", "/api/feedback/submit",
-       Json{{"feedback_type", "功能建议"}, {"content", "希望支持更多字幕样式"}, {"contact", ""},
+       Json{{"feedback_type", "功能建议"},
+            {"content", "希望支持更多字幕样式"},
+            {"contact", ""},
             {"device_info", Json{{"client", "desktop"}}}},
        false, [](const Json& data) { EXPECT_TRUE(data["id"].is_number_integer()); }},
       {"GET", "/api/notifications?page=1&page_size=20", nullptr, false,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["notifications"]));
-         EXPECT_TRUE(hasKeys(data["notifications"][0], {"id", "title", "content", "type", "created_at"}));
+         EXPECT_TRUE(
+             hasKeys(data["notifications"][0], {"id", "title", "content", "type", "created_at"}));
        }},
       {"GET", "/api/notifications/unread-count", nullptr, false,
-       [](const Json& data) { EXPECT_TRUE(hasKeys(data, {"system", "update", "total"})); }},
+       [](const Json& data) {
+         EXPECT_TRUE(hasKeys(data, {"system", "update", "total"}));
+       }},
       {"GET", "/api/user/notifications?page=1&page_size=20&type=comment_reply", nullptr, true,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["items"]));
@@ -194,14 +205,16 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
        }},
       {"GET", "/api/user/notifications/unread-count", nullptr, true,
        [](const Json& data) {
-         EXPECT_TRUE(hasKeys(data, {"system", "update", "feedback_reply", "comment_reply", "total"}));
+         EXPECT_TRUE(
+             hasKeys(data, {"system", "update", "feedback_reply", "comment_reply", "total"}));
          EXPECT_EQ(data["feedback_reply"], 1);
        }},
       {"PUT", "/api/notifications/1/read", nullptr, true, [](const Json&) {}},
       {"PUT", "/api/notifications/read-all?type=system", nullptr, true,
        [](const Json& data) { EXPECT_TRUE(data["marked"].is_number_integer()); }},
       {"PUT", "/api/user/notifications/1001/read", nullptr, true, [](const Json&) {}},
-      {"PUT", "/api/user/notifications/read-all?type=comment_reply", nullptr, true, [](const Json&) {}},
+      {"PUT", "/api/user/notifications/read-all?type=comment_reply", nullptr, true,
+       [](const Json&) {}},
       {"GET", "/api/user/default-avatars", nullptr, true,
        [](const Json& data) {
          ASSERT_TRUE(isListOfObjects(data["categories"]));
@@ -223,29 +236,39 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
       {"GET", "/api/version", nullptr, false,
        [](const Json& data) { EXPECT_EQ(data["version_code"], 8); }},
       {"POST", "/api/auth/tv/qrcode/create",
-       Json{{"tv_device_id", "test-device"}, {"device_name", "PC客户端"}, {"platform", "pc"}}, false,
-       [](const Json& data) { EXPECT_TRUE(hasKeys(data, {"qr_content", "qr_token", "expires_in"})); }},
+       Json{{"tv_device_id", "test-device"}, {"device_name", "PC客户端"}, {"platform", "pc"}},
+       false,
+       [](const Json& data) {
+         EXPECT_TRUE(hasKeys(data, {"qr_content", "qr_token", "expires_in"}));
+       }},
       {"PUT", "/api/user/profile", Json{{"nickname", "新名字"}}, true,
        [](const Json& data) { EXPECT_EQ(data["user"]["nickname"], "新名字"); }},
-      {"PUT", "/api/user/avatar", Json{{"avatar_url", (kBase + "/posters/avatar-3.png").toStdString()}},
-       true, [](const Json& data) { EXPECT_TRUE(hasKeys(data["user"], {"id", "avatar"})); }},
+      {"PUT", "/api/user/avatar",
+       Json{{"avatar_url", (kBase + "/posters/avatar-3.png").toStdString()}}, true,
+       [](const Json& data) {
+         EXPECT_TRUE(hasKeys(data["user"], {"id", "avatar"}));
+       }},
       {"POST", "/api/user/security/set-questions",
        Json{{"currentPassword", "demo123456"},
-            {"questions", Json::array({Json{{"question", "您最喜欢的一种水果是？"}, {"answer", "杏"}}})}},
+            {"questions",
+             Json::array({Json{{"question", "您最喜欢的一种水果是？"}, {"answer", "杏"}}})}},
        true, [](const Json&) {}},
       {"POST", "/api/sync/watch_history/item",
-       Json{{"vodId", "1013"}, {"vodName", "长街灯火"}, {"progress", 30}, {"duration", 2700},
+       Json{{"vodId", "1013"},
+            {"vodName", "长街灯火"},
+            {"progress", 30},
+            {"duration", 2700},
             {"lastWatchTime", "2025-05-10T10:00:00.000Z"}},
        true, [](const Json&) {}},
       {"DELETE", "/api/sync/watch_history/item", Json{{"vodId", "1013"}}, true, [](const Json&) {}},
       {"DELETE", "/api/sync/watch_history/clear", nullptr, true, [](const Json&) {}},
       {"POST", "/api/sync/favorites", Json{{"items", Json::array()}}, true, [](const Json&) {}},
       {"POST", "/api/sync/favorites/item",
-       Json{{"id", "1001"}, {"title", "雾港来信"}, {"favoriteOpAt", "2025-05-10T10:00:00.000Z"}}, true,
-       [](const Json&) {}},
+       Json{{"id", "1001"}, {"title", "雾港来信"}, {"favoriteOpAt", "2025-05-10T10:00:00.000Z"}},
+       true, [](const Json&) {}},
       {"DELETE", "/api/sync/favorites/item",
-       Json{{"id", "1001"}, {"deleteOpAt", "2025-05-10T11:00:00.000Z"}, {"deviceId", "desktop"}}, true,
-       [](const Json&) {}},
+       Json{{"id", "1001"}, {"deleteOpAt", "2025-05-10T11:00:00.000Z"}, {"deviceId", "desktop"}},
+       true, [](const Json&) {}},
       {"POST", "/api/sync/watch_statistics",
        Json{{"totalWatchSeconds", 120}, {"uniqueVideoIds", Json::array({"1001"})}}, true,
        [](const Json&) {}},
@@ -254,7 +277,8 @@ TEST_F(EndpointTableTest, EveryEndpointAnswersWithTheShapeItsCallerReads) {
 
   for (const EndpointCase& entry : cases) {
     SCOPED_TRACE(std::string(entry.method) + " " + entry.path.toStdString());
-    const Result result = call(entry.method, entry.path, entry.body, entry.signedIn ? token : QString());
+    const Result result =
+        call(entry.method, entry.path, entry.body, entry.signedIn ? token : QString());
     ASSERT_EQ(result.status, 200) << result.raw.left(300).toStdString();
     ASSERT_EQ(result.code(), 0) << result.raw.left(300).toStdString();
     ASSERT_TRUE(result.body.contains("msg"));

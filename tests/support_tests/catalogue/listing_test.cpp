@@ -30,7 +30,9 @@ TEST_F(ListingTest, CategoryFiltersNarrowTheListing) {
       {"type=1&areas=" + encoded("美国"),
        [](const Json& v) { return v["type_id"] == 1 && v["vod_area"] == "美国"; }},
       {"type=2&classes=" + encoded("古装"),
-       [](const Json& v) { return v["vod_class"].get<std::string>().find("古装") != std::string::npos; }},
+       [](const Json& v) {
+         return v["vod_class"].get<std::string>().find("古装") != std::string::npos;
+       }},
       {"type=0&years=2025", [](const Json& v) { return v["vod_year"] == "2025"; }},
       {"type=0&years=" + encoded("更早"), [](const Json& v) { return v["vod_year"] < "2019"; }},
   };
@@ -52,7 +54,9 @@ TEST_F(ListingTest, CategoryFiltersNarrowTheListing) {
 TEST_F(ListingTest, CategoryPagesFollowOneAnotherInTheChosenOrder) {
   std::vector<qint64> paged;
   for (int page = 1; page <= 3; ++page) {
-    const Json data = call("GET", QStringLiteral("/api/category?type=0&sort=score&page=%1&limit=20").arg(page)).data();
+    const Json data =
+        call("GET", QStringLiteral("/api/category?type=0&sort=score&page=%1&limit=20").arg(page))
+            .data();
     for (qint64 id : ids(data["list"])) paged.push_back(id);
     EXPECT_EQ(data["has_more"], page < 3);
   }
@@ -69,21 +73,24 @@ TEST_F(ListingTest, CategoryPagesFollowOneAnotherInTheChosenOrder) {
 }
 
 TEST_F(ListingTest, SearchMatchesTitlesActorsAndFilters) {
-  const Json exact = call("GET", "/api/search?keyword=" + encoded("零点列车") + "&page=1&limit=20").data();
+  const Json exact =
+      call("GET", "/api/search?keyword=" + encoded("零点列车") + "&page=1&limit=20").data();
   ASSERT_FALSE(exact["list"].empty());
   EXPECT_EQ(exact["list"][0]["vod_name"], "零点列车");
 
   // Titles before actors, and English titles in any letter case.
-  EXPECT_EQ(call("GET", "/api/search?keyword=clockwork").data()["list"][0]["vod_name"], "Clockwork Harvest");
+  EXPECT_EQ(call("GET", "/api/search?keyword=clockwork").data()["list"][0]["vod_name"],
+            "Clockwork Harvest");
   const Json actor = call("GET", "/api/search?keyword=" + encoded("郁清禾")).data();
   EXPECT_GE(actor["list"].size(), 3u);
   for (const Json& video : actor["list"]) {
     EXPECT_NE(video["vod_actor"].get<std::string>().find("郁清禾"), std::string::npos);
   }
 
-  const Json filtered = call("GET", "/api/search?keyword=" + encoded("的") + "&type_ids=2,4&years=2023,2024" +
-                                        "&areas=" + encoded("中国大陆") + "&sort=score")
-                            .data();
+  const Json filtered =
+      call("GET", "/api/search?keyword=" + encoded("的") + "&type_ids=2,4&years=2023,2024" +
+                      "&areas=" + encoded("中国大陆") + "&sort=score")
+          .data();
   ASSERT_FALSE(filtered["list"].empty());
   for (const Json& video : filtered["list"]) {
     EXPECT_TRUE(video["type_id"] == 2 || video["type_id"] == 4);
@@ -92,15 +99,19 @@ TEST_F(ListingTest, SearchMatchesTitlesActorsAndFilters) {
   }
   const Json paged = call("GET", "/api/search?keyword=" + encoded("的") + "&page=2&limit=5").data();
   EXPECT_EQ(paged["list"].size(), 5u);
-  EXPECT_EQ(call("GET", "/api/search?keyword=" + encoded("不存在的片名")).data()["list"].size(), 0u);
+  EXPECT_EQ(call("GET", "/api/search?keyword=" + encoded("不存在的片名")).data()["list"].size(),
+            0u);
 
-  const Json suggestions = call("GET", "/api/search/suggest?q=" + encoded("灯") + "&limit=2").data();
+  const Json suggestions =
+      call("GET", "/api/search/suggest?q=" + encoded("灯") + "&limit=2").data();
   EXPECT_EQ(suggestions["suggestions"].size(), 2u);
   EXPECT_TRUE(call("GET", "/api/search/suggest?q=%20%20").data()["suggestions"].empty());
 }
 
 TEST_F(ListingTest, ActorSearchListsThatActorsWorks) {
-  const Json works = call("GET", "/api/search/actors?actor=" + encoded("Sora Ishidate") + "&page=1&limit=28").data();
+  const Json works =
+      call("GET", "/api/search/actors?actor=" + encoded("Sora Ishidate") + "&page=1&limit=28")
+          .data();
   EXPECT_EQ(works["list"].size(), 4u);
   EXPECT_TRUE(call("GET", "/api/search/actors?actor=" + encoded("无名氏")).data()["list"].empty());
   EXPECT_EQ(call("GET", "/api/search/actors?actor=").status, 422);
@@ -115,7 +126,8 @@ TEST_F(ListingTest, RankingsPageByTwentyAndFilterByCategory) {
   EXPECT_EQ(third["list"].size(), 4u);
   EXPECT_EQ(third["has_more"], false);
   EXPECT_EQ(second["list"][0]["rank"], 21);
-  EXPECT_GE(first["list"][19]["heat_value"].get<qint64>(), second["list"][0]["heat_value"].get<qint64>());
+  EXPECT_GE(first["list"][19]["heat_value"].get<qint64>(),
+            second["list"][0]["heat_value"].get<qint64>());
 
   const Json anime = call("GET", "/api/rank?board=month&page=1&page_size=20&category_id=4").data();
   EXPECT_EQ(anime["list"].size(), 10u);
@@ -135,13 +147,18 @@ TEST_F(ListingTest, SearchesAskForTheCaptchaOnceTheFreeOnesAreUsed) {
   EXPECT_EQ(call("GET", "/api/search/actors?actor=x").code(), 4001);
 
   const QString token = catalogue().captchas().issueSearchToken();
-  EXPECT_EQ(call("GET", "/api/search?keyword=c", nullptr, {}, {{"X-Search-Token", token.toUtf8()}}).code(), 0);
-  EXPECT_EQ(call("GET", "/api/search?keyword=c", nullptr, {}, {{"X-Search-Token", "st.forged"}}).code(), 4001);
+  EXPECT_EQ(call("GET", "/api/search?keyword=c", nullptr, {}, {{"X-Search-Token", token.toUtf8()}})
+                .code(),
+            0);
+  EXPECT_EQ(
+      call("GET", "/api/search?keyword=c", nullptr, {}, {{"X-Search-Token", "st.forged"}}).code(),
+      4001);
 }
 
 TEST_F(ListingTest, RecommendationsDifferPerUserAndPreferWatchedCategories) {
   const auto firstPage = [this](const QString& token) {
-    return ids(call("GET", "/api/recommend/for-you?page=1&page_size=18", nullptr, token).data()["list"]);
+    return ids(
+        call("GET", "/api/recommend/for-you?page=1&page_size=18", nullptr, token).data()["list"]);
   };
   const std::vector<qint64> guest = firstPage({});
   EXPECT_EQ(guest, firstPage({})) << "the same order on every request";
@@ -149,8 +166,10 @@ TEST_F(ListingTest, RecommendationsDifferPerUserAndPreferWatchedCategories) {
   EXPECT_NE(firstPage(demo), guest);
 
   call("POST", "/api/sync/watch_history/item",
-       Json{{"vodId", "1035"}, {"vodType", 4}, {"lastWatchTime", "2025-05-01T10:00:00.000Z"}}, demo);
-  const Json list = call("GET", "/api/recommend/for-you?page=1&page_size=10", nullptr, demo).data()["list"];
+       Json{{"vodId", "1035"}, {"vodType", 4}, {"lastWatchTime", "2025-05-01T10:00:00.000Z"}},
+       demo);
+  const Json list =
+      call("GET", "/api/recommend/for-you?page=1&page_size=10", nullptr, demo).data()["list"];
   for (const Json& video : list) EXPECT_EQ(video["type_id"], 4);
 }
 
@@ -166,7 +185,9 @@ TEST_F(ListingTest, ScheduleAndHomeDocumentNameCatalogueVideos) {
   for (const Json& module : home["modules"]) {
     if (module["visible"] == false) ++hidden;
     for (const Json& video : module["content"]) {
-      EXPECT_EQ(video["vod_pic"], (kBase + "/posters/" + QString::number(video["vod_id"].get<qint64>()) + ".png").toStdString());
+      EXPECT_EQ(video["vod_pic"],
+                (kBase + "/posters/" + QString::number(video["vod_id"].get<qint64>()) + ".png")
+                    .toStdString());
     }
   }
   EXPECT_EQ(hidden, 1);

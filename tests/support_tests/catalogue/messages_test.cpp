@@ -22,20 +22,23 @@ TEST_F(MessagesTest, RepliesNotifyTheAuthorTheyAnswer) {
   const QString replier = signIn("replier", "reply-pass");
   const QString demo = signIn();
 
-  const Result root = call("POST", "/api/comments", Json{{"video_id", 1020}, {"content", "  星港好看  "}}, demo);
+  const Result root =
+      call("POST", "/api/comments", Json{{"video_id", 1020}, {"content", "  星港好看  "}}, demo);
   ASSERT_EQ(root.code(), 0);
   EXPECT_EQ(root.data()["content"], "星港好看");
   const qint64 rootId = root.data()["id"];
 
-  const Result reply = call("POST", "/api/comments",
-                            Json{{"video_id", "1020"}, {"content", "同意"}, {"parent_id", rootId}}, replier);
+  const Result reply =
+      call("POST", "/api/comments",
+           Json{{"video_id", "1020"}, {"content", "同意"}, {"parent_id", rootId}}, replier);
   ASSERT_EQ(reply.code(), 0);
   EXPECT_EQ(reply.data()["parent_id"], rootId);
   EXPECT_TRUE(events_.contains("1:comment_reply"));
   EXPECT_TRUE(events_.contains("1:unread_count"));
 
   const Json inbox =
-      call("GET", "/api/user/notifications?page=1&page_size=20&type=comment_reply", nullptr, demo).data()["items"];
+      call("GET", "/api/user/notifications?page=1&page_size=20&type=comment_reply", nullptr, demo)
+          .data()["items"];
   ASSERT_FALSE(inbox.empty());
   EXPECT_EQ(inbox[0]["title"], "回复者 回复了你的评论");
   const Json extra = Json::parse(inbox[0]["extra_data"].get<std::string>());
@@ -46,7 +49,9 @@ TEST_F(MessagesTest, RepliesNotifyTheAuthorTheyAnswer) {
   // A reply to a reply stays under the root and notifies the reply's author.
   events_.clear();
   const Result nested = call("POST", "/api/comments",
-                             Json{{"video_id", 1020}, {"content", "+1"}, {"parent_id", reply.data()["id"]},
+                             Json{{"video_id", 1020},
+                                  {"content", "+1"},
+                                  {"parent_id", reply.data()["id"]},
                                   {"reply_to_comment_id", reply.data()["id"]}},
                              demo);
   EXPECT_EQ(nested.data()["parent_id"], rootId);
@@ -56,7 +61,8 @@ TEST_F(MessagesTest, RepliesNotifyTheAuthorTheyAnswer) {
   const Json page = call("GET", "/api/comments?video_id=1020&page=1&limit=20&sort=newest").data();
   EXPECT_EQ(page["comments"][0]["id"], rootId);
   EXPECT_EQ(page["comments"][0]["replies_count"], 2);
-  const Json replies = call("GET", QStringLiteral("/api/comments/%1/replies?page=1&limit=10").arg(rootId)).data();
+  const Json replies =
+      call("GET", QStringLiteral("/api/comments/%1/replies?page=1&limit=10").arg(rootId)).data();
   EXPECT_EQ(replies["replies"].size(), 2u);
 }
 
@@ -86,18 +92,28 @@ TEST_F(MessagesTest, CommentRefusals) {
 TEST_F(MessagesTest, LikesCountOncePerUserAndHottestFollowsThem) {
   const QString demo = signIn();
   const QString vip = signIn("vip", "vip123456");
-  const Json before = call("GET", "/api/comments?video_id=1001&sort=newest", nullptr, demo).data()["comments"];
+  const Json before =
+      call("GET", "/api/comments?video_id=1001&sort=newest", nullptr, demo).data()["comments"];
   const Json& last = before.back();
   const qint64 id = last["id"];
   const qint64 likes = last["likes_count"];
 
-  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo).data()["likes_count"], likes + 1);
-  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo).data()["likes_count"], likes + 1);
-  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, vip).data()["likes_count"], likes + 2);
-  EXPECT_EQ(call("DELETE", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo).data()["likes_count"], likes + 1);
+  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo)
+                .data()["likes_count"],
+            likes + 1);
+  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo)
+                .data()["likes_count"],
+            likes + 1);
+  EXPECT_EQ(call("POST", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, vip)
+                .data()["likes_count"],
+            likes + 2);
+  EXPECT_EQ(call("DELETE", QStringLiteral("/api/comments/%1/like").arg(id), nullptr, demo)
+                .data()["likes_count"],
+            likes + 1);
   EXPECT_EQ(call("POST", "/api/comments/99999/like", nullptr, demo).status, 404);
 
-  const Json hottest = call("GET", "/api/comments?video_id=1001&sort=hottest", nullptr, vip).data()["comments"];
+  const Json hottest =
+      call("GET", "/api/comments?video_id=1001&sort=hottest", nullptr, vip).data()["comments"];
   for (std::size_t i = 1; i < hottest.size(); ++i) {
     EXPECT_GE(hottest[i - 1]["likes_count"].get<qint64>(), hottest[i]["likes_count"].get<qint64>());
   }
@@ -130,12 +146,14 @@ TEST_F(MessagesTest, ReadMarksAreKeptPerAccountAndCounted) {
   EXPECT_EQ(after["comment_reply"], 0);
   EXPECT_EQ(call("GET", "/api/user/notifications/unread-count", nullptr, vip).data()["system"], 2);
 
-  const Json global = call("GET", "/api/notifications?page=1&page_size=20", nullptr, demo).data()["notifications"];
+  const Json global =
+      call("GET", "/api/notifications?page=1&page_size=20", nullptr, demo).data()["notifications"];
   for (const Json& notice : global) {
     EXPECT_EQ(notice["is_read"], notice["id"] == 1) << notice.dump();
   }
 
-  EXPECT_EQ(call("PUT", "/api/notifications/read-all?type=update", nullptr, demo).data()["marked"], 2);
+  EXPECT_EQ(call("PUT", "/api/notifications/read-all?type=update", nullptr, demo).data()["marked"],
+            2);
   EXPECT_EQ(call("GET", "/api/user/notifications/unread-count", nullptr, demo).data()["update"], 0);
 }
 
@@ -147,7 +165,8 @@ TEST_F(MessagesTest, FeedbackIsCheckedStoredAndAnswered) {
   };
   const std::vector<Case> refused = {
       {Json{{"feedback_type", "其他问题"}, {"content", "  "}}, "请填写反馈内容"},
-      {Json{{"feedback_type", "其他问题"}, {"content", "ok"}, {"contact", "not-an-address"}}, "请输入有效的邮箱地址"},
+      {Json{{"feedback_type", "其他问题"}, {"content", "ok"}, {"contact", "not-an-address"}},
+       "请输入有效的邮箱地址"},
   };
   for (const Case& entry : refused) {
     const Result result = call("POST", "/api/feedback/submit", entry.body, demo);
@@ -156,12 +175,15 @@ TEST_F(MessagesTest, FeedbackIsCheckedStoredAndAnswered) {
   }
 
   const Result sent = call("POST", "/api/feedback/submit",
-                           Json{{"feedback_type", "发现BUG"}, {"content", "进度条偶尔跳回开头"},
-                                {"contact", "someone@example.com"}, {"device_info", Json{{"client", "desktop"}}}},
+                           Json{{"feedback_type", "发现BUG"},
+                                {"content", "进度条偶尔跳回开头"},
+                                {"contact", "someone@example.com"},
+                                {"device_info", Json{{"client", "desktop"}}}},
                            demo);
   ASSERT_EQ(sent.code(), 0);
   const qint64 id = sent.data()["id"];
-  const Json history = call("GET", "/api/user/feedback/history?page=1&page_size=50", nullptr, demo).data();
+  const Json history =
+      call("GET", "/api/user/feedback/history?page=1&page_size=50", nullptr, demo).data();
   ASSERT_EQ(history["items"][0]["id"], id);
   EXPECT_EQ(history["items"][0]["status"], "pending");
   EXPECT_EQ(history["items"][0]["admin_remark"], nullptr);
@@ -182,7 +204,10 @@ TEST_F(MessagesTest, FeedbackIsCheckedStoredAndAnswered) {
 TEST_F(MessagesTest, FeedbackIsLimitedToFiveInTenMinutes) {
   const QString demo = signIn();
   for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(call("POST", "/api/feedback/submit", Json{{"content", "第" + std::to_string(i)}}, demo).code(), 0);
+    ASSERT_EQ(
+        call("POST", "/api/feedback/submit", Json{{"content", "第" + std::to_string(i)}}, demo)
+            .code(),
+        0);
   }
   const Result limited = call("POST", "/api/feedback/submit", Json{{"content", "再来"}}, demo);
   EXPECT_EQ(limited.status, 429);

@@ -49,7 +49,7 @@ TEST_F(PlaybackTest, PlayAddressesResolveByTheSourcesAccessLevel) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"lanzhou", false, false, 0}, {"lanzhou", true, false, 0},  {"qingyu", false, false, 401},
+      {"lanzhou", false, false, 0}, {"lanzhou", true, false, 0},   {"qingyu", false, false, 401},
       {"qingyu", true, false, 0},   {"xinghe", false, false, 403}, {"xinghe", true, false, 403},
       {"xinghe", true, true, 0},
   };
@@ -71,7 +71,8 @@ TEST_F(PlaybackTest, PlayAddressesResolveByTheSourcesAccessLevel) {
   const Json withHeaders = parse(episode("qingyu"), "QINGYU", demo).data();
   EXPECT_EQ(withHeaders["headers"]["Referer"], (kBase + "/").toStdString());
 
-  EXPECT_EQ(parse(episode("lanzhou"), "qingyu").code(), 404) << "the address belongs to another source";
+  EXPECT_EQ(parse(episode("lanzhou"), "qingyu").code(), 404)
+      << "the address belongs to another source";
   EXPECT_EQ(parse(kBase + "/play/1015/lanzhou/999", "lanzhou").code(), 404);
   EXPECT_EQ(parse("", "lanzhou").code(), 422);
 }
@@ -94,14 +95,16 @@ TEST_F(PlaybackTest, VipSourcesResolveThroughAOneTimeTicket) {
 
   const Json late = parse(episode("xinghe", 3), "xinghe", vip).data();
   catalogue().clock().advance(std::chrono::seconds(61));
-  EXPECT_EQ(call("POST", "/api/videos/redeem-ticket", Json{{"ticket", late["ticket"]}}).code(), 410);
+  EXPECT_EQ(call("POST", "/api/videos/redeem-ticket", Json{{"ticket", late["ticket"]}}).code(),
+            410);
 }
 
 TEST_F(PlaybackTest, LiveChannelsResolveWithTheirSourceCode) {
   const Json groups = call("GET", "/api/tv/live").data()["groups"];
   const Json& channel = groups[0]["channels"][0];
-  const Result resolved = call("POST", "/api/videos/parse-url",
-                               Json{{"url", channel["originalUrl"]}, {"source_code", channel["sourceCode"]}});
+  const Result resolved =
+      call("POST", "/api/videos/parse-url",
+           Json{{"url", channel["originalUrl"]}, {"source_code", channel["sourceCode"]}});
   ASSERT_EQ(resolved.code(), 0);
   EXPECT_EQ(resolved.data()["parsed_url"], (kBase + "/media/live-01.mp4").toStdString());
 }
@@ -121,7 +124,8 @@ TEST_F(PlaybackTest, DanmakuDocumentsArePerEpisodeAndStable) {
     EXPECT_FALSE(item[4].get<std::string>().empty());
   }
   EXPECT_EQ(call("GET", "/api/danmaku?videoUrl=" + QUrl::toPercentEncoding(url)).raw, first.raw);
-  const Result other = call("GET", "/api/danmaku?videoUrl=" + QUrl::toPercentEncoding(kBase + "/play/1013/lanzhou/2"));
+  const Result other = call(
+      "GET", "/api/danmaku?videoUrl=" + QUrl::toPercentEncoding(kBase + "/play/1013/lanzhou/2"));
   EXPECT_NE(other.raw, first.raw);
 
   const Result unknown = call("GET", "/api/danmaku?videoUrl=https%3A%2F%2Felsewhere%2Fx");

@@ -64,7 +64,8 @@ TEST_F(RouterHttpTest, OverridesAnswerInsteadOfTheCatalogueUntilCleared) {
     const FakeReply reply = router_->handle(method, path, {}, {}, {});
     return Json::parse(reply.body.toStdString()).value("code", -1);
   };
-  router_->setOverride("GET", "/api/videos/{id}", FakeReply::json(Json{{"code", 4003}, {"msg", "校验失败"}}, 200));
+  router_->setOverride("GET", "/api/videos/{id}",
+                       FakeReply::json(Json{{"code", 4003}, {"msg", "校验失败"}}, 200));
   EXPECT_EQ(code("GET", "/api/videos/1001"), 4003);
   EXPECT_EQ(code("GET", "/api/videos/1002"), 4003);
   router_->setOverride("*", "/api/categories", FakeReply::json(Json{{"code", 7}}, 200));
@@ -99,9 +100,10 @@ TEST_F(RouterHttpTest, EncryptedMetadataOpensWithTheKeysDerivedFromTheSettings) 
   ASSERT_TRUE(result.startsWith("enc:"));
 
   const ServiceSettings& settings = service_.settings();
-  const QByteArray key = service_crypto::pbkdf2HmacSha256(settings.metaKeySeed, settings.metaKeySalt, 5000, 32);
-  const QByteArray iv =
-      service_crypto::pbkdf2HmacSha256(settings.metaKeySeed, settings.metaKeySalt + "_iv", 5000, 16);
+  const QByteArray key =
+      service_crypto::pbkdf2HmacSha256(settings.metaKeySeed, settings.metaKeySalt, 5000, 32);
+  const QByteArray iv = service_crypto::pbkdf2HmacSha256(settings.metaKeySeed,
+                                                         settings.metaKeySalt + "_iv", 5000, 16);
   const QByteArray plain =
       service_crypto::aesCbcDecrypt(key, iv, QByteArray::fromBase64(result.mid(4).toLatin1()));
   EXPECT_EQ(Json::parse(plain.toStdString()), catalogue_->appMeta());
@@ -117,8 +119,9 @@ TEST_F(RouterHttpTest, MediaFilesAreServedWithByteRanges) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
   file.close();
-  service_.setHandler("GET", "/media/clip.mp4",
-                      [path](const RecordedRequest& request) { return mediaFileReply(request, path); });
+  service_.setHandler("GET", "/media/clip.mp4", [path](const RecordedRequest& request) {
+    return mediaFileReply(request, path);
+  });
 
   const FetchResult whole = get("/media/clip.mp4");
   EXPECT_EQ(whole.status, 200);
@@ -132,9 +135,10 @@ TEST_F(RouterHttpTest, MediaFilesAreServedWithByteRanges) {
     qint64 length;
   };
   const std::vector<Case> cases = {
-      {"bytes=0-99", 206, 0, 100},   {"bytes=900-", 206, 900, 100}, {"bytes=-10", 206, 990, 10},
-      {"bytes=990-5000", 206, 990, 10}, {"bytes=1000-", 416, 0, 0},    {"bytes=5-2", 200, 0, 1000},
-      {"items=0-1", 200, 0, 1000},   {"bytes=0-1,5-6", 200, 0, 1000},
+      {"bytes=0-99", 206, 0, 100}, {"bytes=900-", 206, 900, 100},
+      {"bytes=-10", 206, 990, 10}, {"bytes=990-5000", 206, 990, 10},
+      {"bytes=1000-", 416, 0, 0},  {"bytes=5-2", 200, 0, 1000},
+      {"items=0-1", 200, 0, 1000}, {"bytes=0-1,5-6", 200, 0, 1000},
   };
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.range.toStdString());
@@ -149,7 +153,8 @@ TEST_F(RouterHttpTest, MediaFilesAreServedWithByteRanges) {
 }
 
 TEST_F(RouterHttpTest, PostersAreDrawnForEveryImageTheCatalogueNames) {
-  const QByteArray poster = PosterRenderer::poster(QStringLiteral("雾港来信"), QStringLiteral("电影 · 2024"), 7);
+  const QByteArray poster =
+      PosterRenderer::poster(QStringLiteral("雾港来信"), QStringLiteral("电影 · 2024"), 7);
   const QImage image = QImage::fromData(poster, "PNG");
   EXPECT_EQ(image.size(), PosterRenderer::kPosterSize);
   EXPECT_NE(PosterRenderer::poster(QStringLiteral("雾港来信"), {}, 8), poster);
@@ -175,8 +180,9 @@ TEST_F(RouterHttpTest, PostersAreDrawnForEveryImageTheCatalogueNames) {
       for (const Json& element : value) check(element);
     }
   };
-  for (const QString& path : {QStringLiteral("/api/renren/homepage"), QStringLiteral("/api/tv/live"),
-                              QStringLiteral("/api/user/default-avatars"), QStringLiteral("/api/videos/1013")}) {
+  for (const QString& path :
+       {QStringLiteral("/api/renren/homepage"), QStringLiteral("/api/tv/live"),
+        QStringLiteral("/api/user/default-avatars"), QStringLiteral("/api/videos/1013")}) {
     check(Json::parse(router_->handle("GET", path, {}, {}, {}).body.toStdString()));
   }
 }

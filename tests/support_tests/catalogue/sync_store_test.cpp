@@ -20,13 +20,15 @@ class SyncStoreTest : public CatalogueTest {
     return call(method, path, body, token_);
   }
   static Json historyItem(const std::string& vodId, const std::string& time, int progress) {
-    return Json{{"vodId", vodId}, {"vodName", "片名"}, {"thumbnailUrl", ""}, {"vodType", 2},
-                {"sourceIndex", "0"}, {"sourceCode", "lanzhou"}, {"episodeIndex", "3"},
-                {"lastWatchTime", time}, {"progress", progress}, {"duration", 2700}};
+    return Json{{"vodId", vodId},      {"vodName", "片名"},     {"thumbnailUrl", ""},
+                {"vodType", 2},        {"sourceIndex", "0"},    {"sourceCode", "lanzhou"},
+                {"episodeIndex", "3"}, {"lastWatchTime", time}, {"progress", progress},
+                {"duration", 2700}};
   }
   QStringList ids(const Json& items, const char* key = "vodId") {
     QStringList result;
-    for (const Json& item : items) result.append(QString::fromStdString(item[key].get<std::string>()));
+    for (const Json& item : items)
+      result.append(QString::fromStdString(item[key].get<std::string>()));
     return result;
   }
 
@@ -35,9 +37,18 @@ class SyncStoreTest : public CatalogueTest {
 };
 
 TEST_F(SyncStoreTest, HistoryItemsAreStoredNewestFirstAndPaged) {
-  ASSERT_EQ(send("POST", "/api/sync/watch_history/item", historyItem("1001", "2025-05-01T10:00:00.000Z", 60)).code(), 0);
-  ASSERT_EQ(send("POST", "/api/sync/watch_history/item", historyItem("1013", "2025-05-03T10:00:00.000Z", 90)).code(), 0);
-  ASSERT_EQ(send("POST", "/api/sync/watch_history/item", historyItem("1025", "2025-05-02T10:00:00.123456Z", 30)).code(), 0);
+  ASSERT_EQ(send("POST", "/api/sync/watch_history/item",
+                 historyItem("1001", "2025-05-01T10:00:00.000Z", 60))
+                .code(),
+            0);
+  ASSERT_EQ(send("POST", "/api/sync/watch_history/item",
+                 historyItem("1013", "2025-05-03T10:00:00.000Z", 90))
+                .code(),
+            0);
+  ASSERT_EQ(send("POST", "/api/sync/watch_history/item",
+                 historyItem("1025", "2025-05-02T10:00:00.123456Z", 30))
+                .code(),
+            0);
 
   const Json page = get("/api/sync/watch_history?page=1&page_size=100").data();
   EXPECT_EQ(ids(page["items"]), (QStringList{"1013", "1025", "1001"}));
@@ -51,10 +62,15 @@ TEST_F(SyncStoreTest, HistoryItemsAreStoredNewestFirstAndPaged) {
 }
 
 TEST_F(SyncStoreTest, AnOlderUploadDoesNotReplaceANewerEntry) {
-  send("POST", "/api/sync/watch_history/item", historyItem("1001", "2025-05-05T10:00:00.000Z", 600));
-  ASSERT_EQ(send("POST", "/api/sync/watch_history/item", historyItem("1001", "2025-05-04T10:00:00.000Z", 5)).code(), 0);
+  send("POST", "/api/sync/watch_history/item",
+       historyItem("1001", "2025-05-05T10:00:00.000Z", 600));
+  ASSERT_EQ(send("POST", "/api/sync/watch_history/item",
+                 historyItem("1001", "2025-05-04T10:00:00.000Z", 5))
+                .code(),
+            0);
   EXPECT_EQ(get("/api/sync/watch_history").data()["items"][0]["progress"], 600);
-  send("POST", "/api/sync/watch_history/item", historyItem("1001", "2025-05-06T10:00:00.000Z", 700));
+  send("POST", "/api/sync/watch_history/item",
+       historyItem("1001", "2025-05-06T10:00:00.000Z", 700));
   EXPECT_EQ(get("/api/sync/watch_history").data()["items"][0]["progress"], 700);
 
   const Result noId = send("POST", "/api/sync/watch_history/item", Json{{"progress", 1}});
@@ -76,30 +92,43 @@ TEST_F(SyncStoreTest, HistoryDeletionAndClearing) {
 
   // Another account's history is its own.
   const QString vip = signIn("vip", "vip123456");
-  call("POST", "/api/sync/watch_history/item", historyItem("1040", "2025-05-01T10:00:00.000Z", 10), vip);
+  call("POST", "/api/sync/watch_history/item", historyItem("1040", "2025-05-01T10:00:00.000Z", 10),
+       vip);
   EXPECT_TRUE(get("/api/sync/watch_history").data()["items"].empty());
   EXPECT_EQ(call("GET", "/api/sync/watch_history", nullptr, vip).data()["items"].size(), 1u);
 }
 
 TEST_F(SyncStoreTest, FavouritesMergeByTheLatestOperationAndKeepTombstones) {
-  const Json upload{{"items", Json::array({
-                                  Json{{"id", "1001"}, {"title", "雾港来信"}, {"favoriteOpAt", "2025-05-01T10:00:00.000Z"}},
-                                  Json{{"id", "1002"}, {"title", "第七盏灯塔"}, {"favoriteOpAt", "2025-05-02T10:00:00.000Z"}},
-                                  Json{{"vod_id", "1003"}, {"dateAdded", "2025-05-03T10:00:00.000Z"}},
-                              })}};
+  const Json upload{
+      {"items",
+       Json::array({
+           Json{
+               {"id", "1001"}, {"title", "雾港来信"}, {"favoriteOpAt", "2025-05-01T10:00:00.000Z"}},
+           Json{{"id", "1002"},
+                {"title", "第七盏灯塔"},
+                {"favoriteOpAt", "2025-05-02T10:00:00.000Z"}},
+           Json{{"vod_id", "1003"}, {"dateAdded", "2025-05-03T10:00:00.000Z"}},
+       })}};
   const Result uploaded = send("POST", "/api/sync/favorites", upload);
   ASSERT_EQ(uploaded.code(), 0);
   EXPECT_EQ(uploaded.data()["accepted"], 3);
 
   // A removal later than the addition wins; one earlier than it does not.
   send("DELETE", "/api/sync/favorites/item",
-       Json{{"id", "1001"}, {"deleteOpAt", "2025-05-01T10:05:00.000Z"}, {"clientOpId", "pc_1"}, {"deviceId", "desktop"}});
-  send("DELETE", "/api/sync/favorites/item", Json{{"id", "1002"}, {"deleteOpAt", "2025-05-01T09:00:00.000Z"}});
+       Json{{"id", "1001"},
+            {"deleteOpAt", "2025-05-01T10:05:00.000Z"},
+            {"clientOpId", "pc_1"},
+            {"deviceId", "desktop"}});
+  send("DELETE", "/api/sync/favorites/item",
+       Json{{"id", "1002"}, {"deleteOpAt", "2025-05-01T09:00:00.000Z"}});
   // A tie goes to the removal.
-  send("DELETE", "/api/sync/favorites/item", Json{{"id", "1003"}, {"deleteOpAt", "2025-05-03T10:00:00.000Z"}});
+  send("DELETE", "/api/sync/favorites/item",
+       Json{{"id", "1003"}, {"deleteOpAt", "2025-05-03T10:00:00.000Z"}});
 
-  EXPECT_EQ(ids(get("/api/sync/favorites?page=1&page_size=500").data()["items"], "title").size(), 1);
-  const Json withDeleted = get("/api/sync/favorites?page=1&page_size=500&include_deleted=true").data()["items"];
+  EXPECT_EQ(ids(get("/api/sync/favorites?page=1&page_size=500").data()["items"], "title").size(),
+            1);
+  const Json withDeleted =
+      get("/api/sync/favorites?page=1&page_size=500&include_deleted=true").data()["items"];
   ASSERT_EQ(withDeleted.size(), 3u);
   // Latest operation first: 1003's removal (05-03), 1002's addition (05-02), 1001's removal.
   EXPECT_EQ(withDeleted[0]["deleteOpAt"], "2025-05-03T10:00:00.000Z");
@@ -119,14 +148,18 @@ TEST_F(SyncStoreTest, FavouritesMergeByTheLatestOperationAndKeepTombstones) {
   EXPECT_EQ(again.data()["accepted"], 0);
   EXPECT_TRUE(events_.isEmpty());
 
-  EXPECT_EQ(send("POST", "/api/sync/favorites", Json{{"items", Json::array({Json{{"title", "x"}}})}}).status, 422);
+  EXPECT_EQ(
+      send("POST", "/api/sync/favorites", Json{{"items", Json::array({Json{{"title", "x"}}})}})
+          .status,
+      422);
   EXPECT_EQ(send("POST", "/api/sync/favorites", Json{{"items", "none"}}).status, 422);
 }
 
 TEST_F(SyncStoreTest, FavouritesArePagedWith500AtMost) {
   Json items = Json::array();
   for (int i = 0; i < 510; ++i) {
-    items.push_back(Json{{"id", std::to_string(10000 + i)}, {"favoriteOpAt", "2025-05-01T10:00:00.000Z"}});
+    items.push_back(
+        Json{{"id", std::to_string(10000 + i)}, {"favoriteOpAt", "2025-05-01T10:00:00.000Z"}});
   }
   send("POST", "/api/sync/favorites", Json{{"items", items}});
   const Json first = get("/api/sync/favorites?page=1&page_size=500").data();
@@ -149,10 +182,12 @@ TEST_F(SyncStoreTest, StatisticsTakeTheLargerTotalAndJoinTheVideos) {
   EXPECT_EQ(data["uniqueVideoIds"], Json::array({"a", "b", "c"}));
 
   events_.clear();
-  send("POST", "/api/sync/watch_statistics", Json{{"totalWatchSeconds", 100}, {"uniqueVideoIds", Json::array({"a"})}});
+  send("POST", "/api/sync/watch_statistics",
+       Json{{"totalWatchSeconds", 100}, {"uniqueVideoIds", Json::array({"a"})}});
   EXPECT_TRUE(events_.isEmpty()) << "nothing changed, nothing announced";
 
-  EXPECT_EQ(send("POST", "/api/sync/watch_statistics", Json{{"totalWatchSeconds", "x"}}).status, 422);
+  EXPECT_EQ(send("POST", "/api/sync/watch_statistics", Json{{"totalWatchSeconds", "x"}}).status,
+            422);
 }
 
 }  // namespace
