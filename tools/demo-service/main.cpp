@@ -1,11 +1,14 @@
 // A local service with sample content that speaks the client's protocol, so
 // the program runs on one machine. Listens on loopback only.
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
+#include "demo_content.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
@@ -24,7 +27,9 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Posters are drawn with fonts, which need a GUI application but no screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription("Local demo service for the desktop client (127.0.0.1 only).");
   parser.addHelpOption();
@@ -69,6 +74,15 @@ int main(int argc, char** argv) {
   // Sealed requests ("/api/sync/push") with the sessions issued above; the
   // token refresh is answered by the peer's own token store.
   vorn::testing::SealedTransportPeer sealedTransport(service, keyExchange);
+
+  std::unique_ptr<DemoContent> content;
+  try {
+    content = std::make_unique<DemoContent>(
+        service, parser.isSet(dataDirOption) ? parser.value(dataDirOption)
+                                             : QDir::temp().filePath(QStringLiteral("vorn-demo")));
+  } catch (const std::exception& error) {
+    return fail(QString::fromUtf8(error.what()));
+  }
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);

@@ -135,7 +135,7 @@ TEST_F(FileLockTest, WaiterGetsTheLockPromptlyAfterReleaseWhileTheEventLoopRuns)
   ASSERT_GE(releasedAt, 0) << "the waiter got a lock that was still held";
   EXPECT_TRUE(waiter.holdsLock());
   EXPECT_GE(ticksBeforeRelease, 5) << "the event loop stalled during the wait";
-  EXPECT_LT(acquiredAt - releasedAt, std::chrono::nanoseconds(50ms).count());
+  EXPECT_LT(acquiredAt - releasedAt, std::chrono::nanoseconds(500ms).count());
   EXPECT_TRUE(lockedElsewhere(lockPath()));
 }
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the demo service's sample videos with ffmpeg: short H.264/AAC clips
+# from ffmpeg's own test sources, one per name in the catalogue's "clips".
+# Clips already present are kept, so later runs cost nothing.
+#   make-sample-media.sh --data-dir DIR [--catalogue FILE]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+data_dir=""
+catalogue="$here/catalogue/catalogue.json"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --data-dir) data_dir=$2; shift 2 ;;
+    --catalogue) catalogue=$2; shift 2 ;;
+    *) echo "make-sample-media: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$data_dir" ] || { echo "make-sample-media: --data-dir is required" >&2; exit 2; }
+command -v ffmpeg >/dev/null || { echo "make-sample-media: ffmpeg is not installed" >&2; exit 1; }
+mkdir -p "$data_dir"
+
+# kind<TAB>name for every clip the catalogue names.
+clips=$(python3 - "$catalogue" <<'PY'
+import json, sys
+clips = json.load(open(sys.argv[1], encoding="utf-8")).get("clips", {})
+for kind in ("episodes", "previews", "live"):
+    for name in clips.get(kind, []):
+        print(f"{kind}\t{name}")
+PY
+)
+
+sources=(testsrc2 smptebars testsrc rgbtestsrc smptehdbars yuvtestsrc)
+index=0
+made=0
+while IFS=$'\t' read -r kind name; do
+  [ -n "$name" ] || continue
+  case "$name" in *[!A-Za-z0-9_-]*) echo "make-sample-media: bad clip name $name" >&2; exit 1 ;; esac
+  target="$data_dir/$name.mp4"
+  index=$((index + 1))
+  [ -s "$target" ] && continue
+  case "$kind" in
+    previews) seconds=10; size=960x400 ;;
+    live) seconds=20; size=640x360 ;;
+    *) seconds=15; size=640x360 ;;
+  esac
+  source=${sources[$(( (index - 1) % ${#sources[@]} ))]}
+  frequency=$((220 + 110 * (index % 6)))
+  partial="$data_dir/.$name.part.mp4"
+  ffmpeg -hide_banner -loglevel error -nostdin -y \
+    -f lavfi -i "$source=size=$size:rate=25:duration=$seconds" \
+    -f lavfi -i "sine=frequency=$frequency:sample_rate=44100:duration=$seconds" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 \
+    -c:a aac -b:a 96k -shortest -movflags +faststart "$partial"
+  mv -f "$partial" "$target"
+  made=$((made + 1))
+done <<<"$clips"
+echo "sample media: $index clips in $data_dir ($made made now)"
