@@ -69,9 +69,7 @@ FakeReply badRequest(const std::string& message) {
 struct SealedTransportPeer::State {
   std::function<std::optional<KeyExchangePeer::Session>(const QString&)> sessionOf;
   std::map<std::pair<QByteArray, QString>, Handler> routes;
-  Handler router = [](const RecordedRequest&) {
-    return FakeReply::json({{"code", 404}, {"msg", "not found"}}, 404);
-  };
+  Handler router;
   std::deque<std::pair<Mismatch, std::chrono::milliseconds>> mismatches;
   int corruptReplies = 0;
   bool tokenErrorsSealed = false;
@@ -158,10 +156,11 @@ struct SealedTransportPeer::State {
     if (route == routes.end() && inner.method == "HEAD") route = routes.find({"GET", inner.path});
     if (route == routes.end()) route = routes.find({"*", inner.path});
     if (route != routes.end()) return route->second(inner);
+    if (router) return router(inner);
     if (inner.method == "POST" && inner.path == ServiceTokens::refreshPath()) {
       return tokens.refresh(inner);
     }
-    return router(inner);
+    return FakeReply::json({{"code", 404}, {"msg", "not found"}}, 404);
   }
 
   FakeReply seal(FakeReply inner, const QByteArray& aesKey) {

@@ -30,8 +30,9 @@ class FakeService;
 //   4. seals the handler's reply body under the session's AES key as
 //      {"bundle"}, with the inner reply's status as the outer one. Token
 //      errors (401 with 4011-4020) go plain unless setTokenErrorsSealed().
-// "/api/auth/refresh" is answered by the peer's ServiceTokens unless a
-// handler of its own is set. Uses only the service's own cryptography.
+// Without a router, "/api/auth/refresh" is answered by the peer's
+// ServiceTokens (unless a handler of its own is set) and any other request
+// without a route with 404. Uses only the service's own cryptography.
 class SealedTransportPeer {
  public:
   using Handler = std::function<FakeReply(const RecordedRequest&)>;
@@ -62,8 +63,8 @@ class SealedTransportPeer {
   // Inner routes. Method "*" answers any method of the path.
   void setHandler(const QByteArray& method, const QString& path, Handler handler);
   void setReply(const QByteArray& method, const QString& path, const FakeReply& reply);
-  // Answers inner requests without a route of their own (default: 404
-  // {"code": 404, "msg": "not found"}); e.g. a catalogue's handle().
+  // Answers inner requests without a route of their own, e.g. a catalogue's
+  // handle() (which then also answers the token refresh).
   void setRouter(Handler router);
 
   // Scripting.

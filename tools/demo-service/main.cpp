@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "demo_content.h"
+#include "support/catalogue/catalogue_router.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using vorn::testing::FakeService;
+using vorn::testing::RecordedRequest;
 using vorn::testing::ServiceSettings;
 
 int fail(const QString& message) {
@@ -71,8 +73,8 @@ int main(int argc, char** argv) {
   // service, it wants an answered challenge.
   vorn::testing::KeyExchangePeer keyExchange(service);
   keyExchange.setRequireChallenge(true);
-  // Sealed requests ("/api/sync/push") with the sessions issued above; the
-  // token refresh is answered by the peer's own token store.
+  // Sealed requests ("/api/sync/push") with the sessions issued above,
+  // answered by the catalogue once opened.
   vorn::testing::SealedTransportPeer sealedTransport(service, keyExchange);
 
   std::unique_ptr<DemoContent> content;
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return fail(QString::fromUtf8(error.what()));
   }
+
+  sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
+    return router->handle(request);
+  });
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);

@@ -14,6 +14,9 @@
 #include "app/services/retry_interceptor.h"
 #include "app/utils/token_fingerprint.h"
 #include "platform/async/completion.h"
+#include "support/catalogue/account_store.h"
+#include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
 
 namespace vorn {
 namespace {
@@ -441,6 +444,35 @@ TEST_F(ApiServiceTest, RetryStageSendsFailedReadsAgain) {
   EXPECT_EQ(cancelled.errorText(), "page closed");
   EXPECT_TRUE(main->waits.empty());
   EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/slow")).size(), 1);
+}
+
+TEST_F(ApiServiceTest, DemoCatalogueAnswersThroughTheSealedTransport) {
+  const auto catalogue = testing::ServiceCatalogue::demo(service.baseUrl());
+  testing::CatalogueRouter router(*catalogue);
+  sealed.setRouter([&router](const RecordedRequest& request) { return router.handle(request); });
+
+  const testing::Outcome video = send(get(QStringLiteral("/api/videos/1001")));
+  ASSERT_TRUE(video.reply) << video.errorText();
+  EXPECT_EQ(video.status(), 200);
+  EXPECT_EQ(video.data()["code"], 0);
+  EXPECT_TRUE(video.data()["data"].is_object());
+  EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/videos/1001")).size(), 1);
+
+  // A signed-in call whose access token expired: the catalogue's own refresh.
+  testing::Account& account =
+      catalogue->accounts().addAccount(QStringLiteral("api-test"), QStringLiteral("secret-pw"));
+  const testing::TokenPair issued = catalogue->accounts().issueTokens(account.id);
+  testing::expectValue(windows.main.auth->saveTokens(issued.accessToken, issued.refreshToken));
+  catalogue->clock().advance(std::chrono::seconds(catalogue->accounts().accessLifetime()) + 1s);
+
+  const testing::Outcome status = send(get(QStringLiteral("/api/vip/status")));
+  ASSERT_TRUE(status.reply) << status.errorText();
+  EXPECT_EQ(status.status(), 200);
+  EXPECT_EQ(status.data()["code"], 0);
+  const std::optional<QString> renewed = storedAccessToken();
+  ASSERT_TRUE(renewed);
+  EXPECT_NE(*renewed, issued.accessToken);
+  EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/auth/refresh")).size(), 1);
 }
 
 }  // namespace
