@@ -62,7 +62,11 @@ FakeReply CatalogueRouter::dispatch(const RecordedRequest& request) {
     const auto& [method, pattern] = key;
     const bool methodFits =
         method == "*" || method == request.method || (request.method == "HEAD" && method == "GET");
-    if (methodFits && RouteTable::fits(pattern, request.path)) return handler(request);
+    if (methodFits && RouteTable::fits(pattern, request.path)) {
+      // A copy: the handler may clear or replace its own override while it runs.
+      const Handler running = handler;
+      return running(request);
+    }
   }
 
   const RouteTable::Match match = routes_.match(request.method, request.path);
