@@ -63,8 +63,8 @@ FakeReply CatalogueRouter::dispatch(const RecordedRequest& request) {
     const bool methodFits =
         method == "*" || method == request.method || (request.method == "HEAD" && method == "GET");
     if (methodFits && RouteTable::fits(pattern, request.path)) {
-      // A copy: the handler may clear its own override while it runs.
-      const auto running = handler;
+      // A copy: the handler may clear or replace its own override while it runs.
+      const Handler running = handler;
       return running(request);
     }
   }

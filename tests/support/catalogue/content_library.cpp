@@ -1,6 +1,7 @@
 #include "support/catalogue/content_library.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
@@ -93,12 +94,24 @@ void sortBy(QList<const ContentLibrary::Video*>& videos, const QString& order) {
   });
 }
 
-QStringList textList(const Json& value, const char* what) {
+// Clip names become file names in the media folder: plain names only.
+QString clipName(const Json& value) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  const QString name = text(value);
+  if (!plain.match(name).hasMatch()) {
+    throw std::runtime_error("catalogue: clip names are letters, digits, '-' and '_': " +
+                             utf8(name));
+  }
+  return name;
+}
+
+QStringList clipNames(const Json& value, const char* what) {
   if (value.is_null()) return {};
-  if (!value.is_array())
+  if (!value.is_array()) {
     throw std::runtime_error(std::string("catalogue: ") + what + " must be a list");
+  }
   QStringList result;
-  for (const Json& element : value) result.append(text(element));
+  for (const Json& element : value) result.append(clipName(element));
   return result;
 }
 
@@ -107,9 +120,9 @@ QStringList textList(const Json& value, const char* what) {
 void ContentLibrary::load(const Json& document, const QString& baseUrl) {
   baseUrl_ = baseUrl;
   const Json clips = document.value("clips", Json::object());
-  episodeClips_ = textList(clips.value("episodes", Json()), "clips.episodes");
-  previewClips_ = textList(clips.value("previews", Json()), "clips.previews");
-  liveClips_ = textList(clips.value("live", Json()), "clips.live");
+  episodeClips_ = clipNames(clips.value("episodes", Json()), "clips.episodes");
+  previewClips_ = clipNames(clips.value("previews", Json()), "clips.previews");
+  liveClips_ = clipNames(clips.value("live", Json()), "clips.live");
   if (episodeClips_.isEmpty()) episodeClips_.append(QStringLiteral("sample-01"));
 
   categories_ = document.value("categories", Json::array());
@@ -121,6 +134,9 @@ void ContentLibrary::load(const Json& document, const QString& baseUrl) {
   for (const Json& entry : videos) loadVideo(entry);
 
   home_ = document.value("home", Json::object());
+  for (const Json& banner : home_.value("banners", Json::array())) {
+    if (banner.contains("preview_clip")) clipName(banner["preview_clip"]);
+  }
   schedule_ = document.value("schedule", Json::object());
   hot_ = document.value("hot_searches", Json::array());
 
@@ -133,6 +149,7 @@ void ContentLibrary::load(const Json& document, const QString& baseUrl) {
     shownGroup["channels"] = Json::array();
     for (const Json& channel : group.value("channels", Json::array())) {
       const QString id = text(channel, "id");
+      if (channel.contains("clip")) clipName(channel["clip"]);
       Json shown = Json::object();
       shown["id"] = utf8(id);
       shown["name"] = channel.value("name", Json());
@@ -475,7 +492,8 @@ Json ContentLibrary::homepage() const {
     shown["name"] = found->record.value("vod_name", Json());
     shown["blurb"] = found->record.value("vod_blurb", Json());
     shown["banner_url"] = utf8(baseUrl_ + QStringLiteral("/posters/banner-%1.png").arg(found->id));
-    const QString preview = text(banner, "preview_clip");
+    const QString preview =
+        banner.contains("preview_clip") ? clipName(banner["preview_clip"]) : QString();
     shown["tv_preview_video_url"] = preview.isEmpty() ? std::string() : utf8(mediaUrl(preview));
     banners.push_back(std::move(shown));
   }
