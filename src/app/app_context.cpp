@@ -1,16 +1,23 @@
 #include "app/app_context.h"
 
+#include "app/config/api_config.h"
+#include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
+#include "app/crypto/native_crypto.h"
+#include "app/services/api_service.h"
 #include "app/services/auth_service.h"
 #include "app/services/boss_key_service.h"
 #include "app/services/desktop_font_scale_service.h"
 #include "app/services/desktop_preferences.h"
 #include "app/services/diagnostic_log_service.h"
+#include "app/services/encryption_service.h"
+#include "app/services/main_window_method_handler.h"
 #include "app/services/player_window_service.h"
 #include "app/services/preference_relay.h"
 #include "app/services/token_protector.h"
 #include "app/services/window_close_preference_service.h"
 #include "platform/engine/engine.h"
+#include "platform/http/http_client.h"
 
 namespace vorn {
 
@@ -43,6 +50,44 @@ AppContext::AppContext(platform::Engine* engine)
   bossKey_ = std::make_unique<BossKeyService>(
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();
+  createApiServices();
+}
+
+void AppContext::createApiServices() {
+  buildSettings_ = std::make_unique<BuildSettings>(BuildSettings::fromEnvironment());
+  apiConfig_ = std::make_unique<ApiConfig>(ApiConfig::Sources::fromBuildSettings(*buildSettings_));
+  apiClient_ = std::make_unique<platform::HttpClient>();
+  crypto_ = std::make_unique<NativeCrypto>(buildSettings_->rsaPublicKeyPem(),
+                                           buildSettings_->challengeKey());
+
+  EncryptionService::Dependencies keys;
+  keys.client = apiClient_.get();
+  keys.deviceId = [auth = auth_.get()] { return auth->getDeviceId(); };
+  if (isPlayerWindow()) {
+    keys.mainSession = [windows = playerWindows_.get()] {
+      return windows->getMainEncryptionSession();
+    };
+  }
+  encryption_ = std::make_unique<EncryptionService>(*crypto_, std::move(keys));
+  encryption_->setPlayerWindowMode(isPlayerWindow());
+
+  ApiService::Dependencies api;
+  api.client = apiClient_.get();
+  api.config = apiConfig_.get();
+  api.encryption = encryption_.get();
+  api.auth = auth_.get();
+  api.log = diagnosticLog_.get();
+  api.appSignature = buildSettings_->appSignature();
+  api_ = std::make_unique<ApiService>(std::move(api));
+}
+
+platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
+  MainWindowMethodHandler::Services services =
+      MainWindowMethodHandler::servicesOf(*preferences_, *auth_);
+  services.encryptionSessionForPlayer = [encryption = encryption_.get()] {
+    return encryption->currentSessionForPlayer();
+  };
+  return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
 
 AppContext::~AppContext() = default;

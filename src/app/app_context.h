@@ -5,19 +5,26 @@
 #include <memory>
 
 #include "platform/folders/standard_folders.h"
+#include "platform/windows/window_method_call.h"
 
 namespace vorn::platform {
 class Engine;
-}
+class HttpClient;
+}  // namespace vorn::platform
 
 namespace vorn {
 
+class ApiConfig;
+class ApiService;
 class AuthService;
 class BossKeyService;
+class BuildSettings;
 class CredentialBroadcaster;
 class DesktopFontScaleService;
 class DesktopPreferences;
 class DiagnosticLogService;
+class EncryptionService;
+class NativeCrypto;
 class NavigationController;
 class PlayerWindowService;
 class PreferenceRelay;
@@ -55,7 +62,21 @@ class AppContext : public QObject {
   BossKeyService& bossKey() const { return *bossKey_; }
   NavigationController& navigation() const { return *navigation_; }
 
+  // The service's API: the remote configuration, the session keys (the
+  // player window copies the main window's) and the shared client with its
+  // stages. ApiService::init() loads the configuration on first use.
+  const BuildSettings& buildSettings() const { return *buildSettings_; }
+  ApiConfig& apiConfig() const { return *apiConfig_; }
+  EncryptionService& encryption() const { return *encryption_; }
+  ApiService& api() const { return *api_; }
+
+  // Main window: what it serves to the player window over the window channel
+  // (preferences, session, encryption session).
+  platform::WindowMethodHandler mainWindowMethodHandler() const;
+
  private:
+  void createApiServices();
+
   platform::Engine* engine_;
   WindowRole role_;
   platform::StandardFolders folders_;
@@ -71,6 +92,12 @@ class AppContext : public QObject {
   std::unique_ptr<WindowClosePreferenceService> windowClose_;
   std::unique_ptr<BossKeyService> bossKey_;
   std::unique_ptr<NavigationController> navigation_;
+  std::unique_ptr<BuildSettings> buildSettings_;
+  std::unique_ptr<ApiConfig> apiConfig_;
+  std::unique_ptr<platform::HttpClient> apiClient_;
+  std::unique_ptr<NativeCrypto> crypto_;
+  std::unique_ptr<EncryptionService> encryption_;
+  std::unique_ptr<ApiService> api_;
 };
 
 // The player window is the one whose launch text is a JSON object with

@@ -28,5 +28,6 @@ extern "C" Q_DECL_EXPORT void vorn_app_main(vorn::platform::Engine* engine, int 
   (void)argc;
   (void)argv;
   auto* context = new vorn::AppContext(engine);
+  if (!context->isPlayerWindow()) engine->setWindowMethodHandler(context->mainWindowMethodHandler());
   engine->setRootWidget(vorn::buildPlaceholderRoot(context));
 }

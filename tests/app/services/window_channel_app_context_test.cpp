@@ -1,6 +1,6 @@
-// Two AppContexts in one process: the player window's preferences reach the
-// main window's real store through the window channel and the main window's
-// method handler over its DesktopPreferences and AuthService.
+// Two AppContexts in one process: the player window's preferences and session
+// keys reach it through the window channel and the main window's method
+// handler over its real services.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,7 +12,10 @@
 #include "app/services/auth_service.h"
 #include "app/services/channel_test_windows.h"
 #include "app/services/desktop_preferences.h"
-#include "app/services/main_window_method_handler.h"
+#include "app/services/api_service.h"
+#include "app/services/encryption_service.h"
+#include "support/fake_service.h"
+#include "support/key_exchange_peer.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/windows/window_registry.h"
 #include "support/task_outcome.h"
@@ -36,10 +39,7 @@ class WindowChannelAppContextTest : public ::testing::Test {
       if (context->isPlayerWindow()) {
         new FakePlayerWindow(engine);  // the player window screen's side of the channel
       } else {
-        engine->setWindowMethodHandler(
-            MainWindowMethodHandler(
-                MainWindowMethodHandler::servicesOf(context->preferences(), context->auth()))
-                .asWindowMethodHandler());
+        engine->setWindowMethodHandler(context->mainWindowMethodHandler());
       }
     });
   }
@@ -95,6 +95,28 @@ TEST_F(WindowChannelAppContextTest, ASignInInThePlayerWindowReachesTheMainWindow
   // The broadcast is queued after the change; a second one waits for it.
   expectValue(player.playerWindows().broadcastAuthTokensChanged(std::nullopt, std::nullopt));
   EXPECT_TRUE(main.auth().isLoggedIn());
+}
+
+TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKeys) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  service.configDocument();
+  testing::KeyExchangePeer keys{service};
+  qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  qunsetenv("VORN_CONFIG_URL");
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.api().init());
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  AppContext& player = *std::prev(contexts_.end())->second;
+  expectValue(player.auth().init());
+
+  expectValue(player.encryption().ensureValidKeys());
+  const Json mainSession = expectValue(main.encryption().currentSessionForPlayer());
+  const Json playerSession = expectValue(player.encryption().currentSessionForPlayer());
+  EXPECT_EQ(playerSession, mainSession);
+  EXPECT_EQ(service.requestsTo(testing::KeyExchangePeer::exchangePath()).size(), 1);
 }
 
 }  // namespace
