@@ -4,6 +4,7 @@
 
 #include "app/crypto/key_mismatch_exception.h"
 #include "app/crypto/native_crypto.h"
+#include "app/services/api_request_values.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
@@ -33,25 +34,6 @@ void requireAlive(const AliveToken& alive) {
 }
 
 bool belowServerError(int status) { return status < 500; }
-
-// The reply's "code": a number, or a text holding an integer.
-std::optional<qint64> replyCode(const Json& body) {
-  if (!body.is_object()) return std::nullopt;
-  const auto code = body.find("code");
-  if (code == body.end()) return std::nullopt;
-  if (code->is_number_integer()) return code->get<qint64>();
-  if (code->is_number_float()) {
-    const double value = code->get<double>();
-    if (value == static_cast<double>(static_cast<qint64>(value))) return static_cast<qint64>(value);
-    return std::nullopt;
-  }
-  if (code->is_string()) {
-    bool ok = false;
-    const qint64 value = QString::fromStdString(code->get<std::string>()).trimmed().toLongLong(&ok);
-    if (ok) return value;
-  }
-  return std::nullopt;
-}
 
 // A member that is present and not null.
 const Json* presentMember(const Json& body, const char* name) {
@@ -149,7 +131,7 @@ QCoro::Task<std::optional<QString>> EncryptionService::fetchChallenge(QString de
   } catch (...) {
     co_return std::nullopt;  // the exchange goes on without a challenge
   }
-  if (reply.statusCode != 200 || replyCode(reply.data) != 0) co_return std::nullopt;
+  if (reply.statusCode != 200 || request_values::replyCode(reply.data) != 0) co_return std::nullopt;
   const Json* data = presentMember(reply.data, "data");
   if (data == nullptr) co_return std::nullopt;
   const Json* id = presentMember(*data, "id");
@@ -185,7 +167,7 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
     }
     requireAlive(alive);
     if (reply) {
-      const std::optional<qint64> code = replyCode(reply->data);
+      const std::optional<qint64> code = request_values::replyCode(reply->data);
       if (code == kCodeKeyMismatch) throw KeyMismatchException(QString::fromUtf8("E006"));
       if (code == kCodeChallengeRequired && !challengeRefreshed) {
         challengeRefreshed = true;
@@ -215,7 +197,7 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
 
   const Json& body = accepted->data;
   const Json* data = presentMember(body, "data");
-  if (replyCode(body) != 0 || data == nullptr) {
+  if (request_values::replyCode(body) != 0 || data == nullptr) {
     throw Error(QString::fromUtf8("E010: ") + replyMessage(body));
   }
   if (!data->is_string() ||
