@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/async/captured_outcome.h"
 #include "platform/async/completion.h"
 #include "platform/async/task_traits.h"
 
@@ -81,25 +82,9 @@ class SerialQueue {
   template <class T>
   static QCoro::Task<void> runQueued(std::function<QCoro::Task<T>()> operation,
                                      Completion<T> outcome, FailureRecorder record) {
-    std::optional<typename Completion<T>::Value> value;
-    std::exception_ptr error;
-    try {
-      QCoro::Task<T> task = operation();
-      if constexpr (std::is_void_v<T>) {
-        co_await task;
-        value.emplace();
-      } else {
-        value.emplace(co_await task);
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    if (error) {
-      record(error);
-      outcome.fail(error);
-    } else {
-      outcome.complete(std::move(*value));
-    }
+    CapturedOutcome<T> captured = co_await captureOutcome(operation);
+    if (captured.error) record(captured.error);
+    captured.settle(outcome);
   }
 
   std::shared_ptr<detail::SerialQueueState> state_;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/async/captured_outcome.h"
 #include "platform/async/completion.h"
 
 namespace vorn::platform {
@@ -53,29 +54,13 @@ class SingleFlight {
   };
 
   static QCoro::Task<void> fly(Operation start, Completion<T> flight, std::weak_ptr<Slot> slot) {
-    std::optional<typename Completion<T>::Value> value;
-    std::exception_ptr error;
-    try {
-      QCoro::Task<T> task = start();
-      if constexpr (std::is_void_v<T>) {
-        co_await task;
-        value.emplace();
-      } else {
-        value.emplace(co_await task);
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
+    CapturedOutcome<T> captured = co_await captureOutcome(start);
     // Forget the flight before resuming its callers, so a caller that runs
     // again starts a new one. Forget it only if it is still the remembered one.
     if (const auto current = slot.lock(); current && current->running == flight) {
       current->running.reset();
     }
-    if (error) {
-      flight.fail(error);
-    } else {
-      flight.complete(std::move(*value));
-    }
+    captured.settle(flight);
   }
 
   std::shared_ptr<Slot> slot_ = std::make_shared<Slot>();

@@ -21,6 +21,14 @@
 namespace vorn::platform {
 namespace {
 
+// Stores `value` in `field`; true when that changed it.
+template <class T>
+bool changeTo(T& field, T value) {
+  if (field == value) return false;
+  field = std::move(value);
+  return true;
+}
+
 using std::chrono::microseconds;
 
 // A completion is real only when the position reached the end; a stream
@@ -344,32 +352,23 @@ void MpvPlayer::handleEvent(const EngineEvent& event) {
 void MpvPlayer::handlePropertyChange(const EngineEvent& event) {
   const QVariant& value = event.value;
   switch (static_cast<ObservedProperty>(event.reply)) {
-    case kTimePos: {
-      const microseconds position = secondsToMicroseconds(value.toDouble());
-      if (position != state_.position) {
-        state_.position = position;
-        emit positionChanged(position);
+    case kTimePos:
+      if (changeTo(state_.position, secondsToMicroseconds(value.toDouble()))) {
+        emit positionChanged(state_.position);
       }
       updateCompleted();
       return;
-    }
-    case kDuration: {
-      const microseconds duration = secondsToMicroseconds(value.toDouble());
-      if (duration != state_.duration) {
-        state_.duration = duration;
-        emit durationChanged(duration);
+    case kDuration:
+      if (changeTo(state_.duration, secondsToMicroseconds(value.toDouble()))) {
+        emit durationChanged(state_.duration);
       }
       updateCompleted();
       return;
-    }
-    case kCacheTime: {
-      const microseconds buffer = secondsToMicroseconds(value.toDouble());
-      if (buffer != state_.buffer) {
-        state_.buffer = buffer;
-        emit bufferChanged(buffer);
+    case kCacheTime:
+      if (changeTo(state_.buffer, secondsToMicroseconds(value.toDouble()))) {
+        emit bufferChanged(state_.buffer);
       }
       return;
-    }
     case kPause:
       paused_ = !event.available || value.toBool();
       updatePlaying();
@@ -379,25 +378,18 @@ void MpvPlayer::handlePropertyChange(const EngineEvent& event) {
       updateCompleted();
       return;
     case kVolume:
-      if (event.available && value.toDouble() != state_.volume) {
-        state_.volume = value.toDouble();
+      if (event.available && changeTo(state_.volume, value.toDouble())) {
         emit volumeChanged(state_.volume);
       }
       return;
     case kSpeed:
-      if (event.available && value.toDouble() != state_.rate) {
-        state_.rate = value.toDouble();
+      if (event.available && changeTo(state_.rate, value.toDouble())) {
         emit rateChanged(state_.rate);
       }
       return;
-    case kTrackList: {
-      MediaTracks tracks = tracksFrom(value);
-      if (tracks != state_.tracks) {
-        state_.tracks = std::move(tracks);
-        emit tracksChanged(state_.tracks);
-      }
+    case kTrackList:
+      if (changeTo(state_.tracks, tracksFrom(value))) emit tracksChanged(state_.tracks);
       return;
-    }
     case kVideoParams:
       state_.videoParams = videoParamsFrom(value);
       emit videoParamsChanged(state_.videoParams);
