@@ -3,8 +3,6 @@
 // and what it does with every kind of failure.
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -52,6 +50,12 @@ QList<std::pair<QString, QString>> queryOf(const RecordedRequest& request) {
   return request.query.queryItems(QUrl::FullyDecoded);
 }
 
+// A reply outside the envelope whose body is no JSON (an error page of a
+// proxy on the way).
+FakeReply plainText(const QByteArray& body, int status = 200) {
+  return testing::SealedTransportPeer::unsealed(FakeReply::text(body, status));
+}
+
 // A list of `count` small entries.
 Json entries(int count) {
   Json list = Json::array();
@@ -80,17 +84,6 @@ class ApiContentCallsTest : public testing::ApiTest {
       return {};
     }
     return requests.last();
-  }
-
-  // Later requests find nothing listening (keys already exchanged, so the
-  // failure is the request's own).
-  void closeTheService() {
-    testing::expectValue(main->encryption->ensureValidKeys());
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    main->client.options().baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
   }
 
   std::vector<RequestOptions>& recordRequests() {
@@ -302,7 +295,7 @@ TEST_F(ApiContentCallsTest, CallsForWhatTheUserAskedForFailWithTheirTexts) {
   enum Column { detail, ranking, live, guest, comment };
   const struct {
     const char* name;
-    std::optional<FakeReply> reply;  // none: nothing listens
+    FakeReply reply;
     std::string expected[5];
   } rows[] = {
       {"another code with msg and message",
@@ -316,8 +309,8 @@ TEST_F(ApiContentCallsTest, CallsForWhatTheUserAskedForFailWithTheirTexts) {
        FakeReply::json({{"code", 7}, {"data", nullptr}}),
        {"服务端返回错误 (code=7)", "榜单加载失败", "直播目录请求失败（HTTP 200，code=7）",
         "游客配置获取失败", "评论请求失败"}},
-      {"not JSON",
-       FakeReply::text("<html>oops</html>"),
+      {"not JSON (outside the envelope)",
+       plainText("<html>oops</html>"),
        {"API 响应数据格式错误: 无法解析 JSON 字符串", "榜单加载失败",
         "直播目录请求失败（HTTP 200，code=无业务码）", "游客配置获取失败", "评论服务响应格式错误"}},
       {"a JSON list",
@@ -335,8 +328,8 @@ TEST_F(ApiContentCallsTest, CallsForWhatTheUserAskedForFailWithTheirTexts) {
       {"500",
        FakeReply::json({{"code", 500}, {"msg", "坏了"}}, 500),
        {kPassed, kPassed, "直播目录请求失败（HTTP 500，code=500）", kPassed, kPassed}},
-      {"nothing listens",
-       std::nullopt,
+      {"connection closed",
+       FakeReply::dropped(),
        {kPassed, kPassed, "直播目录请求失败（HTTP 未知，code=无业务码）", kPassed, kPassed}},
   };
   const struct {
@@ -364,10 +357,9 @@ TEST_F(ApiContentCallsTest, CallsForWhatTheUserAskedForFailWithTheirTexts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (!row.reply) closeTheService();
     for (const auto& call : calls) {
       SCOPED_TRACE(call.name);
-      if (row.reply) serve(call.method, call.path, *row.reply);
+      serve(call.method, call.path, row.reply);
       const auto outcome = testing::waitForOutcome(call.run(api()));
       ASSERT_TRUE(outcome.error) << outcome.value->dump();
       const std::string& expected = row.expected[call.column];
@@ -602,7 +594,9 @@ TEST_F(ApiContentCallsTest, SearchGivesDataOrTheRefusalMap) {
       {"code 0 with status 429",
        FakeReply::json({{"code", 0}, {"msg", "慢点"}}, 429),
        {{"error", 0}, {"msg", "慢点"}}},
-      {"not JSON", FakeReply::text("busy"), {{"error", nullptr}, {"msg", "搜索失败"}}},
+      {"not JSON (outside the envelope)",
+       plainText("busy"),
+       {{"error", nullptr}, {"msg", "搜索失败"}}},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.name);
@@ -649,7 +643,7 @@ TEST_F(ApiContentCallsTest, ActorSearchFallsBackToTheKeywordSearchWhenNotFound) 
       {"object without code",
        FakeReply::json({{"msg", "?"}}, 403),
        {{"error", nullptr}, {"msg", "?"}}},
-      {"not an object", FakeReply::text("denied", 403), {{"error", 403}, {"msg", "搜索失败"}}},
+      {"not an object", plainText("denied", 403), {{"error", 403}, {"msg", "搜索失败"}}},
   };
   for (const auto& entry : answered) {
     SCOPED_TRACE(entry.name);
@@ -806,24 +800,23 @@ TEST_F(ApiContentCallsTest, PagePartsGiveAnEmptyResultForEveryFailure) {
   const Json listData = {{"list", {{{"id", 1}}}}, {"suggestions", {{{"id", 1}}}}};
   const struct {
     const char* name;
-    std::optional<FakeReply> reply;  // none: nothing listens
+    FakeReply reply;
   } rows[] = {
       {"another code", FakeReply::json({{"code", 1}, {"msg", "no"}, {"data", listData}})},
       {"code 0 with status 201", FakeReply::json(testing::ok(listData), 201)},
       {"code 0 as text", FakeReply::json({{"code", "0"}, {"data", listData}})},
-      {"not JSON", FakeReply::text("oops")},
+      {"not JSON (outside the envelope)", plainText("oops")},
       {"text of a JSON reply", FakeReply::json(Json(testing::ok(listData).dump()))},
       {"data of another kind", FakeReply::json(testing::ok("list"))},
       {"404", FakeReply::json({{"code", 404}}, 404)},
       {"500", FakeReply::json(testing::ok(listData), 500)},
-      {"nothing listens", std::nullopt},
+      {"connection closed", FakeReply::dropped()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (!row.reply) closeTheService();
     for (const auto& call : calls) {
       SCOPED_TRACE(call.name);
-      if (row.reply) serve("GET", call.path, *row.reply);
+      serve("GET", call.path, row.reply);
       EXPECT_EQ(testing::expectValue(call.run(api())), call.empty);
     }
   }
