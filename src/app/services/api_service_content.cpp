@@ -239,8 +239,9 @@ QCoro::Task<ApiService::Json> ApiService::search(QString keyword, int page,
   addList("type_ids", options.typeIds);
   addList("years", options.years);
   addList("areas", options.areas);
-  if (options.sort != QStringLiteral("relevance"))
+  if (options.sort != QStringLiteral("relevance")) {
     query.emplace_back(QStringLiteral("sort"), options.sort);
+  }
   RequestOptions request = makeGet(QStringLiteral("/api/search"), std::move(query));
   setSearchToken(request, searchToken);
   const HttpResponse reply = co_await client->request(std::move(request));
