@@ -6,12 +6,16 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "app/models/feedback_history_response.h"
 #include "app/services/auth_session.h"
 #include "app/services/unauthorized_notifier.h"
+#include "platform/async/completion.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/http/http_response.h"
 #include "platform/http/request_options.h"
@@ -181,6 +185,11 @@ class ApiService {
   bool initialized_ = false;
   UnauthorizedNotifier unauthorized_;
   // Play-URL resolutions in flight.
+  // Keyed by the source code (none is a value of its own) and the address;
+  // shared with the resolutions, which outlive the service when it goes first.
+  using ParseUrlKey = std::pair<std::optional<QString>, QString>;
+  using ParseUrlFlights = std::map<ParseUrlKey, platform::Completion<Json>>;
+  std::shared_ptr<ParseUrlFlights> parseUrlInflight_ = std::make_shared<ParseUrlFlights>();
 
   // Last member: its tokens end before anything else of the service.
   platform::LifetimeGuard lifetime_;
