@@ -296,13 +296,14 @@ TEST_F(ApiAccountCallsTest, ReadsGiveTheirDataOrFailWithTheMessage) {
       {{"code as text", FakeReply::json({{"code", "0"}, {"data", Json::object()}})},
        {history, favorites, vip, captcha, verify}},
       {{"404 with code 0", FakeReply::json(testing::ok(), 404)},
-       {"[]", "[]", "{}", captcha, verify}},
+       {"[]", "[]", "{}", "!ok", "!ok"}},
       {{"404 with msg", FakeReply::json({{"code", 404}, {"msg", "不存在"}}, 404)},
        {"!不存在", "!不存在", "!不存在", "!不存在", "!不存在"}},
       {{"a text body holding JSON", jsonText(R"({"code":0,"data":{"items":[]}})")},
        {"[]", "[]", R"({"items":[]})", R"({"items":[]})", R"({"items":[]})"}},
+      // The sealed transport cannot open a reply that is not JSON.
       {{"not JSON", FakeReply::text("<html>busy</html>")},
-       {history, favorites, vip, captcha, verify}},
+       {"http", "http", "http", "http", "http"}},
       {{"500", FakeReply::json({{"code", 1}, {"msg", "内部错误"}}, 500)},
        {"http", "http", "http", "http", "http"}},
       {{"connection dropped", FakeReply::dropped()}, {"http", "http", "http", "http", "http"}},
@@ -407,9 +408,10 @@ TEST_F(ApiAccountCallsTest, ReadsSendTheirQueries) {
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.name);
     answer(entry.route, FakeReply::json(testing::ok()));
+    const qsizetype before = requestsTo(entry.route).size();
     testing::expectValue(entry.call(api()));
     const QList<RecordedRequest> sent = requestsTo(entry.route);
-    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.last().query.toString(QUrl::FullyEncoded), entry.query);
   }
 }
@@ -545,12 +547,20 @@ TEST_F(ApiAccountCallsTest, WatchHistoryCallsReportProgressWithoutTheVideoData) 
        {"API: 添加观看历史, fieldCount=3",
         "API: 添加观看历史响应, HTTP=200, code=0, dataType=object", "API: 添加观看历史成功"}},
       {"add refused",
-       FakeReply::text("秘密片名"),
+       FakeReply::json({{"code", 5}, {"msg", "秘密片名"}}, 409),
        [secretEntry](ApiService& api) {
          EXPECT_FALSE(testing::expectValue(api.addWatchHistory(secretEntry)));
        },
        {"API: 添加观看历史, fieldCount=3",
-        "API: 添加观看历史响应, HTTP=200, code=null, dataType=string",
+        "API: 添加观看历史响应, HTTP=409, code=5, dataType=object",
+        "API: 添加观看历史失败, code=5"}},
+      {"add answered without a code",
+       FakeReply::json(Json::array({"秘密片名"})),
+       [secretEntry](ApiService& api) {
+         EXPECT_FALSE(testing::expectValue(api.addWatchHistory(secretEntry)));
+       },
+       {"API: 添加观看历史, fieldCount=3",
+        "API: 添加观看历史响应, HTTP=200, code=null, dataType=array",
         "API: 添加观看历史失败, code=null"}},
       {"add failed in the client",
        FakeReply::json(testing::ok(), 500),
