@@ -134,7 +134,8 @@ QCoro::Task<Json> ApiService::fetchVipStatus() {
 
 QCoro::Task<Json> ApiService::fetchWatchHistory(int page, std::optional<AuthSession> owner) {
   HttpClient& client = httpClient();
-  RequestOptions options = syncRequest("GET", "/api/sync/watch_history", *dependencies_.auth, owner);
+  RequestOptions options =
+      syncRequest("GET", "/api/sync/watch_history", *dependencies_.auth, owner);
   options.query = {{QStringLiteral("page"), QString::number(page)},
                    {QStringLiteral("page_size"), QString::number(kWatchHistoryPageSize)}};
   api_reply::console(QStringLiteral("API: 获取观看历史, page=%1, pageSize=%2")
@@ -203,7 +204,8 @@ QCoro::Task<Json> ApiService::fetchFavorites(int page, bool includeDeleted,
   RequestOptions options = syncRequest("GET", "/api/sync/favorites", *dependencies_.auth, owner);
   options.query = {{QStringLiteral("page"), QString::number(page)},
                    {QStringLiteral("page_size"), QString::number(kFavoritesPageSize)}};
-  if (includeDeleted) options.query.emplace_back(QStringLiteral("include_deleted"), QStringLiteral("true"));
+  if (includeDeleted)
+    options.query.emplace_back(QStringLiteral("include_deleted"), QStringLiteral("true"));
   const HttpResponse reply = co_await client.request(std::move(options));
   co_return syncItems(reply.data, "收藏获取失败");
 }

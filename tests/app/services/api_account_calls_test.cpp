@@ -201,12 +201,15 @@ TEST_F(ApiAccountCallsTest, WritesSendTheirBodies) {
        R"({"items":[{"id":"7"},{"id":"8"}]})"},
       {"one favourite as given",
        {"POST", "/api/sync/favorites/item"},
-       [](ApiService& api) { return api.addFavorite({{"id", "7"}, {"title", "片"}}); },
+       [](ApiService& api) {
+         return api.addFavorite({{"id", "7"}, {"title", "片"}});
+       },
        R"({"id":"7","title":"片"})"},
       {"removal with an operation id",
        {"DELETE", "/api/sync/favorites/item"},
        [](ApiService& api) {
-         return api.removeFavorite(QStringLiteral("7"), QStringLiteral("pc_T"), QStringLiteral("T"));
+         return api.removeFavorite(QStringLiteral("7"), QStringLiteral("pc_T"),
+                                   QStringLiteral("T"));
        },
        R"({"id":"7","deleteOpAt":"T","clientOpId":"pc_T","deviceId":"desktop"})"},
       {"removal without an operation id",
@@ -295,8 +298,7 @@ TEST_F(ApiAccountCallsTest, ReadsGiveTheirDataOrFailWithTheMessage) {
        {history, favorites, vip, captcha, verify}},
       {{"code as text", FakeReply::json({{"code", "0"}, {"data", Json::object()}})},
        {history, favorites, vip, captcha, verify}},
-      {{"404 with code 0", FakeReply::json(testing::ok(), 404)},
-       {"[]", "[]", "{}", "!ok", "!ok"}},
+      {{"404 with code 0", FakeReply::json(testing::ok(), 404)}, {"[]", "[]", "{}", "!ok", "!ok"}},
       {{"404 with msg", FakeReply::json({{"code", 404}, {"msg", "不存在"}}, 404)},
        {"!不存在", "!不存在", "!不存在", "!不存在", "!不存在"}},
       {{"a text body holding JSON", jsonText(R"({"code":0,"data":{"items":[]}})")},
@@ -432,11 +434,9 @@ TEST_F(ApiAccountCallsTest, CaptchaVerificationSendsItsBodyAsJson) {
 }
 
 TEST_F(ApiAccountCallsTest, VipStatusUnauthorizedReplyIsMarkedSuppressedAndFailsWithItsMessage) {
-  answer({"GET", "/api/vip/status"},
-         FakeReply::json({{"code", 4016}, {"msg", "请先登录"}}, 401));
+  answer({"GET", "/api/vip/status"}, FakeReply::json({{"code", 4016}, {"msg", "请先登录"}}, 401));
   testing::expectFailure<platform::Error>(api().fetchVipStatus(), "请先登录");
-  const QStringList lines =
-      testing::linesWith(windows.logLines(), QStringLiteral("HTTP 401 入口"));
+  const QStringList lines = testing::linesWith(windows.logLines(), QStringLiteral("HTTP 401 入口"));
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.last().contains(QStringLiteral("\"suppressUnauthorized\":true")))
       << lines.last().toStdString();
@@ -461,11 +461,16 @@ TEST_F(ApiAccountCallsTest, SyncCallsOfASessionThatEndedNeverReachTheService) {
       {"the current session named", now, true},
   };
   const std::vector<Route> routes = {
-      {"POST", "/api/sync/watch_history/item"}, {"DELETE", "/api/sync/watch_history/item"},
-      {"DELETE", "/api/sync/watch_history/clear"}, {"POST", "/api/sync/favorites"},
-      {"POST", "/api/sync/favorites/item"},       {"DELETE", "/api/sync/favorites/item"},
-      {"POST", "/api/sync/watch_statistics"},     {"GET", "/api/sync/watch_history"},
-      {"GET", "/api/sync/favorites"},             {"GET", "/api/sync/watch_statistics"},
+      {"POST", "/api/sync/watch_history/item"},
+      {"DELETE", "/api/sync/watch_history/item"},
+      {"DELETE", "/api/sync/watch_history/clear"},
+      {"POST", "/api/sync/favorites"},
+      {"POST", "/api/sync/favorites/item"},
+      {"DELETE", "/api/sync/favorites/item"},
+      {"POST", "/api/sync/watch_statistics"},
+      {"GET", "/api/sync/watch_history"},
+      {"GET", "/api/sync/favorites"},
+      {"GET", "/api/sync/watch_statistics"},
   };
   for (const Route& route : routes) answer(route, FakeReply::json(testing::ok()));
 
@@ -482,8 +487,7 @@ TEST_F(ApiAccountCallsTest, SyncCallsOfASessionThatEndedNeverReachTheService) {
     writes.emplace_back("remove favourite",
                         api().removeFavorite(QStringLiteral("1"), QStringLiteral("op"),
                                              QStringLiteral("T"), owner));
-    writes.emplace_back("statistics",
-                        api().syncWatchStatistics(1, {QStringLiteral("1")}, owner));
+    writes.emplace_back("statistics", api().syncWatchStatistics(1, {QStringLiteral("1")}, owner));
     for (auto& [name, task] : writes) {
       SCOPED_TRACE(name);
       EXPECT_EQ(testing::expectValue(std::move(task)), entry.reaches);
@@ -535,9 +539,7 @@ TEST_F(ApiAccountCallsTest, WatchHistoryCallsReportProgressWithoutTheVideoData) 
         "API: 获取观看历史异常, error=Error"}},
       {"fetch failed in the client",
        FakeReply::json(testing::ok(), 502),
-       [](ApiService& api) {
-         EXPECT_TRUE(jsonResult(api.fetchWatchHistory(1)).httpError);
-       },
+       [](ApiService& api) { EXPECT_TRUE(jsonResult(api.fetchWatchHistory(1)).httpError); },
        {"API: 获取观看历史, page=1, pageSize=100", "API: 获取观看历史异常, error=HttpError"}},
       {"added",
        FakeReply::json(testing::ok()),
