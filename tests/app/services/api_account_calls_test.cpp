@@ -363,7 +363,9 @@ TEST_F(ApiAccountCallsTest, OptionalReadsGiveNothingOnEveryFailure) {
     const auto statistics = testing::waitForOutcome(api().fetchWatchStatistics());
     ASSERT_FALSE(statistics.error);
     ASSERT_EQ(statistics.value->has_value(), entry.statistics.has_value());
-    if (entry.statistics) EXPECT_EQ((*statistics.value)->dump(), *entry.statistics);
+    if (entry.statistics) {
+      EXPECT_EQ((*statistics.value)->dump(), *entry.statistics);
+    }
 
     const auto feedback = testing::waitForOutcome(api().getFeedbackHistory(1));
     ASSERT_FALSE(feedback.error);
