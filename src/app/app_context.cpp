@@ -79,6 +79,7 @@ void AppContext::createApiServices() {
   api.log = diagnosticLog_.get();
   api.appSignature = buildSettings_->appSignature();
   api_ = std::make_unique<ApiService>(std::move(api));
+  auth_->setVipStatusSource(api_.get());
 }
 
 platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
@@ -90,7 +91,10 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() {
+  // The API service goes before the session that asks it for VIP status.
+  if (auth_) auth_->setVipStatusSource(nullptr);
+}
 
 int AppContext::windowId() const { return engine_->windowId(); }
 

@@ -15,6 +15,7 @@
 #include "app/models/feedback_history_response.h"
 #include "app/services/auth_session.h"
 #include "app/services/unauthorized_notifier.h"
+#include "app/services/vip_status_source.h"
 #include "platform/async/completion.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/http/http_response.h"
@@ -47,7 +48,7 @@ struct ApiSearchOptions {
 // (EncryptionInterceptor) and the retry stage (RetryInterceptor). Every
 // request of the window goes through that client (httpClient()). One per
 // window.
-class ApiService {
+class ApiService : public VipStatusSource {
  public:
   using Json = nlohmann::ordered_json;
   using Delay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
@@ -73,7 +74,7 @@ class ApiService {
   static QString userAgent();
 
   explicit ApiService(Dependencies dependencies);
-  ~ApiService();
+  ~ApiService() override;
   ApiService(const ApiService&) = delete;
   ApiService& operator=(const ApiService&) = delete;
 
@@ -153,7 +154,7 @@ class ApiService {
 
   QCoro::Task<Json> getRotateCaptcha();
   QCoro::Task<Json> verifySearchCaptcha(int angle, QString captchaId, Json track);
-  QCoro::Task<Json> fetchVipStatus();
+  QCoro::Task<Json> fetchVipStatus() override;
   // The list "items" of one page (100 entries).
   QCoro::Task<Json> fetchWatchHistory(int page, std::optional<AuthSession> owner = std::nullopt);
   QCoro::Task<bool> addWatchHistory(Json entry, std::optional<AuthSession> owner = std::nullopt);

@@ -16,6 +16,7 @@
 #include "app/services/encryption_service.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/sealed_transport_peer.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/windows/window_registry.h"
 #include "support/task_outcome.h"
@@ -117,6 +118,33 @@ TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKe
   const Json playerSession = expectValue(player.encryption().currentSessionForPlayer());
   EXPECT_EQ(playerSession, mainSession);
   EXPECT_EQ(service.requestsTo(testing::KeyExchangePeer::exchangePath()).size(), 1);
+}
+
+TEST_F(WindowChannelAppContextTest, TheSessionAsksTheWindowsApiForTheVipStatus) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  service.configDocument();
+  testing::KeyExchangePeer keys{service};
+  testing::SealedTransportPeer sealed{service, keys};
+  sealed.setHandler("GET", QStringLiteral("/api/vip/status"),
+                    sealed.tokens().requireSignedIn([](const testing::RecordedRequest&) {
+                      return testing::FakeReply::json(
+                          Json{{"code", 0},
+                               {"msg", "ok"},
+                               {"data", {{"is_vip", true}, {"vip_expire", "2099-01-01T00:00:00Z"}}}});
+                    }));
+  qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  qunsetenv("VORN_CONFIG_URL");
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.api().init());
+  const testing::ServiceTokens::Pair pair = sealed.tokens().issue();
+  expectValue(main.auth().saveTokens(pair.accessToken, pair.refreshToken));
+
+  expectValue(main.auth().loadVipStatus());
+  EXPECT_TRUE(main.auth().isVip());
+  EXPECT_EQ(main.auth().vipExpire(), QStringLiteral("2099-01-01T00:00:00Z"));
 }
 
 }  // namespace
