@@ -1,48 +1,35 @@
 // The preference and session services of each window's application instance.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/app_context.h"
+#include "app/app_windows_fixture.h"
 #include "app/services/auth_service.h"
 #include "app/services/desktop_preferences.h"
 #include "app/services/shared_preferences.h"
-#include "platform/engine/engine.h"
-#include "platform/windows/window_registry.h"
 #include "support/task_outcome.h"
-
-extern "C" void vorn_app_main(vorn::platform::Engine* engine, int argc, const char* const* argv);
 
 namespace vorn {
 namespace {
 
-using platform::WindowRegistry;
 using testing::expectValue;
 
-class AppContextServicesTest : public ::testing::Test {
+// The application support folder is a fresh temporary one for each test.
+class AppContextServicesTest : public testing::AppWindowsFixture {
  protected:
   void SetUp() override {
     previousSupportDir_ = qgetenv("VORN_APP_SUPPORT_DIR");
     qputenv("VORN_APP_SUPPORT_DIR", supportDir_.path().toUtf8());
-    registry().setEngineStarter(
-        [](platform::Engine* engine) { vorn_app_main(engine, 0, nullptr); });
+    AppWindowsFixture::SetUp();
   }
   void TearDown() override {
-    registry().closeAll();
-    registry().setEngineStarter(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppWindowsFixture::TearDown();
     if (previousSupportDir_.isNull()) {
       qunsetenv("VORN_APP_SUPPORT_DIR");
     } else {
       qputenv("VORN_APP_SUPPORT_DIR", previousSupportDir_);
     }
-  }
-  static WindowRegistry& registry() { return WindowRegistry::instance(); }
-  static AppContext* contextOf(int windowId) {
-    return registry().engine(windowId)->findChild<AppContext*>(QString(),
-                                                               Qt::FindDirectChildrenOnly);
   }
 
   QTemporaryDir supportDir_;

@@ -5,34 +5,12 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "app/app_context.h"
-#include "platform/engine/engine.h"
-#include "platform/windows/window_registry.h"
-
-extern "C" void vorn_app_main(vorn::platform::Engine* engine, int argc, const char* const* argv);
+#include "app/app_windows_fixture.h"
 
 namespace vorn {
 namespace {
 
-using platform::WindowRegistry;
-
-class AppWindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    registry().setEngineStarter(
-        [](platform::Engine* engine) { vorn_app_main(engine, 0, nullptr); });
-  }
-  void TearDown() override {
-    registry().closeAll();
-    registry().setEngineStarter(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  static WindowRegistry& registry() { return WindowRegistry::instance(); }
-  static AppContext* contextOf(int windowId) {
-    return registry().engine(windowId)->findChild<AppContext*>(QString(),
-                                                               Qt::FindDirectChildrenOnly);
-  }
-};
+using AppWindowsTest = testing::AppWindowsFixture;
 
 TEST_F(AppWindowsTest, EachWindowRunsItsOwnInstanceWithItsRole) {
   const QString playerLaunchText = QStringLiteral(

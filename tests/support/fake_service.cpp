@@ -13,6 +13,23 @@ namespace {
 const QString kConfigPath = QStringLiteral("/zelk.json");
 const QString kHealthPath = QStringLiteral("/api/health");
 
+// The scripted reply as sent: with its length, and without a body where the
+// request or the status has none.
+WireReply onWire(const RecordedRequest& request, const FakeReply& reply) {
+  WireReply wire;
+  wire.status = reply.status;
+  wire.headers = reply.headers;
+  wire.delay = reply.delay;
+  wire.bodyDelay = reply.bodyDelay;
+  wire.dropConnection = reply.dropConnection;
+  const bool hasBody = WireReply::statusHasBody(reply.status);
+  if (hasBody && !wire.hasHeader("Content-Length")) {
+    wire.headers.append({"Content-Length", QByteArray::number(reply.body.size())});
+  }
+  if (hasBody && request.method != "HEAD") wire.body = reply.body;
+  return wire;
+}
+
 }  // namespace
 
 FakeService::FakeService(ServiceSettings settings, QObject* parent)
@@ -110,7 +127,9 @@ void FakeService::setHealthReply(const FakeReply& reply) { setReply("GET", kHeal
 void FakeService::acceptConnections() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     new HttpConnection(
-        socket, [this](const RecordedRequest& request) { return dispatch(request); }, this);
+        socket, HttpConnection::Requests::keepAlive,
+        [this](const RecordedRequest& request) { return onWire(request, dispatch(request)); },
+        this);
   }
 }
 

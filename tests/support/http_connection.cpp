@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace vorn::testing {
 namespace {
@@ -16,6 +17,8 @@ QByteArray reasonPhrase(int status) {
       return "Created";
     case 204:
       return "No Content";
+    case 206:
+      return "Partial Content";
     case 301:
       return "Moved Permanently";
     case 302:
@@ -38,6 +41,8 @@ QByteArray reasonPhrase(int status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
     case 429:
       return "Too Many Requests";
     case 500:
@@ -51,15 +56,6 @@ QByteArray reasonPhrase(int status) {
     default:
       return "Status";
   }
-}
-
-bool statusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }
-
-bool hasHeader(const FakeReply& reply, QByteArrayView name) {
-  for (const auto& header : reply.headers) {
-    if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
 }
 
 bool headerHasToken(const QByteArray& value, QByteArrayView token) {
@@ -79,10 +75,21 @@ void after(std::chrono::milliseconds wait, QObject* context, Step step) {
   }
 }
 
+WireReply malformedRequestReply() {
+  const QByteArray body = "malformed request\n";
+  WireReply reply;
+  reply.status = 400;
+  reply.headers = {{"Content-Type", "text/plain; charset=utf-8"},
+                   {"Content-Length", QByteArray::number(body.size())}};
+  reply.body = body;
+  return reply;
+}
+
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, Dispatch dispatch, QObject* parent)
-    : QObject(parent), socket_(socket), dispatch_(std::move(dispatch)) {
+HttpConnection::HttpConnection(QTcpSocket* socket, Requests requests, Dispatch dispatch,
+                               QObject* parent)
+    : QObject(parent), socket_(socket), requests_(requests), dispatch_(std::move(dispatch)) {
   socket->setParent(this);
   connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
   connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -108,10 +115,10 @@ void HttpConnection::processBuffer() {
     busy_ = true;
     if (result == Parse::malformed) {
       buffer_.clear();
-      answer(request, FakeReply::text("malformed request\n", 400), true);
+      answer(malformedRequestReply(), true);
       return;
     }
-    answer(request, dispatch_(request), closeAfter);
+    answer(dispatch_(request), closeAfter || requests_ == Requests::onePerConnection);
   }
 }
 
@@ -191,8 +198,7 @@ HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart, const Recor
   return Parse::complete;
 }
 
-void HttpConnection::answer(const RecordedRequest& request, const FakeReply& reply,
-                            bool closeAfter) {
+void HttpConnection::answer(const WireReply& reply, bool closeAfter) {
   if (reply.dropConnection) {
     after(reply.delay, this, [this] {
       closing_ = true;
@@ -206,34 +212,45 @@ void HttpConnection::answer(const RecordedRequest& request, const FakeReply& rep
       closeAfter = true;
     }
   }
-  after(reply.delay, this, [this, request, reply, closeAfter] {
+  after(reply.delay, this, [this, reply, closeAfter] {
     if (!connected()) return;
     writeHead(reply, closeAfter);
-    after(reply.bodyDelay, this, [this, request, reply, closeAfter] {
-      if (!connected()) return;
-      writeBody(request, reply);
-      finishReply(closeAfter);
-    });
+    after(reply.bodyDelay, this, [this, reply, closeAfter] { writeBody(reply, 0, closeAfter); });
   });
 }
 
-void HttpConnection::writeHead(const FakeReply& reply, bool closeAfter) {
+void HttpConnection::writeHead(const WireReply& reply, bool closeAfter) {
   QByteArray head =
       "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-  if (statusHasBody(reply.status) && !hasHeader(reply, "Content-Length")) {
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-  }
-  if (closeAfter && !hasHeader(reply, "Connection")) head += "Connection: close\r\n";
+  if (closeAfter && !reply.hasHeader("Connection")) head += "Connection: close\r\n";
   head += "\r\n";
   socket_->write(head);
   socket_->flush();
 }
 
-void HttpConnection::writeBody(const RecordedRequest& request, const FakeReply& reply) {
-  if (request.method == "HEAD" || !statusHasBody(reply.status)) return;
-  socket_->write(reply.body);
-  socket_->flush();
+// Writes the body from `offset` on, piece by piece, up to the cut; a body
+// sent in full finishes the reply.
+void HttpConnection::writeBody(const WireReply& reply, qsizetype offset, bool closeAfter) {
+  if (!connected()) return;
+  const qsizetype size = reply.body.size();
+  const qsizetype end = reply.cutAfter >= 0 ? std::min(reply.cutAfter, size) : size;
+  const qsizetype next = reply.pieceSize > 0 ? std::min(end, offset + reply.pieceSize) : end;
+  if (next > offset) {
+    socket_->write(reply.body.mid(offset, next - offset));
+    socket_->flush();
+  }
+  if (next < end) {
+    // Through the event loop even without a pause, as a real trickle would.
+    QTimer::singleShot(reply.pieceInterval, this,
+                       [this, reply, next, closeAfter] { writeBody(reply, next, closeAfter); });
+  } else if (next == size) {
+    finishReply(closeAfter);
+  } else if (reply.afterCut == WireReply::AfterCut::close) {
+    closing_ = true;
+    socket_->disconnectFromHost();
+  }
+  // Otherwise the connection stays open and silent.
 }
 
 void HttpConnection::finishReply(bool closeAfter) {

@@ -6,21 +6,29 @@
 #include <QTcpSocket>
 #include <functional>
 
-#include "support/fake_reply.h"
 #include "support/recorded_request.h"
+#include "support/wire_reply.h"
 
 namespace vorn::testing {
 
-// One HTTP/1.1 connection of the fake service: reads requests one after
-// another (keep-alive), hands each to the service and writes the reply it
-// returns, with the reply's delays. Deletes itself when the peer goes away.
+// One HTTP/1.1 connection of a test server: reads requests, hands each to
+// the server and writes the reply it returns, paced as the reply says. A
+// malformed request gets 400 and the connection closes. Deletes itself when
+// the peer goes away.
 class HttpConnection : public QObject {
   Q_OBJECT
 
  public:
-  using Dispatch = std::function<FakeReply(const RecordedRequest&)>;
+  using Dispatch = std::function<WireReply(const RecordedRequest&)>;
 
-  HttpConnection(QTcpSocket* socket, Dispatch dispatch, QObject* parent);
+  enum class Requests {
+    // One request after another until either side asks to close.
+    keepAlive,
+    // One request; the connection closes after its reply.
+    onePerConnection,
+  };
+
+  HttpConnection(QTcpSocket* socket, Requests requests, Dispatch dispatch, QObject* parent);
 
  private:
   enum class Parse { incomplete, complete, malformed };
@@ -30,13 +38,14 @@ class HttpConnection : public QObject {
   Parse parseRequest(RecordedRequest& request, bool& closeAfter);
   Parse parseBody(qsizetype bodyStart, const RecordedRequest& request, QByteArray& body,
                   qsizetype& consumed) const;
-  void answer(const RecordedRequest& request, const FakeReply& reply, bool closeAfter);
-  void writeHead(const FakeReply& reply, bool closeAfter);
-  void writeBody(const RecordedRequest& request, const FakeReply& reply);
+  void answer(const WireReply& reply, bool closeAfter);
+  void writeHead(const WireReply& reply, bool closeAfter);
+  void writeBody(const WireReply& reply, qsizetype offset, bool closeAfter);
   void finishReply(bool closeAfter);
   bool connected() const;
 
   QPointer<QTcpSocket> socket_;
+  Requests requests_;
   Dispatch dispatch_;
   QByteArray buffer_;
   bool busy_ = false;

@@ -7,53 +7,37 @@
 #include <unistd.h>
 
 #include <QTcpSocket>
-#include <QTimer>
-#include <optional>
+
+#include "support/http_connection.h"
 
 namespace vorn::testing {
 
 namespace {
 
-QByteArray reasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 204:
-      return "No Content";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 404:
-      return "Not Found";
-    case 500:
-      return "Internal Server Error";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
-  }
+ReceivedRequest received(const RecordedRequest& recorded) {
+  ReceivedRequest request;
+  request.method = recorded.method;
+  request.target = recorded.target;
+  request.path = recorded.target.split('?').first();
+  request.headers = recorded.headers;
+  request.body = recorded.body;
+  return request;
 }
 
-std::optional<ReceivedRequest> parseHead(const QByteArray& head) {
-  const QList<QByteArray> lines = head.split('\n');
-  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-  if (requestLine.size() != 3) return std::nullopt;
-  ReceivedRequest request;
-  request.method = requestLine[0];
-  request.target = requestLine[1];
-  request.path = request.target.split('?').first();
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) continue;
-    request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+WireReply onWire(const ScriptedReply& reply) {
+  WireReply wire;
+  wire.status = reply.status;
+  wire.headers = reply.headers;
+  if (!reply.withoutLength) {
+    const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
+    wire.headers.append({"Content-Length", QByteArray::number(length)});
   }
-  return request;
+  wire.body = reply.body;
+  wire.delay = reply.headDelay;
+  wire.pieceSize = reply.chunkSize;
+  wire.pieceInterval = reply.chunkInterval;
+  wire.cutAfter = reply.stallAfter;
+  return wire;
 }
 
 }  // namespace
@@ -84,8 +68,8 @@ ScriptedHttpServer::ScriptedHttpServer(Mode mode) : mode_(mode) {
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() {
-  // Sockets first, while the bookkeeping their destruction touches still exists.
-  qDeleteAll(server_.findChildren<QTcpSocket*>());
+  // Connections call back into this server; end them while it is whole.
+  qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
   for (int fd : fillerFds_) ::close(fd);
   if (listenerFd_ >= 0) ::close(listenerFd_);
 }
@@ -125,37 +109,20 @@ void ScriptedHttpServer::fillBacklog() {
 void ScriptedHttpServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     ++connectionCount_;
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.erase(socket); });
     if (mode_ == Mode::neverRead) {
+      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       socket->setReadBufferSize(16 * 1024);
       continue;
     }
-    connections_[socket] = {};
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-    onReadyRead(socket);
+    new HttpConnection(
+        socket, HttpConnection::Requests::onePerConnection,
+        [this](const RecordedRequest& request) { return answer(request); }, this);
   }
 }
 
-void ScriptedHttpServer::onReadyRead(QTcpSocket* socket) {
-  auto found = connections_.find(socket);
-  if (found == connections_.end()) return;
-  Connection& connection = found->second;
-  connection.buffer += socket->readAll();
-  if (connection.answered) return;
-  const qsizetype headEnd = connection.buffer.indexOf("\r\n\r\n");
-  if (headEnd < 0) return;
-  auto request = parseHead(connection.buffer.left(headEnd));
-  if (!request) return socket->abort();
-  const qint64 length = request->header("Content-Length").toLongLong();
-  if (connection.buffer.size() - headEnd - 4 < length) return;
-  request->body = connection.buffer.mid(headEnd + 4, length);
-  connection.answered = true;
-  requests_.push_back(*request);
-  answer(socket, *request);
-}
-
-void ScriptedHttpServer::answer(QTcpSocket* socket, const ReceivedRequest& request) {
+WireReply ScriptedHttpServer::answer(const RecordedRequest& recorded) {
+  const ReceivedRequest request = received(recorded);
+  requests_.push_back(request);
   auto handler = handlers_.find(request.path);
   ScriptedReply reply;
   if (handler == handlers_.end()) {
@@ -163,38 +130,7 @@ void ScriptedHttpServer::answer(QTcpSocket* socket, const ReceivedRequest& reque
   } else {
     reply = handler->second(request);
   }
-  QTimer::singleShot(reply.headDelay, socket, [this, socket, reply] {
-    sendHead(socket, reply);
-    sendBody(socket, reply, 0);
-  });
-}
-
-void ScriptedHttpServer::sendHead(QTcpSocket* socket, const ScriptedReply& reply) {
-  QByteArray head =
-      "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-  for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-  if (!reply.withoutLength) {
-    const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
-  }
-  head += "Connection: close\r\n\r\n";
-  socket->write(head);
-}
-
-void ScriptedHttpServer::sendBody(QPointer<QTcpSocket> socket, ScriptedReply reply,
-                                  qsizetype offset) {
-  if (!socket) return;
-  const qsizetype end =
-      reply.stallAfter >= 0 ? std::min(reply.stallAfter, reply.body.size()) : reply.body.size();
-  const qsizetype piece = reply.chunkSize > 0 ? reply.chunkSize : end - offset;
-  const qsizetype next = std::min(end, offset + piece);
-  socket->write(reply.body.mid(offset, next - offset));
-  if (next < end) {
-    QTimer::singleShot(reply.chunkInterval, socket,
-                       [this, socket, reply, next] { sendBody(socket, reply, next); });
-  } else if (next == reply.body.size()) {
-    socket->disconnectFromHost();
-  }
+  return onWire(reply);
 }
 
 }  // namespace vorn::testing

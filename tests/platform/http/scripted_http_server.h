@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
@@ -12,9 +11,10 @@
 #include <map>
 #include <vector>
 
-class QTcpSocket;
-
 namespace vorn::testing {
+
+struct RecordedRequest;
+struct WireReply;
 
 // A request as the server read it off the wire.
 struct ReceivedRequest {
@@ -77,16 +77,8 @@ class ScriptedHttpServer : public QObject {
   int connectionCount() const { return connectionCount_; }
 
  private:
-  struct Connection {
-    QByteArray buffer;
-    bool answered = false;
-  };
-
   void onNewConnection();
-  void onReadyRead(QTcpSocket* socket);
-  void answer(QTcpSocket* socket, const ReceivedRequest& request);
-  void sendHead(QTcpSocket* socket, const ScriptedReply& reply);
-  void sendBody(QPointer<QTcpSocket> socket, ScriptedReply reply, qsizetype offset);
+  WireReply answer(const RecordedRequest& recorded);
   void fillBacklog();
 
   Mode mode_;
@@ -95,7 +87,6 @@ class ScriptedHttpServer : public QObject {
   int listenerFd_ = -1;
   std::vector<int> fillerFds_;
   std::map<QByteArray, std::function<ScriptedReply(const ReceivedRequest&)>> handlers_;
-  std::map<QTcpSocket*, Connection> connections_;
   std::vector<ReceivedRequest> requests_;
   int connectionCount_ = 0;
 };

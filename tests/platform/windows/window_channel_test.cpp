@@ -12,7 +12,7 @@
 #include "platform/core/errors.h"
 #include "platform/engine/method_call_error.h"
 #include "platform/windows/await_outcome.h"
-#include "platform/windows/window_registry.h"
+#include "platform/windows/registry_windows_fixture.h"
 
 namespace vorn::platform {
 namespace {
@@ -23,25 +23,13 @@ using testing::expectFailure;
 using testing::failureOf;
 using testing::valueOf;
 
-void drainEvents() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
 QCoro::Task<Json> echo(const WindowMethodCall& call) {
   co_return Json{
       {"from", call.fromWindowId}, {"method", call.method}, {"arguments", call.arguments}};
 }
 
-class WindowChannelTest : public ::testing::Test {
+class WindowChannelTest : public testing::RegistryWindowsFixture {
  protected:
-  void SetUp() override { registry().setEngineStarter(nullptr); }
-  void TearDown() override {
-    registry().closeAll();
-    drainEvents();
-  }
-
-  static WindowRegistry& registry() { return WindowRegistry::instance(); }
   static int openWindow(const QString& launchText = {}) {
     return registry().createWindow(launchText);
   }

@@ -8,15 +8,10 @@
 #include <QSignalSpy>
 
 #include "platform/windows/display_info.h"
-#include "platform/windows/window_registry.h"
+#include "platform/windows/registry_windows_fixture.h"
 
 namespace vorn::platform {
 namespace {
-
-void drainEvents() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
 
 // A root widget that notes whether the application's services were still
 // there when it was destroyed.
@@ -31,19 +26,14 @@ class RootWidget : public QWidget {
   bool* serviceAliveAtDestruction_;
 };
 
-class WindowControllerTest : public ::testing::Test {
+class WindowControllerTest : public testing::RegistryWindowsFixture {
  protected:
   void SetUp() override {
-    registry().setEngineStarter(nullptr);
+    RegistryWindowsFixture::SetUp();
     id = registry().createWindow(QString());
     engine = registry().engine(id);
     controller = engine->windowController();
   }
-  void TearDown() override {
-    registry().closeAll();
-    drainEvents();
-  }
-  static WindowRegistry& registry() { return WindowRegistry::instance(); }
 
   int id = 0;
   QPointer<Engine> engine;

@@ -4,25 +4,18 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+
+#include "support/http_connection.h"
 
 namespace vorn::testing {
 namespace {
 
-QByteArray reasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 206:
-      return "Partial Content";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 416:
-      return "Range Not Satisfiable";
-    default:
-      return "Error";
-  }
+WireReply statusReply(int status) {
+  WireReply reply;
+  reply.status = status;
+  reply.headers = {{"Content-Length", "0"}, {"Connection", "close"}};
+  return reply;
 }
 
 }  // namespace
@@ -33,7 +26,8 @@ MediaHttpServer::MediaHttpServer(QObject* parent) : QObject(parent), server_(new
 }
 
 MediaHttpServer::~MediaHttpServer() {
-  for (QTcpSocket* socket : buffers_.keys()) socket->abort();
+  // Connections call back into this server; end them while it is whole.
+  qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 quint16 MediaHttpServer::port() const { return server_->serverPort(); }
@@ -59,56 +53,30 @@ void MediaHttpServer::setStatus(const QString& path, int status) { files_[path].
 
 void MediaHttpServer::onConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    buffers_.insert(socket, {});
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-      buffers_.remove(socket);
-      socket->deleteLater();
-    });
+    new HttpConnection(
+        socket, HttpConnection::Requests::onePerConnection,
+        [this](const RecordedRequest& request) { return answer(request); }, this);
   }
 }
 
-void MediaHttpServer::onReadable(QTcpSocket* socket) {
-  QByteArray& buffer = buffers_[socket];
-  if (buffer.isNull()) buffer = "";
-  buffer += socket->readAll();
-  const qsizetype end = buffer.indexOf("\r\n\r\n");
-  if (end < 0) return;
-  const QList<QByteArray> lines = buffer.left(end).split('\n');
-  buffer.clear();
-  disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-
-  Request request;
-  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-  request.method = requestLine.value(0);
-  request.path = requestLine.value(1);
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-      request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
-  }
+WireReply MediaHttpServer::answer(const RecordedRequest& recorded) {
+  Request request{recorded.method, recorded.target, {}};
+  for (const auto& [name, value] : recorded.headers) request.headers[name.toLower()] = value;
   requests_.append(request);
-  respond(socket, request);
+  return respond(request);
 }
 
-void MediaHttpServer::respondStatus(QTcpSocket* socket, int status) {
-  socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
-                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  socket->disconnectFromHost();
-}
-
-void MediaHttpServer::respond(QTcpSocket* socket, const Request& request) {
+WireReply MediaHttpServer::respond(const Request& request) const {
   for (auto it = requiredHeaders_.cbegin(); it != requiredHeaders_.cend(); ++it) {
-    if (request.headers.value(it.key()) != it.value()) return respondStatus(socket, 403);
+    if (request.headers.value(it.key()) != it.value()) return statusReply(403);
   }
   const QString path = QString::fromUtf8(request.path);
-  if (!files_.contains(path)) return respondStatus(socket, 404);
+  if (!files_.contains(path)) return statusReply(404);
   const File& file = files_[path];
-  if (file.status != 0) return respondStatus(socket, file.status);
+  if (file.status != 0) return statusReply(file.status);
 
   QFile source(file.filePath);
-  if (!source.open(QIODevice::ReadOnly)) return respondStatus(socket, 404);
+  if (!source.open(QIODevice::ReadOnly)) return statusReply(404);
   const qint64 size = source.size();
   qint64 first = 0;
   qint64 last = size - 1;
@@ -123,27 +91,31 @@ void MediaHttpServer::respond(QTcpSocket* socket, const Request& request) {
       first = match.captured(1).toLongLong();
       if (!match.captured(2).isEmpty()) last = std::min(last, match.captured(2).toLongLong());
     }
-    if (first >= size || first > last) return respondStatus(socket, 416);
+    if (first >= size || first > last) return statusReply(416);
   }
 
-  QByteArray head =
-      "HTTP/1.1 " + QByteArray(partial ? "206" : "200") + ' ' + reasonPhrase(partial ? 206 : 200) +
-      "\r\nContent-Type: " + file.contentType +
-      "\r\nAccept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(last - first + 1) +
-      "\r\nConnection: close\r\n";
+  WireReply reply;
+  reply.status = partial ? 206 : 200;
+  reply.headers = {{"Content-Type", file.contentType},
+                   {"Accept-Ranges", "bytes"},
+                   {"Content-Length", QByteArray::number(last - first + 1)},
+                   {"Connection", "close"}};
   if (partial) {
-    head += "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
-            '/' + QByteArray::number(size) + "\r\n";
+    reply.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + '-' +
+                                               QByteArray::number(last) + '/' +
+                                               QByteArray::number(size)});
   }
-  socket->write(head + "\r\n");
-  if (request.method == "HEAD") return socket->disconnectFromHost();
+  if (request.method == "HEAD") return reply;
 
-  const qint64 cut = file.stallAt >= 0 ? file.stallAt : file.failAt;
-  const qint64 end = cut >= 0 ? std::min(last + 1, std::max(first, cut)) : last + 1;
   source.seek(first);
-  socket->write(source.read(end - first));
-  if (end <= last && file.stallAt >= 0) return;  // keep the connection open, send nothing more
-  socket->disconnectFromHost();
+  reply.body = source.read(last - first + 1);
+  const qint64 cut = file.stallAt >= 0 ? file.stallAt : file.failAt;
+  if (cut >= 0) {
+    reply.cutAfter = std::clamp<qint64>(cut - first, 0, reply.body.size());
+    reply.afterCut =
+        file.stallAt >= 0 ? WireReply::AfterCut::staySilent : WireReply::AfterCut::close;
+  }
+  return reply;
 }
 
 }  // namespace vorn::testing

@@ -7,9 +7,11 @@
 #include <QString>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace vorn::testing {
+
+struct RecordedRequest;
+struct WireReply;
 
 // An HTTP/1.1 file server on 127.0.0.1 for media tests. It serves byte
 // ranges, can require header values, and can stall or fail a file at a byte
@@ -54,15 +56,13 @@ class MediaHttpServer : public QObject {
   };
 
   void onConnection();
-  void onReadable(QTcpSocket* socket);
-  void respond(QTcpSocket* socket, const Request& request);
-  void respondStatus(QTcpSocket* socket, int status);
+  WireReply answer(const RecordedRequest& recorded);
+  WireReply respond(const Request& request) const;
 
   QTcpServer* server_;
   QMap<QString, File> files_;
   QMap<QByteArray, QByteArray> requiredHeaders_;
   QList<Request> requests_;
-  QMap<QTcpSocket*, QByteArray> buffers_;
 };
 
 }  // namespace vorn::testing
