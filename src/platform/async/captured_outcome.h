@@ -27,13 +27,11 @@ struct CapturedOutcome {
   }
 };
 
-// Starts `operation` and waits for it; never throws. The operation is taken by
-// reference: the caller keeps it alive until the returned task ends.
+// Waits for `task`; never throws.
 template <class T>
-QCoro::Task<CapturedOutcome<T>> captureOutcome(const std::function<QCoro::Task<T>()>& operation) {
+QCoro::Task<CapturedOutcome<T>> captureOutcome(QCoro::Task<T> task) {
   CapturedOutcome<T> outcome;
   try {
-    QCoro::Task<T> task = operation();
     if constexpr (std::is_void_v<T>) {
       co_await task;
       outcome.value.emplace();
@@ -44,6 +42,22 @@ QCoro::Task<CapturedOutcome<T>> captureOutcome(const std::function<QCoro::Task<T
     outcome.error = std::current_exception();
   }
   co_return outcome;
+}
+
+// Starts `operation` and waits for it; never throws. The operation is taken by
+// reference: the caller keeps it alive until the returned task ends.
+template <class T>
+QCoro::Task<CapturedOutcome<T>> captureOutcome(const std::function<QCoro::Task<T>()>& operation) {
+  std::optional<QCoro::Task<T>> task;
+  try {
+    task.emplace(operation());
+  } catch (...) {
+    CapturedOutcome<T> failed;
+    failed.error = std::current_exception();
+    co_return failed;
+  }
+  QCoro::Task<CapturedOutcome<T>> captured = captureOutcome(std::move(*task));
+  co_return co_await captured;
 }
 
 }  // namespace vorn::platform
