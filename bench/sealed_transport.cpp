@@ -190,10 +190,18 @@ void roundTrips(benchmark::State& state, const QString& path) {
 }
 
 void BM_SealedRoundTrip(benchmark::State& state) { roundTrips(state, kSealedPath); }
-BENCHMARK(BM_SealedRoundTrip)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SealedRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PlainRoundTrip(benchmark::State& state) { roundTrips(state, kPlainPath); }
-BENCHMARK(BM_PlainRoundTrip)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

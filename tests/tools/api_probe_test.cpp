@@ -59,8 +59,7 @@ class ApiProbeTest : public ::testing::Test {
   }
 
   // Runs the program while this thread's event loop serves its requests.
-  ProbeRun probe(const QStringList& arguments,
-                 const QProcessEnvironment& environment) const {
+  ProbeRun probe(const QStringList& arguments, const QProcessEnvironment& environment) const {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VORN_TEST_API_PROBE_PROGRAM), arguments);
@@ -106,7 +105,11 @@ TEST_F(ApiProbeTest, PrintsTheStatusAndTheOpenedReply) {
     bool sealed;
   };
   const Case cases[] = {
-      {"plain health check", {"GET", "/api/health"}, 0, printed(200, {{"status", "ok"}}), "",
+      {"plain health check",
+       {"GET", "/api/health"},
+       0,
+       printed(200, {{"status", "ok"}}),
+       "",
        false},
       {"sealed GET", {"get", "/api/videos/7"}, 0, printed(200, video), "", true},
       {"sealed POST with a body",
@@ -155,8 +158,7 @@ TEST_F(ApiProbeTest, PrintsTheStatusAndTheOpenedReply) {
 
 TEST_F(ApiProbeTest, QueryInThePathTravelsInsideTheEnvelopeDecodedAndInOrder) {
   sealed.setReply("GET", QStringLiteral("/api/search"), FakeReply::json(ok(Json::array())));
-  const ProbeRun run =
-      probe({"GET", "/api/search?wd=%E5%A4%A9%20x&page=2&a+b=c%26d&flag&&empty="});
+  const ProbeRun run = probe({"GET", "/api/search?wd=%E5%A4%A9%20x&page=2&a+b=c%26d&flag&&empty="});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
   ASSERT_EQ(sealed.opened().size(), 1);
@@ -198,11 +200,20 @@ TEST_F(ApiProbeTest, FailuresGiveExitOneAndTheSafeTextOnStandardError) {
        badKey,
        "vorn-api-probe: 应用配置异常，请重启后重试（CFG-001）",
        "vorn-api-probe: "},
-      {"body that is not JSON", {"POST", "/api/feedback", "{nope"}, environment(),
-       "vorn-api-probe: JSON-BODY is not JSON: {nope", "Try "},
-      {"path without a slash", {"GET", "api/health"}, environment(),
-       "vorn-api-probe: PATH must begin with \"/\": api/health", "Try "},
-      {"missing path", {"GET"}, environment(), "vorn-api-probe: expected METHOD PATH [JSON-BODY]",
+      {"body that is not JSON",
+       {"POST", "/api/feedback", "{nope"},
+       environment(),
+       "vorn-api-probe: JSON-BODY is not JSON: {nope",
+       "Try "},
+      {"path without a slash",
+       {"GET", "api/health"},
+       environment(),
+       "vorn-api-probe: PATH must begin with \"/\": api/health",
+       "Try "},
+      {"missing path",
+       {"GET"},
+       environment(),
+       "vorn-api-probe: expected METHOD PATH [JSON-BODY]",
        "Try "},
   };
   for (const Case& test : cases) {
@@ -242,7 +253,8 @@ TEST_F(ApiProbeTest, KeepsItsStateInItsOwnFolder) {
   EXPECT_NE(fresh, first);
   EXPECT_NE(deviceIdOfLastHealthCheck(), fresh);
   EXPECT_TRUE(QDir(temporaryRoot.path()).isEmpty())
-      << QDir(temporaryRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+      << QDir(temporaryRoot.path())
+             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
              .join(u' ')
              .toStdString();
 }

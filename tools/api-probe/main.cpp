@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   vorn::platform::RequestOptions request = vorn::probe::ProbeCommandLine::parse(application);
   vorn::probe::ApiProbe probe(stdout, stderr);
-  QTimer::singleShot(0, &application, [&probe, &request] { runAndQuit(probe, std::move(request)); });
+  QTimer::singleShot(0, &application,
+                     [&probe, &request] { runAndQuit(probe, std::move(request)); });
   return application.exec();
 }

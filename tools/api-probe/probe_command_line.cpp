@@ -13,7 +13,8 @@ namespace vorn::probe {
 
 namespace {
 
-const char* const kDescription = R"(Sends one request to the service's API the way a window of the program does:
+const char* const kDescription =
+    R"(Sends one request to the service's API the way a window of the program does:
 the configuration document is fetched and a server chosen, then the request
 passes the client's stages (common headers, the sealed transport with the
 session key exchange, retries). No sign-in.
@@ -51,8 +52,9 @@ platform::RequestOptions ProbeCommandLine::parse(const QCoreApplication& applica
   parser.setApplicationDescription(QString::fromUtf8(kDescription));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("METHOD"), QStringLiteral("GET, POST, PUT, ..."));
-  parser.addPositionalArgument(QStringLiteral("PATH"),
-                               QStringLiteral("the API path with an optional query, e.g. /api/videos/1"));
+  parser.addPositionalArgument(
+      QStringLiteral("PATH"),
+      QStringLiteral("the API path with an optional query, e.g. /api/videos/1"));
   parser.addPositionalArgument(QStringLiteral("JSON-BODY"), QStringLiteral("optional request body"),
                                QStringLiteral("[JSON-BODY]"));
   if (!parser.parse(application.arguments())) usageError(parser.errorText());

@@ -15,7 +15,8 @@ ProbeHome::ProbeHome() {
     path_ = QDir(named).absolutePath();
     return;
   }
-  temporary_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vorn-api-probe-XXXXXX")));
+  temporary_ = std::make_unique<QTemporaryDir>(
+      QDir::temp().filePath(QStringLiteral("vorn-api-probe-XXXXXX")));
   if (!temporary_->isValid()) {
     throw platform::Error(QStringLiteral("cannot create a temporary folder: ") +
                           temporary_->errorString());

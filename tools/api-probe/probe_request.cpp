@@ -17,9 +17,7 @@ bool isMethodName(const QString& method) {
   return true;
 }
 
-QString percentDecoded(QStringView text) {
-  return QUrl::fromPercentEncoding(text.toUtf8());
-}
+QString percentDecoded(QStringView text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
 
 }  // namespace
 

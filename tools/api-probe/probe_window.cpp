@@ -24,9 +24,9 @@ ProbeWindow::ProbeWindow(const BuildSettings& settings, const platform::Standard
   protector_ = makeSystemTokenProtector(folders);
   preferences_ =
       std::make_unique<DesktopPreferences>(DesktopPreferences::storePath(folders), *log_);
-  auth_ = std::make_unique<AuthService>(*preferences_, *protector_, *log_,
-                                        folders.applicationSupport,
-                                        WindowIdentity{kProbeWindowId, false});
+  auth_ =
+      std::make_unique<AuthService>(*preferences_, *protector_, *log_, folders.applicationSupport,
+                                    WindowIdentity{kProbeWindowId, false});
   config_ = std::make_unique<ApiConfig>(ApiConfig::Sources::fromBuildSettings(settings));
   client_ = std::make_unique<platform::HttpClient>();
   crypto_ = std::make_unique<NativeCrypto>(settings.rsaPublicKeyPem(), settings.challengeKey());
