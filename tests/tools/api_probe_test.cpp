@@ -161,8 +161,9 @@ TEST_F(ApiProbeTest, QueryInThePathTravelsInsideTheEnvelopeDecodedAndInOrder) {
   const ProbeRun run = probe({"GET", "/api/search?wd=%E5%A4%A9%20x&page=2&a+b=c%26d&flag&&empty="});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-  ASSERT_EQ(sealed.opened().size(), 1);
-  const SealedTransportPeer::Opened& opened = sealed.opened()[0];
+  const QList<SealedTransportPeer::Opened> all = sealed.opened();
+  ASSERT_EQ(all.size(), 1);
+  const SealedTransportPeer::Opened& opened = all[0];
   EXPECT_EQ(opened.outer.path, SealedTransportPeer::sealedPath());
   EXPECT_TRUE(opened.outer.query.isEmpty());
   const Json envelope = Json::parse(opened.envelopeText.toStdString());
