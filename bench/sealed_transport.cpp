@@ -1,0 +1,215 @@
+// What the sealed transport costs. The client's side of the cryptography on
+// its own (sealing a request body, opening a sealed JSON reply: AES-256-GCM,
+// HMAC, Base64 and the JSON parse), and whole requests through a window's
+// shared API client against the fake service on 127.0.0.1: a sealed GET
+// (POST "/api/sync/push", sealed and opened on workers) next to a plain GET
+// of the same reply.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "app/config/build_settings.h"
+#include "app/crypto/sealed_message.h"
+#include "platform/core/errors.h"
+#include "platform/http/http_response.h"
+#include "probe_window.h"
+#include "support/fake_service.h"
+#include "support/key_exchange_peer.h"
+#include "support/sealed_transport_peer.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using vorn::SealedMessage;
+using vorn::SessionKeySnapshot;
+using vorn::testing::FakeReply;
+using vorn::testing::RecordedRequest;
+
+constexpr qint64 kNowMs = 1'700'000'000'000;
+const QString kSealedPath = QStringLiteral("/api/videos/list");
+const QString kPlainPath = QStringLiteral("/api/danmaku");
+
+// A reply of the service's shape, its JSON text about `bytes` long: a list
+// of video maps.
+const QByteArray& replyOfSize(qint64 bytes) {
+  static std::map<qint64, QByteArray> made;
+  QByteArray& text = made[bytes];
+  if (!text.isEmpty()) return text;
+  Json list = Json::array();
+  Json reply = {{"code", 0}, {"msg", "ok"}, {"data", {{"list", Json::array()}}}};
+  std::size_t size = reply.dump().size();
+  for (int id = 1; size < static_cast<std::size_t>(bytes); ++id) {
+    Json video = {{"vod_id", id},
+                  {"vod_name", "示例影片 " + std::to_string(id)},
+                  {"vod_pic", "https://img.example/poster/" + std::to_string(id) + ".jpg"},
+                  {"vod_score", 7.5},
+                  {"vod_blurb", std::string(80, 'x')}};
+    size += video.dump().size() + 1;
+    list.push_back(std::move(video));
+  }
+  reply["data"]["list"] = std::move(list);
+  text = QByteArray::fromStdString(reply.dump());
+  return text;
+}
+
+SessionKeySnapshot sessionKeys() {
+  return {QByteArray(32, '\x11').toBase64(), QByteArray(32, '\x22').toBase64()};
+}
+
+void BM_SealRequestBody(benchmark::State& state) {
+  const SessionKeySnapshot keys = sessionKeys();
+  const QByteArray& body = replyOfSize(state.range(0));
+  for (auto _ : state) {
+    vorn::EncryptedPayload sealed = SealedMessage::seal(keys, body, kNowMs);
+    benchmark::DoNotOptimize(sealed);
+  }
+  state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_SealRequestBody)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenSealedReply(benchmark::State& state) {
+  const SessionKeySnapshot keys = sessionKeys();
+  const QByteArray& reply = replyOfSize(state.range(0));
+  const QString bundle = SealedMessage::seal(keys, reply, kNowMs).c;
+  for (auto _ : state) {
+    vorn::OpenedReply opened =
+        SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::json);
+    benchmark::DoNotOptimize(opened);
+  }
+  state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_OpenSealedReply)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_SealThenOpen(benchmark::State& state) {
+  const SessionKeySnapshot keys = sessionKeys();
+  const QByteArray& reply = replyOfSize(state.range(0));
+  for (auto _ : state) {
+    const QString bundle = SealedMessage::seal(keys, reply, kNowMs).c;
+    vorn::OpenedReply opened =
+        SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::json);
+    benchmark::DoNotOptimize(opened);
+  }
+  state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_SealThenOpen)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+template <class T>
+QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task, QString* failure) {
+  try {
+    co_return co_await task;
+  } catch (const std::exception& error) {
+    *failure = QString::fromUtf8(error.what());
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> succeeded(QCoro::Task<void> task, QString* failure) {
+  try {
+    co_await task;
+    co_return true;
+  } catch (const std::exception& error) {
+    *failure = QString::fromUtf8(error.what());
+  }
+  co_return false;
+}
+
+FakeReply payloadReply(const RecordedRequest& request) {
+  return FakeReply::text(replyOfSize(request.queryValue(QStringLiteral("size")).toLongLong()), 200,
+                         "application/json");
+}
+
+// The fake service with the key exchange and the sealed transport, and one
+// main window's API side started against it (keys exchanged).
+class Loopback {
+ public:
+  // Made on first use; ended by main() while Qt is still up.
+  static std::unique_ptr<Loopback>& slot() {
+    static std::unique_ptr<Loopback> loopback;
+    return loopback;
+  }
+  static Loopback& instance() {
+    if (!slot()) slot().reset(new Loopback);
+    return *slot();
+  }
+
+  const QString& failure() const { return failure_; }
+
+  std::optional<vorn::platform::HttpResponse> get(const QString& path, qint64 size) {
+    vorn::platform::RequestOptions options;
+    options.path = path;
+    options.query = {{QStringLiteral("size"), QString::number(size)}};
+    return QCoro::waitFor(valueOrNothing(window_->send(std::move(options)), &failure_));
+  }
+
+ private:
+  Loopback() : sealed_(service_, keys_) {
+    if (!service_.listen()) {
+      failure_ = QStringLiteral("the fake service cannot listen");
+      return;
+    }
+    service_.configDocument()["api_config"]["request"]["max_retries"] = 0;
+    service_.setHandler("GET", kPlainPath, payloadReply);
+    sealed_.setHandler("GET", kSealedPath, payloadReply);
+    vorn::BuildSettings::Values values = vorn::BuildSettings::compiledValues();
+    values.configUrl = service_.configUrl();
+    const vorn::BuildSettings settings(values);
+    window_ = std::make_unique<vorn::probe::ProbeWindow>(
+        settings, vorn::platform::StandardFolders::under(home_.path()));
+    QCoro::waitFor(succeeded(window_->start(), &failure_));
+  }
+
+  vorn::testing::FakeService service_;
+  vorn::testing::KeyExchangePeer keys_{service_};
+  vorn::testing::SealedTransportPeer sealed_;
+  QTemporaryDir home_;
+  std::unique_ptr<vorn::probe::ProbeWindow> window_;
+  QString failure_;
+};
+
+void roundTrips(benchmark::State& state, const QString& path) {
+  Loopback& loopback = Loopback::instance();
+  if (!loopback.failure().isEmpty()) {
+    state.SkipWithError(loopback.failure().toStdString().c_str());
+    return;
+  }
+  const qint64 size = state.range(0);
+  for (auto _ : state) {
+    const auto reply = loopback.get(path, size);
+    if (!reply || reply->statusCode != 200 || !reply->data.is_object()) {
+      state.SkipWithError(("request failed: " + loopback.failure()).toStdString().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(reply->data);
+  }
+  state.SetBytesProcessed(state.iterations() * replyOfSize(size).size());
+}
+
+void BM_SealedRoundTrip(benchmark::State& state) { roundTrips(state, kSealedPath); }
+BENCHMARK(BM_SealedRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PlainRoundTrip(benchmark::State& state) { roundTrips(state, kPlainPath); }
+BENCHMARK(BM_PlainRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  Loopback::slot().reset();
+  benchmark::Shutdown();
+  return 0;
+}

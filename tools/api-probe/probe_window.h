@@ -1,0 +1,61 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "platform/folders/standard_folders.h"
+#include "platform/http/http_response.h"
+#include "platform/http/request_options.h"
+
+namespace vorn {
+class ApiConfig;
+class ApiService;
+class AuthService;
+class BuildSettings;
+class DesktopPreferences;
+class DiagnosticLogService;
+class EncryptionService;
+class NativeCrypto;
+class TokenProtector;
+namespace platform {
+class HttpClient;
+}
+}  // namespace vorn
+
+namespace vorn::probe {
+
+// The API side of one main window, built as the program builds it: the
+// diagnostic log, preferences and session (for the device id and tokens)
+// over the given folders, the configuration from the build settings, the
+// shared HTTP client, the session keys and the API service with its stages.
+// No window, no sign-in.
+class ProbeWindow {
+ public:
+  ProbeWindow(const BuildSettings& settings, const platform::StandardFolders& folders);
+  ~ProbeWindow();
+  ProbeWindow(const ProbeWindow&) = delete;
+  ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+  // The log and the session, then the configuration, the server choice and
+  // the client's stages. A failure leaves the window unusable.
+  QCoro::Task<void> start();
+  // One request through the shared client, every stage included.
+  QCoro::Task<platform::HttpResponse> send(platform::RequestOptions options);
+
+  ApiService& api() const { return *api_; }
+
+ private:
+  // Declared in the order of use: each is destroyed before what it uses.
+  std::unique_ptr<DiagnosticLogService> log_;
+  std::unique_ptr<TokenProtector> protector_;
+  std::unique_ptr<DesktopPreferences> preferences_;
+  std::unique_ptr<AuthService> auth_;
+  std::unique_ptr<ApiConfig> config_;
+  std::unique_ptr<platform::HttpClient> client_;
+  std::unique_ptr<NativeCrypto> crypto_;
+  std::unique_ptr<EncryptionService> encryption_;
+  std::unique_ptr<ApiService> api_;
+};
+
+}  // namespace vorn::probe
