@@ -126,9 +126,6 @@ void FakeService::setHealthReply(const FakeReply& reply) { setReply("GET", kHeal
 
 void FakeService::acceptConnections() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    // The head and the body are separate writes: without this the body waits
-    // for the client's delayed acknowledgement (about 40 ms per reply).
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     new HttpConnection(
         socket, HttpConnection::Requests::keepAlive,
         [this](const RecordedRequest& request) { return onWire(request, dispatch(request)); },

@@ -91,6 +91,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Requests requests, Dispatch d
                                QObject* parent)
     : QObject(parent), socket_(socket), requests_(requests), dispatch_(std::move(dispatch)) {
   socket->setParent(this);
+  // The head and the body are separate writes: without this the body waits
+  // for the client's delayed acknowledgement (about 40 ms per reply).
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
   connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
   readAvailable();
