@@ -47,7 +47,7 @@ TEST_F(ListingTest, CategoryFiltersNarrowTheListing) {
     EXPECT_EQ(data["total"], data["list"].size());
     for (const Json& video : data["list"]) EXPECT_TRUE(entry.holds(video)) << video.dump();
   }
-  EXPECT_EQ(call("GET", "/api/category?type=0&page=1&limit=45").data()["total"], 44);
+  EXPECT_EQ(call("GET", "/api/category?type=0&page=1&limit=45").data()["total"], 45);
   EXPECT_EQ(call("GET", "/api/category?type=77").data()["list"].size(), 0u);
 }
 
@@ -60,8 +60,8 @@ TEST_F(ListingTest, CategoryPagesFollowOneAnotherInTheChosenOrder) {
     for (qint64 id : ids(data["list"])) paged.push_back(id);
     EXPECT_EQ(data["has_more"], page < 3);
   }
-  EXPECT_EQ(paged.size(), 44u);
-  EXPECT_EQ(QSet<qint64>(paged.begin(), paged.end()).size(), 44);
+  EXPECT_EQ(paged.size(), 45u);
+  EXPECT_EQ(QSet<qint64>(paged.begin(), paged.end()).size(), 45);
 
   const Json all = call("GET", "/api/category?type=0&sort=score&page=1&limit=100").data()["list"];
   for (std::size_t i = 1; i < all.size(); ++i) {
@@ -123,7 +123,7 @@ TEST_F(ListingTest, RankingsPageByTwentyAndFilterByCategory) {
   const Json third = call("GET", "/api/rank?board=day&page=3&page_size=20").data();
   EXPECT_EQ(first["list"].size(), 20u);
   EXPECT_EQ(first["has_more"], true);
-  EXPECT_EQ(third["list"].size(), 4u);
+  EXPECT_EQ(third["list"].size(), 5u);
   EXPECT_EQ(third["has_more"], false);
   EXPECT_EQ(second["list"][0]["rank"], 21);
   EXPECT_GE(first["list"][19]["heat_value"].get<qint64>(),
