@@ -1,10 +1,9 @@
 #include "app/app_context.h"
 
-#include "app/config/api_config.h"
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
-#include "app/crypto/native_crypto.h"
 #include "app/services/api_service.h"
+#include "app/services/api_stack.h"
 #include "app/services/auth_service.h"
 #include "app/services/boss_key_service.h"
 #include "app/services/desktop_font_scale_service.h"
@@ -17,7 +16,6 @@
 #include "app/services/token_protector.h"
 #include "app/services/window_close_preference_service.h"
 #include "platform/engine/engine.h"
-#include "platform/http/http_client.h"
 
 namespace vorn {
 
@@ -55,37 +53,27 @@ AppContext::AppContext(platform::Engine* engine)
 
 void AppContext::createApiServices() {
   buildSettings_ = std::make_unique<BuildSettings>(BuildSettings::fromEnvironment());
-  apiConfig_ = std::make_unique<ApiConfig>(ApiConfig::Sources::fromBuildSettings(*buildSettings_));
-  apiClient_ = std::make_unique<platform::HttpClient>();
-  crypto_ = std::make_unique<NativeCrypto>(buildSettings_->rsaPublicKeyPem(),
-                                           buildSettings_->challengeKey());
-
-  EncryptionService::Dependencies keys;
-  keys.client = apiClient_.get();
-  keys.deviceId = [auth = auth_.get()] { return auth->getDeviceId(); };
+  EncryptionService::MainSessionSource mainSession;
   if (isPlayerWindow()) {
-    keys.mainSession = [windows = playerWindows_.get()] {
+    mainSession = [windows = playerWindows_.get()] {
       return windows->getMainEncryptionSession();
     };
   }
-  encryption_ = std::make_unique<EncryptionService>(*crypto_, std::move(keys));
-  encryption_->setPlayerWindowMode(isPlayerWindow());
-
-  ApiService::Dependencies api;
-  api.client = apiClient_.get();
-  api.config = apiConfig_.get();
-  api.encryption = encryption_.get();
-  api.auth = auth_.get();
-  api.log = diagnosticLog_.get();
-  api.appSignature = buildSettings_->appSignature();
-  api_ = std::make_unique<ApiService>(std::move(api));
-  auth_->setVipStatusSource(api_.get());
+  api_ = std::make_unique<ApiStack>(*buildSettings_, *auth_, *diagnosticLog_,
+                                    std::move(mainSession));
+  auth_->setVipStatusSource(&api_->api());
 }
+
+ApiConfig& AppContext::apiConfig() const { return api_->config(); }
+
+EncryptionService& AppContext::encryption() const { return api_->encryption(); }
+
+ApiService& AppContext::api() const { return api_->api(); }
 
 platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
   MainWindowMethodHandler::Services services =
       MainWindowMethodHandler::servicesOf(*preferences_, *auth_);
-  services.encryptionSessionForPlayer = [encryption = encryption_.get()] {
+  services.encryptionSessionForPlayer = [encryption = &api_->encryption()] {
     return encryption->currentSessionForPlayer();
   };
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();

@@ -9,13 +9,13 @@
 
 namespace vorn::platform {
 class Engine;
-class HttpClient;
-}  // namespace vorn::platform
+}
 
 namespace vorn {
 
 class ApiConfig;
 class ApiService;
+class ApiStack;
 class AuthService;
 class BossKeyService;
 class BuildSettings;
@@ -24,7 +24,6 @@ class DesktopFontScaleService;
 class DesktopPreferences;
 class DiagnosticLogService;
 class EncryptionService;
-class NativeCrypto;
 class NavigationController;
 class PlayerWindowService;
 class PreferenceRelay;
@@ -66,9 +65,9 @@ class AppContext : public QObject {
   // player window copies the main window's) and the shared client with its
   // stages. ApiService::init() loads the configuration on first use.
   const BuildSettings& buildSettings() const { return *buildSettings_; }
-  ApiConfig& apiConfig() const { return *apiConfig_; }
-  EncryptionService& encryption() const { return *encryption_; }
-  ApiService& api() const { return *api_; }
+  ApiConfig& apiConfig() const;
+  EncryptionService& encryption() const;
+  ApiService& api() const;
 
   // Main window: what it serves to the player window over the window channel
   // (preferences, session, encryption session).
@@ -93,11 +92,7 @@ class AppContext : public QObject {
   std::unique_ptr<BossKeyService> bossKey_;
   std::unique_ptr<NavigationController> navigation_;
   std::unique_ptr<BuildSettings> buildSettings_;
-  std::unique_ptr<ApiConfig> apiConfig_;
-  std::unique_ptr<platform::HttpClient> apiClient_;
-  std::unique_ptr<NativeCrypto> crypto_;
-  std::unique_ptr<EncryptionService> encryption_;
-  std::unique_ptr<ApiService> api_;
+  std::unique_ptr<ApiStack> api_;
 };
 
 // The player window is the one whose launch text is a JSON object with

@@ -9,18 +9,13 @@
 #include "platform/http/request_options.h"
 
 namespace vorn {
-class ApiConfig;
 class ApiService;
+class ApiStack;
 class AuthService;
 class BuildSettings;
 class DesktopPreferences;
 class DiagnosticLogService;
-class EncryptionService;
-class NativeCrypto;
 class TokenProtector;
-namespace platform {
-class HttpClient;
-}
 }  // namespace vorn
 
 namespace vorn::probe {
@@ -43,7 +38,7 @@ class ProbeWindow {
   // One request through the shared client, every stage included.
   QCoro::Task<platform::HttpResponse> send(platform::RequestOptions options);
 
-  ApiService& api() const { return *api_; }
+  ApiService& api() const;
 
  private:
   // Declared in the order of use: each is destroyed before what it uses.
@@ -51,11 +46,7 @@ class ProbeWindow {
   std::unique_ptr<TokenProtector> protector_;
   std::unique_ptr<DesktopPreferences> preferences_;
   std::unique_ptr<AuthService> auth_;
-  std::unique_ptr<ApiConfig> config_;
-  std::unique_ptr<platform::HttpClient> client_;
-  std::unique_ptr<NativeCrypto> crypto_;
-  std::unique_ptr<EncryptionService> encryption_;
-  std::unique_ptr<ApiService> api_;
+  std::unique_ptr<ApiStack> api_;
 };
 
 }  // namespace vorn::probe
