@@ -1,6 +1,7 @@
 #include "app/services/api_request_values.h"
 
 #include <QByteArray>
+#include <utility>
 
 namespace vorn::request_values {
 
@@ -21,6 +22,14 @@ const Json* member(const RequestOptions& options, const char* key) {
 }
 
 }  // namespace
+
+RequestOptions newRequest(const QString& method, const QString& path, QueryParameters query) {
+  RequestOptions options;
+  options.method = method;
+  options.path = path;
+  options.query = std::move(query);
+  return options;
+}
 
 void setOwner(RequestOptions& options, const AuthSession& owner) {
   if (!options.extra.is_object()) options.extra = Json::object();

@@ -40,6 +40,10 @@ inline const QString kSealedPath = QStringLiteral("/api/sync/push");
 
 // Marks the request as acting for `owner`; the request stage cancels it once
 // that session is no longer current.
+// A request of `method` to `path` with `query`; everything else the client's.
+platform::RequestOptions newRequest(const QString& method, const QString& path,
+                                    platform::QueryParameters query = {});
+
 void setOwner(platform::RequestOptions& options, const AuthSession& owner);
 // The owner, when the request names one in the {"account", "sessionId"} form.
 std::optional<AuthSession> ownerOf(const platform::RequestOptions& options);

@@ -26,10 +26,7 @@ constexpr int kFavoritesPageSize = 500;
 constexpr int kFeedbackPageSize = 50;
 
 RequestOptions requestTo(const char* method, const char* path) {
-  RequestOptions options;
-  options.method = QString::fromLatin1(method);
-  options.path = QString::fromLatin1(path);
-  return options;
+  return request_values::newRequest(QString::fromLatin1(method), QString::fromLatin1(path));
 }
 
 // A synchronisation request acts for `owner`, or for whoever is signed in

@@ -34,16 +34,8 @@ constexpr int kSuggestionLimit = 8;
 constexpr int kCommentReplyLimit = 10;
 constexpr int kNotFound = 404;
 
-RequestOptions makeRequest(const QString& method, const QString& path, QueryParameters query = {}) {
-  RequestOptions options;
-  options.method = method;
-  options.path = path;
-  options.query = std::move(query);
-  return options;
-}
-
 RequestOptions makeGet(const QString& path, QueryParameters query = {}) {
-  return makeRequest(QStringLiteral("GET"), path, std::move(query));
+  return request_values::newRequest(QStringLiteral("GET"), path, std::move(query));
 }
 
 QString number(qint64 value) { return QString::number(value); }
@@ -496,7 +488,7 @@ QCoro::Task<ApiService::Json> ApiService::createComment(QString content,
   body["content"] = content.toStdString();
   if (parentId) body["parent_id"] = *parentId;
   if (replyToCommentId) body["reply_to_comment_id"] = *replyToCommentId;
-  RequestOptions request = makeRequest(QStringLiteral("POST"), QStringLiteral("/api/comments"));
+  RequestOptions request = request_values::newRequest(QStringLiteral("POST"), QStringLiteral("/api/comments"));
   request.body = std::move(body);
   const HttpResponse reply = co_await client->request(std::move(request));
   co_return commentResponseData(reply.data);
@@ -505,7 +497,7 @@ QCoro::Task<ApiService::Json> ApiService::createComment(QString content,
 QCoro::Task<void> ApiService::toggleCommentLike(qint64 commentId, bool likedNow) {
   HttpClient* client = dependencies_.client;
   RequestOptions request =
-      makeRequest(likedNow ? QStringLiteral("DELETE") : QStringLiteral("POST"),
+      request_values::newRequest(likedNow ? QStringLiteral("DELETE") : QStringLiteral("POST"),
                   QStringLiteral("/api/comments/") + number(commentId) + QStringLiteral("/like"));
   const HttpResponse reply = co_await client->request(std::move(request));
   commentResponseData(reply.data);

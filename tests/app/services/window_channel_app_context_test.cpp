@@ -51,6 +51,18 @@ class WindowChannelAppContextTest : public ::testing::Test {
     qunsetenv("VORN_APP_SUPPORT_DIR");
   }
 
+  // A main window whose configuration comes from `service`, with its session
+  // and API initialised.
+  AppContext& openMainWindowServedBy(const testing::FakeService& service) {
+    qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
+    const int mainId = WindowRegistry::instance().createWindow(QString());
+    qunsetenv("VORN_CONFIG_URL");
+    AppContext& main = *contexts_.at(mainId);
+    expectValue(main.auth().init());
+    expectValue(main.api().init());
+    return main;
+  }
+
   QTemporaryDir root_;
   std::map<int, AppContext*> contexts_;
 };
@@ -103,12 +115,7 @@ TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKe
   ASSERT_TRUE(service.listen());
   service.configDocument();
   testing::KeyExchangePeer keys{service};
-  qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
-  const int mainId = WindowRegistry::instance().createWindow(QString());
-  qunsetenv("VORN_CONFIG_URL");
-  AppContext& main = *contexts_.at(mainId);
-  expectValue(main.auth().init());
-  expectValue(main.api().init());
+  AppContext& main = openMainWindowServedBy(service);
   expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
   AppContext& player = *std::prev(contexts_.end())->second;
   expectValue(player.auth().init());
@@ -133,12 +140,7 @@ TEST_F(WindowChannelAppContextTest, TheSessionAsksTheWindowsApiForTheVipStatus) 
                                {"msg", "ok"},
                                {"data", {{"is_vip", true}, {"vip_expire", "2099-01-01T00:00:00Z"}}}});
                     }));
-  qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
-  const int mainId = WindowRegistry::instance().createWindow(QString());
-  qunsetenv("VORN_CONFIG_URL");
-  AppContext& main = *contexts_.at(mainId);
-  expectValue(main.auth().init());
-  expectValue(main.api().init());
+  AppContext& main = openMainWindowServedBy(service);
   const testing::ServiceTokens::Pair pair = sealed.tokens().issue();
   expectValue(main.auth().saveTokens(pair.accessToken, pair.refreshToken));
 
