@@ -35,14 +35,22 @@ EncryptedPayload SealedMessage::seal(const SessionKeySnapshot& keys, const QByte
                                      qint64 nowMs) {
   const QByteArray aesKey = decodeKey(keys.aesKey);
   const QByteArray hmacKey = decodeKey(keys.hmacKey);
-  EncryptedPayload payload;
-  payload.c = QString::fromLatin1(
+  const QByteArray bundle =
       NativeCrypto::aesGcmSeal(aesKey, NativeCrypto::randomBytes(kNonceSize), plaintext)
-          .toBase64());
-  payload.t = QString::number(nowMs);
-  payload.n = QString::fromLatin1(NativeCrypto::randomBytes(kTraceSize).toHex());
-  payload.s = QString::fromLatin1(
-      NativeCrypto::hmacSha256(hmacKey, (payload.c + payload.t + payload.n).toUtf8()).toHex());
+          .toBase64();
+  const QByteArray time = QByteArray::number(nowMs);
+  const QByteArray trace = NativeCrypto::randomBytes(kTraceSize).toHex();
+  // The signed text is c + t + n, all ASCII: built once as bytes, since a
+  // large body would otherwise be copied through UTF-16 and back.
+  QByteArray signedText;
+  signedText.reserve(bundle.size() + time.size() + trace.size());
+  signedText.append(bundle).append(time).append(trace);
+
+  EncryptedPayload payload;
+  payload.s = QString::fromLatin1(NativeCrypto::hmacSha256(hmacKey, signedText).toHex());
+  payload.c = QString::fromLatin1(bundle);
+  payload.t = QString::fromLatin1(time);
+  payload.n = QString::fromLatin1(trace);
   payload.keys = keys;
   return payload;
 }
