@@ -6,38 +6,29 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/async/captured_outcome.h"
 
 namespace vorn::platform::testing {
 
 // QCoro's waitFor never returns when the task fails, so the tests wait for a
-// task through this wrapper, which always completes.
+// task through the outcome capture, which always completes.
 template <typename T>
-struct Outcome {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T>& task) {
-  Outcome<T> outcome;
-  try {
-    outcome.value.emplace(co_await task);
-  } catch (...) {
-    outcome.error = std::current_exception();
-  }
-  co_return outcome;
+CapturedOutcome<T> settle(QCoro::Task<T>& task) {
+  return QCoro::waitFor(captureOutcome(std::move(task)));
 }
 
 // Waits for `task` and gives its failure (null when it succeeded).
 template <typename T>
 std::exception_ptr failureOf(QCoro::Task<T>& task) {
-  return QCoro::waitFor(settle(task)).error;
+  return settle(task).error;
 }
 
 // Waits for `task` and gives its value; a failure fails the test.
 template <typename T>
 T valueOf(QCoro::Task<T>& task) {
-  auto outcome = QCoro::waitFor(settle(task));
+  CapturedOutcome<T> outcome = settle(task);
   if (outcome.error) {
     try {
       std::rethrow_exception(outcome.error);
