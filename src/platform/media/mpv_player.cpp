@@ -516,26 +516,21 @@ void MpvPlayer::resetMediaState() {
 }
 
 QFuture<MpvPlayer::Reply> MpvPlayer::command(const QVariantList& arguments) {
-  QPromise<Reply> promise;
-  promise.start();
-  QFuture<Reply> future = promise.future();
-  if (!session_->handle) {
-    promise.addResult(Reply{kReleasedCode, {}});
-    promise.finish();
-    return future;
-  }
-  const uint64_t id = nextRequestId_++;
-  mpv::NodeBuilder node{QVariant(arguments)};
-  if (int rc = mpv_command_node_async(session_->handle, id, node.node()); rc < 0) {
-    promise.addResult(Reply{rc, {}});
-    promise.finish();
-    return future;
-  }
-  pending_.emplace(id, std::move(promise));
-  return future;
+  return sendAsync([&arguments](mpv_handle* handle, uint64_t id) {
+    mpv::NodeBuilder node{QVariant(arguments)};
+    return mpv_command_node_async(handle, id, node.node());
+  });
 }
 
 QFuture<MpvPlayer::Reply> MpvPlayer::setProperty(const char* name, const QVariant& value) {
+  return sendAsync([name, &value](mpv_handle* handle, uint64_t id) {
+    mpv::NodeBuilder node{value};
+    return mpv_set_property_async(handle, id, name, MPV_FORMAT_NODE, node.node());
+  });
+}
+
+QFuture<MpvPlayer::Reply> MpvPlayer::sendAsync(
+    const std::function<int(mpv_handle*, uint64_t)>& submit) {
   QPromise<Reply> promise;
   promise.start();
   QFuture<Reply> future = promise.future();
@@ -545,9 +540,7 @@ QFuture<MpvPlayer::Reply> MpvPlayer::setProperty(const char* name, const QVarian
     return future;
   }
   const uint64_t id = nextRequestId_++;
-  mpv::NodeBuilder node{value};
-  if (int rc = mpv_set_property_async(session_->handle, id, name, MPV_FORMAT_NODE, node.node());
-      rc < 0) {
+  if (const int rc = submit(session_->handle, id); rc < 0) {
     promise.addResult(Reply{rc, {}});
     promise.finish();
     return future;

@@ -5,12 +5,15 @@
 #include <QVariant>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
+
+struct mpv_handle;
 
 namespace vorn::platform {
 
@@ -68,6 +71,9 @@ class MpvPlayer final : public MediaPlayer {
 
   QFuture<Reply> command(const QVariantList& arguments);
   QFuture<Reply> setProperty(const char* name, const QVariant& value);
+  // Gives the reply of the request that `submit` sends under the given id
+  // (its mpv error code when sending failed, or the released code).
+  QFuture<Reply> sendAsync(const std::function<int(mpv_handle*, uint64_t)>& submit);
   QCoro::Task<void> run(QVariantList arguments, QString what);
   QCoro::Task<void> assign(const char* name, QVariant value, QString what);
   void assignQuietly(const char* name, const QVariant& value);

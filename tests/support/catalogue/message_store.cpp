@@ -207,16 +207,22 @@ void MessageStore::announceCounts(qint64 userId) const {
   events_.publish(userId, QStringLiteral("unread_count"), data);
 }
 
-qint64 MessageStore::addToInbox(qint64 userId, const QString& kind, const QString& title,
-                                const QString& content, const Json& refId, const Json& extraData) {
+Json MessageStore::newNotification(const QString& kind, const QString& title,
+                                   const QString& content) {
   Json entry = Json::object();
-  const qint64 id = nextNotificationId_++;
-  entry["id"] = id;
+  entry["id"] = nextNotificationId_++;
   entry["type"] = utf8(kind);
   entry["title"] = utf8(title);
   entry["content"] = utf8(content);
   entry["created_at"] = utf8(json_values::isoTime(clock_.now()));
   entry["is_active"] = true;
+  return entry;
+}
+
+qint64 MessageStore::addToInbox(qint64 userId, const QString& kind, const QString& title,
+                                const QString& content, const Json& refId, const Json& extraData) {
+  Json entry = newNotification(kind, title, content);
+  const qint64 id = entry["id"].get<qint64>();
   entry["is_read"] = false;
   entry["ref_id"] = refId;
   // Inbox extras travel as JSON text, as the service stores them.
@@ -230,14 +236,8 @@ qint64 MessageStore::addToInbox(qint64 userId, const QString& kind, const QStrin
 }
 
 qint64 MessageStore::addGlobal(const QString& kind, const QString& title, const QString& content) {
-  Json entry = Json::object();
-  const qint64 id = nextNotificationId_++;
-  entry["id"] = id;
-  entry["type"] = utf8(kind);
-  entry["title"] = utf8(title);
-  entry["content"] = utf8(content);
-  entry["created_at"] = utf8(json_values::isoTime(clock_.now()));
-  entry["is_active"] = true;
+  Json entry = newNotification(kind, title, content);
+  const qint64 id = entry["id"].get<qint64>();
   global_.append(std::move(entry));
   return id;
 }

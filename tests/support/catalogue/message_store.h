@@ -63,6 +63,9 @@ class MessageStore {
   static QString kindOf(const Json& type);
 
  private:
+  // {"id", "type", "title", "content", "created_at", "is_active"} with the next id.
+  nlohmann::ordered_json newNotification(const QString& kind, const QString& title,
+                                         const QString& content);
   Json shownGlobal(const Json& notification, qint64 viewerId) const;
   void announceCounts(qint64 userId) const;
 
