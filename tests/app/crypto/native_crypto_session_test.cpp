@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/console_capture.h"
+#include "app/crypto/failure_text.h"
 #include "app/crypto/native_crypto.h"
 #include "app/qstring_printer.h"
 #include "platform/core/errors.h"
@@ -21,14 +22,7 @@ namespace sc = testing::service_crypto;
 
 constexpr qint64 kNow = 1'700'000'000'000;  // ms since 1970
 
-std::string failureText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using testing::failureText;
 
 class NativeCryptoSessionTest : public ::testing::Test {
  protected:

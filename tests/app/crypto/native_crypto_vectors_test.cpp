@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/crypto/failure_text.h"
 #include "app/crypto/native_crypto.h"
 #include "app/utils/config_decryptor.h"
 #include "platform/core/errors.h"
@@ -34,14 +35,7 @@ QByteArray flipped(QByteArray data, qsizetype index) {
   return data;
 }
 
-std::string failureText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using testing::failureText;
 
 TEST(NativeCryptoVectorsTest, AesCbcMatchesOpensslBothWays) {
   for (const auto& v : vectors("aes_256_cbc")) {
