@@ -2,14 +2,14 @@
 // crossing between windows is copied.
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 static void BM_CopyVideoMap(benchmark::State& state) {
-  nlohmann::ordered_json video = {{"vod_id", 42}, {"vod_name", "示例"}, {"vod_pic", "https://x/p.jpg"}};
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  vorn::Json video = {{"vod_id", 42}, {"vod_name", "示例"}, {"vod_pic", "https://x/p.jpg"}};
+  vorn::Json list = vorn::Json::array();
   for (int i = 0; i < state.range(0); ++i) list.push_back(video);
   for (auto _ : state) {
-    nlohmann::ordered_json copy = list;
+    vorn::Json copy = list;
     benchmark::DoNotOptimize(copy);
   }
 }

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "platform/storage/json_preference_file.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using vorn::platform::JsonPreferenceFile;
 
 // A store shaped like a used one: mostly short settings, a few lists and

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "app/config/build_settings.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using vorn::SealedMessage;
 using vorn::SessionKeySnapshot;
 using vorn::testing::FakeReply;

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 #include "app/app_windows_fixture.h"
-#include "app/services/auth_service.h"
-#include "app/services/desktop_preferences.h"
-#include "app/services/shared_preferences.h"
+#include "app/services/session/auth_service.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/preferences/shared_preferences.h"
 #include "support/task_outcome.h"
 
 namespace vorn {

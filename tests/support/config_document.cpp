@@ -4,12 +4,12 @@
 
 namespace vorn::testing::config_document {
 
-nlohmann::ordered_json serverEntry(const QString& url) {
+vorn::Json serverEntry(const QString& url) {
   return {{"url", url.toStdString()}, {"region", "local"}, {"weight", 100}};
 }
 
-nlohmann::ordered_json makeDocument(const QStringList& baseUrls) {
-  auto servers = nlohmann::ordered_json::array();
+vorn::Json makeDocument(const QStringList& baseUrls) {
+  auto servers = vorn::Json::array();
   for (const QString& url : baseUrls) servers.push_back(serverEntry(url));
   return {
       {"version", "1.0.0"},

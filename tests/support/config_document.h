@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/service_settings.h"
 
@@ -21,10 +21,10 @@ enum class Encoding {
 
 // A document whose "api_config" lists the given base URLs, in order, with
 // the request settings the client starts with (5000 ms, 1 retry, 1000 ms).
-nlohmann::ordered_json makeDocument(const QStringList& baseUrls);
+vorn::Json makeDocument(const QStringList& baseUrls);
 
 // One "base_urls" entry.
-nlohmann::ordered_json serverEntry(const QString& url);
+vorn::Json serverEntry(const QString& url);
 
 QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext, Encoding encoding);
 // Opens either form; throws service_crypto::CryptoError when it cannot.

@@ -2,7 +2,7 @@
 
 namespace vorn::testing {
 
-FakeReply FakeReply::json(const nlohmann::ordered_json& value, int status) {
+FakeReply FakeReply::json(const vorn::Json& value, int status) {
   return text(QByteArray::fromStdString(value.dump()), status, "application/json; charset=utf-8");
 }
 

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <utility>
 
 namespace vorn::testing {
@@ -21,7 +21,7 @@ struct FakeReply {
   // Close the connection instead of replying (a transport failure).
   bool dropConnection = false;
 
-  static FakeReply json(const nlohmann::ordered_json& value, int status = 200);
+  static FakeReply json(const vorn::Json& value, int status = 200);
   static FakeReply text(const QByteArray& body, int status = 200,
                         const QByteArray& contentType = "text/plain; charset=utf-8");
   // No body at all, e.g. 204, or a redirect status without a "Location".

@@ -77,7 +77,7 @@ QList<RecordedRequest> FakeService::requestsTo(const QString& path) const {
   return matching;
 }
 
-nlohmann::ordered_json& FakeService::configDocument() {
+vorn::Json& FakeService::configDocument() {
   if (!configDocument_) {
     if (port_ == 0) throw std::logic_error("FakeService: listen() before using the document");
     configDocument_ = config_document::makeDocument({baseUrl()});
@@ -85,7 +85,7 @@ nlohmann::ordered_json& FakeService::configDocument() {
   return *configDocument_;
 }
 
-void FakeService::setConfigDocument(nlohmann::ordered_json document) {
+void FakeService::setConfigDocument(vorn::Json document) {
   configDocument_ = std::move(document);
 }
 
@@ -111,7 +111,7 @@ FakeReply FakeService::healthReply(Health health) {
     case Health::statusNotText:
       return FakeReply::json({{"status", true}});
     case Health::missingStatus:
-      return FakeReply::json(nlohmann::ordered_json::object());
+      return FakeReply::json(vorn::Json::object());
     case Health::notJson:
       return FakeReply::text("ok");
     case Health::noContent:

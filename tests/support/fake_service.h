@@ -7,7 +7,7 @@
 #include <QTcpServer>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <utility>
 
@@ -69,8 +69,8 @@ class FakeService : public QObject {
 
   // The configuration document. Built on first use (after listen()) with this
   // service as the only base URL; changes apply to the next fetch.
-  nlohmann::ordered_json& configDocument();
-  void setConfigDocument(nlohmann::ordered_json document);
+  vorn::Json& configDocument();
+  void setConfigDocument(vorn::Json document);
   void setConfigEncoding(config_document::Encoding encoding) { configEncoding_ = encoding; }
   config_document::Encoding configEncoding() const { return configEncoding_; }
   // Serves the document at one more path (besides "/zelk.json").
@@ -97,7 +97,7 @@ class FakeService : public QObject {
   std::map<std::pair<QByteArray, QString>, Handler> routes_;
   Handler fallback_;
   QList<RecordedRequest> requests_;
-  std::optional<nlohmann::ordered_json> configDocument_;
+  std::optional<vorn::Json> configDocument_;
   config_document::Encoding configEncoding_ = config_document::Encoding::base64;
 };
 

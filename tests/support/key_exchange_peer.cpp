@@ -15,7 +15,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 namespace sc = service_crypto;
 
 constexpr int kSessionKeySize = 32;

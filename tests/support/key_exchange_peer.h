@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "support/fake_reply.h"
@@ -59,12 +59,12 @@ class KeyExchangePeer {
   void setSessionLifetime(std::chrono::seconds lifetime);
   void setExpiryForm(ExpiryForm form);
   // Changes the answer's plaintext JSON before it is sealed.
-  void setAnswerEditor(std::function<void(nlohmann::ordered_json& answer)> editor);
+  void setAnswerEditor(std::function<void(vorn::Json& answer)> editor);
 
   // What happened.
   QStringList issuedChallenges() const;
   // Every opened exchange payload in arrival order, members as sent.
-  QList<nlohmann::ordered_json> openedPayloads() const;
+  QList<vorn::Json> openedPayloads() const;
   QList<Session> sessions() const;
   std::optional<Session> session(const QString& id) const;
   std::optional<Session> latestSessionFor(const QString& deviceId) const;

@@ -13,7 +13,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 namespace sc = service_crypto;
 
 bool sameBytes(const QByteArray& a, const QByteArray& b) {

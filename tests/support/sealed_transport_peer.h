@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/fake_reply.h"
 #include "support/key_exchange_peer.h"

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <stdexcept>
 
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 [[noreturn]] void fail(const QString& file, const QString& what) {
   throw std::runtime_error(QStringLiteral("%1: %2").arg(file, what).toStdString());

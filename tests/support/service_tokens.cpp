@@ -3,11 +3,11 @@
 #include <QSet>
 #include <QUuid>
 #include <deque>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn::testing {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 struct ServiceTokens::State {
   QSet<QString> validAccess;

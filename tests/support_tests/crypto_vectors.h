@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn::testing {
 

@@ -11,7 +11,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 namespace sc = service_crypto;
 
 class KeyExchangePeerTest : public ::testing::Test {

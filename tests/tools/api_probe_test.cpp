@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
@@ -18,7 +18,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 struct ProbeRun {
   int exitCode = -1;

@@ -13,7 +13,7 @@ const QByteArray kPrefix = QByteArrayLiteral("vorn-api-probe: ");
 
 QByteArray ProbeReport::replyText(const platform::HttpResponse& reply) {
   const std::string json =
-      reply.data.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      reply.data.dump(2, ' ', false, vorn::Json::error_handler_t::replace);
   return QByteArrayLiteral("HTTP ") + QByteArray::number(reply.statusCode) + '\n' +
          QByteArray::fromStdString(json) + '\n';
 }

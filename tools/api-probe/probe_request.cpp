@@ -1,7 +1,7 @@
 #include "probe_request.h"
 
 #include <QUrl>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "platform/core/errors.h"
 
@@ -37,8 +37,8 @@ platform::RequestOptions ProbeRequest::parse(const QString& method, const QStrin
   options.path = queryStart < 0 ? pathAndQuery : pathAndQuery.left(queryStart);
   if (queryStart >= 0) options.query = decodeQuery(QStringView(pathAndQuery).mid(queryStart + 1));
   if (jsonBody) {
-    nlohmann::ordered_json body =
-        nlohmann::ordered_json::parse(jsonBody->toStdString(), nullptr, false);
+    vorn::Json body =
+        vorn::Json::parse(jsonBody->toStdString(), nullptr, false);
     if (body.is_discarded()) {
       throw platform::InvalidArgumentError(QStringLiteral("JSON-BODY is not JSON: ") + *jsonBody);
     }

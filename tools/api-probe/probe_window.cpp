@@ -1,12 +1,12 @@
 #include "probe_window.h"
 
 #include "app/config/build_settings.h"
-#include "app/services/api_service.h"
-#include "app/services/api_stack.h"
-#include "app/services/auth_service.h"
-#include "app/services/desktop_preferences.h"
-#include "app/services/diagnostic_log_service.h"
-#include "app/services/token_protector.h"
+#include "app/services/api/api_service.h"
+#include "app/services/api/api_stack.h"
+#include "app/services/session/auth_service.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/services/session/token_protector.h"
 #include "platform/http/http_client.h"
 
 namespace vorn::probe {

@@ -16,7 +16,7 @@
 namespace vorn {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using platform::Error;
 using platform::FormatError;
 using platform::HttpResponse;

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "app/config/version_config.h"
@@ -67,7 +67,7 @@ class ApiConfig {
   qint64 maxRetries() const;
   qint64 retryDelayMs() const;
   // The document's "request"."security" object, when it had one.
-  std::optional<nlohmann::ordered_json> security() const;
+  std::optional<vorn::Json> security() const;
   // The last document read (it stays after a failed server choice).
   std::optional<VersionConfig> document() const;
 

@@ -5,7 +5,7 @@
 
 namespace vorn {
 
-ApiConfigModel ApiConfigModel::fromJson(const nlohmann::ordered_json& json, const QString& where) {
+ApiConfigModel ApiConfigModel::fromJson(const vorn::Json& json, const QString& where) {
   using namespace config_json;
   ApiConfigModel model;
   const auto& servers = requireArray(json, "base_urls", where);

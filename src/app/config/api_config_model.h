@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "app/config/request_config.h"
 #include "app/config/server_url.h"
@@ -16,7 +16,7 @@ struct ApiConfigModel {
   Strategy strategy;
   RequestConfig request;
 
-  static ApiConfigModel fromJson(const nlohmann::ordered_json& json, const QString& where);
+  static ApiConfigModel fromJson(const vorn::Json& json, const QString& where);
 };
 
 }  // namespace vorn

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 // Strict reading of the configuration document: every required member must
 // be present with its type, else the whole document is rejected with a
 // FormatError naming the member ("api_config.base_urls[0].weight").
 namespace vorn::config_json {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 const Json& requireObject(const Json& parent, const char* name, const QString& where);
 const Json& requireArray(const Json& parent, const char* name, const QString& where);

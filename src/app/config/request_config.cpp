@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-RequestConfig RequestConfig::fromJson(const nlohmann::ordered_json& json, const QString& where) {
+RequestConfig RequestConfig::fromJson(const vorn::Json& json, const QString& where) {
   using namespace config_json;
   RequestConfig config;
   config.timeoutMs = requireInteger(json, "timeout_ms", where);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 namespace vorn {
@@ -13,9 +13,9 @@ struct RequestConfig {
   qint64 maxRetries = 0;
   qint64 retryDelayMs = 0;
   // The "security" object when it is one; else absent.
-  std::optional<nlohmann::ordered_json> security;
+  std::optional<vorn::Json> security;
 
-  static RequestConfig fromJson(const nlohmann::ordered_json& json, const QString& where);
+  static RequestConfig fromJson(const vorn::Json& json, const QString& where);
 };
 
 }  // namespace vorn

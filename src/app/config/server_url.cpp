@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-ServerUrl ServerUrl::fromJson(const nlohmann::ordered_json& json, const QString& where) {
+ServerUrl ServerUrl::fromJson(const vorn::Json& json, const QString& where) {
   const QString url = config_json::requireString(json, "url", where).trimmed();
   config_json::requireString(json, "region", where);
   config_json::requireInteger(json, "weight", where);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -11,7 +11,7 @@ struct ServerUrl {
 
   // Requires "url" (text), "region" (text) and "weight" (integer); an address
   // that is not usable fails with FormatError "服务器地址无效".
-  static ServerUrl fromJson(const nlohmann::ordered_json& json, const QString& where);
+  static ServerUrl fromJson(const vorn::Json& json, const QString& where);
 };
 
 }  // namespace vorn

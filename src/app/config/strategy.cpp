@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-Strategy Strategy::fromJson(const nlohmann::ordered_json& json, const QString& where) {
+Strategy Strategy::fromJson(const vorn::Json& json, const QString& where) {
   using namespace config_json;
   Strategy strategy;
   strategy.mode = requireString(json, "mode", where);

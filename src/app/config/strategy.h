@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -13,7 +13,7 @@ struct Strategy {
   bool autoSwitch = false;
   qint64 healthCheckIntervalMs = 0;
 
-  static Strategy fromJson(const nlohmann::ordered_json& json, const QString& where);
+  static Strategy fromJson(const vorn::Json& json, const QString& where);
 };
 
 }  // namespace vorn

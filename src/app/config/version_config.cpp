@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-VersionConfig VersionConfig::fromJson(const nlohmann::ordered_json& json) {
+VersionConfig VersionConfig::fromJson(const vorn::Json& json) {
   return VersionConfig{ApiConfigModel::fromJson(
       config_json::requireObject(json, "api_config", QString()), QStringLiteral("api_config"))};
 }

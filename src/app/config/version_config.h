@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "app/config/api_config_model.h"
 
@@ -12,7 +12,7 @@ struct VersionConfig {
   ApiConfigModel apiConfig;
 
   // Requires "api_config" (an object) read strictly as ApiConfigModel.
-  static VersionConfig fromJson(const nlohmann::ordered_json& json);
+  static VersionConfig fromJson(const vorn::Json& json);
 };
 
 }  // namespace vorn

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "app/crypto/exchange_payload.h"
@@ -64,7 +64,7 @@ class NativeCrypto {
   // number (truncated) or a text holding an integer; a whole value above
   // 99999999999 is milliseconds, any other seconds. Absent or unparsable:
   // none. A value outside the range of dates fails with FormatError.
-  static std::optional<qint64> readExpiresAt(const nlohmann::ordered_json& answer);
+  static std::optional<qint64> readExpiresAt(const vorn::Json& answer);
 
   // Primitives.
   static QByteArray randomBytes(int count);

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "app/crypto/session_key_snapshot.h"
 #include "platform/http/request_options.h"
@@ -23,7 +23,7 @@ struct OpenedReply {
   QByteArray plaintext;
   // By the response type: the parsed JSON, the text as a JSON string, or null
   // for bytes.
-  nlohmann::ordered_json data;
+  vorn::Json data;
 };
 
 // The cryptography of the sealed transport. Pure functions of their

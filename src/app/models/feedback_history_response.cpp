@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 FeedbackHistoryResponse FeedbackHistoryResponse::fromJson(const Json& data) {
   FeedbackHistoryResponse response;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <vector>
 
 #include "app/models/feedback_record_model.h"
@@ -15,7 +15,7 @@ struct FeedbackHistoryResponse {
   // The "data" object of the history reply: "items" when it is a list, its
   // maps each read as a record (anything else skipped); has-more only when
   // "has_more" is the boolean true. Never fails.
-  static FeedbackHistoryResponse fromJson(const nlohmann::ordered_json& data);
+  static FeedbackHistoryResponse fromJson(const vorn::Json& data);
 };
 
 }  // namespace vorn

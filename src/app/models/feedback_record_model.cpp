@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 namespace {
 

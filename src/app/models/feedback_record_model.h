@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "app/models/feedback_status.h"
@@ -29,7 +29,7 @@ struct FeedbackRecordModel {
   // text form; "admin_remark" none for null; "created_at" as ISO-8601, the
   // start of 1970 when null or unreadable; "updated_at" likewise, the created
   // time when null or unreadable. Times are local.
-  static FeedbackRecordModel fromJson(const nlohmann::ordered_json& map);
+  static FeedbackRecordModel fromJson(const vorn::Json& map);
 };
 
 }  // namespace vorn

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -14,7 +14,7 @@ struct RotateCaptchaModel {
   // "id", "master_image" and "thumb_image", each a text or null (null and
   // absent give the empty text). A value of another kind, or a value that is
   // not a map, fails with FormatError.
-  static RotateCaptchaModel fromJson(const nlohmann::ordered_json& map);
+  static RotateCaptchaModel fromJson(const vorn::Json& map);
 };
 
 }  // namespace vorn

@@ -9,7 +9,7 @@
 namespace vorn {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using platform::FormatError;
 using platform::StateError;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -25,11 +25,11 @@ class ApiDecryptor {
   QString decrypt(const QString& text) const;
 
   // The same with explicit settings (a string-keyed map).
-  static QString decrypt(const QString& text, const nlohmann::ordered_json& security);
-  nlohmann::ordered_json defaults() const;
+  static QString decrypt(const QString& text, const vorn::Json& security);
+  vorn::Json defaults() const;
   // An integer above 0 as it is; anything else written as text and parsed as
   // a whole decimal integer; 5000 when that fails. Absent reads as "".
-  static int readIterations(const nlohmann::ordered_json* value);
+  static int readIterations(const vorn::Json* value);
 
  private:
   const ApiConfig& config_;

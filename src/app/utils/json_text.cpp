@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-std::optional<QString> jsonTextForm(const nlohmann::ordered_json& value) {
+std::optional<QString> jsonTextForm(const vorn::Json& value) {
   if (value.is_null() || value.is_discarded()) return std::nullopt;
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString::fromStdString(value.dump());

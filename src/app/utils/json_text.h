@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 namespace vorn {
@@ -10,6 +10,6 @@ namespace vorn {
 // it is, an integer in decimal, a real as JSON writes it ("1.5", "1.0"), a
 // boolean as "true" or "false", a list or map as its JSON text. Nothing for
 // null (and for an absent value).
-std::optional<QString> jsonTextForm(const nlohmann::ordered_json& value);
+std::optional<QString> jsonTextForm(const vorn::Json& value);
 
 }  // namespace vorn

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <string>
 
 namespace vorn::platform {
@@ -11,12 +11,12 @@ namespace vorn::platform {
 // standard codec's kinds.
 struct MethodCall {
   std::string method;
-  nlohmann::ordered_json arguments;
+  vorn::Json arguments;
 };
 
 // Serves the calls that arrive on one side of a method channel. The returned
 // value is the reply; a thrown error fails the call on the calling side.
 using MethodCallHandler =
-    std::function<QCoro::Task<nlohmann::ordered_json>(const MethodCall& call)>;
+    std::function<QCoro::Task<vorn::Json>(const MethodCall& call)>;
 
 }  // namespace vorn::platform

@@ -23,19 +23,19 @@ MethodChannel::~MethodChannel() {
   }
 }
 
-QCoro::Task<nlohmann::ordered_json> MethodChannel::invokeApp(std::string method,
-                                                             nlohmann::ordered_json arguments) {
+QCoro::Task<vorn::Json> MethodChannel::invokeApp(std::string method,
+                                                             vorn::Json arguments) {
   return invoke(&MethodChannel::appHandler_, std::move(method), std::move(arguments));
 }
 
-QCoro::Task<nlohmann::ordered_json> MethodChannel::invokeHost(std::string method,
-                                                              nlohmann::ordered_json arguments) {
+QCoro::Task<vorn::Json> MethodChannel::invokeHost(std::string method,
+                                                              vorn::Json arguments) {
   return invoke(&MethodChannel::hostHandler_, std::move(method), std::move(arguments));
 }
 
-QCoro::Task<nlohmann::ordered_json> MethodChannel::invoke(MethodCallHandler MethodChannel::*handler,
+QCoro::Task<vorn::Json> MethodChannel::invoke(MethodCallHandler MethodChannel::*handler,
                                                           std::string method,
-                                                          nlohmann::ordered_json arguments) {
+                                                          vorn::Json arguments) {
   requireStandardCodecValue(arguments, "the arguments of \"" + method + "\"");
   auto reply = PendingReply::create();
   std::erase_if(pending_, [](const PendingCall& call) {

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <string>
 #include <vector>
 
@@ -47,15 +47,15 @@ class MethodChannel : public QObject {
   void setAppHandler(MethodCallHandler handler) { appHandler_ = std::move(handler); }
 
   // The host calls a method of the application's side.
-  QCoro::Task<nlohmann::ordered_json> invokeApp(std::string method,
-                                                nlohmann::ordered_json arguments = nullptr);
+  QCoro::Task<vorn::Json> invokeApp(std::string method,
+                                                vorn::Json arguments = nullptr);
   // The application calls a method of the host's side.
-  QCoro::Task<nlohmann::ordered_json> invokeHost(std::string method,
-                                                 nlohmann::ordered_json arguments = nullptr);
+  QCoro::Task<vorn::Json> invokeHost(std::string method,
+                                                 vorn::Json arguments = nullptr);
 
  private:
-  QCoro::Task<nlohmann::ordered_json> invoke(MethodCallHandler MethodChannel::*handler,
-                                             std::string method, nlohmann::ordered_json arguments);
+  QCoro::Task<vorn::Json> invoke(MethodCallHandler MethodChannel::*handler,
+                                             std::string method, vorn::Json arguments);
 
   MethodCallHandler hostHandler_;
   MethodCallHandler appHandler_;

@@ -8,7 +8,7 @@
 
 namespace vorn::platform {
 
-void PendingReply::succeed(nlohmann::ordered_json value) {
+void PendingReply::succeed(vorn::Json value) {
   if (done_) return;
   value_ = std::move(value);
   finish();
@@ -28,7 +28,7 @@ void PendingReply::finish() {
       QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
-nlohmann::ordered_json PendingReply::Awaiter::await_resume() {
+vorn::Json PendingReply::Awaiter::await_resume() {
   if (reply->error_) std::rethrow_exception(reply->error_);
   return std::move(reply->value_);
 }

@@ -4,7 +4,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <string>
 
@@ -23,7 +23,7 @@ class PendingReply {
 
   bool isDone() const { return done_; }
 
-  void succeed(nlohmann::ordered_json value);
+  void succeed(vorn::Json value);
   void fail(std::exception_ptr error);
 
   template <typename Failure>
@@ -39,13 +39,13 @@ class PendingReply {
     PendingReply* reply;
     bool await_ready() const noexcept { return reply->done_; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { reply->waiter_ = waiter; }
-    nlohmann::ordered_json await_resume();
+    vorn::Json await_resume();
   };
 
   void finish();
 
   bool done_ = false;
-  nlohmann::ordered_json value_;
+  vorn::Json value_;
   std::exception_ptr error_;
   std::coroutine_handle<> waiter_;
 };
@@ -63,7 +63,7 @@ template <typename Handler, typename Call>
 QCoro::Task<> serveCall(Handler handler, Call call, std::shared_ptr<PendingReply> reply) {
   // A handler may fail before it returns its task (a plain function that
   // throws); that failure is taken here, outside any co_await.
-  std::optional<QCoro::Task<nlohmann::ordered_json>> running;
+  std::optional<QCoro::Task<vorn::Json>> running;
   try {
     running.emplace(handler(call));
   } catch (...) {

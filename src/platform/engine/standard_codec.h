@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <string_view>
 
 namespace vorn::platform {
@@ -8,10 +8,10 @@ namespace vorn::platform {
 // Whether `value` holds only the kinds that method calls carry between an
 // engine and its peers: null, bool, integer, real, text, list and text-keyed
 // map, at any depth. Binary values (and discarded parse results) are refused.
-bool isStandardCodecValue(const nlohmann::ordered_json& value);
+bool isStandardCodecValue(const vorn::Json& value);
 
 // Throws InvalidArgumentError "<what> cannot be carried by the standard codec"
 // when `value` is not a standard codec value.
-void requireStandardCodecValue(const nlohmann::ordered_json& value, std::string_view what);
+void requireStandardCodecValue(const vorn::Json& value, std::string_view what);
 
 }  // namespace vorn::platform

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "platform/http/http_headers.h"
 #include "platform/http/request_options.h"
@@ -18,7 +18,7 @@ struct HttpResponse {
   // By the request's response type: json gives the parsed body (null for an empty body; a body
   // that is not JSON gives its text as a JSON string, so callers that expect an object simply
   // find none); text gives the text; bytes leaves it null.
-  nlohmann::ordered_json data;
+  vorn::Json data;
   // The body as received (empty when it was streamed into a sink).
   QByteArray body;
   // The request this reply answers, as the stages left it.

@@ -48,8 +48,8 @@ struct EncodedBody {
 };
 
 EncodedBody encodeBody(const RequestBody& body) {
-  if (const auto* json = std::get_if<nlohmann::ordered_json>(&body)) {
-    const auto text = json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  if (const auto* json = std::get_if<vorn::Json>(&body)) {
+    const auto text = json->dump(-1, ' ', false, vorn::Json::error_handler_t::replace);
     return {true, QByteArray::fromStdString(text), QStringLiteral("application/json")};
   }
   if (const auto* text = std::get_if<QString>(&body)) {
@@ -61,7 +61,7 @@ EncodedBody encodeBody(const RequestBody& body) {
   return {};
 }
 
-nlohmann::ordered_json decodeData(const QByteArray& body, ResponseType type) {
+vorn::Json decodeData(const QByteArray& body, ResponseType type) {
   switch (type) {
     case ResponseType::bytes:
       return nullptr;
@@ -71,7 +71,7 @@ nlohmann::ordered_json decodeData(const QByteArray& body, ResponseType type) {
       break;
   }
   if (body.isEmpty()) return nullptr;
-  auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+  auto parsed = vorn::Json::parse(body.begin(), body.end(), nullptr, false);
   if (parsed.is_discarded()) return QString::fromUtf8(body).toStdString();
   return parsed;
 }

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <utility>
 #include <variant>
@@ -27,7 +27,7 @@ enum class ResponseType {
 using QueryParameters = std::vector<std::pair<QString, QString>>;
 
 // A request body: none, a JSON value (sent as its JSON text), a text (sent as UTF-8) or bytes.
-using RequestBody = std::variant<std::monostate, nlohmann::ordered_json, QString, QByteArray>;
+using RequestBody = std::variant<std::monostate, vorn::Json, QString, QByteArray>;
 
 // Everything about one request. It travels through the stages of the client (which may change
 // it) and comes back in the response or error it ends in. Unset optional members take the
@@ -41,7 +41,7 @@ struct RequestOptions {
   QueryParameters query;
   HttpHeaders headers;
   // Values that travel with the request through every stage and are never sent.
-  nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+  vorn::Json extra = vorn::Json::object();
   RequestBody body;
   ResponseType responseType = ResponseType::json;
   // Limits per phase; zero means no limit, unset means the client's.

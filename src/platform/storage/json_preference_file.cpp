@@ -12,7 +12,7 @@
 namespace vorn::platform {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 bool isValidUtf8(const std::string& text) { return QByteArrayView(text).isValidUtf8(); }
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,18 +48,18 @@ class JsonPreferenceFile {
   // decides what to do: repair with moveToBackup, or report.
   PreferenceFileLoad load();
 
-  std::optional<nlohmann::ordered_json> get(std::string_view key) const;
+  std::optional<vorn::Json> get(std::string_view key) const;
   bool contains(std::string_view key) const;
   std::vector<std::string> keys() const;
   // A copy of the whole content, a JSON object in member order.
-  nlohmann::ordered_json snapshot() const;
+  vorn::Json snapshot() const;
 
   // Replaces the value of an existing key in place, or appends a new key.
   // Fails with InvalidArgumentError, changing nothing, when the key or a text
   // inside the value is not valid UTF-8 or a real inside the value is not
   // finite: JSON cannot hold either, and a file written with them would not
   // read back as written.
-  void set(const std::string& key, nlohmann::ordered_json value);
+  void set(const std::string& key, vorn::Json value);
   // Gives whether the key was present.
   bool remove(std::string_view key);
 
@@ -75,7 +75,7 @@ class JsonPreferenceFile {
 
  private:
   QString path_;
-  nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+  vorn::Json values_ = vorn::Json::object();
 };
 
 }  // namespace vorn::platform

@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <exception>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <string>
 
 namespace vorn::platform {
@@ -13,18 +13,18 @@ namespace vorn::platform {
 struct WindowMethodCall {
   int fromWindowId = 0;
   std::string method;
-  nlohmann::ordered_json arguments;
+  vorn::Json arguments;
 };
 
 // A window's handler of the calls other windows make on it. The returned value
 // is the reply; a thrown error fails the call in the calling window.
 using WindowMethodHandler =
-    std::function<QCoro::Task<nlohmann::ordered_json>(const WindowMethodCall& call)>;
+    std::function<QCoro::Task<vorn::Json>(const WindowMethodCall& call)>;
 
 // What one window answered to a broadcast: its result, or its failure.
 struct WindowCallOutcome {
   int windowId = 0;
-  nlohmann::ordered_json result;
+  vorn::Json result;
   std::exception_ptr error;
 
   bool succeeded() const { return !error; }

@@ -98,9 +98,9 @@ void WindowRegistry::forget(int windowId) {
   emit windowDestroyed(windowId);
 }
 
-QCoro::Task<nlohmann::ordered_json> WindowRegistry::invoke(int fromWindowId, int toWindowId,
+QCoro::Task<vorn::Json> WindowRegistry::invoke(int fromWindowId, int toWindowId,
                                                            std::string method,
-                                                           nlohmann::ordered_json arguments,
+                                                           vorn::Json arguments,
                                                            std::chrono::milliseconds timeout) {
   requireStandardCodecValue(arguments, "the arguments of " + inQuotes(method));
   if (timeout.count() <= 0) throw InvalidArgumentError("the time limit must be positive");
@@ -147,12 +147,12 @@ void WindowRegistry::deliver(int toWindowId, WindowMethodCall call,
 }
 
 QCoro::Task<std::vector<WindowCallOutcome>> WindowRegistry::broadcast(
-    int fromWindowId, std::string method, nlohmann::ordered_json arguments,
+    int fromWindowId, std::string method, vorn::Json arguments,
     std::chrono::milliseconds timeout) {
   requireStandardCodecValue(arguments, "the arguments of " + inQuotes(method));
   if (timeout.count() <= 0) throw InvalidArgumentError("the time limit must be positive");
 
-  std::vector<std::pair<int, QCoro::Task<nlohmann::ordered_json>>> calls;
+  std::vector<std::pair<int, QCoro::Task<vorn::Json>>> calls;
   for (const auto& info : windows()) {
     if (info.id == fromWindowId) continue;
     calls.emplace_back(info.id, invoke(fromWindowId, info.id, method, arguments, timeout));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <string>
 #include <vector>
 
@@ -72,15 +72,15 @@ class WindowRegistry : public QObject {
   QWidget* window(int windowId) const;
 
   // Calls `method` on window `toWindowId` on behalf of window `fromWindowId`.
-  QCoro::Task<nlohmann::ordered_json> invoke(int fromWindowId, int toWindowId, std::string method,
-                                             nlohmann::ordered_json arguments,
+  QCoro::Task<vorn::Json> invoke(int fromWindowId, int toWindowId, std::string method,
+                                             vorn::Json arguments,
                                              std::chrono::milliseconds timeout);
 
   // Calls `method` on every open window other than `fromWindowId`, all at
   // once, each with its own time limit; gives every window's outcome in the
   // order of windows(). Only invalid arguments fail the whole broadcast.
   QCoro::Task<std::vector<WindowCallOutcome>> broadcast(int fromWindowId, std::string method,
-                                                        nlohmann::ordered_json arguments,
+                                                        vorn::Json arguments,
                                                         std::chrono::milliseconds timeout);
 
   // Destroys every window the registry made, also those closed but not yet

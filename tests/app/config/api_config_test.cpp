@@ -19,7 +19,7 @@ namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using testing::FakeReply;
 using testing::FakeService;
 using testing::config_document::Encoding;

@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 namespace sc = testing::service_crypto;
 
 const QString kSeed = QStringLiteral("default-seed-0123456789");

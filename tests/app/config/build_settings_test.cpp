@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "platform/core/errors.h"
 

@@ -17,7 +17,7 @@
 namespace vorn {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 namespace sc = testing::service_crypto;
 
 constexpr qint64 kNow = 1'700'000'000'000;  // ms since 1970

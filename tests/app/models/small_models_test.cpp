@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 TEST(RotateCaptchaModelTest, TextsOrNullAreReadAndOtherKindsRefused) {
   const RotateCaptchaModel captcha = RotateCaptchaModel::fromJson(

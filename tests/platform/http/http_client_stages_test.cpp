@@ -54,7 +54,7 @@ class ScriptedStage : public Interceptor {
   }
 
  private:
-  void note(const QString& phase, const nlohmann::ordered_json& extra) {
+  void note(const QString& phase, const vorn::Json& extra) {
     QString entry = name_ + "." + phase;
     if (extra.contains("trace")) entry += "@" + QString::fromStdString(extra["trace"].dump());
     log_->append(entry);
@@ -301,7 +301,7 @@ TEST_F(HttpClientStagesTest, FetchSendsARequestAgainThroughEveryStage) {
   const auto result = finish(client_.get("/flaky"));
 
   ASSERT_NE(responseOf(result), nullptr);
-  EXPECT_EQ(responseOf(result)->data, nlohmann::ordered_json({{"try", 2}}));
+  EXPECT_EQ(responseOf(result)->data, vorn::Json({{"try", 2}}));
   EXPECT_EQ(responseOf(result)->requestOptions.extra["trace"], "resent");
   EXPECT_EQ(*log_,
             (QStringList{"A.request", "R.request", "A.error:badResponse", "R.error:badResponse",

@@ -80,7 +80,7 @@ TEST(HttpClientTransportTest, BodiesAreSentWithTheirContentTypeUnlessOneIsSet) {
   };
   const Case cases[] = {
       {"json keeps member order and real numbers",
-       nlohmann::ordered_json::parse(R"({"z":1,"a":1.0,"t":"中"})"),
+       vorn::Json::parse(R"({"z":1,"a":1.0,"t":"中"})"),
        {},
        "application/json",
        R"({"z":1,"a":1.0,"t":"中"})"},

@@ -203,7 +203,7 @@ TEST(PlainHttpClientTest, BodiesOfOtherStatusesStayInTheResponseAndGetHasACap) {
   const auto missing = finish(client.download(at(server, "/missing"), download));
   ASSERT_NE(responseOf(missing), nullptr) << errorOf(missing)->what();
   EXPECT_EQ(responseOf(missing)->statusCode, 404);
-  EXPECT_EQ(responseOf(missing)->data, nlohmann::ordered_json({{"error", "gone"}}));
+  EXPECT_EQ(responseOf(missing)->data, vorn::Json({{"error", "gone"}}));
   EXPECT_EQ(sink.size(), 0);
 
   const auto small = finish(client.get(at(server, "/small"), 1024));

@@ -18,7 +18,7 @@
 namespace vorn::platform {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using State = PreferenceFileLoad::State;
 using ::testing::HasSubstr;
 

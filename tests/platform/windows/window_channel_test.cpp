@@ -18,7 +18,7 @@ namespace vorn::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using testing::expectFailure;
 using testing::failureOf;
 using testing::valueOf;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "support/catalogue/service_clock.h"
@@ -60,7 +60,7 @@ struct TokenCheck {
 // sessions.
 class AccountStore {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   enum class PasswordCheck { ok, missingCredentials, wrongPassword, banned };
 

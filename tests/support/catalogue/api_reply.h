@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/catalogue/account_store.h"
 #include "support/fake_reply.h"
@@ -10,7 +10,7 @@
 // endpoints share.
 namespace vorn::testing::api_reply {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 // Business codes the client tells apart.
 namespace codes {

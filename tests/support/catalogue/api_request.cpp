@@ -15,7 +15,7 @@ qint64 ApiRequest::queryInt(const QString& name, qint64 fallback, qint64 minimum
   return std::clamp(value.value_or(fallback), minimum, maximum);
 }
 
-std::optional<nlohmann::ordered_json> ApiRequest::body() const {
+std::optional<vorn::Json> ApiRequest::body() const {
   return json_values::objectBody(http.body);
 }
 

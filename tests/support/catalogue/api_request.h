@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "support/recorded_request.h"
@@ -26,7 +26,7 @@ struct ApiRequest {
   // kept within [minimum, maximum].
   qint64 queryInt(const QString& name, qint64 fallback, qint64 minimum, qint64 maximum) const;
   // The body as a JSON object; none when it is not one.
-  std::optional<nlohmann::ordered_json> body() const;
+  std::optional<vorn::Json> body() const;
   // A captured value as a whole number; none when it is not one.
   std::optional<qint64> paramInt(int index) const;
 };

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 #include "support/catalogue/service_clock.h"
@@ -16,7 +16,7 @@ class AccountStore;
 // Viewer comments in threads: root comments and their replies, with likes.
 class CommentStore {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   struct Comment {
     qint64 id = 0;

@@ -12,7 +12,7 @@
 namespace vorn::testing::catalogue_endpoints {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using Video = ContentLibrary::Video;
 using api_reply::failure;
 using api_reply::ok;

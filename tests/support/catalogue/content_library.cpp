@@ -10,7 +10,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using json_values::integer;
 using json_values::integerOr;
 using json_values::text;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 namespace vorn::testing {
@@ -18,7 +18,7 @@ struct PlayTarget {
   int episodeIndex = 0;
   QString accessLevel = QStringLiteral("free");  // "free", "login" or "vip"
   QString clip;                                  // the sample media that plays it
-  nlohmann::ordered_json headers;                // object, or null
+  vorn::Json headers;                // object, or null
   bool ticket = false;                           // resolved in two steps
 };
 
@@ -44,7 +44,7 @@ struct SearchQuery {
 // home document and the hot search words. Read-only once loaded.
 class ContentLibrary {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   struct Video {
     qint64 id = 0;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 namespace vorn::testing {
 
@@ -16,7 +16,7 @@ class ContentLibrary;
 // Videos marked "danmaku_gzip" are served gzip-compressed.
 class DanmakuLibrary {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   explicit DanmakuLibrary(const ContentLibrary& content);
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <string>
 
@@ -11,7 +11,7 @@
 // stores and endpoints. Values keep their kinds; these only read them.
 namespace vorn::testing::json_values {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 std::string utf8(const QString& text);
 QString qstring(const std::string& text);

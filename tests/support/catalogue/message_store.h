@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <variant>
 
@@ -19,7 +19,7 @@ class ServiceEvents;
 // read marks per account) and the feedback users send.
 class MessageStore {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   // A refused feedback submission: the HTTP status and its text.
   struct Refusal {
@@ -64,7 +64,7 @@ class MessageStore {
 
  private:
   // {"id", "type", "title", "content", "created_at", "is_active"} with the next id.
-  nlohmann::ordered_json newNotification(const QString& kind, const QString& title,
+  vorn::Json newNotification(const QString& kind, const QString& title,
                                          const QString& content);
   Json shownGlobal(const Json& notification, qint64 viewerId) const;
   void announceCounts(qint64 userId) const;

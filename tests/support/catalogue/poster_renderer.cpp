@@ -137,7 +137,7 @@ QMap<QString, QByteArray> PosterRenderer::renderAll(ServiceCatalogue& catalogue)
     images.insert(QString::number(video->id),
                   poster(text(record, "vod_name"), subtitle, quint32(video->id)));
   }
-  for (const auto& banner : content.homepage().value("banners", nlohmann::ordered_json::array())) {
+  for (const auto& banner : content.homepage().value("banners", vorn::Json::array())) {
     const qint64 id = json_values::integerOr(banner, "vod_id", 0);
     images.insert(
         QStringLiteral("banner-%1").arg(id),
@@ -147,8 +147,8 @@ QMap<QString, QByteArray> PosterRenderer::renderAll(ServiceCatalogue& catalogue)
     images.insert(QStringLiteral("avatar-%1").arg(index), avatar(index));
   }
   for (const auto& group :
-       content.liveCatalogue().value("groups", nlohmann::ordered_json::array())) {
-    for (const auto& channel : group.value("channels", nlohmann::ordered_json::array())) {
+       content.liveCatalogue().value("groups", vorn::Json::array())) {
+    for (const auto& channel : group.value("channels", vorn::Json::array())) {
       const QString id = text(channel, "id");
       images.insert(QStringLiteral("channel-%1").arg(id),
                     channelLogo(text(channel, "name"), quint32(qHash(id))));

@@ -14,7 +14,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 constexpr int kSize = 220;
 constexpr int kThumbSize = 120;

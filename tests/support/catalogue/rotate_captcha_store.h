@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 
 namespace vorn::testing {
@@ -15,7 +15,7 @@ class ServiceClock;
 // search token for searches that the service asks to verify.
 class RotateCaptchaStore {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   enum class Verdict { passed, unknown, wrongAngle, badTrack };
 

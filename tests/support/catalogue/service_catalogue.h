@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/catalogue/account_store.h"
 #include "support/catalogue/comment_store.h"
@@ -23,7 +23,7 @@ namespace vorn::testing {
 // the service's own address.
 class ServiceCatalogue {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   explicit ServiceCatalogue(QString baseUrl);
   ServiceCatalogue(const ServiceCatalogue&) = delete;

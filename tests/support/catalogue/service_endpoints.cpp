@@ -11,7 +11,7 @@
 namespace vorn::testing::catalogue_endpoints {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using api_reply::failure;
 using api_reply::ok;
 using json_values::text;

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <utility>
 
 namespace vorn::testing {
@@ -13,11 +13,11 @@ namespace vorn::testing {
 class ServiceEvents {
  public:
   using Listener =
-      std::function<void(qint64 userId, const QString& type, const nlohmann::ordered_json& data)>;
+      std::function<void(qint64 userId, const QString& type, const vorn::Json& data)>;
 
   void setListener(Listener listener) { listener_ = std::move(listener); }
   void publish(qint64 userId, const QString& type,
-               const nlohmann::ordered_json& data = nlohmann::ordered_json::object()) const {
+               const vorn::Json& data = vorn::Json::object()) const {
     if (listener_) listener_(userId, type, data);
   }
 

@@ -9,7 +9,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 using json_values::text;
 using json_values::utf8;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 #include <optional>
 #include <variant>
 
@@ -18,7 +18,7 @@ class ServiceEvents;
 // the service events.
 class SyncStore {
  public:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   SyncStore(const ServiceClock& clock, const ServiceEvents& events);
 

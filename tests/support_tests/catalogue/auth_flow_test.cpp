@@ -9,7 +9,7 @@ namespace vorn::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 class AuthFlowTest : public CatalogueTest {
  protected:

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "platform/core/json.h"
 
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
@@ -16,7 +16,7 @@ namespace vorn::testing {
 // sealed transport will call it.
 class CatalogueTest : public ::testing::Test {
  protected:
-  using Json = nlohmann::ordered_json;
+  using Json = vorn::Json;
 
   struct Result {
     int status = 0;

@@ -8,7 +8,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 Json minimalDocument() {
   return Json{

@@ -6,7 +6,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 bool isListOfObjects(const Json& value, std::size_t atLeast = 1) {
   if (!value.is_array() || value.size() < atLeast) return false;

@@ -6,7 +6,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 class ListingTest : public CatalogueTest {
  protected:

@@ -4,7 +4,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 class MessagesTest : public CatalogueTest {
  protected:

@@ -7,7 +7,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 QByteArray gunzip(const QByteArray& data) {
   z_stream stream{};

@@ -15,7 +15,7 @@
 namespace vorn::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = vorn::Json;
 
 class RouterHttpTest : public ::testing::Test {
  protected:

@@ -1,0 +1,241 @@
+#include "app/services/preferences/desktop_preferences.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <typeinfo>
+#include <utility>
+
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/services/preferences/preference_relay.h"
+#include "app/services/preferences/shared_preferences.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/storage/atomic_file.h"
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#endif
+
+namespace vorn {
+
+using Json = vorn::Json;
+using platform::StateError;
+using State = DesktopPreferences::MainState;
+
+namespace {
+
+QString demangled(const char* name) {
+#if defined(__GNUG__)
+  int status = 0;
+  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  if (status == 0 && readable) {
+    QString result = QString::fromUtf8(readable);
+    std::free(readable);
+    return result;
+  }
+#endif
+  return QString::fromUtf8(name);
+}
+
+// "class vorn::platform::StateError" or "vorn::platform::StateError" -> "StateError".
+QString lastNamePart(QString name) {
+  if (name.startsWith(QStringLiteral("class "))) name.remove(0, 6);
+  const qsizetype separator = name.lastIndexOf(QStringLiteral("::"));
+  return separator < 0 ? name : name.mid(separator + 2);
+}
+
+bool ownerMayWrite(const State& state, const std::shared_ptr<MainPreferenceStore>& store,
+                   const std::optional<AuthSession>& owner) {
+  if (!owner) return true;
+  if (!state.ownerCheck) return false;
+  const SharedPreferences view(nullptr, store);
+  return state.ownerCheck(*owner, view);
+}
+
+QCoro::Task<bool> setInStore(std::shared_ptr<State> state, std::string key, Json value,
+                             std::optional<AuthSession> owner) {
+  const std::shared_ptr<MainPreferenceStore> store = state->openStore();
+  if (!ownerMayWrite(*state, store, owner)) co_return false;
+  store->set(key, std::move(value));
+  co_return true;
+}
+
+QCoro::Task<bool> removeFromStore(std::shared_ptr<State> state, std::string key,
+                                  std::optional<AuthSession> owner) {
+  const std::shared_ptr<MainPreferenceStore> store = state->openStore();
+  if (!ownerMayWrite(*state, store, owner)) co_return false;
+  store->remove(key);
+  co_return true;
+}
+
+QCoro::Task<Json> copyStore(std::shared_ptr<State> state) {
+  co_return state->openStore()->snapshot();
+}
+
+QCoro::Task<void> flushMain(std::shared_ptr<State> state) {
+  try {
+    co_await state->queue.flush();
+  } catch (...) {
+    throw StateError(QStringLiteral("偏好写入失败: ") + failureTypeName(std::current_exception()));
+  }
+}
+
+// Start-up repair of the store file; see DesktopPreferences::repairCorruptedStore.
+bool repairStoreFile(State& state) {
+  const QString path = state.storePath;
+  if (!QFileInfo::exists(path)) return false;
+
+  platform::JsonPreferenceFile file(path);
+  const platform::PreferenceFileLoad loaded = file.load();
+  using LoadState = platform::PreferenceFileLoad::State;
+  if (loaded.state == LoadState::Unreadable) {
+    throw platform::Error(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
+                          loaded.detail);
+  }
+  if (loaded.state == LoadState::Loaded) {
+    bool valid = true;
+    const Json content = file.snapshot();
+    for (const auto& [key, value] : content.items()) {
+      if (!MainPreferenceStore::isStorableValue(value)) valid = false;
+    }
+    if (valid) return false;
+  }
+
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(state.clock().time_since_epoch())
+          .count();
+  const QString backupPath =
+      path + QStringLiteral(".corrupt-") + QString::number(micros) + QStringLiteral(".bak");
+  const QString temporaryPath = path + QStringLiteral(".repair.tmp");
+
+  platform::replaceFileAtomically(temporaryPath, QByteArrayView("{}"));
+  try {
+    state.rename(path, backupPath);
+    try {
+      state.rename(temporaryPath, path);
+    } catch (...) {
+      if (!QFileInfo::exists(path) && QFileInfo::exists(backupPath)) {
+        try {
+          state.rename(backupPath, path);
+        } catch (...) {
+          // The first failure is the one to report; the backup keeps the content.
+        }
+      }
+      throw;
+    }
+  } catch (...) {
+    QFile::remove(temporaryPath);
+    throw;
+  }
+  QFile::remove(temporaryPath);
+
+  // A store opened before the repair would hold the old content.
+  state.store.reset();
+  if (state.log) {
+    LogFields fields{{"backupFile", QFileInfo(backupPath).fileName().toStdString()}};
+    platform::fireAndForget(
+        state.log->warning(QStringLiteral("本地偏好文件格式异常，已备份并重建"), std::move(fields)),
+        QStringLiteral("preference repair line"), [](std::exception_ptr) {});
+  }
+  return true;
+}
+
+}  // namespace
+
+QString failureTypeName(const std::exception_ptr& failure) {
+  if (!failure) return {};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return lastNamePart(demangled(typeid(error).name()));
+  } catch (...) {
+    return QStringLiteral("unknown");
+  }
+}
+
+std::shared_ptr<MainPreferenceStore> State::openStore() {
+  if (!store) store = std::make_shared<MainPreferenceStore>(storePath);
+  return store;
+}
+
+QString DesktopPreferences::storePath(const platform::StandardFolders& folders) {
+  return folders.applicationSupport + QStringLiteral("/preferences.json");
+}
+
+DesktopPreferences::DesktopPreferences(QString storePath, DiagnosticLogService& log, Clock clock,
+                                       Rename rename)
+    : main_(std::make_shared<MainState>()) {
+  main_->storePath = std::move(storePath);
+  main_->log = &log;
+  main_->clock = clock ? std::move(clock) : Clock(&std::chrono::system_clock::now);
+  main_->rename = rename ? std::move(rename) : Rename(&platform::renameWithoutReplacing);
+}
+
+DesktopPreferences::DesktopPreferences(PreferenceRelay& relay) : relay_(&relay) {}
+
+DesktopPreferences::~DesktopPreferences() {
+  // Operations still queued run on without a log or a session to check against.
+  if (main_) {
+    main_->log = nullptr;
+    main_->ownerCheck = nullptr;
+  }
+}
+
+void DesktopPreferences::setOwnerCheck(OwnerCheck check) {
+  if (main_) main_->ownerCheck = std::move(check);
+}
+
+bool DesktopPreferences::ownsSession(const SharedPreferences& store,
+                                     const AuthSession& owner) const {
+  return main_ && main_->ownerCheck && main_->ownerCheck(owner, store);
+}
+
+QCoro::Task<bool> DesktopPreferences::set(std::string key, Json value,
+                                          std::optional<AuthSession> owner) {
+  if (relay_) return relay_->setMainPreference(std::move(key), std::move(value), std::move(owner));
+  std::shared_ptr<State> state = main_;
+  std::function<QCoro::Task<bool>()> operation =
+      [state, key = std::move(key), value = std::move(value), owner = std::move(owner)]() {
+        return setInStore(state, key, value, owner);
+      };
+  return state->queue.run<bool>(std::move(operation));
+}
+
+QCoro::Task<bool> DesktopPreferences::remove(std::string key, std::optional<AuthSession> owner) {
+  if (relay_) return relay_->removeMainPreference(std::move(key), std::move(owner));
+  std::shared_ptr<State> state = main_;
+  std::function<QCoro::Task<bool>()> operation = [state, key = std::move(key),
+                                                  owner = std::move(owner)]() {
+    return removeFromStore(state, key, owner);
+  };
+  return state->queue.run<bool>(std::move(operation));
+}
+
+QCoro::Task<Json> DesktopPreferences::snapshot() {
+  if (relay_) throw StateError("播放窗口不能提供主偏好快照");
+  std::shared_ptr<State> state = main_;
+  std::function<QCoro::Task<Json>()> operation = [state]() { return copyStore(state); };
+  co_return co_await state->queue.run<Json>(std::move(operation));
+}
+
+QCoro::Task<void> DesktopPreferences::flush() {
+  if (relay_) return relay_->flushPreferenceWrites();
+  return flushMain(main_);
+}
+
+QCoro::Task<bool> DesktopPreferences::repairCorruptedStore() {
+  if (relay_) co_return false;
+  co_return repairStoreFile(*main_);
+}
+
+std::shared_ptr<MainPreferenceStore> DesktopPreferences::store() {
+  return main_ ? main_->openStore() : nullptr;
+}
+
+QCoro::Task<Json> DesktopPreferences::fetchMainSnapshot() {
+  if (!relay_) throw StateError("the main window's preferences are not relayed");
+  co_return co_await relay_->getMainPreferenceSnapshot();
+}
+
+}  // namespace vorn
