@@ -7,6 +7,7 @@
 
 #include "host/common/app_loader.h"
 #include "host/common/host_window.h"
+#include "platform/engine/host_application.h"
 #include "platform/windows/window_registry.h"
 
 namespace {
@@ -27,7 +28,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QApplication application(argc, argv);
+  // The web engine, loaded later when a page is first shown, shares OpenGL
+  // contexts; this must be said before the application object exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  vorn::platform::HostApplication application(argc, argv);
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
   // must not end it.

@@ -1,9 +1,11 @@
 #include "platform/engine/engine.h"
 
+#include <QDebug>
 #include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/core/errors.h"
 #include "platform/engine/method_channel.h"
 #include "platform/windows/window_controller.h"
 
@@ -22,6 +24,32 @@ Engine::~Engine() {
 
 MethodChannel* Engine::methodChannel(const QString& name) const {
   return findChild<MethodChannel*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void Engine::reportUncaughtError(std::exception_ptr error, const QString& context) const {
+  if (uncaughtErrorHandler_) {
+    try {
+      uncaughtErrorHandler_(error, context);
+      return;
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  qWarning().noquote() << "uncaught error in window" << windowId_ << context << ":"
+                       << errorText(error);
+}
+
+Engine* Engine::of(const QObject* object) {
+  for (const QObject* current = object; current; current = current->parent()) {
+    if (auto* engine = qobject_cast<Engine*>(const_cast<QObject*>(current))) return engine;
+    const auto* widget = qobject_cast<const QWidget*>(current);
+    if (widget && widget->isWindow()) {
+      if (auto* engine = widget->findChild<Engine*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return engine;
+      }
+    }
+  }
+  return nullptr;
 }
 
 void Engine::setRootWidget(QWidget* root) {

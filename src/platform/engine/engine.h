@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 #include "platform/windows/window_method_call.h"
 
@@ -47,6 +49,20 @@ class Engine : public QObject {
   // The host channel of that name opened on this engine, or null.
   MethodChannel* methodChannel(const QString& name) const;
 
+  // Where failures go that nothing of the application caught: an exception
+  // that left an event handler of this window (`context` says which event)
+  // or a task nobody awaited. Without a handler they go to the warning log.
+  using UncaughtErrorHandler =
+      std::function<void(std::exception_ptr error, const QString& context)>;
+  void setUncaughtErrorHandler(UncaughtErrorHandler handler) {
+    uncaughtErrorHandler_ = std::move(handler);
+  }
+  void reportUncaughtError(std::exception_ptr error, const QString& context) const;
+
+  // The engine of the window an object belongs to: an ancestor engine, or
+  // the engine of the top-level window a widget (or an ancestor) sits in.
+  static Engine* of(const QObject* object);
+
  signals:
   void firstFrame();
 
@@ -57,6 +73,7 @@ class Engine : public QObject {
   QPointer<QWidget> root_;
   WindowController* controller_ = nullptr;
   WindowMethodHandler windowMethodHandler_;
+  UncaughtErrorHandler uncaughtErrorHandler_;
   bool firstFrameDone_ = false;
 };
 

@@ -1,0 +1,45 @@
+#include "platform/engine/host_application.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QMetaEnum>
+
+#include "platform/core/errors.h"
+#include "platform/engine/engine.h"
+
+namespace vorn::platform {
+
+HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool HostApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    reportEventFailure(receiver, event ? event->type() : QEvent::None, std::current_exception());
+    return false;
+  }
+}
+
+void HostApplication::reportEventFailure(QObject* receiver, int eventType,
+                                         std::exception_ptr error) {
+  const QString context = eventContext(receiver, eventType);
+  if (Engine* engine = Engine::of(receiver)) {
+    engine->reportUncaughtError(error, context);
+    return;
+  }
+  qWarning().noquote() << "uncaught error outside any window:" << context << ":"
+                       << errorText(error);
+}
+
+QString HostApplication::eventContext(QObject* receiver, int eventType) {
+  const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+  const char* typeName = types.valueToKey(eventType);
+  QString context = QStringLiteral("QEvent::") +
+                    (typeName ? QString::fromLatin1(typeName) : QString::number(eventType));
+  if (!receiver) return context;
+  context += QStringLiteral(" to ") + QString::fromLatin1(receiver->metaObject()->className());
+  if (!receiver->objectName().isEmpty()) context += " \"" + receiver->objectName() + '"';
+  return context;
+}
+
+}  // namespace vorn::platform
