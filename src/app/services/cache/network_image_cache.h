@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace vorn {
+
+// The window's in-memory cache of network images (posters, avatars, banners):
+// each address is fetched once while its image stays in the cache; callers
+// asking for an address that is being fetched share that fetch. Least recently
+// used images are dropped past the byte budget. One per window.
+class NetworkImageCache {
+ public:
+  static constexpr qint64 kDefaultBudgetBytes = 96LL * 1024 * 1024;
+  static constexpr qint64 kMaxImageBytes = 16LL * 1024 * 1024;
+
+  explicit NetworkImageCache(qint64 budgetBytes = kDefaultBudgetBytes);
+  ~NetworkImageCache();
+
+  NetworkImageCache(const NetworkImageCache&) = delete;
+  NetworkImageCache& operator=(const NetworkImageCache&) = delete;
+
+  // The image at the http(s) address; fails with Error when it cannot be
+  // fetched or decoded, with InvalidArgumentError for any other address.
+  QCoro::Task<QImage> load(QString url);
+  // The cached image of the address, without fetching; null when absent.
+  QImage cached(const QString& url) const;
+  void clear();
+  qint64 cachedBytes() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace vorn

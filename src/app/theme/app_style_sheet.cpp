@@ -1,0 +1,112 @@
+// The style sheet and palette of a window's screens, from its theme.
+#include <QStringList>
+
+#include "app/theme/app_theme.h"
+
+namespace vorn {
+
+namespace {
+
+QString css(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
+}
+
+QString withAlpha(const QColor& color, double alpha) {
+  QColor copy = color;
+  copy.setAlphaF(alpha);
+  return css(copy);
+}
+
+// "%(name)" placeholders replaced by the theme's colours.
+QString fill(QString sheet, const AppThemeData& theme) {
+  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+  const QColor error = QColor::fromRgba(AppTheme::kError);
+  const std::pair<const char*, QString> values[] = {
+      {"%(background)", css(theme.palette.background)},
+      {"%(surface)", css(theme.scheme.surface)},
+      {"%(card)", css(theme.palette.card)},
+      {"%(border)", css(theme.colors.borderColor)},
+      {"%(divider)", css(theme.colors.dividerColor)},
+      {"%(surfaceVariant)", css(theme.colors.surfaceVariant)},
+      {"%(surfaceHighest)", css(theme.scheme.surfaceContainerHighest)},
+      {"%(textPrimary)", css(theme.colors.textPrimary)},
+      {"%(textSecondary)", css(theme.colors.textSecondary)},
+      {"%(textHint)", css(theme.colors.textHint)},
+      {"%(accent)", css(accent)},
+      {"%(accentHover)", css(accent.lighter(112))},
+      {"%(error)", css(error)},
+      {"%(primary)", css(theme.scheme.primary)},
+      {"%(errorContainer)", css(theme.scheme.errorContainer)},
+      {"%(onErrorContainer)", css(theme.scheme.onErrorContainer)},
+      {"%(scrollHandle)", withAlpha(theme.colors.textHint, 0.45)},
+  };
+  for (const auto& [name, value] : values) sheet.replace(QLatin1String(name), value);
+  return sheet;
+}
+
+const char* const kSheet = R"(
+QToolTip { background: %(surfaceHighest); color: %(textPrimary); border: 1px solid %(border);
+           padding: 4px 8px; border-radius: 6px; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: %(scrollHandle); border-radius: 3px; min-height: 32px; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
+QScrollBar::handle:horizontal { background: %(scrollHandle); border-radius: 3px; min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QScrollArea { background: transparent; }
+QPushButton { background: %(accent); color: white; border: none; border-radius: 10px;
+              padding: 12px 24px; }
+QPushButton:hover { background: %(accentHover); }
+QPushButton:disabled { background: %(surfaceVariant); color: %(textHint); }
+QPushButton[buttonRole="text"] { background: transparent; color: %(primary); padding: 8px 12px; }
+QPushButton[buttonRole="text"]:hover { background: %(surfaceVariant); }
+QPushButton[buttonRole="outlined"] { background: transparent; color: %(textPrimary);
+                                     border: 1px solid %(border); }
+QPushButton[buttonRole="outlined"]:hover { background: %(surfaceVariant); }
+QPushButton[buttonRole="danger"] { background: %(error); }
+QCheckBox { color: %(textSecondary); spacing: 8px; }
+QLabel[textRole="secondary"] { color: %(textSecondary); }
+QLabel[textRole="hint"] { color: %(textHint); }
+#zelkDesktopApp, #mainScreen, #contentArea, #fallbackScreen, #fallbackBody {
+  background: %(background); }
+#fallbackTopBar, #fallbackBottomBar { background: %(surface); }
+#fallbackTopBar { border-bottom: 1px solid %(border); }
+#fallbackBottomBar { border-top: 1px solid %(border); }
+#fallbackBanner { background: %(errorContainer); color: %(onErrorContainer); padding: 10px 16px; }
+)";
+
+}  // namespace
+
+QString AppTheme::styleSheet(const AppThemeData& theme) {
+  return fill(QString::fromUtf8(kSheet), theme);
+}
+
+QPalette AppTheme::qtPalette(const AppThemeData& theme) {
+  QPalette palette;
+  const QColor accent = QColor::fromRgba(kAccent);
+  palette.setColor(QPalette::Window, theme.palette.background);
+  palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
+  palette.setColor(QPalette::Base, theme.colors.surfaceVariant);
+  palette.setColor(QPalette::AlternateBase, theme.palette.card);
+  palette.setColor(QPalette::Text, theme.colors.textPrimary);
+  palette.setColor(QPalette::PlaceholderText, theme.colors.textHint);
+  palette.setColor(QPalette::Button, theme.colors.surfaceVariant);
+  palette.setColor(QPalette::ButtonText, theme.colors.textPrimary);
+  palette.setColor(QPalette::Highlight, accent);
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::ToolTipBase, theme.scheme.surfaceContainerHighest);
+  palette.setColor(QPalette::ToolTipText, theme.colors.textPrimary);
+  palette.setColor(QPalette::Link, accent);
+  palette.setColor(QPalette::Mid, theme.colors.borderColor);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.colors.textHint);
+  palette.setColor(QPalette::Disabled, QPalette::Text, theme.colors.textHint);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.colors.textHint);
+  return palette;
+}
+
+}  // namespace vorn

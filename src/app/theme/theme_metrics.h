@@ -1,0 +1,80 @@
+#pragma once
+
+// Sizes of the screens, in logical pixels.
+namespace vorn::metrics {
+
+// The main window.
+inline constexpr int kMainWindowWidth = 1440;
+inline constexpr int kMainWindowHeight = 900;
+inline constexpr int kMainWindowMinimumWidth = 1024;
+inline constexpr int kMainWindowMinimumHeight = 680;
+// The first frame's size: a share of the primary display within bounds.
+inline constexpr double kFirstFrameWidthShare = 0.8;
+inline constexpr double kFirstFrameHeightShare = 0.94;
+inline constexpr int kFirstFrameMinWidth = 1280;
+inline constexpr int kFirstFrameMaxWidth = 3200;
+inline constexpr int kFirstFrameMinHeight = 800;
+inline constexpr int kFirstFrameMaxHeight = 2400;
+
+// Title bar.
+inline constexpr int kTitleBarHeight = 52;
+inline constexpr double kTitleBarBorder = 0.6;
+inline constexpr int kTitleBarTitleInset = 16;
+inline constexpr double kTitleBarTitleSize = 14;
+inline constexpr int kTitleBarActionSize = 36;
+inline constexpr int kTitleBarActionIcon = 20;
+inline constexpr int kTitleBarGap = 8;
+inline constexpr int kWindowButtonWidth = 46;
+inline constexpr int kWindowButtonHeight = 40;
+inline constexpr int kWindowButtonIcon = 16;
+
+// Sidebar.
+inline constexpr int kSidebarWidth = 200;
+inline constexpr double kSidebarBorder = 0.5;
+inline constexpr int kSidebarHeaderHeight = 56;
+inline constexpr int kSidebarHeaderInset = 16;
+inline constexpr int kSidebarBrandTile = 28;
+inline constexpr double kSidebarBrandTextSize = 18;
+inline constexpr double kSidebarBrandLetterSpacing = 0.5;
+inline constexpr int kNavItemHeight = 44;
+inline constexpr int kNavItemMarginX = 10;
+inline constexpr int kNavItemMarginY = 2;
+inline constexpr int kNavItemPaddingX = 14;
+inline constexpr int kNavItemIcon = 20;
+inline constexpr int kNavItemIconGap = 12;
+inline constexpr double kNavItemRadius = 10;
+inline constexpr double kNavItemTextSize = 14;
+inline constexpr int kSidebarListTopGap = 8;
+
+// Cards and grids.
+inline constexpr double kCardRadius = 12;
+inline constexpr double kPosterAspect = 0.7;  // width / height
+inline constexpr int kPosterPlaceholderIcon = 48;
+inline constexpr int kBadgeInset = 8;
+inline constexpr double kBadgeRadius = 6;
+inline constexpr double kBadgeTextSize = 14;
+inline constexpr int kBadgePaddingX = 6;
+inline constexpr int kBadgePaddingY = 2;
+inline constexpr int kCardTitleGap = 10;
+inline constexpr double kCardTitleSize = 16;
+inline constexpr int kCardTitleMinHeight = 24;
+inline constexpr double kCardYearSize = 13;
+inline constexpr int kCardYearMinHeight = 18;
+inline constexpr int kLoadingGridTiles = 12;
+inline constexpr int kLoadingGridMargin = 16;
+inline constexpr int kLoadingGridSpacing = 16;
+inline constexpr int kLoadingGridMaxTileWidth = 200;
+inline constexpr double kLoadingGridTileAspect = 0.65;
+inline constexpr double kLoadingBlockRadius = 8;
+inline constexpr int kLoadingBarGap = 6;
+inline constexpr int kLoadingBarHeight = 12;
+inline constexpr double kLoadingBarRadius = 4;
+inline constexpr int kLoadingSweepMs = 1400;
+
+// Dialogs and bars.
+inline constexpr int kDialogMaxWidth = 480;
+inline constexpr double kDialogRadius = 18;
+inline constexpr double kDialogBarrierOpacity = 0.68;
+inline constexpr int kFallbackBarHeight = 52;
+
+}  // namespace vorn::metrics

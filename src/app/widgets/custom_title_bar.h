@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "app/theme/app_icons.h"
+
+namespace vorn::platform {
+class WindowController;
+}
+
+namespace vorn {
+
+class ThemeController;
+
+// One of the window buttons at the right end of the title bar: 46 x 40 with
+// a 16 icon; hovered, the close button turns red with a white icon and the
+// others take the highest surface-container step.
+class WindowButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  WindowButton(AppIcon icon, bool isClose, const ThemeController& theme,
+               QWidget* parent = nullptr);
+
+  void setAppIcon(AppIcon icon);
+  AppIcon appIcon() const { return icon_; }
+  bool isHovered() const { return hovered_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  AppIcon icon_;
+  bool isClose_;
+  const ThemeController& theme_;
+  bool hovered_ = false;
+};
+
+// The main window's own title bar (the system's is hidden): the application
+// name on the drag area, the caller's actions, and the window buttons
+// (minimise, maximise or restore, close). Pressing and moving on the drag
+// area moves the window; a double click there maximises or restores it.
+class CustomTitleBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Inputs {
+    QString title;
+    std::vector<QWidget*> actions;  // placed between the drag area and the window buttons
+    std::function<void()> onCloseRequested;
+  };
+
+  CustomTitleBar(Inputs inputs, platform::WindowController* window, const ThemeController& theme,
+                 QWidget* parent = nullptr);
+
+  bool isMaximized() const { return maximized_; }
+  QWidget* dragArea() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  class DragArea;
+
+  void updateWindowState();
+  void toggleMaximized();
+
+  Inputs inputs_;
+  QPointer<platform::WindowController> window_;
+  const ThemeController& theme_;
+  DragArea* dragArea_ = nullptr;
+  WindowButton* maximizeButton_ = nullptr;
+  bool maximized_ = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+#include <QWidget>
+#include <span>
+
+#include "app/theme/app_icons.h"
+
+class QLabel;
+
+namespace vorn {
+
+class ThemeController;
+
+// One navigation item of the main screen; its index is its place in
+// MainSidebar::navItems().
+struct NavItem {
+  AppIcon icon;
+  QString label;
+  QString kind;  // "page", or "discover" for the category page
+};
+
+// A navigation tile: icon and label; selected, it sits on the selected-item
+// colour with an accent icon.
+class SidebarNavItem : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  SidebarNavItem(AppIcon icon, const QString& label, const ThemeController& theme,
+                 QWidget* parent = nullptr);
+
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AppIcon icon_;
+  const ThemeController& theme_;
+  bool selected_ = false;
+};
+
+// The main screen's sidebar, 200 wide: the brand header, the navigation
+// items (all but the settings page), the user area and the settings tile.
+class MainSidebar : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSettingsIndex = 8;
+
+  MainSidebar(const QString& appName, const ThemeController& theme, QWidget* parent = nullptr);
+
+  // The ten items in index order.
+  static std::span<const NavItem> navItems();
+
+  // Marks the item of the index as selected (none while a custom page is).
+  void setSelectedIndex(int index, bool customPageSelected = false);
+  // Where the user area (sign-in or the signed-in user) goes.
+  QWidget* userArea() const { return userArea_; }
+
+ signals:
+  void navItemClicked(int index);
+  void settingsClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* buildHeader(const QString& appName);
+  void applyTheme();
+
+  const ThemeController& theme_;
+  QLabel* brandName_ = nullptr;
+  std::vector<SidebarNavItem*> items_;  // by index; null for the settings page
+  SidebarNavItem* settingsTile_ = nullptr;
+  QWidget* userArea_ = nullptr;
+};
+
+}  // namespace vorn

@@ -1,0 +1,74 @@
+#include "app/widgets/message_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
+#include "app/widgets/modal_overlay.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kPadding = 24;
+
+QLabel* themedLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
+                    QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setFont(theme.font(style));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, style.color);
+  label->setPalette(palette);
+  return label;
+}
+
+void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const MessageDialogSpec& spec,
+                  std::shared_ptr<std::optional<int>> pressed) {
+  QWidget* card = overlay.card();
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(16);
+  QLabel* title = themedLabel(spec.title, theme.dialogTitle, theme, card);
+  title->setObjectName(spec.objectName + QStringLiteral("Title"));
+  column->addWidget(title);
+  QLabel* text = themedLabel(spec.text, theme.dialogContent, theme, card);
+  text->setObjectName(spec.objectName + QStringLiteral("Text"));
+  column->addWidget(text);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (int index = 0; index < static_cast<int>(spec.buttons.size()); ++index) {
+    const MessageDialogButton& button = spec.buttons[index];
+    auto* widget = new QPushButton(button.text, card);
+    widget->setObjectName(button.objectName);
+    if (!button.primary) widget->setProperty("buttonRole", QStringLiteral("text"));
+    QObject::connect(widget, &QAbstractButton::clicked, &overlay,
+                     [pressed, index, overlay = &overlay] {
+                       *pressed = index;
+                       overlay->dismiss();
+                     });
+    row->addWidget(widget);
+  }
+  column->addLayout(row);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<int>> showMessageDialog(QWidget* host, const ThemeController& theme,
+                                                  MessageDialogSpec spec) {
+  if (!host) co_return std::nullopt;
+  auto pressed = std::make_shared<std::optional<int>>();
+  auto* overlay =
+      new ModalOverlay(host, theme, spec.barrierDismissible, metrics::kDialogMaxWidth);
+  overlay->setObjectName(spec.objectName);
+  buildMessage(*overlay, theme.theme(), spec, pressed);
+  overlay->open();
+  co_await overlay->closed();
+  co_return *pressed;
+}
+
+}  // namespace vorn

@@ -1,0 +1,98 @@
+#include "app/widgets/modal_overlay.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
+
+namespace vorn {
+
+class ModalOverlay::Card : public QWidget {
+ public:
+  Card(const ThemeController& theme, QWidget* parent) : QWidget(parent), theme_(theme) {
+    setObjectName(QStringLiteral("dialogCard"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppThemeData& theme = theme_.theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.colors.borderColor, 1));
+    painter.setBrush(theme.scheme.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::kDialogRadius,
+                            metrics::kDialogRadius);
+  }
+
+ private:
+  const ThemeController& theme_;
+};
+
+ModalOverlay::ModalOverlay(QWidget* host, const ThemeController& theme, bool barrierDismissible,
+                           int maxCardWidth)
+    : QWidget(host), theme_(theme), barrierDismissible_(barrierDismissible) {
+  setObjectName(QStringLiteral("modalOverlay"));
+  setAttribute(Qt::WA_StyledBackground, false);
+  setFocusPolicy(Qt::StrongFocus);
+  card_ = new Card(theme_, this);
+  card_->setMaximumWidth(maxCardWidth);
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+  layout->addWidget(card_, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  host->installEventFilter(this);
+  hide();
+}
+
+ModalOverlay::~ModalOverlay() { closed_.complete(); }
+
+QWidget* ModalOverlay::card() const { return card_; }
+
+void ModalOverlay::open() {
+  if (QWidget* host = parentWidget()) setGeometry(host->rect());
+  card_->setMinimumWidth(std::min(card_->maximumWidth(), card_->sizeHint().width()));
+  show();
+  raise();
+  setFocus(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::dismiss() {
+  if (closed_.isDone()) return;
+  hide();
+  deleteLater();
+  closed_.complete();
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+  if (barrierDismissible_ && !card_->geometry().contains(event->position().toPoint())) {
+    dismiss();
+    return;
+  }
+  event->accept();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && barrierDismissible_) {
+    dismiss();
+    return;
+  }
+  event->accept();
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+  QColor barrier(Qt::black);
+  barrier.setAlphaF(metrics::kDialogBarrierOpacity);
+  QPainter(this).fillRect(rect(), barrier);
+}
+
+}  // namespace vorn

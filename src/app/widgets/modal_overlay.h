@@ -1,0 +1,49 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QWidget>
+
+#include "platform/async/completion.h"
+
+namespace vorn {
+
+class ThemeController;
+
+// A dialog shown inside a window: a dark barrier over the host widget with a
+// card in the middle. A click on the barrier closes it when it is
+// dismissible (as does Escape); it closes itself when the host goes.
+class ModalOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  ModalOverlay(QWidget* host, const ThemeController& theme, bool barrierDismissible,
+               int maxCardWidth);
+  ~ModalOverlay() override;
+
+  // The card that holds the dialog's content; lay it out before open().
+  QWidget* card() const;
+  // Shows the overlay over the whole host and gives the card the focus.
+  void open();
+  // Closes the overlay (once) and deletes it later.
+  void dismiss();
+  bool isDismissed() const { return closed_.isDone(); }
+  // Completes when the overlay has closed.
+  platform::Completion<void> closed() const { return closed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  class Card;
+
+  const ThemeController& theme_;
+  bool barrierDismissible_;
+  Card* card_ = nullptr;
+  platform::Completion<void> closed_;
+};
+
+}  // namespace vorn
