@@ -1,9 +1,13 @@
 #include "app/app_context.h"
 
+#include <QDebug>
+#include <QPointer>
+
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
 #include "app/services/api/api_service.h"
 #include "app/services/api/api_stack.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/preferences/boss_key_service.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
@@ -15,6 +19,7 @@
 #include "app/services/preferences/preference_relay.h"
 #include "app/services/session/token_protector.h"
 #include "app/services/preferences/window_close_preference_service.h"
+#include "platform/core/errors.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -49,6 +54,7 @@ AppContext::AppContext(platform::Engine* engine)
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();
   createApiServices();
+  images_ = std::make_unique<NetworkImageCache>();
 }
 
 void AppContext::createApiServices() {
@@ -82,6 +88,33 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
 AppContext::~AppContext() {
   // The API service goes before the session that asks it for VIP status.
   if (auth_) auth_->setVipStatusSource(nullptr);
+}
+
+void AppContext::reportUncaughtError(std::exception_ptr error, const QString& context,
+                                     bool screenError) const {
+  LogFields fields = LogFields::object();
+  if (screenError) {
+    fields["library"] = "Qt";
+    fields["context"] = context.toStdString();
+  } else if (!context.isEmpty()) {
+    fields["task"] = context.toStdString();
+  }
+  // Not waited for: the window goes on at once.
+  platform::fireAndForget(
+      diagnosticLog_->error(screenError ? QStringLiteral("未处理的界面错误")
+                                        : QStringLiteral("未处理的异步错误"),
+                            error, std::nullopt, std::move(fields)),
+      QStringLiteral("uncaught error line"));
+}
+
+platform::DetachedErrorHandler AppContext::detachedErrorHandler(QString label) const {
+  return [self = QPointer<const AppContext>(this), label](std::exception_ptr error) {
+    if (self) {
+      self->reportUncaughtError(error, label, false);
+    } else {
+      qWarning().noquote() << "未处理的异步错误" << label << platform::errorText(error);
+    }
+  };
 }
 
 int AppContext::windowId() const { return engine_->windowId(); }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <memory>
 
+#include "app/shell_state.h"
+#include "platform/async/fire_and_forget.h"
 #include "platform/folders/standard_folders.h"
 #include "platform/windows/window_method_call.h"
 
@@ -25,6 +30,7 @@ class DesktopPreferences;
 class DiagnosticLogService;
 class EncryptionService;
 class NavigationController;
+class NetworkImageCache;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
@@ -73,6 +79,22 @@ class AppContext : public QObject {
   // (preferences, session, encryption session).
   platform::WindowMethodHandler mainWindowMethodHandler() const;
 
+  // The shell: start-up outcome, the dialog host, the sign-in slot.
+  ShellState& shell() { return shell_; }
+  const ShellState& shell() const { return shell_; }
+  NetworkImageCache& images() const { return *images_; }
+
+  // Failures nothing caught: an exception that left an event handler of the
+  // window (screenError) or a task nobody awaited. One ERROR line each; the
+  // window keeps running.
+  void reportUncaughtError(std::exception_ptr error, const QString& context,
+                           bool screenError) const;
+  // Starts a task nobody awaits; its failure goes to reportUncaughtError.
+  template <class T>
+  void forget(QCoro::Task<T> task, QString label) const;
+  // Where a forgotten task's failure goes (nowhere once the window is gone).
+  platform::DetachedErrorHandler detachedErrorHandler(QString label) const;
+
  private:
   void createApiServices();
 
@@ -93,7 +115,14 @@ class AppContext : public QObject {
   std::unique_ptr<NavigationController> navigation_;
   std::unique_ptr<BuildSettings> buildSettings_;
   std::unique_ptr<ApiStack> api_;
+  std::unique_ptr<NetworkImageCache> images_;
+  ShellState shell_;
 };
+
+template <class T>
+void AppContext::forget(QCoro::Task<T> task, QString label) const {
+  platform::fireAndForget(std::move(task), label, detachedErrorHandler(label));
+}
 
 // The player window is the one whose launch text is a JSON object with
 // "businessId" equal to "player_window"; any other text is the main window.

@@ -29,8 +29,10 @@ TEST_F(AppWindowsTest, EachWindowRunsItsOwnInstanceWithItsRole) {
   EXPECT_EQ(playerContext->role(), WindowRole::player);
   EXPECT_EQ(playerContext->windowId(), player);
   EXPECT_EQ(playerContext->launchText(), playerLaunchText);
-  EXPECT_EQ(registry().engine(main)->rootWidget()->objectName(), "mainWindowRoot");
-  EXPECT_EQ(registry().engine(player)->rootWidget()->objectName(), "playerWindowRoot");
+  ASSERT_NE(rootOf(main), nullptr);
+  ASSERT_NE(rootOf(player), nullptr);
+  EXPECT_EQ(rootOf(main)->objectName(), "zelkDesktopApp");
+  EXPECT_EQ(rootOf(player)->objectName(), "playerWindowRoot");
 }
 
 TEST_F(AppWindowsTest, ClosingTheWindowEndsItsInstanceOnly) {

@@ -107,11 +107,30 @@ QCoro::Task<Json> answerWhenDone(platform::Completion<void> done) {
   co_return Json();
 }
 
+QCoro::Task<Json> answerAfter(std::chrono::milliseconds wait, platform::AliveToken alive,
+                              std::function<QCoro::Task<Json>()> answer) {
+  co_await platform::delay(wait);
+  if (!alive) throw platform::StateError("player window gone");
+  co_return co_await answer();
+}
+
 }  // namespace
+
+QCoro::Task<Json> FakePlayerWindow::handle(const platform::WindowMethodCall& call) {
+  if (silentMethods_.count(call.method)) {
+    calls.push_back(call.method);
+    return answerWhenDone(platform::Completion<void>());
+  }
+  if (const auto late = lateAnswers_.find(call.method); late != lateAnswers_.end()) {
+    std::function<QCoro::Task<Json>()> later = [this, call] { return handleNow(call); };
+    return answerAfter(late->second, lifetime_.token(), std::move(later));
+  }
+  return handleNow(call);
+}
 
 // Not a coroutine: each method gives the task that answers it. (Lambdas with
 // captures written inside a co_await expression are miscompiled by GCC 12.)
-QCoro::Task<Json> FakePlayerWindow::handle(const platform::WindowMethodCall& call) {
+QCoro::Task<Json> FakePlayerWindow::handleNow(const platform::WindowMethodCall& call) {
   const std::string& method = call.method;
   const Json& arguments = call.arguments;
   calls.push_back(method);

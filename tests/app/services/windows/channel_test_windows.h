@@ -16,6 +16,7 @@
 #include <memory>
 #include "platform/core/json.h"
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ class FakePlayerWindow : public QObject {
 
   // The next `count` calls of `method` fail with StateError("<method> failed").
   void failNext(const std::string& method, int count = 1) { failures_[method] = count; }
+  // Calls of `method` are answered only after `wait`, or never (the caller's
+  // time limit, or the window's end, ends the call).
+  void answerLate(const std::string& method, std::chrono::milliseconds wait) {
+    lateAnswers_[method] = wait;
+  }
+  void neverAnswer(const std::string& method) { silentMethods_.insert(method); }
 
   std::vector<std::string> calls;  // every method received, in order
   Json shownVideo = Json::object();
@@ -76,6 +83,7 @@ class FakePlayerWindow : public QObject {
   std::vector<QRectF> workAreas{QRectF(0, 0, 1920, 1040)};
 
  private:
+  QCoro::Task<Json> handleNow(const platform::WindowMethodCall& call);
   QCoro::Task<void> queued(std::function<void()> step);
   QCoro::Task<Json> hide(bool forBossKey);
   QCoro::Task<Json> close();
@@ -84,6 +92,8 @@ class FakePlayerWindow : public QObject {
   platform::Engine* engine_;
   std::optional<QRectF> launchBounds_;
   std::map<std::string, int> failures_;
+  std::map<std::string, std::chrono::milliseconds> lateAnswers_;
+  std::set<std::string> silentMethods_;
   platform::SerialQueue methods_;
   std::optional<platform::Completion<void>> closing_;
   std::optional<platform::Completion<void>> hiding_;

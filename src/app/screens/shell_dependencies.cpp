@@ -1,0 +1,52 @@
+#include "app/screens/shell_dependencies.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/app_context.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "platform/core/errors.h"
+#include "platform/core/json.h"
+
+namespace vorn {
+
+namespace {
+
+std::optional<platform::DisplayInfo> systemPrimaryDisplay() {
+  for (const platform::DisplayInfo& display : platform::displays()) {
+    if (display.primary) return display;
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<void> flushPreferences(QPointer<AppContext> context) {
+  if (!context) throw platform::StateError("window closed");
+  co_await context->preferences().flush();
+}
+
+QCoro::Task<std::optional<Json>> nothingYet() { co_return std::nullopt; }
+
+}  // namespace
+
+ShellPlatform ShellPlatform::system() {
+  ShellPlatform platform;
+  platform.createTray = &platform::createSystemTray;
+  platform.createWebView = &platform::createSystemWebView;
+  platform.openInBrowser = &platform::openInSystemBrowser;
+  platform.primaryDisplay = &systemPrimaryDisplay;
+  platform.exitProcess = [](int exitCode) { QCoreApplication::exit(exitCode); };
+  platform.now = [] { return std::chrono::steady_clock::now(); };
+  return platform;
+}
+
+ShellServices ShellServices::standIns(AppContext& context) {
+  ShellServices services;
+  services.syncCurrentPlayback = [context = QPointer<AppContext>(&context)] {
+    return flushPreferences(context);
+  };
+  services.fetchAnnouncement = &nothingYet;
+  services.fetchUpdateOffer = &nothingYet;
+  return services;
+}
+
+}  // namespace vorn

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/core/json_fwd.h"
+#include "platform/tray/system_tray.h"
+#include "platform/webview/web_view.h"
+#include "platform/windows/display_info.h"
+
+class QWidget;
+
+namespace vorn {
+
+class AppContext;
+
+// The time limits of hiding to the tray and of the exit sequence.
+struct ExitLimits {
+  std::chrono::milliseconds mainPlaybackSync{15'000};
+  std::chrono::milliseconds playerStop{25'000};
+  std::chrono::milliseconds playerClose{25'000};
+  std::chrono::milliseconds preferencesFlush{10'000};
+  std::chrono::milliseconds trayDestroy{100};
+  std::chrono::milliseconds hideDelay{80};
+};
+
+// The platform layers the main window's shell uses; tests give fakes.
+struct ShellPlatform {
+  platform::SystemTrayFactory createTray;
+  platform::WebViewFactory createWebView;
+  std::function<bool(const QUrl&)> openInBrowser;
+  // The primary display in logical pixels; nothing when there is none.
+  std::function<std::optional<platform::DisplayInfo>()> primaryDisplay;
+  // Ends the process with the exit code (through the event loop).
+  std::function<void(int exitCode)> exitProcess;
+  std::function<std::chrono::steady_clock::time_point()> now;
+  ExitLimits limits;
+
+  // The desktop's tray and web view, the system browser, the real displays,
+  // the event loop's exit and the steady clock.
+  static ShellPlatform system();
+};
+
+// What the shell needs of services that live elsewhere, each a small seam:
+// the open detail page's save (the main window has none, so it flushes the
+// preference store), the announcement and update offer of the service, and
+// their dialogs. Empty members do nothing and find nothing.
+struct ShellServices {
+  std::function<QCoro::Task<void>()> syncCurrentPlayback;
+  std::function<QCoro::Task<std::optional<Json>>()> fetchAnnouncement;
+  std::function<QCoro::Task<std::optional<Json>>()> fetchUpdateOffer;
+  std::function<QCoro::Task<void>(QWidget* host, Json announcement)> showAnnouncementDialog;
+  std::function<QCoro::Task<void>(QWidget* host, Json offer)> showUpdateDialog;
+
+  // Stand-ins until those services exist: the save flushes the window's
+  // preference store; there is no announcement and no update offer.
+  static ShellServices standIns(AppContext& context);
+};
+
+}  // namespace vorn
