@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "demo_content.h"
+#include "demo_fallback.h"
 #include "support/catalogue/catalogue_router.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
   parser.addOption(portOption);
   parser.addOption(dataDirOption);
   parser.addOption(settingsOption);
+  QCommandLineOption refuseConfigOption(
+      "refuse-config-seconds",
+      "Refuse the configuration document (503) for this many seconds after start.", "seconds",
+      "0");
+  parser.addOption(refuseConfigOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -85,6 +91,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return fail(QString::fromUtf8(error.what()));
   }
+
+  // The fallback page, and the configuration refused for a while when asked.
+  DemoFallback fallback(service, settings.fallbackUrl, settings.configUrl,
+                        parser.value(refuseConfigOption).toInt());
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
     return router->handle(request);

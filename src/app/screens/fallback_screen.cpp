@@ -222,6 +222,9 @@ void FallbackScreen::setMessage(const QString& message) {
 void FallbackScreen::applyTheme() {
   const AppThemeData& theme = theme_.theme();
   title_->setFont(theme.font(theme.appBarTitle));
+  QPalette titlePalette = title_->palette();
+  titlePalette.setColor(QPalette::WindowText, theme.appBarTitle.color);
+  title_->setPalette(titlePalette);
   banner_->setFont(theme.font(14, 500));
   unavailable_->setFont(theme.font(theme.text.bodyMedium));
   bottomText_->setFont(theme.font(theme.text.bodyMedium));

@@ -73,8 +73,8 @@ QCheckBox { color: %(textSecondary); spacing: 8px; }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
 #zelkDesktopApp, #mainScreen, #contentArea, #fallbackScreen, #fallbackBody {
-  background: %(background); }
-#fallbackTopBar, #fallbackBottomBar { background: %(surface); }
+  background: %(background); color: %(textPrimary); }
+#fallbackTopBar, #fallbackBottomBar { background: %(surface); color: %(textPrimary); }
 #fallbackTopBar { border-bottom: 1px solid %(border); }
 #fallbackBottomBar { border-top: 1px solid %(border); }
 #fallbackBanner { background: %(errorContainer); color: %(onErrorContainer); padding: 10px 16px; }

@@ -135,7 +135,7 @@ CustomTitleBar::CustomTitleBar(Inputs inputs, platform::WindowController* window
   });
   for (QWidget* button : {static_cast<QWidget*>(minimize), static_cast<QWidget*>(maximizeButton_),
                           static_cast<QWidget*>(close)}) {
-    row->addWidget(button, 0, Qt::AlignTop);
+    row->addWidget(button, 0, Qt::AlignVCenter);
   }
 
   if (window_) {

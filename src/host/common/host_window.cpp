@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/first_frame_report.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/method_channel.h"
 #include "platform/windows/window_registry.h"
@@ -55,6 +56,7 @@ int startMainWindow(VornAppEntry entry, const QStringList& arguments) {
   platform::Engine* engine = registry.engine(id);
   QWidget* window = registry.window(id);
   if (!engine || !window) return id;  // the application closed it already
+  reportFirstFrameWhenExposed(window);
   if (engine->hasProducedFirstFrame()) {
     window->show();
   } else {
