@@ -23,6 +23,7 @@ namespace {
 
 struct Start {
   double milliseconds = -1;
+  QByteArray errors;  // the end of the program's standard error, when it did not report
   bool webEngineMapped = false;
   bool mpvMapped = false;
 };
@@ -50,6 +51,7 @@ Start timeStart(const QString& program, const QProcessEnvironment& environment) 
   elapsed.start();
   process.start(program, {});
   loop.exec();
+  if (start.milliseconds < 0) start.errors = process.readAllStandardError().right(400);
   process.kill();
   process.waitForFinished(5000);
   return start;
@@ -82,7 +84,9 @@ void BM_MainWindowFirstFrameAgainstBareWindow(benchmark::State& state) {
     const Start bareStart = timeStart(QDir(binDir).filePath("bench_bare_window"), environment);
     const Start programStart = timeStart(QDir(binDir).filePath("vorn_desktop"), environment);
     if (bareStart.milliseconds < 0 || programStart.milliseconds < 0) {
-      state.SkipWithError("a program did not report its first frame");
+      const QByteArray message = "a program did not report its first frame: " +
+                                 bareStart.errors + programStart.errors;
+      state.SkipWithError(message.constData());
       return;
     }
     bare.push_back(bareStart.milliseconds);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/theme/app_icons.h"
@@ -76,7 +77,16 @@ FallbackScreen::FallbackScreen(Inputs inputs, const ThemeController& theme, QWid
   } else {
     setMessage(QString());
   }
-  platform::fireAndForget(loadPage(), QStringLiteral("fallback page"));
+}
+
+void FallbackScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loadStarted_) return;
+  loadStarted_ = true;
+  // After the frame that shows the screen: loading the web engine takes a while.
+  QTimer::singleShot(0, this, [this] {
+    platform::fireAndForget(loadPage(), QStringLiteral("fallback page"));
+  });
 }
 
 FallbackScreen::~FallbackScreen() {

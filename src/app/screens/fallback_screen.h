@@ -59,6 +59,10 @@ class FallbackScreen : public QWidget {
   // The page has been loaded, or loading it failed.
   void loadFinished();
 
+ protected:
+  // The page starts loading once the screen is first shown.
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* buildTopBar();
   QWidget* buildBottomBar();
@@ -73,6 +77,7 @@ class FallbackScreen : public QWidget {
   QString message_;
   bool retrying_ = false;
   bool webViewReady_ = false;
+  bool loadStarted_ = false;
   IconButton* refreshButton_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* banner_ = nullptr;

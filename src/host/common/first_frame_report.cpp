@@ -19,10 +19,12 @@ void printReport() {
   std::fflush(stdout);
 }
 
-// Waits for the window's first exposure, then reports after that frame's paint.
+// Waits for the window's first exposure, then runs the action after that
+// frame's paint.
 class ExposureWatch : public QObject {
  public:
-  explicit ExposureWatch(QWidget* window) : QObject(window), window_(window) {
+  ExposureWatch(QWidget* window, std::function<void()> action)
+      : QObject(window), window_(window), action_(std::move(action)) {
     window->installEventFilter(this);
     if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
   }
@@ -35,7 +37,7 @@ class ExposureWatch : public QObject {
     if (event->type() == QEvent::Expose && window_ && window_->windowHandle() &&
         watched == window_->windowHandle() && window_->windowHandle()->isExposed()) {
       QTimer::singleShot(0, this, [this] {
-        printReport();
+        if (action_) action_();
         deleteLater();
       });
       window_->removeEventFilter(this);
@@ -46,6 +48,7 @@ class ExposureWatch : public QObject {
 
  private:
   QPointer<QWidget> window_;
+  std::function<void()> action_;
 };
 
 }  // namespace
@@ -56,9 +59,13 @@ bool isLibraryMapped(const char* name) {
   return maps.readAll().contains(name);
 }
 
+void afterFirstExposure(QWidget* window, std::function<void()> action) {
+  if (window) new ExposureWatch(window, std::move(action));
+}
+
 void reportFirstFrameWhenExposed(QWidget* window) {
-  if (!window || qEnvironmentVariableIsEmpty("VORN_FIRST_FRAME_REPORT")) return;
-  new ExposureWatch(window);
+  if (qEnvironmentVariableIsEmpty("VORN_FIRST_FRAME_REPORT")) return;
+  afterFirstExposure(window, &printReport);
 }
 
 }  // namespace vorn::host

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace vorn::host {
+
+// Runs `action` once, on the event-loop turn after the window's first
+// exposure on screen (so after its first frame is painted).
+void afterFirstExposure(QWidget* window, std::function<void()> action);
 
 // For start-up measurements: when the environment variable
 // VORN_FIRST_FRAME_REPORT is set, prints one line to standard output once the

@@ -28,9 +28,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The web engine, loaded later when a page is first shown, shares OpenGL
-  // contexts; this must be said before the application object exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   vorn::platform::HostApplication application(argc, argv);
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray

@@ -6,6 +6,7 @@
 #include <QLibrary>
 
 #include "platform/core/errors.h"
+#include "platform/system/shared_opengl_contexts.h"
 #include "platform/webview/engine/web_view_module.h"
 
 namespace vorn::platform {
@@ -37,6 +38,8 @@ VornWebViewCreate resolveCreate() {
 }  // namespace
 
 std::unique_ptr<WebView> createSystemWebView(QWidget* parent) {
+  // Before the engine's library loads: it sets itself up against the share context.
+  ensureSharedOpenGlContexts();
   const VornWebViewCreate create = resolveCreate();
   std::unique_ptr<WebView> view(create(parent));
   if (!view) throw Error(QStringLiteral("the web view could not be created"));
