@@ -272,7 +272,9 @@ TEST_F(ApiConfigTest, RedirectTargetsAreResolvedAndChecked) {
        kInitFailed + "地址必须使用 HTTP 或 HTTPS"},
       {"no location", FakeReply::empty(302), kInitFailed + "重定向缺少目标"},
       {"empty location", FakeReply::redirect(301, ""), kInitFailed + "重定向缺少目标"},
-      {"blank location", FakeReply::redirect(307, "  "), kInitFailed + "重定向缺少目标"},
+      // The transport drops an empty header; white space it does not trim stays.
+      {"blank location", FakeReply::redirect(307, QStringLiteral("\u3000")),
+       kInitFailed + "重定向缺少目标"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
