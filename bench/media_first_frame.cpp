@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "platform/media/mpv_player.h"
+#include "platform/media/media_engine.h"
 #include "platform/media/video_controller.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
@@ -26,7 +26,7 @@ namespace {
 using vorn::platform::Media;
 using vorn::platform::MediaPlayer;
 using vorn::platform::MediaPlayerConfiguration;
-using vorn::platform::MpvPlayer;
+using vorn::platform::createMediaPlayer;
 using vorn::platform::VideoController;
 using vorn::platform::VideoSurface;
 using vorn::platform::VideoView;
@@ -96,7 +96,8 @@ void BM_LayerOpenToFirstFrame(benchmark::State& state) {
     MediaPlayerConfiguration configuration;
     configuration.audioOutput = QStringLiteral("null");
     if (!window) configuration.videoOutput = QStringLiteral("null");
-    MpvPlayer player(configuration);
+    const std::unique_ptr<MediaPlayer> engine = createMediaPlayer(configuration);
+    MediaPlayer& player = *engine;
     VideoController controller(player, false);
     std::unique_ptr<QSignalSpy> frames;
     if (view) {

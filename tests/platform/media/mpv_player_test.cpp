@@ -1,4 +1,4 @@
-#include "platform/media/mpv_player.h"
+#include "platform/media/mpv/mpv_player.h"
 
 #include <gtest/gtest.h>
 
