@@ -214,5 +214,31 @@ TEST_F(VideoViewDisplayTest, ReleasingThePlayerUnderAShownSurfaceLeavesTheFillCo
   EXPECT_EQ(awake_->liveHolds(), 0);
 }
 
+// The player window is created hidden: its media may be open before the
+// surface has a GL context.
+TEST(VideoViewHiddenWindowTest, AMediaOpenedBeforeTheWindowIsShownRendersOnceItIs) {
+  if (!VideoSurface::isSupported()) GTEST_SKIP() << "no OpenGL on this display";
+  const std::unique_ptr<MediaPlayer> player = createMediaPlayer(pictureConfiguration());
+  VideoController controller(*player, false);
+  QWidget window;
+  window.resize(480, 270);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new VideoView(&window);
+  view->setDisplayAwake(std::make_shared<testing::RecordingDisplayAwake>());
+  layout->addWidget(view);
+  view->setController(&controller);
+
+  awaitWithin(player->open(Media{MediaClips::get().clip15(), {}}, true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().position > 300ms; }, 10000));
+  QSignalSpy frames(view->surface(), &VideoSurface::frameRendered);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(frames.wait(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 5; }, 10000));
+  EXPECT_GT(litShare(view->surface()->grabFramebuffer()), 0.3);
+  awaitWithin(player->release());
+}
+
 }  // namespace
 }  // namespace vorn::platform

@@ -245,6 +245,13 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
       {"demuxer-max-back-bytes", bufferBytes.constData()},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(handle, name, value);
+  if (videoOutput == "libmpv") {
+    // Loading a media with its video track selected but no render context
+    // fails the video and, before the audio has started, the whole media
+    // (a player window is created hidden). The renderer selects the video
+    // track while it has a render context.
+    mpv_set_option_string(handle, "vid", "no");
+  }
   if (!audioOutput.isEmpty()) mpv_set_option_string(handle, "ao", audioOutput.constData());
 
   if (int rc = mpv_initialize(handle); rc < 0) {
