@@ -7,7 +7,8 @@
 // The bench starts an Xvfb of its own and watches it: the first drawing
 // (X DAMAGE) into a mapped top-level window of the main window's size is that
 // program's first visible frame.
-//   --rounds=N  rounds of one start each (default 7)
+//   --rounds=N        rounds of one start each (default 7)
+//   --program=PATH    the host program to start (default: this build's)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <xcb/damage.h>
@@ -32,6 +33,7 @@ constexpr int kWidth = vorn::host::kMainWindowWidth;
 constexpr int kHeight = vorn::host::kMainWindowHeight;
 constexpr int kFrameLimitMs = 30000;
 int rounds = 7;
+QString desktopProgram = QStringLiteral(VORN_BENCH_DESKTOP_PROGRAM);
 
 // An Xvfb server of the bench's own.
 class Xvfb {
@@ -192,7 +194,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   environment.insert(QStringLiteral("VORN_APP_SUPPORT_DIR"), home.filePath(QStringLiteral("support")));
   environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
 
-  const Program vorn{QStringLiteral(VORN_BENCH_DESKTOP_PROGRAM), {}};
+  const Program vorn{desktopProgram, {}};
   const Program bare{QStringLiteral(VORN_BENCH_BARE_WINDOW_PROGRAM),
                      {QString::number(kWidth), QString::number(kHeight)}};
   std::vector<double> vornTimes;
@@ -226,7 +228,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QString argument = QString::fromLocal8Bit(argv[i]);
     if (argument.startsWith(QStringLiteral("--rounds="))) {
-      rounds = std::max(1, argument.mid(9).toInt());
+      rounds = std::max(1, argument.mid(argument.indexOf(QLatin1Char('=')) + 1).toInt());
+    } else if (argument.startsWith(QStringLiteral("--program="))) {
+      desktopProgram = argument.mid(argument.indexOf(QLatin1Char('=')) + 1);
     }
   }
   benchmark::RegisterBenchmark("BM_StartToFirstFrame", BM_StartToFirstFrame)
