@@ -75,6 +75,13 @@ TEST_F(MpvPlayerTest, OpensOnlyWithTheRequiredHeadersAndPassesThemUnchanged) {
   EXPECT_EQ(requests.last().headers.value("x-token"), "abc, def");
 }
 
+TEST_F(MpvPlayerTest, OpensASignedAddressWithCharactersThatNeedEncoding) {
+  server_.addFile(QStringLiteral("/clip15.mp4?sig=%7Ba%7D%7Cb%5Ec%22"), clips_->clip15());
+  awaitWithin(player_.open(served(QStringLiteral("/clip15.mp4?sig={a}|b^c\"")), false));
+  EXPECT_EQ(durationSeconds(), 15);
+  EXPECT_EQ(server_.requests().last().path, "/clip15.mp4?sig=%7Ba%7D%7Cb%5Ec%22");
+}
+
 TEST_F(MpvPlayerTest, HeadersOfOneOpenDoNotStickToTheNext) {
   awaitWithin(player_.open(
       served(QStringLiteral("/clip15.mp4"), {{QStringLiteral("X-Token"), QStringLiteral("t")}}),
