@@ -90,8 +90,12 @@ QStringList engineHeaderFields(const QMap<QString, QString>& headers) {
 QString maskAddresses(const QString& text) {
   static const QRegularExpression address(
       QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>]+)"));
+  // A query after a path without its address, as on a request line
+  // ("GET /v.mp4?sig=... HTTP/1.1"): signed queries are credentials.
+  static const QRegularExpression query(QStringLiteral(R"((?<=\S)\?[^\s"'<>]+)"));
   QString masked = text;
   masked.replace(address, QStringLiteral("[REDACTED_URL]"));
+  masked.replace(query, QStringLiteral("?[REDACTED]"));
   return masked;
 }
 

@@ -21,7 +21,8 @@ QString engineMediaAddress(const QString& address);
 // or a name or value with CR, LF or NUL.
 QStringList engineHeaderFields(const QMap<QString, QString>& headers);
 
-// Replaces every address ("scheme://...") in a log text by "[REDACTED_URL]".
+// Replaces every address ("scheme://...") in a log text by "[REDACTED_URL]"
+// and every other query ("?..." right after a path) by "?[REDACTED]".
 QString maskAddresses(const QString& text);
 
 }  // namespace vorn::platform

@@ -15,6 +15,20 @@ TEST(MediaAddressTest, MasksAddressesInLogText) {
   EXPECT_EQ(maskAddresses(QStringLiteral("no address here")), QStringLiteral("no address here"));
 }
 
+TEST(MediaAddressTest, MasksQueriesWithoutTheirAddressInLogText) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("http: request: GET /v/a.mp4?sig=abc%3D&e=9 HTTP/1.1"),
+       QStringLiteral("http: request: GET /v/a.mp4?[REDACTED] HTTP/1.1")},
+      {QStringLiteral("Opening '/seg-1.ts?token=x|y' failed"),
+       QStringLiteral("Opening '/seg-1.ts?[REDACTED]' failed")},
+      {QStringLiteral("Is it there? No."), QStringLiteral("Is it there? No.")},
+  };
+  for (const auto& [line, masked] : cases) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_EQ(maskAddresses(line), masked);
+  }
+}
+
 TEST(MediaAddressTest, GivesTheEngineHttpAddressesAsTheyStandAndFilesAsPaths) {
   EXPECT_EQ(engineMediaAddress(QStringLiteral("HTTPS://cdn.test/a.m3u8?x=1&y=%20")),
             QStringLiteral("HTTPS://cdn.test/a.m3u8?x=1&y=%20"));

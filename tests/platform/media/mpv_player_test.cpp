@@ -325,6 +325,33 @@ TEST_F(MpvPlayerTest, ANewerOpenReplacesOneStillLoading) {
   EXPECT_EQ(durationSeconds(), 15);
 }
 
+QStringList* capturedLines = nullptr;
+
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (capturedLines) capturedLines->append(message);
+}
+
+TEST(MpvPlayerLogTest, EngineLinesCarryNeitherTheAddressNorItsQuery) {
+  MediaHttpServer server;
+  server.addFile(QStringLiteral("/clip15.mp4?sig=SECRET-7f3a"), MediaClips::get().clip15());
+  MediaPlayerConfiguration configuration = silentConfiguration();
+  configuration.logLevel = QStringLiteral("trace");  // the request lines too
+  QStringList lines;
+  capturedLines = &lines;
+  const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+  {
+    MpvPlayer player(configuration);
+    awaitWithin(player.open(Media{server.url(QStringLiteral("/clip15.mp4?sig=SECRET-7f3a")), {}},
+                            false));
+    awaitWithin(player.release());
+  }
+  qInstallMessageHandler(previous);
+  capturedLines = nullptr;
+
+  EXPECT_FALSE(lines.filter(QStringLiteral("GET /clip15.mp4?[REDACTED]")).isEmpty());
+  EXPECT_TRUE(lines.filter(QStringLiteral("SECRET")).isEmpty());
+}
+
 TEST(MpvPlayerReleaseTest, ReleaseDuringAnOpenFailsItAndEveryLaterOperation) {
   MediaHttpServer server;
   server.addFile(QStringLiteral("/clip15.mp4"), MediaClips::get().clip15());
