@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"
@@ -411,6 +413,32 @@ TEST(MpvPlayerReleaseTest, ReleaseWhilePlayingWithEventsQueuedEmitsNothingMore) 
   awaitWithin(player.release());
   QTest::qWait(300);
   EXPECT_EQ(reportsAfterRelease, 0);
+}
+
+TEST(MpvPlayerReleaseTest, ReleaseDoesNotWaitForQtsGlobalPool) {
+  MpvPlayer player(silentConfiguration());
+  awaitWithin(player.open(Media{MediaClips::get().clip15(), {}}, true));
+  // Every thread of the global pool busy until the release has finished.
+  QThreadPool* global = QThreadPool::globalInstance();
+  QSemaphore releaseDone;
+  QSemaphore occupied;
+  const int threads = global->maxThreadCount();
+  for (int i = 0; i < threads; ++i) {
+    global->start([&] {
+      occupied.release();
+      releaseDone.acquire();
+    });
+  }
+  ASSERT_TRUE(occupied.tryAcquire(threads, 5000));
+  bool released = false;
+  try {
+    awaitWithin(player.release(), 5s);
+    released = true;
+  } catch (const std::exception&) {
+  }
+  releaseDone.release(threads);
+  global->waitForDone();
+  EXPECT_TRUE(released);
 }
 
 TEST(MpvPlayerReleaseTest, DeletingAPlayerWithOperationsInFlightIsSafe) {

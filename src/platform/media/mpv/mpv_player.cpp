@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <clocale>
 #include <cmath>
@@ -166,6 +167,22 @@ QByteArray encodePng(const QVariantMap& frame) {
   buffer.open(QIODevice::WriteOnly);
   if (!view.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG")) return {};
   return png;
+}
+
+// Ending an engine blocks until its threads are gone. It runs on threads of
+// its own, not on Qt's global pool, whose short jobs (request sealing among
+// them) must not wait behind it; a few threads, so that one slow ending does
+// not hold up the next player's release. The pool waits for the last endings
+// when the process ends.
+QThreadPool* engineShutdownPool() {
+  static QThreadPool pool;
+  static const bool configured = [] {
+    pool.setObjectName(QStringLiteral("vorn.media.shutdown"));
+    pool.setMaxThreadCount(4);
+    return true;
+  }();
+  Q_UNUSED(configured);
+  return &pool;
 }
 
 QFuture<QByteArray> encodePngOnWorker(QVariantMap frame) {
@@ -705,7 +722,8 @@ void MpvPlayer::detachEngine() {
   }
   settleOpen(std::make_exception_ptr(StateError(kReleasedError)));
   // Ending the engine blocks until its threads are gone: not on the GUI thread.
-  terminated_ = QtConcurrent::run([handle] { mpv_terminate_destroy(handle); });
+  terminated_ =
+      QtConcurrent::run(engineShutdownPool(), [handle] { mpv_terminate_destroy(handle); });
 }
 
 void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {
