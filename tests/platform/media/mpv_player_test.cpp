@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -168,6 +169,8 @@ TEST_F(MpvPlayerTest, ReportsDurationAndPositionsBeforeOneCompletionAtTheEnd) {
       reports.append(QStringLiteral("completed"));
     }
   });
+  QObject::connect(&player_, &MediaPlayer::errorOccurred,
+                   [&] { reports.append(QStringLiteral("error")); });
 
   awaitWithin(player_.open(served(QStringLiteral("/clip15.mp4")), false));
   awaitWithin(player_.seek(12s));
@@ -194,6 +197,7 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   target.write(source.read(source.size() / 3));
   target.close();
   QSignalSpy completions(&player_, &MediaPlayer::completedChanged);
+  QSignalSpy errors(&player_, &MediaPlayer::errorOccurred);
 
   awaitWithin(player_.open(Media{truncated, {}}, false));
   EXPECT_EQ(durationSeconds(), 50);
@@ -204,6 +208,27 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   EXPECT_LT(player_.state().position, 30s);
   EXPECT_TRUE(completions.isEmpty());
   EXPECT_FALSE(player_.state().completed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 2000));
+  EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
+}
+
+TEST_F(MpvPlayerTest, AServedStreamThatBreaksOffAfterItsOpenIsReportedOnce) {
+  // The connection drops a third into the clip, and every reconnect drops too.
+  server_.failAt(QStringLiteral("/clip50.mp4"), QFileInfo(clips_->clip50()).size() / 3);
+  QSignalSpy errors(&player_, &MediaPlayer::errorOccurred);
+  awaitWithin(player_.open(served(QStringLiteral("/clip50.mp4")), true));
+  awaitWithin(player_.setRate(16.0));
+  EXPECT_TRUE(errors.isEmpty());
+
+  // The engine reconnects with growing pauses (about 11 s) before it gives up.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 40000));
+  EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 2000));
+  EXPECT_FALSE(player_.state().completed);
+  awaitWithin(player_.seek(1s));  // back into what arrived, and to its end again
+  awaitWithin(player_.play());
+  QTest::qWait(1500);
+  EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(MpvPlayerTest, SeeksWhilePausedAndPlaysAgainAfterTheEnd) {

@@ -338,6 +338,8 @@ void MpvPlayer::drainEvents() {
     }
     handleEvent(event);
   }
+  // With every queued report taken in, the position is current.
+  checkStreamBroken();
 }
 
 void MpvPlayer::handleEvent(const EngineEvent& event) {
@@ -448,6 +450,7 @@ void MpvPlayer::handlePropertyChange(const EngineEvent& event) {
 
 void MpvPlayer::handleFileStarted(int64_t entryId) {
   startedEntry_ = entryId;
+  errorReported_ = false;
   fileLoaded_ = false;
   updatePlaying();
   resetMediaState();
@@ -464,6 +467,10 @@ void MpvPlayer::handleFileEnded(const EngineEvent& event) {
   endedEntry_ = event.entryId;
   endedReason_ = event.reason;
   endedError_ = event.endError;
+  if (event.entryId == loadedEntry_ && event.reason == MPV_END_FILE_REASON_ERROR) {
+    reportError(
+        QStringLiteral("media playback failed: %1").arg(mpv_error_string(event.endError)));
+  }
   if (event.entryId == startedEntry_) {
     fileLoaded_ = false;
     updatePlaying();
@@ -489,6 +496,21 @@ void MpvPlayer::checkLoadOutcome() {
       settleOpen(std::make_exception_ptr(Error("media open cancelled")));
     }
   }
+}
+
+void MpvPlayer::checkStreamBroken() {
+  // The engine's end of file also comes when a stream breaks off for good
+  // (its reconnects gave up, the file is cut short): that is no completion.
+  if (!fileLoaded_ || !eofReached_ || state_.completed) return;
+  if (state_.duration <= microseconds{0}) return;  // a live stream has no end to miss
+  if (state_.position + kEndTolerance >= state_.duration) return;
+  reportError(QString::fromLatin1(kStreamBrokenError));
+}
+
+void MpvPlayer::reportError(const QString& message) {
+  if (errorReported_) return;
+  errorReported_ = true;
+  emit errorOccurred(message);
 }
 
 void MpvPlayer::settleOpen(std::exception_ptr failure) {
