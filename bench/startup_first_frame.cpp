@@ -1,121 +1,281 @@
-// Start-up as a user sees it: from starting the program to its main window's
-// first frame on screen, for the real program (configuration from a fake
-// service on 127.0.0.1) against a bare Qt Widgets window of 1440 x 900, run
-// alternately in the same session; medians and their ratio are reported, and
-// whether QtWebEngine or libmpv were mapped at the program's first frame.
-// Meaningful under a real display server (Xvfb); the offscreen platform
-// gives a smoke run.
+// Start-up as a user sees it: from starting the program to the first frame of
+// its main window on the screen, next to a bare Qt Widgets window of 1440 x 900
+// started the same way in the same run. The two alternate (each round starts
+// them in the other order) and the medians are compared; "ratio" is the
+// program's median over the bare window's. Measure with a release build.
+//
+// The program is the real main window: its configuration comes from a fake
+// service on 127.0.0.1 in this process, and its first frame has the size the
+// main window takes on the bench's 1920 x 1080 screen (1536 x 1015). At that
+// frame the bench reads the program's /proc/<pid>/maps: "webengine_mapped" and
+// "mpv_mapped" count the rounds in which QtWebEngine or libmpv was mapped.
+//
+// The bench starts an Xvfb of its own and watches it: the first drawing
+// (X DAMAGE) into a mapped top-level window of the expected size is that
+// program's first visible frame.
+//   --rounds=N        rounds of one start each (default 7)
+//   --program=PATH    the host program to start (default: this build's)
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <vector>
 
+#include "host/common/host_window.h"
 #include "support/fake_service.h"
 
 namespace {
 
-struct Start {
-  double milliseconds = -1;
-  QByteArray errors;  // the end of the program's standard error, when it did not report
+constexpr int kWidth = vorn::host::kMainWindowWidth;
+constexpr int kHeight = vorn::host::kMainWindowHeight;
+// The main window's first frame on the 1920 x 1080 screen: 80 % x 94 %.
+const QSize kProgramFrame(1536, 1015);
+constexpr int kFrameLimitMs = 30000;
+int rounds = 7;
+QString desktopProgram = QStringLiteral(VORN_BENCH_DESKTOP_PROGRAM);
+
+// An Xvfb server of the bench's own.
+class Xvfb {
+ public:
+  Xvfb() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) return;
+    process_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                             QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    while (process_.waitForReadyRead(10000)) {
+      if (process_.canReadLine()) {
+        display_ = QStringLiteral(":") + QString::fromLatin1(process_.readLine()).trimmed();
+        return;
+      }
+    }
+  }
+  ~Xvfb() {
+    process_.terminate();
+    process_.waitForFinished(5000);
+  }
+  // ":<number>", or empty when the server did not start.
+  QString display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
+
+// Watches the top-level windows of a display for their first drawing.
+class FrameWatcher {
+ public:
+  explicit FrameWatcher(const QString& display) {
+    connection_ = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection_)) return;
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+    if (!damage || !damage->present) return;
+    damageNotify_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+    xcb_damage_query_version_reply_t* version = xcb_damage_query_version_reply(
+        connection_, xcb_damage_query_version(connection_, 1, 1), nullptr);
+    free(version);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(connection_);
+    ready_ = true;
+  }
+  ~FrameWatcher() {
+    if (connection_) xcb_disconnect(connection_);
+  }
+  bool isReady() const { return ready_; }
+
+  // Waits for the first drawing into a mapped top-level window of the given
+  // size; true when it came within the limit.
+  bool waitForFrame(QSize size, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const bool drawn = handle(event, size);
+        free(event);
+        if (drawn) return true;
+      }
+      // The fake service answers the program from this thread's event loop.
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      poll(&descriptor, 1, 5);
+    }
+    return false;
+  }
+
+  // Forgets the windows seen so far (their program has ended).
+  void reset() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) free(event);
+    windows_.clear();
+  }
+
+ private:
+  struct Window {
+    QSize size;
+    bool mapped = false;
+  };
+
+  bool handle(xcb_generic_event_t* event, QSize size) {
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_CREATE_NOTIFY) {
+      const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+      if (created->parent != root_) return false;
+      windows_[created->window].size = QSize(created->width, created->height);
+      const xcb_damage_damage_t damage = xcb_generate_id(connection_);
+      xcb_damage_create(connection_, damage, created->window,
+                        XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_flush(connection_);
+    } else if (type == XCB_CONFIGURE_NOTIFY) {
+      const auto* configured = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+      if (auto it = windows_.find(configured->window); it != windows_.end()) {
+        it->second.size = QSize(configured->width, configured->height);
+      }
+    } else if (type == XCB_MAP_NOTIFY) {
+      const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
+      if (auto it = windows_.find(mapped->window); it != windows_.end()) it->second.mapped = true;
+    } else if (type == damageNotify_) {
+      const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+      const auto it = windows_.find(damaged->drawable);
+      return it != windows_.end() && it->second.mapped && it->second.size == size;
+    }
+    return false;
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+  uint8_t damageNotify_ = 0;
+  bool ready_ = false;
+  std::map<xcb_window_t, Window> windows_;
+};
+
+struct Program {
+  QString path;
+  QStringList arguments;
+  QSize frame;  // the size of its first frame
+};
+
+struct FirstFrame {
+  double milliseconds = 0;
   bool webEngineMapped = false;
   bool mpvMapped = false;
 };
 
-// Starts the program and waits for its first-frame line (at most 60 s).
-Start timeStart(const QString& program, const QProcessEnvironment& environment) {
+// Milliseconds from starting `program` to its first frame, and what it had
+// mapped then; nothing when it showed none in time.
+std::optional<FirstFrame> startToFirstFrame(const Program& program,
+                                            const QProcessEnvironment& environment,
+                                            FrameWatcher& watcher) {
   QProcess process;
   process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  QEventLoop loop;
-  Start start;
-  QElapsedTimer elapsed;
-  QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
-    while (process.canReadLine()) {
-      const QByteArray line = process.readLine();
-      if (!line.startsWith("first-frame")) continue;
-      start.milliseconds = elapsed.nsecsElapsed() / 1e6;
-      start.webEngineMapped = line.contains("webengine=1");
-      start.mpvMapped = line.contains("mpv=1");
-      loop.quit();
-    }
-  });
-  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  elapsed.start();
-  process.start(program, {});
-  loop.exec();
-  if (start.milliseconds < 0) start.errors = process.readAllStandardError().right(400);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  watcher.reset();
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program.path, program.arguments);
+  const bool shown = watcher.waitForFrame(program.frame, kFrameLimitMs);
+  FirstFrame frame;
+  frame.milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+  if (maps.open(QIODevice::ReadOnly)) {
+    const QByteArray mapped = maps.readAll();
+    frame.webEngineMapped = mapped.contains("libQt6WebEngine");
+    frame.mpvMapped = mapped.contains("libmpv.so");
+  }
   process.kill();
-  process.waitForFinished(5000);
-  return start;
+  process.waitForFinished(10000);
+  if (!shown) return std::nullopt;
+  return frame;
 }
 
 double median(std::vector<double> values) {
-  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_MainWindowFirstFrameAgainstBareWindow(benchmark::State& state) {
-  vorn::testing::FakeService service;
-  if (!service.listen()) {
-    state.SkipWithError("the fake service cannot listen");
-    return;
-  }
-  const QString binDir = QCoreApplication::applicationDirPath();
-  QTemporaryDir support;
+void BM_StartToFirstFrame(benchmark::State& state) {
+  Xvfb server;
+  if (server.display().isEmpty()) return state.SkipWithError("Xvfb did not start");
+  FrameWatcher watcher(server.display());
+  if (!watcher.isReady()) return state.SkipWithError("no X DAMAGE on the display");
+  QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VORN_FIRST_FRAME_REPORT", "1");
-  environment.insert("VORN_CONFIG_URL", service.configUrl());
-  environment.insert("VORN_APP_SUPPORT_DIR", support.path());
-  std::vector<double> program;
-  std::vector<double> bare;
-  bool webEngineMapped = false;
-  bool mpvMapped = false;
+  environment.insert(QStringLiteral("DISPLAY"), server.display());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // The program keeps its files in a folder of the bench's own.
+  environment.insert(QStringLiteral("VORN_APP_SUPPORT_DIR"), home.filePath(QStringLiteral("support")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  // The main window's configuration document, from this process.
+  vorn::testing::FakeService service;
+  if (!service.listen()) return state.SkipWithError("the fake service cannot listen");
+  environment.insert(QStringLiteral("VORN_CONFIG_URL"), service.configUrl());
+
+  const Program vorn{desktopProgram, {}, kProgramFrame};
+  const Program bare{QStringLiteral(VORN_BENCH_BARE_WINDOW_PROGRAM),
+                     {QString::number(kWidth), QString::number(kHeight)},
+                     QSize(kWidth, kHeight)};
+  std::vector<double> vornTimes;
+  std::vector<double> bareTimes;
+  int webEngineMapped = 0;
+  int mpvMapped = 0;
+  bool vornFirst = false;
   for (auto _ : state) {
-    const Start bareStart = timeStart(QDir(binDir).filePath("bench_bare_window"), environment);
-    const Start programStart = timeStart(QDir(binDir).filePath("vorn_desktop"), environment);
-    if (bareStart.milliseconds < 0 || programStart.milliseconds < 0) {
-      const QByteArray message = "a program did not report its first frame: " +
-                                 bareStart.errors + programStart.errors;
-      state.SkipWithError(message.constData());
-      return;
-    }
-    bare.push_back(bareStart.milliseconds);
-    program.push_back(programStart.milliseconds);
-    webEngineMapped = webEngineMapped || programStart.webEngineMapped;
-    mpvMapped = mpvMapped || programStart.mpvMapped;
+    vornFirst = !vornFirst;
+    std::optional<FirstFrame> vornFrame;
+    std::optional<FirstFrame> bareFrame;
+    if (vornFirst) vornFrame = startToFirstFrame(vorn, environment, watcher);
+    bareFrame = startToFirstFrame(bare, environment, watcher);
+    if (!vornFirst) vornFrame = startToFirstFrame(vorn, environment, watcher);
+    if (!vornFrame || !bareFrame) return state.SkipWithError("a window showed no frame in time");
+    vornTimes.push_back(vornFrame->milliseconds);
+    bareTimes.push_back(bareFrame->milliseconds);
+    webEngineMapped += vornFrame->webEngineMapped ? 1 : 0;
+    mpvMapped += vornFrame->mpvMapped ? 1 : 0;
+    state.SetIterationTime(vornFrame->milliseconds / 1e3);
   }
-  const double bareMedian = median(bare);
-  const double programMedian = median(program);
+  const double vornMedian = median(vornTimes);
+  const double bareMedian = median(bareTimes);
+  state.counters["program_ms"] = vornMedian;
   state.counters["bare_ms"] = bareMedian;
-  state.counters["program_ms"] = programMedian;
-  state.counters["ratio"] = bareMedian > 0 ? programMedian / bareMedian : 0;
-  state.counters["webengine_mapped"] = webEngineMapped ? 1 : 0;
-  state.counters["mpv_mapped"] = mpvMapped ? 1 : 0;
+  state.counters["ratio"] = vornMedian / bareMedian;
+  state.counters["webengine_mapped"] = webEngineMapped;
+  state.counters["mpv_mapped"] = mpvMapped;
+  state.SetLabel("medians, Xvfb");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  // Seven alternating pairs on a display; one pair as a smoke run offscreen.
-  int runs = qEnvironmentVariableIntValue("VORN_STARTUP_RUNS");
-  if (runs <= 0) runs = qgetenv("QT_QPA_PLATFORM") == "offscreen" ? 1 : 7;
-  benchmark::RegisterBenchmark("MainWindowFirstFrameAgainstBareWindow",
-                               BM_MainWindowFirstFrameAgainstBareWindow)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(runs);
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (int i = 1; i < argc; ++i) {
+    const QString argument = QString::fromLocal8Bit(argv[i]);
+    if (argument.startsWith(QStringLiteral("--rounds="))) {
+      rounds = std::max(1, argument.mid(argument.indexOf(QLatin1Char('=')) + 1).toInt());
+    } else if (argument.startsWith(QStringLiteral("--program="))) {
+      desktopProgram = argument.mid(argument.indexOf(QLatin1Char('=')) + 1);
+    }
+  }
+  benchmark::RegisterBenchmark("BM_StartToFirstFrame", BM_StartToFirstFrame)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(rounds);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/theme/app_icons.h"
@@ -16,6 +16,7 @@
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
+#include "platform/windows/first_exposure.h"
 
 namespace vorn {
 
@@ -84,8 +85,8 @@ void FallbackScreen::showEvent(QShowEvent* event) {
   if (loadStarted_) return;
   loadStarted_ = true;
   // After the frame that shows the screen: loading the web engine takes a while.
-  QTimer::singleShot(0, this, [this] {
-    platform::fireAndForget(loadPage(), QStringLiteral("fallback page"));
+  platform::afterFirstExposure(this, [screen = QPointer<FallbackScreen>(this)] {
+    if (screen) platform::fireAndForget(screen->loadPage(), QStringLiteral("fallback page"));
   });
 }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/playback/playback_exit_sync_service.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 
@@ -19,9 +19,9 @@ std::optional<platform::DisplayInfo> systemPrimaryDisplay() {
   return std::nullopt;
 }
 
-QCoro::Task<void> flushPreferences(QPointer<AppContext> context) {
+QCoro::Task<void> syncPlayback(QPointer<AppContext> context) {
   if (!context) throw platform::StateError("window closed");
-  co_await context->preferences().flush();
+  co_await context->playbackExitSync().syncCurrentPlayback();
 }
 
 QCoro::Task<std::optional<Json>> nothingYet() { co_return std::nullopt; }
@@ -42,7 +42,7 @@ ShellPlatform ShellPlatform::system() {
 ShellServices ShellServices::standIns(AppContext& context) {
   ShellServices services;
   services.syncCurrentPlayback = [context = QPointer<AppContext>(&context)] {
-    return flushPreferences(context);
+    return syncPlayback(context);
   };
   services.fetchAnnouncement = &nothingYet;
   services.fetchUpdateOffer = &nothingYet;

@@ -46,9 +46,9 @@ struct ShellPlatform {
 };
 
 // What the shell needs of services that live elsewhere, each a small seam:
-// the open detail page's save (the main window has none, so it flushes the
-// preference store), the announcement and update offer of the service, and
-// their dialogs. Empty members do nothing and find nothing.
+// the open detail page's save before hiding and exiting, the announcement and
+// update offer of the service, and their dialogs. Empty members do nothing and
+// find nothing.
 struct ShellServices {
   std::function<QCoro::Task<void>()> syncCurrentPlayback;
   std::function<QCoro::Task<std::optional<Json>>()> fetchAnnouncement;
@@ -56,8 +56,8 @@ struct ShellServices {
   std::function<QCoro::Task<void>(QWidget* host, Json announcement)> showAnnouncementDialog;
   std::function<QCoro::Task<void>(QWidget* host, Json offer)> showUpdateDialog;
 
-  // Stand-ins until those services exist: the save flushes the window's
-  // preference store; there is no announcement and no update offer.
+  // The window's PlaybackExitSyncService for the save; stand-ins until the
+  // announcement and update services exist: no announcement, no offer.
   static ShellServices standIns(AppContext& context);
 };
 

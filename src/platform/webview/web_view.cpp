@@ -1,11 +1,11 @@
 #include "platform/webview/web_view.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLibrary>
 
 #include "platform/core/errors.h"
+#include "platform/system/library_folder.h"
 #include "platform/system/shared_opengl_contexts.h"
 #include "platform/webview/engine/web_view_module.h"
 
@@ -17,8 +17,7 @@ namespace {
 
 // One module per process, loaded on first use and kept to the end.
 QLibrary& webEngineModule() {
-  static QLibrary library(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorn_webview")));
+  static QLibrary library(QDir(platformLibraryFolder()).filePath(QStringLiteral("vorn_webview")));
   return library;
 }
 

@@ -108,7 +108,11 @@ TEST_F(FallbackScreenTest, TheBannerAndBodyFollowTheStartUpErrorAndThePageLoad) 
     webViews.nextLoad = c.load;
     const int loadsBefore = static_cast<int>(webViews.loads.size());
     auto screen = make(c.startupError, c.address);
-    QCoreApplication::processEvents();
+    bool finished = false;
+    QObject::connect(screen.get(), &FallbackScreen::loadFinished, [&] { finished = true; });
+    // The page loads after the screen's first frame.
+    ASSERT_TRUE(waitUntil(
+        [&] { return finished || static_cast<int>(webViews.loads.size()) > loadsBefore; }));
     EXPECT_EQ(banner(*screen), c.banner);
     EXPECT_EQ(bodyText(*screen), c.body);
     EXPECT_FALSE(progressShown(*screen));
