@@ -44,7 +44,8 @@ QCoro::Task<int> probe(ApiConfig& config, PCUpdateService& updates, platform::Ht
                     .arg(offer->fileSizeBytes));
   QString path;
   try {
-    path = co_await updates.download(*offer, platform::CancelToken(), {});
+    auto downloading = updates.download(*offer, platform::CancelToken(), {});
+    path = co_await std::move(downloading);
   } catch (...) {
     print(stderr, QStringLiteral("download failed: ") + platform::errorText(std::current_exception()));
     co_return 1;

@@ -68,11 +68,13 @@ DynamicSplashService::DynamicSplashService(platform::StandardFolders folders)
 QCoro::Task<std::optional<QByteArray>> DynamicSplashService::readCached(QString url) const {
   const SplashCachePaths paths = SplashCachePaths::in(applicationSupport_);
   const auto read = [paths, url] { return loadCached(paths, url).image; };
+  std::optional<QByteArray> image;
   try {
-    co_return co_await platform::runOnWorker(read);
+    image = co_await platform::runOnWorker(read);
   } catch (...) {
-    co_return std::nullopt;
+    image.reset();
   }
+  co_return image;
 }
 
 QCoro::Task<std::optional<QByteArray>> DynamicSplashService::refresh(QString url) const {
@@ -87,10 +89,10 @@ QCoro::Task<std::optional<QByteArray>> DynamicSplashService::refresh(QString url
   }
   try {
     platform::PlainHttpClient client;
-    const platform::HttpResponse reply =
-        co_await platform::withTimeout(client.get(conditionalGet(url, cached),
-                                                  splash_cache::kMaxImageBytes),
-                                       kRequestLimit, QStringLiteral("启动图请求超时"));
+    auto request = client.get(conditionalGet(url, cached), splash_cache::kMaxImageBytes);
+    auto limited = platform::withTimeout(std::move(request), kRequestLimit,
+                                         QStringLiteral("启动图请求超时"));
+    const platform::HttpResponse reply = co_await std::move(limited);
     if (reply.statusCode != 200 || !splash_cache::isSupportedImage(reply.body)) {
       co_return cached.image;
     }

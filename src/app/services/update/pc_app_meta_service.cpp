@@ -13,8 +13,46 @@ namespace {
 
 bool isZero(const Json& code) { return code.is_number() && code == 0; }
 
-Json parseObjectText(const QString& text) {
-  return Json::parse(text.toStdString());
+// A plain function, so that the worker's lambda never lives in a coroutine frame.
+QCoro::Task<QString> openOnWorker(QString sealed, Json security) {
+  return platform::runOnWorker([sealed = std::move(sealed), security = std::move(security)] {
+    return ApiDecryptor::decrypt(sealed, security);
+  });
+}
+
+std::optional<Json> parsedObject(const QString& text) {
+  return PCAppMetaService::map(Json::parse(text.toStdString()));
+}
+
+// What a reply holds: the plain document (or none), or a sealed text still to be opened.
+struct ReadPayload {
+  std::optional<Json> document;
+  std::optional<QString> sealed;
+};
+
+// Plain code, kept out of the coroutine (GCC 12 mishandles some temporaries in coroutine frames).
+ReadPayload readPayload(const Json& reply, PCAppMetaService::SealedWithoutText rule) {
+  if (!reply.is_object() || !isZero(reply.value("code", Json()))) return {};
+  const auto data = reply.find("data");
+  const Json& payload = data != reply.end() && data->is_object() ? *data : reply;
+  const auto encrypted = payload.find("encrypted");
+  if (encrypted == payload.end() || *encrypted != true) return {payload, std::nullopt};
+  const auto result = payload.find("result");
+  if (result == payload.end() || !result->is_string()) {
+    if (rule == PCAppMetaService::SealedWithoutText::none) return {};
+    return {payload, std::nullopt};
+  }
+  return {std::nullopt, QString::fromStdString(result->get<std::string>())};
+}
+
+QCoro::Task<std::optional<Json>> readyDocument(std::optional<Json> document) {
+  co_return std::optional<Json>(std::move(document));
+}
+
+QCoro::Task<std::optional<Json>> openSealed(QString sealed, std::string security) {
+  QCoro::Task<QString> opening = openOnWorker(std::move(sealed), Json::parse(security));
+  const QString text = co_await std::move(opening);
+  co_return parsedObject(text);
 }
 
 }  // namespace
@@ -35,36 +73,25 @@ Json PCAppMetaService::decryptionSettings() const {
 
 QCoro::Task<std::optional<Json>> PCAppMetaService::openReply(Json reply, Json security,
                                                              SealedWithoutText rule) {
-  const auto body = map(reply);
-  if (!body || !isZero(body->value("code", Json()))) co_return std::nullopt;
-  const auto data = body->find("data");
-  Json payload = data != body->end() && data->is_object() ? *data : *body;
-  const auto encrypted = payload.find("encrypted");
-  if (encrypted == payload.end() || *encrypted != true) co_return payload;
-  const auto result = payload.find("result");
-  if (result == payload.end() || !result->is_string()) {
-    if (rule == SealedWithoutText::none) co_return std::nullopt;
-    co_return payload;
-  }
-  const QString sealed = QString::fromStdString(result->get<std::string>());
-  const auto open = [sealed, security] {
-    return parseObjectText(ApiDecryptor::decrypt(sealed, security));
-  };
-  const Json document = co_await platform::runOnWorker(open);
-  co_return map(document);
+  ReadPayload read = readPayload(reply, rule);
+  if (!read.sealed) return readyDocument(std::move(read.document));
+  return openSealed(*read.sealed, security.dump());
 }
 
 QCoro::Task<std::optional<Json>> PCAppMetaService::fetch() const {
   // Everything used after the request is copied first: the service may be gone by then.
   platform::HttpClient& client = client_;
-  Json security = decryptionSettings();
+  const Json security = decryptionSettings();
+  std::optional<Json> document;
   try {
-    const platform::HttpResponse response = co_await client.get(QString::fromUtf8(kPath));
-    co_return co_await openReply(response.data, std::move(security),
-                                 SealedWithoutText::payloadItself);
+    auto request = client.get(QString::fromUtf8(kPath));
+    const platform::HttpResponse response = co_await std::move(request);
+    auto opening = openReply(response.data, security, SealedWithoutText::payloadItself);
+    document = co_await std::move(opening);
   } catch (...) {
-    co_return std::nullopt;
+    document.reset();
   }
+  co_return std::optional<Json>(document);
 }
 
 }  // namespace vorn

@@ -111,7 +111,8 @@ QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSe
       if (progress && !cancel.isCancelled()) progress(received, total);
     };
     try {
-      response = co_await client.download(request, std::move(sink));
+      auto transfer = client.download(request, std::move(sink));
+      response = co_await std::move(transfer);
     } catch (const platform::ResponseTooLargeError& error) {
       throw StateError(error.byDeclaredLength() ? "安装包大小无效或超过下载限制"
                                                 : "安装包超过大小限制");
@@ -158,13 +159,15 @@ PCUpdateService::PCUpdateService(Dependencies dependencies)
 QCoro::Task<std::optional<Json>> PCUpdateService::fetchMetadata() {
   const platform::AliveToken alive = lifetime_.token();
   platform::HttpClient& client = *dependencies_.client;
-  Json security = dependencies_.meta->decryptionSettings();
+  const Json security = dependencies_.meta->decryptionSettings();
+  std::optional<Json> document;
   const int maxRedirects = dependencies_.download.maxRedirects;
   try {
     QUrl current = ApiConfig::requireHttps(dependencies_.config->buildUrl());
     const Origin origin = originOf(current);
     for (int requests = 1; requests <= maxRedirects + 1; ++requests) {
-      const HttpResponse response = co_await client.request(plainGet(current));
+      auto sending = client.request(plainGet(current));
+      const HttpResponse response = co_await std::move(sending);
       if (!alive) co_return std::nullopt;
       if (isRedirect(response.statusCode)) {
         const auto next = redirectTarget(response, current);
@@ -173,12 +176,15 @@ QCoro::Task<std::optional<Json>> PCUpdateService::fetchMetadata() {
         continue;
       }
       if (response.statusCode != 200) co_return std::nullopt;
-      co_return co_await PCAppMetaService::openReply(
-          response.data, std::move(security), PCAppMetaService::SealedWithoutText::none);
+      auto opening = PCAppMetaService::openReply(response.data, security,
+                                                 PCAppMetaService::SealedWithoutText::none);
+      document = co_await std::move(opening);
+      break;
     }
   } catch (...) {
+    document.reset();
   }
-  co_return std::nullopt;
+  co_return std::optional<Json>(document);
 }
 
 QCoro::Task<std::optional<PCUpdateInfo>> PCUpdateService::fetchAvailable() {
@@ -199,11 +205,14 @@ QCoro::Task<QString> PCUpdateService::download(PCUpdateInfo offer, platform::Can
   const UpdateDownloadSettings limits = dependencies_.download;
   const QString folder = createDownloadFolder(dependencies_.folders.temporary);
   std::exception_ptr failure;
+  QString package;
   try {
-    co_return co_await fetchPackage(*address, folder, limits, cancel, std::move(progress));
+    auto fetching = fetchPackage(*address, folder, limits, cancel, std::move(progress));
+    package = co_await std::move(fetching);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure) co_return package;
   QDir(folder).removeRecursively();
   std::rethrow_exception(failure);
 }

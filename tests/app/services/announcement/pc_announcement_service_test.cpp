@@ -1,11 +1,12 @@
 #include "app/services/announcement/pc_announcement_service.h"
 
+
 #include "app/services/update/update_test_support.h"
 
 namespace vorn {
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::UTC);
+const QDateTime kNow = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
 
 TEST(PCAnnouncementConfigTest, FieldsAndDisplayWindow) {
   struct Case {
