@@ -10,6 +10,7 @@
 
 #include "demo_content.h"
 #include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
