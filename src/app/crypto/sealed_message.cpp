@@ -74,7 +74,7 @@ OpenedReply SealedMessage::openReply(const QString& bundle, const QString& aesKe
       break;
     case platform::ResponseType::json:
       if (reply.plaintext.isEmpty()) break;
-      if (std::optional<Json> data = tryParseJson(jsonText(reply.plaintext))) {
+      if (std::optional<Json> data = tryParseJson(byteView(reply.plaintext))) {
         reply.data = std::move(*data);
       } else {
         throw platform::FormatError("the opened reply is not JSON");

@@ -27,7 +27,8 @@ Json parseJson(std::string_view text);
 // The value of `text`, or nothing when parseJson would fail.
 std::optional<Json> tryParseJson(std::string_view text);
 
-inline std::string_view jsonText(const QByteArray& bytes) {
+// The bytes of a QByteArray as the text parseJson takes, without a copy.
+inline std::string_view byteView(const QByteArray& bytes) {
   return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 

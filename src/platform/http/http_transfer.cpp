@@ -72,7 +72,7 @@ vorn::Json decodeData(const QByteArray& body, ResponseType type) {
       break;
   }
   if (body.isEmpty()) return nullptr;
-  std::optional<vorn::Json> parsed = vorn::tryParseJson(vorn::jsonText(body));
+  std::optional<vorn::Json> parsed = vorn::tryParseJson(vorn::byteView(body));
   if (!parsed) return QString::fromUtf8(body).toStdString();
   return std::move(*parsed);
 }

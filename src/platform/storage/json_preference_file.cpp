@@ -72,7 +72,7 @@ PreferenceFileLoad JsonPreferenceFile::load() {
 
   Json parsed;
   try {
-    parsed = parseJson(jsonText(bytes));
+    parsed = parseJson(byteView(bytes));
   } catch (const FormatError& error) {
     result.state = State::NotJson;
     result.detail = QString::fromUtf8(error.what());

@@ -55,7 +55,7 @@ HttpError genericError(const RequestOptions& request, const QString& message,
 const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   if (response.data.is_object()) return &response.data;
   if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
-  std::optional<Json> decoded = tryParseJson(jsonText(response.body));
+  std::optional<Json> decoded = tryParseJson(byteView(response.body));
   if (!decoded || !decoded->is_object()) return nullptr;
   parsed = std::move(*decoded);
   return &parsed;
