@@ -4,6 +4,7 @@
 
 #include "app/crypto/native_crypto.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
 
@@ -73,8 +74,9 @@ OpenedReply SealedMessage::openReply(const QString& bundle, const QString& aesKe
       break;
     case platform::ResponseType::json:
       if (reply.plaintext.isEmpty()) break;
-      reply.data = Json::parse(reply.plaintext.begin(), reply.plaintext.end(), nullptr, false);
-      if (reply.data.is_discarded()) {
+      if (std::optional<Json> data = tryParseJson(byteView(reply.plaintext))) {
+        reply.data = std::move(*data);
+      } else {
         throw platform::FormatError("the opened reply is not JSON");
       }
       break;

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "platform/core/json_parse.h"
 #include "platform/http/response_too_large_error.h"
 
 namespace vorn::platform {
@@ -71,9 +72,9 @@ vorn::Json decodeData(const QByteArray& body, ResponseType type) {
       break;
   }
   if (body.isEmpty()) return nullptr;
-  auto parsed = vorn::Json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded()) return QString::fromUtf8(body).toStdString();
-  return parsed;
+  std::optional<vorn::Json> parsed = vorn::tryParseJson(vorn::byteView(body));
+  if (!parsed) return QString::fromUtf8(body).toStdString();
+  return std::move(*parsed);
 }
 
 qint64 milliseconds(std::optional<std::chrono::milliseconds> limit) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/storage/atomic_file.h"
 
 namespace vorn::platform {
@@ -71,8 +72,8 @@ PreferenceFileLoad JsonPreferenceFile::load() {
 
   Json parsed;
   try {
-    parsed = Json::parse(bytes.cbegin(), bytes.cend());
-  } catch (const Json::exception& error) {
+    parsed = parseJson(byteView(bytes));
+  } catch (const FormatError& error) {
     result.state = State::NotJson;
     result.detail = QString::fromUtf8(error.what());
     result.rawBytes = std::move(bytes);

@@ -7,6 +7,7 @@
 #include "platform/http/http_client.h"
 #include "platform/http/http_test_support.h"
 #include "platform/http/scripted_http_server.h"
+#include "support/deep_json.h"
 
 namespace vorn::platform {
 namespace {
@@ -321,6 +322,7 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     QByteArray body;
     std::string expectedData;  // dump() of HttpResponse::data
   };
+  const std::string deep = vorn::testing::nestedJson(vorn::testing::kOverflowingDepth);
   const Case cases[] = {
       {"json keeps integers, reals and member order", ResponseType::json,
        R"({"z":1,"r":1.0,"big":12345678901234,"a":[true,null]})",
@@ -328,6 +330,8 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
       {"json that does not parse stays text", ResponseType::json, "<html>oops</html>",
        R"("<html>oops</html>")"},
       {"empty json body is null", ResponseType::json, "", "null"},
+      {"json nested too deep stays text", ResponseType::json, QByteArray::fromStdString(deep),
+       vorn::Json(deep).dump()},
       {"text", ResponseType::text, R"({"not":"parsed"})", R"("{\"not\":\"parsed\"}")"},
       {"bytes leave data empty", ResponseType::bytes, QByteArray("\x1f\x8b\x00\xff", 4), "null"},
   };

@@ -15,6 +15,7 @@
 #include "app/services/encryption/encryption_service.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -54,8 +55,10 @@ HttpError genericError(const RequestOptions& request, const QString& message,
 const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   if (response.data.is_object()) return &response.data;
   if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
-  parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
-  return parsed.is_object() ? &parsed : nullptr;
+  std::optional<Json> decoded = tryParseJson(byteView(response.body));
+  if (!decoded || !decoded->is_object()) return nullptr;
+  parsed = std::move(*decoded);
+  return &parsed;
 }
 
 bool holdsBundle(const HttpResponse& response) {

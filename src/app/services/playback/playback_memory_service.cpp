@@ -9,6 +9,7 @@
 #include "app/services/session/auth_service.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
 
@@ -90,7 +91,7 @@ void removeDeletionMark(MainPreferenceStore& store, const std::string& key,
   Json marks = Json::object();
   if (stored) {
     if (stored->is_string()) {
-      marks = Json::parse(stored->get<std::string>(), nullptr, false);
+      marks = tryParseJson(stored->get_ref<const std::string&>()).value_or(Json());
     } else {
       marks = Json();
     }
