@@ -89,9 +89,10 @@ class DesktopPreferences {
   // and gives its result once the action's changes are on disk; the action
   // changes the store directly (it must not call set or remove, which would
   // wait behind it). Fails with the action's failure (its changes made before
-  // are written all the same), else with StateError "偏好保存失败" when the
-  // file write fails. Player window: fails with StateError
-  // "播放窗口不能直接修改偏好", queuing nothing.
+  // are written all the same), else, when the file write fails, with
+  // StateError of the name the action gave its first named change
+  // (MainPreferenceStore::set), or "偏好保存失败". Player window: fails with
+  // StateError "播放窗口不能直接修改偏好", queuing nothing.
   template <class T>
   QCoro::Task<T> update(std::function<QCoro::Task<T>(MainPreferenceStore&)> action);
 
@@ -159,6 +160,7 @@ struct DesktopPreferences::MainState {
     std::optional<typename platform::Completion<T>::Value> value;
     std::exception_ptr failure;
     platform::Completion<void> written;
+    std::optional<QString> writeFailure;
   };
 
   // Runs the step on the queue; a failure goes to the caller and is kept.
@@ -195,6 +197,7 @@ QCoro::Task<T> DesktopPreferences::update(
                                              action = std::move(action)]() -> QCoro::Task<Step> {
     const std::shared_ptr<MainPreferenceStore> store = state->openStore();
     const std::uint64_t changesBefore = store->changeCount();
+    store->takeWriteFailureName();  // names left by code outside an action
     Step result;
     try {
       if constexpr (std::is_void_v<T>) {
@@ -207,12 +210,14 @@ QCoro::Task<T> DesktopPreferences::update(
       result.failure = std::current_exception();
     }
     result.written = MainState::writeSince(*store, changesBefore);
+    result.writeFailure = store->takeWriteFailureName();
     co_return result;
   };
   Step result = co_await MainState::runStep<Step>(state, std::move(step));
   std::exception_ptr writeFailure;
   try {
-    co_await MainState::awaitWrite(state, result.written, QStringLiteral("偏好保存失败"));
+    co_await MainState::awaitWrite(state, result.written,
+                                   result.writeFailure.value_or(QStringLiteral("偏好保存失败")));
   } catch (...) {
     writeFailure = std::current_exception();
   }

@@ -42,19 +42,26 @@ bool MainPreferenceStore::isStorableValue(const Json& value) {
   return true;
 }
 
-void MainPreferenceStore::set(const std::string& key, Json value) {
+void MainPreferenceStore::set(const std::string& key, Json value,
+                              std::optional<QString> writeFailure) {
   if (!isStorableValue(value)) throw platform::InvalidArgumentError("偏好值类型无效");
   // Refuses values JSON cannot hold (a non-finite real, text that is not UTF-8).
   file_.set(key, std::move(value));
   unwritten_ = true;
   ++changeCount_;
+  if (!writeFailureName_) writeFailureName_ = std::move(writeFailure);
 }
 
-bool MainPreferenceStore::remove(std::string_view key) {
+bool MainPreferenceStore::remove(std::string_view key, std::optional<QString> writeFailure) {
   if (!file_.remove(key)) return false;
   unwritten_ = true;
   ++changeCount_;
+  if (!writeFailureName_) writeFailureName_ = std::move(writeFailure);
   return true;
+}
+
+std::optional<QString> MainPreferenceStore::takeWriteFailureName() {
+  return std::exchange(writeFailureName_, std::nullopt);
 }
 
 platform::Completion<void> MainPreferenceStore::writeChanges() {

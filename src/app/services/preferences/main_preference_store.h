@@ -55,11 +55,18 @@ class MainPreferenceStore : public std::enable_shared_from_this<MainPreferenceSt
 
   // Changes memory only. Fails with InvalidArgumentError "偏好值类型无效" for a
   // value of another kind (a list holding anything but texts included), or
-  // for one JSON cannot hold; nothing changes then.
-  void set(const std::string& key, vorn::Json value);
+  // for one JSON cannot hold; nothing changes then. `writeFailure` names what
+  // a failed write of this change means to the caller (see
+  // takeWriteFailureName).
+  void set(const std::string& key, vorn::Json value, std::optional<QString> writeFailure = {});
   // Changes memory only; gives whether the key was there (removing an absent
-  // key is no change).
-  bool remove(std::string_view key);
+  // key is no change, and names nothing).
+  bool remove(std::string_view key, std::optional<QString> writeFailure = {});
+
+  // The name given with the first named change since the last call, then
+  // forgets it. An update action names its changes so that its failed write
+  // fails it as its first named change would have failed on its own.
+  std::optional<QString> takeWriteFailureName();
   // Counts the changes made in memory; tells whether an action changed anything.
   std::uint64_t changeCount() const { return changeCount_; }
 
@@ -79,6 +86,7 @@ class MainPreferenceStore : public std::enable_shared_from_this<MainPreferenceSt
   FileWriter writer_;
   // The content of the last completed write.
   std::shared_ptr<const vorn::Json> written_;
+  std::optional<QString> writeFailureName_;
   // Whether memory changed since the last write took the content.
   bool unwritten_ = false;
   std::uint64_t changeCount_ = 0;
