@@ -127,9 +127,15 @@ bool JsonPreferenceFile::remove(std::string_view key) {
   return true;
 }
 
-void JsonPreferenceFile::write() const {
-  const std::string text = values_.dump();
-  replaceFileAtomically(path_, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+void JsonPreferenceFile::replaceContent(Json content) {
+  values_ = content.is_object() ? std::move(content) : Json::object();
+}
+
+void JsonPreferenceFile::write() const { write(path_, values_); }
+
+void JsonPreferenceFile::write(const QString& path, const Json& content) {
+  const std::string text = content.dump();
+  replaceFileAtomically(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void JsonPreferenceFile::moveToBackup(const QString& backupPath) const {

@@ -75,13 +75,11 @@ Json listOf(const std::vector<Json>& entries) {
   return list;
 }
 
+// The file is written when the update's step ends; a failed write fails the
+// update with the failure named by its first write.
 void writeText(MainPreferenceStore& store, const std::string& key, const Json& value,
                const char* failure) {
-  try {
-    store.set(key, Json(value.dump()));
-  } catch (const platform::Error&) {
-    throw platform::StateError(failure);
-  }
+  store.set(key, Json(value.dump()), QString::fromUtf8(failure));
 }
 
 // Adding an entry removes the video's deletion mark.
@@ -132,11 +130,8 @@ bool removeInStore(const AuthService& auth, MainPreferenceStore& store, const QS
 
 bool clearInStore(const AuthService& auth, MainPreferenceStore& store, const AuthSession& owner) {
   if (!ownsStore(auth, viewOf(store), owner)) return false;
-  try {
-    store.remove(PlaybackMemoryService::key(owner, kHistoryItems));
-  } catch (const platform::Error&) {
-    throw platform::StateError("历史记录删除失败");
-  }
+  store.remove(PlaybackMemoryService::key(owner, kHistoryItems),
+               QStringLiteral("历史记录删除失败"));
   return true;
 }
 
