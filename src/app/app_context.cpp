@@ -55,8 +55,8 @@ void AppContext::createApiServices() {
   buildSettings_ = std::make_unique<BuildSettings>(BuildSettings::fromEnvironment());
   EncryptionService::MainSessionSource mainSession;
   if (isPlayerWindow()) {
-    mainSession = [windows = playerWindows_.get()] {
-      return windows->getMainEncryptionSession();
+    mainSession = [windows = playerWindows_.get()](Json arguments) {
+      return windows->getMainEncryptionSession(std::move(arguments));
     };
   }
   api_ = std::make_unique<ApiStack>(*buildSettings_, *auth_, *diagnosticLog_,
@@ -73,8 +73,8 @@ ApiService& AppContext::api() const { return api_->api(); }
 platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
   MainWindowMethodHandler::Services services =
       MainWindowMethodHandler::servicesOf(*preferences_, *auth_);
-  services.encryptionSessionForPlayer = [encryption = &api_->encryption()] {
-    return encryption->currentSessionForPlayer();
+  services.encryptionSessionForPlayer = [encryption = &api_->encryption()](Json arguments) {
+    return encryption->currentSessionForPlayer(std::move(arguments));
   };
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
