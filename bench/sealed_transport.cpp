@@ -17,6 +17,7 @@
 
 #include "app/config/build_settings.h"
 #include "app/crypto/sealed_message.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/http/http_response.h"
 #include "probe_window.h"
@@ -72,7 +73,7 @@ void BM_SealRequestBody(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * body.size());
 }
-BENCHMARK(BM_SealRequestBody)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SealRequestBody)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenSealedReply(benchmark::State& state) {
   const SessionKeySnapshot keys = sessionKeys();
@@ -88,6 +89,7 @@ void BM_OpenSealedReply(benchmark::State& state) {
 BENCHMARK(BM_OpenSealedReply)
     ->Arg(1 << 10)
     ->Arg(16 << 10)
+    ->Arg(32 << 10)
     ->Arg(64 << 10)
     ->Arg(256 << 10)
     ->Arg(1 << 20)
@@ -130,6 +132,19 @@ void BM_SealThenOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * reply.size());
 }
 BENCHMARK(BM_SealThenOpen)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// What handing work to a worker and resuming from the event loop costs on its
+// own, next to running it here and resuming from the event loop: the time a
+// body must take to seal or open before the worker pays off.
+void BM_ResumeAfterWork(benchmark::State& state) {
+  const bool onWorker = state.range(0) != 0;
+  for (auto _ : state) {
+    const int value = QCoro::waitFor(vorn::platform::runHereOrOnWorker(onWorker, [] { return 1; }));
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetLabel(onWorker ? "on a worker" : "here");
+}
+BENCHMARK(BM_ResumeAfterWork)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 template <class T>
 QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task, QString* failure) {

@@ -62,14 +62,18 @@ const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   return parsed.is_object() ? &parsed : nullptr;
 }
 
-// Sealing and opening a body this small takes well under a millisecond, less
-// than the hop to a worker and back; larger ones go to the worker, which keeps
-// the event loop free. Either way the caller resumes from the event loop.
-constexpr qsizetype kCallingThreadLimit = 64 * 1024;
+// Bodies smaller than these are sealed or opened on the calling thread, larger
+// ones on a worker; either way the caller resumes from the event loop. Measured
+// in a release build (bench/sealed_transport): sealing 64 KiB takes about
+// 0.2 ms and opening 32 KiB of JSON about 0.35 ms (the parse is most of it),
+// while the hop to a worker and back alone takes 0.05 to 0.2 ms; the worker
+// keeps anything larger off the event loop, which must not stall for ~1 ms.
+constexpr qsizetype kSealHereBelow = 64 * 1024;
+constexpr qsizetype kOpenHereBelow = 32 * 1024;
 
 template <class Work>
-auto runBySize(qsizetype size, Work work) {
-  return platform::runHereOrOnWorker(size >= kCallingThreadLimit, std::move(work));
+auto runHereBelow(qsizetype limit, qsizetype size, Work work) {
+  return platform::runHereOrOnWorker(size >= limit, std::move(work));
 }
 
 bool holdsBundle(const HttpResponse& response) {
@@ -222,7 +226,7 @@ QCoro::Task<EncryptedPayload> EncryptionInterceptor::encryptEnvelope(ApiClientCo
   const QByteArray plaintext = QByteArray::fromStdString(envelope.toJson().dump());
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const auto work = [keys, plaintext, now] { return SealedMessage::seal(keys, plaintext, now); };
-  co_return co_await runBySize(plaintext.size(), work);
+  co_return co_await runHereBelow(kSealHereBelow, plaintext.size(), work);
 }
 
 // ---- opening ----
@@ -247,7 +251,8 @@ QCoro::Task<void> EncryptionInterceptor::openInPlace(ApiClientContext context,
   const platform::ResponseType type = response.requestOptions.responseType;
   const QString key = *aesKey;
   const auto work = [text, key, type] { return SealedMessage::openReply(text, key, type); };
-  OpenedReply opened = co_await runBySize(text.size(), work);
+  // Base64 takes four characters for three bytes.
+  OpenedReply opened = co_await runHereBelow(kOpenHereBelow, text.size() / 4 * 3, work);
   requireAlive(context);
   response.data = std::move(opened.data);
   response.body = std::move(opened.plaintext);
