@@ -12,13 +12,13 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
-#include "platform/core/json.h"
 #include <optional>
 
 #include "app/config/build_settings.h"
 #include "app/crypto/sealed_message.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
+#include "platform/core/json.h"
 #include "platform/http/http_response.h"
 #include "probe_window.h"
 #include "support/fake_service.h"
@@ -73,18 +73,25 @@ void BM_SealRequestBody(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * body.size());
 }
-BENCHMARK(BM_SealRequestBody)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SealRequestBody)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_OpenSealedReply(benchmark::State& state) {
+void openSealedReplies(benchmark::State& state, vorn::platform::ResponseType type) {
   const SessionKeySnapshot keys = sessionKeys();
   const QByteArray& reply = replyOfSize(state.range(0));
   const QByteArray bundle = SealedMessage::seal(keys, reply, kNowMs).c;
   for (auto _ : state) {
-    vorn::OpenedReply opened =
-        SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::json);
+    vorn::OpenedReply opened = SealedMessage::openReply(bundle, keys.aesKey, type);
     benchmark::DoNotOptimize(opened);
   }
   state.SetBytesProcessed(state.iterations() * reply.size());
+}
+
+void BM_OpenSealedReply(benchmark::State& state) {
+  openSealedReplies(state, vorn::platform::ResponseType::json);
 }
 BENCHMARK(BM_OpenSealedReply)
     ->Arg(1 << 10)
@@ -97,15 +104,7 @@ BENCHMARK(BM_OpenSealedReply)
 
 // Opening without the JSON parse: Base64, AES-256-GCM and the UTF-8 check.
 void BM_OpenSealedBytes(benchmark::State& state) {
-  const SessionKeySnapshot keys = sessionKeys();
-  const QByteArray& reply = replyOfSize(state.range(0));
-  const QByteArray bundle = SealedMessage::seal(keys, reply, kNowMs).c;
-  for (auto _ : state) {
-    vorn::OpenedReply opened =
-        SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::bytes);
-    benchmark::DoNotOptimize(opened);
-  }
-  state.SetBytesProcessed(state.iterations() * reply.size());
+  openSealedReplies(state, vorn::platform::ResponseType::bytes);
 }
 BENCHMARK(BM_OpenSealedBytes)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 

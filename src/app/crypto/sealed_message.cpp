@@ -85,8 +85,7 @@ EncryptedPayload SealedMessage::seal(const SessionKeySnapshot& keys, const QByte
   const QByteArray aesKey = decodeKey(keys.aesKey);
   const QByteArray hmacKey = decodeKey(keys.hmacKey);
   QByteArray bundle =
-      NativeCrypto::aesGcmSeal(aesKey, NativeCrypto::randomBytes(kNonceSize), plaintext)
-          .toBase64();
+      NativeCrypto::aesGcmSeal(aesKey, NativeCrypto::randomBytes(kNonceSize), plaintext).toBase64();
   const QByteArray time = QByteArray::number(nowMs);
   const QByteArray trace = NativeCrypto::randomBytes(kTraceSize).toHex();
   // The signed text is c + t + n, all ASCII, built as bytes.

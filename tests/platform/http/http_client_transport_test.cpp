@@ -344,8 +344,7 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
        readsAnything},
       {"a json shortcut that declines leaves it to the parse", ResponseType::json, R"({"z":1})",
        R"({"z":1})", readsNothing},
-      {"an empty body is not read by the shortcut", ResponseType::json, "", "null",
-       readsAnything},
+      {"an empty body is not read by the shortcut", ResponseType::json, "", "null", readsAnything},
       {"text is not read by the shortcut", ResponseType::text, "x", R"("x")", readsAnything},
   };
   ScriptedHttpServer server;
