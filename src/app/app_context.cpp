@@ -9,12 +9,18 @@
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/log/diagnostic_log_service.h"
+#include "app/services/playback/history_relay.h"
+#include "app/services/playback/history_window_methods.h"
+#include "app/services/playback/playback_exit_sync_service.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/encryption/encryption_service.h"
 #include "app/services/windows/main_window_method_handler.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/services/preferences/preference_relay.h"
 #include "app/services/session/token_protector.h"
 #include "app/services/preferences/window_close_preference_service.h"
+#include "app/window_background_services.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -49,6 +55,7 @@ AppContext::AppContext(platform::Engine* engine)
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();
   createApiServices();
+  createPlaybackServices();
 }
 
 void AppContext::createApiServices() {
@@ -64,6 +71,22 @@ void AppContext::createApiServices() {
   auth_->setVipStatusSource(&api_->api());
 }
 
+void AppContext::createPlaybackServices() {
+  if (isPlayerWindow()) {
+    historyRelay_ = std::make_unique<ForwardingHistoryRelay<PlayerWindowService>>(*playerWindows_);
+  }
+  playbackMemory_ =
+      std::make_unique<PlaybackMemoryService>(*preferences_, *auth_, historyRelay_.get());
+  playbackExitSync_ = std::make_unique<PlaybackExitSyncService>(*preferences_);
+  cloudSync_ = std::make_unique<CloudSyncService>(
+      CloudSyncService::Dependencies{.preferences = preferences_.get(),
+                                     .auth = auth_.get(),
+                                     .api = &api_->api(),
+                                     .history = playbackMemory_.get()});
+  backgroundServices_ = std::make_unique<WindowBackgroundServices>(*cloudSync_);
+  auth_->setBackgroundServices(backgroundServices_.get());
+}
+
 ApiConfig& AppContext::apiConfig() const { return api_->config(); }
 
 EncryptionService& AppContext::encryption() const { return api_->encryption(); }
@@ -76,12 +99,17 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
   services.encryptionSessionForPlayer = [encryption = &api_->encryption()](Json arguments) {
     return encryption->currentSessionForPlayer(std::move(arguments));
   };
+  serveHistoryMethods(services, *playbackMemory_);
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
 
 AppContext::~AppContext() {
-  // The API service goes before the session that asks it for VIP status.
-  if (auth_) auth_->setVipStatusSource(nullptr);
+  // The API service and the background services go before the session that
+  // uses them.
+  if (auth_) {
+    auth_->setVipStatusSource(nullptr);
+    auth_->setBackgroundServices(nullptr);
+  }
 }
 
 int AppContext::windowId() const { return engine_->windowId(); }

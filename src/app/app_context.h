@@ -19,15 +19,20 @@ class ApiStack;
 class AuthService;
 class BossKeyService;
 class BuildSettings;
+class CloudSyncService;
 class CredentialBroadcaster;
 class DesktopFontScaleService;
 class DesktopPreferences;
 class DiagnosticLogService;
 class EncryptionService;
+class HistoryRelay;
 class NavigationController;
+class PlaybackExitSyncService;
+class PlaybackMemoryService;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
+class WindowBackgroundServices;
 class WindowClosePreferenceService;
 
 enum class WindowRole { main, player };
@@ -69,12 +74,20 @@ class AppContext : public QObject {
   EncryptionService& encryption() const;
   ApiService& api() const;
 
+  // Playback memory and watch history (the main window applies history
+  // changes; the player window relays them), the exit save, and the cloud
+  // synchronisation with its periodic run, which the session starts and stops.
+  PlaybackMemoryService& playbackMemory() const { return *playbackMemory_; }
+  PlaybackExitSyncService& playbackExitSync() const { return *playbackExitSync_; }
+  CloudSyncService& cloudSync() const { return *cloudSync_; }
+
   // Main window: what it serves to the player window over the window channel
-  // (preferences, session, encryption session).
+  // (preferences, session, encryption session, history).
   platform::WindowMethodHandler mainWindowMethodHandler() const;
 
  private:
   void createApiServices();
+  void createPlaybackServices();
 
   platform::Engine* engine_;
   WindowRole role_;
@@ -93,6 +106,11 @@ class AppContext : public QObject {
   std::unique_ptr<NavigationController> navigation_;
   std::unique_ptr<BuildSettings> buildSettings_;
   std::unique_ptr<ApiStack> api_;
+  std::unique_ptr<HistoryRelay> historyRelay_;
+  std::unique_ptr<PlaybackMemoryService> playbackMemory_;
+  std::unique_ptr<PlaybackExitSyncService> playbackExitSync_;
+  std::unique_ptr<CloudSyncService> cloudSync_;
+  std::unique_ptr<WindowBackgroundServices> backgroundServices_;
 };
 
 // The player window is the one whose launch text is a JSON object with

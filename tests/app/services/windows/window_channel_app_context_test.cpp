@@ -9,6 +9,8 @@
 #include <map>
 
 #include "app/app_context.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/channel_test_windows.h"
 #include "app/services/preferences/desktop_preferences.h"
@@ -136,6 +138,34 @@ TEST_F(WindowChannelAppContextTest, ASignInInThePlayerWindowReachesTheMainWindow
   // The broadcast is queued after the change; a second one waits for it.
   expectValue(player.playerWindows().broadcastAuthTokensChanged(std::nullopt, std::nullopt));
   EXPECT_TRUE(main.auth().isLoggedIn());
+}
+
+TEST_F(WindowChannelAppContextTest, ThePlayerWindowsHistoryAndTheBackgroundSyncAreWired) {
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  AppContext& player = *std::prev(contexts_.end())->second;
+  expectValue(player.auth().init());
+
+  const AuthSession guest = main.auth().currentSession();
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("42");
+  entry.title = QStringLiteral("雾港来信");
+  entry.positionMs = 5000;
+  expectValue(player.playbackMemory().addToHistory(entry, guest));
+  const Json history = expectValue(main.playbackMemory().getHistory(guest));
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.front()["title"], "雾港来信");
+  EXPECT_EQ(main.playbackMemory().historyVersion(), 1);
+
+  main.auth().startBackgroundServices();
+  EXPECT_FALSE(main.cloudSync().periodicSyncRunning()) << "nothing without a token";
+  expectValue(main.auth().saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  main.auth().startBackgroundServices();
+  EXPECT_TRUE(main.cloudSync().periodicSyncRunning());
+  EXPECT_TRUE(expectValue(main.auth().clearTokensIfMatch(QStringLiteral("access-1"))));
+  EXPECT_FALSE(main.cloudSync().periodicSyncRunning()) << "stopped with the credentials";
 }
 
 TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKeys) {
