@@ -12,6 +12,7 @@
 #include "support/catalogue/catalogue_router.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/notification_socket_peer.h"
 #include "support/sealed_transport_peer.h"
 #include "support/service_settings.h"
 
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
     return router->handle(request);
   });
+  // The notification socket, "/ws/notifications" on the same host and port:
+  // what the catalogue announces reaches the signed-in user's sockets.
+  vorn::testing::NotificationSocketPeer notifications(service, content->catalogue());
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);
