@@ -1,7 +1,9 @@
 #include "app/app_context.h"
 
+#include "app/config/api_config.h"
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
+#include "app/controllers/notification_controller.h"
 #include "app/services/api/api_service.h"
 #include "app/services/api/api_stack.h"
 #include "app/services/session/auth_service.h"
@@ -15,6 +17,9 @@
 #include "app/services/preferences/preference_relay.h"
 #include "app/services/session/token_protector.h"
 #include "app/services/preferences/window_close_preference_service.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/services/notifications/notification_ws_service.h"
+#include "app/services/session/session_background_services.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -49,6 +54,7 @@ AppContext::AppContext(platform::Engine* engine)
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();
   createApiServices();
+  createNotificationServices();
 }
 
 void AppContext::createApiServices() {
@@ -62,6 +68,27 @@ void AppContext::createApiServices() {
   api_ = std::make_unique<ApiStack>(*buildSettings_, *auth_, *diagnosticLog_,
                                     std::move(mainSession));
   auth_->setVipStatusSource(&api_->api());
+}
+
+void AppContext::createNotificationServices() {
+  platform::HttpClient& client = api_->api().httpClient();
+  auth_->setHttpClient(&client);
+  notifications_ = std::make_unique<NotificationService>(client);
+  NotificationWsService::Dependencies socket;
+  socket.auth = auth_.get();
+  socket.client = &client;
+  socket.baseUrl = [config = &api_->config()] { return config->baseUrl(); };
+  notificationSocket_ = std::make_unique<NotificationWsService>(std::move(socket));
+  backgroundServices_ = std::make_unique<SessionBackgroundServices>();
+  backgroundServices_->setNotificationSocket(notificationSocket_.get());
+  auth_->setBackgroundServices(backgroundServices_.get());
+  notificationController_ =
+      std::make_unique<NotificationController>(*auth_, *notifications_, *notificationSocket_);
+}
+
+NotificationController& AppContext::notificationController() const {
+  notificationController_->start();
+  return *notificationController_;
 }
 
 ApiConfig& AppContext::apiConfig() const { return api_->config(); }
@@ -80,8 +107,12 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
 }
 
 AppContext::~AppContext() {
-  // The API service goes before the session that asks it for VIP status.
-  if (auth_) auth_->setVipStatusSource(nullptr);
+  // The API side and the background services go before the session that uses them.
+  if (auth_) {
+    auth_->setVipStatusSource(nullptr);
+    auth_->setBackgroundServices(nullptr);
+    auth_->setHttpClient(nullptr);
+  }
 }
 
 int AppContext::windowId() const { return engine_->windowId(); }

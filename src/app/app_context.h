@@ -25,6 +25,10 @@ class DesktopPreferences;
 class DiagnosticLogService;
 class EncryptionService;
 class NavigationController;
+class NotificationController;
+class NotificationService;
+class NotificationWsService;
+class SessionBackgroundServices;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
@@ -69,12 +73,21 @@ class AppContext : public QObject {
   EncryptionService& encryption() const;
   ApiService& api() const;
 
+  // Notifications: the service's calls, the window's socket (connected by
+  // the background services of a signed-in session) and the unread counts,
+  // whose controller starts on first use.
+  NotificationService& notifications() const { return *notifications_; }
+  NotificationWsService& notificationSocket() const { return *notificationSocket_; }
+  NotificationController& notificationController() const;
+  SessionBackgroundServices& backgroundServices() const { return *backgroundServices_; }
+
   // Main window: what it serves to the player window over the window channel
   // (preferences, session, encryption session).
   platform::WindowMethodHandler mainWindowMethodHandler() const;
 
  private:
   void createApiServices();
+  void createNotificationServices();
 
   platform::Engine* engine_;
   WindowRole role_;
@@ -93,6 +106,10 @@ class AppContext : public QObject {
   std::unique_ptr<NavigationController> navigation_;
   std::unique_ptr<BuildSettings> buildSettings_;
   std::unique_ptr<ApiStack> api_;
+  std::unique_ptr<NotificationService> notifications_;
+  std::unique_ptr<NotificationWsService> notificationSocket_;
+  std::unique_ptr<SessionBackgroundServices> backgroundServices_;
+  std::unique_ptr<NotificationController> notificationController_;
 };
 
 // The player window is the one whose launch text is a JSON object with
