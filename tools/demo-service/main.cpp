@@ -13,6 +13,7 @@
 #include "support/catalogue/service_catalogue.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/notification_socket_peer.h"
 #include "support/sealed_transport_peer.h"
 #include "support/service_settings.h"
 #include "support/update_routes.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
     return router->handle(request);
   });
+  // The notification socket, "/ws/notifications" on the same host and port:
+  // what the catalogue announces reaches the signed-in user's sockets.
+  vorn::testing::NotificationSocketPeer notifications(service, content->catalogue());
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);

@@ -64,6 +64,16 @@ bool isHealthyReply(const HttpResponse& response) {
                  .compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
 }
 
+// An id from the server is one path segment, whatever it holds: "/", "?",
+// "#", "%" and ".." cannot lead the request elsewhere.
+QString pathSegment(const QString& text) {
+  QString segment = QString::fromLatin1(QUrl::toPercentEncoding(text));
+  if (segment == QStringLiteral(".") || segment == QStringLiteral("..")) {
+    segment.replace(QLatin1Char('.'), QStringLiteral("%2E"));
+  }
+  return segment;
+}
+
 }  // namespace
 
 struct ApiConfig::State {
@@ -155,11 +165,11 @@ QUrl ApiConfig::requireHttps(const QString& address) {
 }
 
 QString ApiConfig::globalNotificationReadPath(const QString& id) {
-  return QStringLiteral("/api/notifications/") + id + QStringLiteral("/read");
+  return QStringLiteral("/api/notifications/") + pathSegment(id) + QStringLiteral("/read");
 }
 
 QString ApiConfig::userNotificationReadPath(const QString& id) {
-  return QStringLiteral("/api/user/notifications/") + id + QStringLiteral("/read");
+  return QStringLiteral("/api/user/notifications/") + pathSegment(id) + QStringLiteral("/read");
 }
 
 QString ApiConfig::joinUrl(const QString& base, const QString& path) {

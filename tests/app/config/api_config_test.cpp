@@ -558,6 +558,10 @@ TEST_F(ApiConfigTest, RequireHttpsAndFallback) {
   EXPECT_THROW(ApiConfig(bad).fallbackUrl(), platform::FormatError);
   EXPECT_EQ(ApiConfig::globalNotificationReadPath("7"), "/api/notifications/7/read");
   EXPECT_EQ(ApiConfig::userNotificationReadPath("7"), "/api/user/notifications/7/read");
+  // An id is one path segment whatever it holds.
+  EXPECT_EQ(ApiConfig::userNotificationReadPath("../a/b?c#d%e f"),
+            "/api/user/notifications/..%2Fa%2Fb%3Fc%23d%25e%20f/read");
+  EXPECT_EQ(ApiConfig::globalNotificationReadPath(".."), "/api/notifications/%2E%2E/read");
 }
 
 TEST_F(ApiConfigTest, DestroyedWhileInitialisingIsSafe) {
