@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "app/config/api_config.h"
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
+#include "app/controllers/notification_controller.h"
 #include "app/services/api/api_service.h"
 #include "app/services/api/api_stack.h"
 #include "app/services/cache/network_image_cache.h"
@@ -26,6 +28,9 @@
 #include "app/services/preferences/window_close_preference_service.h"
 #include "platform/core/errors.h"
 #include "app/window_background_services.h"
+#include "app/cloud_sync_trigger.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/services/notifications/notification_ws_service.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -61,6 +66,7 @@ AppContext::AppContext(platform::Engine* engine)
   navigation_ = std::make_unique<NavigationController>();
   createApiServices();
   createPlaybackServices();
+  createNotificationServices();
   images_ = std::make_unique<NetworkImageCache>();
 }
 
@@ -93,6 +99,29 @@ void AppContext::createPlaybackServices() {
   auth_->setBackgroundServices(backgroundServices_.get());
 }
 
+void AppContext::createNotificationServices() {
+  platform::HttpClient& client = api_->api().httpClient();
+  auth_->setHttpClient(&client);
+  notifications_ = std::make_unique<NotificationService>(client);
+  NotificationWsService::Dependencies socket;
+  socket.auth = auth_.get();
+  socket.client = &client;
+  socket.baseUrl = [config = &api_->config()] { return config->baseUrl(); };
+  notificationSocket_ = std::make_unique<NotificationWsService>(std::move(socket));
+  syncTrigger_ = std::make_unique<CloudSyncTrigger>(*cloudSync_);
+  notificationSocket_->setSyncTrigger(syncTrigger_.get());
+  backgroundServices_->setNotificationSocket(notificationSocket_.get());
+  notificationController_ =
+      std::make_unique<NotificationController>(*auth_, *notifications_, *notificationSocket_);
+}
+
+NotificationController& AppContext::notificationController() const {
+  notificationController_->start();
+  return *notificationController_;
+}
+
+SessionBackgroundServices& AppContext::backgroundServices() const { return *backgroundServices_; }
+
 ApiConfig& AppContext::apiConfig() const { return api_->config(); }
 
 EncryptionService& AppContext::encryption() const { return api_->encryption(); }
@@ -110,11 +139,11 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
 }
 
 AppContext::~AppContext() {
-  // The API service and the background services go before the session that
-  // uses them.
+  // The API side and the background services go before the session that uses them.
   if (auth_) {
     auth_->setVipStatusSource(nullptr);
     auth_->setBackgroundServices(nullptr);
+    auth_->setHttpClient(nullptr);
   }
 }
 

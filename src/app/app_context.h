@@ -32,9 +32,14 @@ class DiagnosticLogService;
 class EncryptionService;
 class HistoryRelay;
 class NavigationController;
+class CloudSyncTrigger;
+class SessionBackgroundServices;
 class NetworkImageCache;
 class PlaybackExitSyncService;
 class PlaybackMemoryService;
+class NotificationController;
+class NotificationService;
+class NotificationWsService;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
@@ -87,6 +92,14 @@ class AppContext : public QObject {
   PlaybackExitSyncService& playbackExitSync() const { return *playbackExitSync_; }
   CloudSyncService& cloudSync() const { return *cloudSync_; }
 
+  // Notifications: the service's calls, the window's socket (connected by
+  // the background services of a signed-in session) and the unread counts,
+  // whose controller starts on first use.
+  NotificationService& notifications() const { return *notifications_; }
+  NotificationWsService& notificationSocket() const { return *notificationSocket_; }
+  NotificationController& notificationController() const;
+  SessionBackgroundServices& backgroundServices() const;
+
   // Main window: what it serves to the player window over the window channel
   // (preferences, session, encryption session, history).
   platform::WindowMethodHandler mainWindowMethodHandler() const;
@@ -110,6 +123,7 @@ class AppContext : public QObject {
  private:
   void createApiServices();
   void createPlaybackServices();
+  void createNotificationServices();
 
   platform::Engine* engine_;
   WindowRole role_;
@@ -132,7 +146,11 @@ class AppContext : public QObject {
   std::unique_ptr<PlaybackMemoryService> playbackMemory_;
   std::unique_ptr<PlaybackExitSyncService> playbackExitSync_;
   std::unique_ptr<CloudSyncService> cloudSync_;
+  std::unique_ptr<CloudSyncTrigger> syncTrigger_;
+  std::unique_ptr<NotificationService> notifications_;
+  std::unique_ptr<NotificationWsService> notificationSocket_;
   std::unique_ptr<WindowBackgroundServices> backgroundServices_;
+  std::unique_ptr<NotificationController> notificationController_;
   // The shell's.
   std::unique_ptr<NetworkImageCache> images_;
   ShellState shell_;

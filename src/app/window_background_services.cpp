@@ -4,8 +4,14 @@
 
 namespace vorn {
 
-void WindowBackgroundServices::start() { cloudSync_.startPeriodicSync(); }
+void WindowBackgroundServices::start() {
+  SessionBackgroundServices::start();
+  cloudSync_.startPeriodicSync();
+}
 
-void WindowBackgroundServices::stop() { cloudSync_.stopPeriodicSync(); }
+void WindowBackgroundServices::stop() {
+  cloudSync_.stopPeriodicSync();
+  SessionBackgroundServices::stop();
+}
 
 }  // namespace vorn

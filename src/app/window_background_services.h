@@ -8,7 +8,7 @@ class CloudSyncService;
 
 // The window's background work for a signed-in user, started by the session
 // (startBackgroundServices) and stopped when its credentials are cleared:
-// the periodic cloud synchronisation.
+// the notification socket and the periodic cloud synchronisation.
 class WindowBackgroundServices final : public SessionBackgroundServices {
  public:
   // The service must outlive this object.

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "support/http_connection.h"
@@ -22,12 +23,18 @@ WireReply onWire(const RecordedRequest& request, const FakeReply& reply) {
   wire.delay = reply.delay;
   wire.bodyDelay = reply.bodyDelay;
   wire.dropConnection = reply.dropConnection;
+  wire.pieceSize = reply.pieceSize;
+  wire.pieceInterval = reply.pieceInterval;
+  wire.endless = reply.endless;
   if (reply.cutAfter >= 0) {
     wire.cutAfter = reply.cutAfter;
     wire.afterCut = WireReply::AfterCut::close;
   }
   const bool hasBody = WireReply::statusHasBody(reply.status);
-  if (hasBody && !wire.hasHeader("Content-Length")) {
+  if (hasBody && reply.undeclaredLength) {
+    // Without a length the body ends when the connection closes.
+    if (!wire.hasHeader("Connection")) wire.headers.append({QByteArray("Connection"), QByteArray("close")});
+  } else if (hasBody && !wire.hasHeader("Content-Length")) {
     wire.headers.append({"Content-Length", QByteArray::number(reply.body.size())});
   }
   if (hasBody && request.method != "HEAD") wire.body = reply.body;
@@ -128,13 +135,66 @@ FakeReply FakeService::healthReply(Health health) {
 
 void FakeService::setHealthReply(const FakeReply& reply) { setReply("GET", kHealthPath, reply); }
 
+void FakeService::setUpgradeHandler(const QString& path, UpgradeHandler handler) {
+  if (handler) {
+    upgrades_[path] = std::move(handler);
+  } else {
+    upgrades_.erase(path);
+  }
+}
+
 void FakeService::acceptConnections() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    new HttpConnection(
-        socket, HttpConnection::Requests::keepAlive,
-        [this](const RecordedRequest& request) { return onWire(request, dispatch(request)); },
-        this);
+    if (upgrades_.empty()) {
+      serveHttp(socket);
+    } else {
+      inspect(socket);
+    }
   }
+}
+
+void FakeService::serveHttp(QTcpSocket* socket) {
+  new HttpConnection(
+      socket, HttpConnection::Requests::keepAlive,
+      [this](const RecordedRequest& request) { return onWire(request, dispatch(request)); }, this);
+}
+
+void FakeService::inspect(QTcpSocket* socket) {
+  socket->setParent(this);
+  struct Waiting {
+    QMetaObject::Connection data;
+    QMetaObject::Connection end;
+  };
+  auto waiting = std::make_shared<Waiting>();
+  const auto look = [this, socket, waiting] {
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    const std::optional<QByteArray> head = HttpConnection::headOf(bytes);
+    if (!head && bytes.size() <= HttpConnection::kMaxHeadSize) return;  // more to come
+    QObject::disconnect(waiting->data);
+    QObject::disconnect(waiting->end);
+    if (head && takeUpgrade(socket, *head)) return;
+    serveHttp(socket);
+  };
+  waiting->data = connect(socket, &QTcpSocket::readyRead, this, look);
+  waiting->end = connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  look();
+}
+
+bool FakeService::takeUpgrade(QTcpSocket* socket, const QByteArray& head) {
+  RecordedRequest request;
+  if (!HttpConnection::parseHead(head, request)) return false;
+  if (request.header("Upgrade").toLower() != "websocket") return false;
+  const auto upgrade = upgrades_.find(request.path);
+  if (upgrade == upgrades_.end()) return false;
+  requests_.append(request);
+  emit requestReceived(request);
+  const UpgradeHandler handler = upgrade->second;
+  const std::optional<FakeReply> refusal = handler(socket, request);
+  if (!refusal) return true;
+  new HttpConnection(
+      socket, HttpConnection::Requests::onePerConnection,
+      [refusal](const RecordedRequest& refused) { return onWire(refused, *refusal); }, this);
+  return true;
 }
 
 FakeReply FakeService::dispatch(const RecordedRequest& request) {

@@ -32,6 +32,12 @@ class FakeService : public QObject {
 
  public:
   using Handler = std::function<FakeReply(const RecordedRequest&)>;
+  // Takes a connection that asks to upgrade to a WebSocket, with the request
+  // still unread on the socket (the head is given parsed), and gives none;
+  // or refuses it with a reply, which is sent over HTTP before the
+  // connection closes.
+  using UpgradeHandler =
+      std::function<std::optional<FakeReply>(QTcpSocket* socket, const RecordedRequest& head)>;
 
   // What a health check can meet, for setHealthReply(healthReply(...)); add
   // withDelay() for a slow one.
@@ -61,6 +67,9 @@ class FakeService : public QObject {
   void setReply(const QByteArray& method, const QString& path, const FakeReply& reply);
   void removeRoute(const QByteArray& method, const QString& path);
   void setFallback(Handler handler);
+  // Requests with "Upgrade: websocket" for the decoded path go to the
+  // handler (recorded like every request); an empty handler removes it.
+  void setUpgradeHandler(const QString& path, UpgradeHandler handler);
 
   // Recording.
   const QList<RecordedRequest>& requests() const { return requests_; }
@@ -90,12 +99,18 @@ class FakeService : public QObject {
  private:
   FakeReply dispatch(const RecordedRequest& request);
   void acceptConnections();
+  // Waits for the request head without reading it, then hands the connection
+  // to an upgrade handler or to the HTTP side.
+  void inspect(QTcpSocket* socket);
+  bool takeUpgrade(QTcpSocket* socket, const QByteArray& head);
+  void serveHttp(QTcpSocket* socket);
 
   ServiceSettings settings_;
   QTcpServer server_;
   quint16 port_ = 0;
   std::map<std::pair<QByteArray, QString>, Handler> routes_;
   Handler fallback_;
+  std::map<QString, UpgradeHandler> upgrades_;
   QList<RecordedRequest> requests_;
   std::optional<vorn::Json> configDocument_;
   config_document::Encoding configEncoding_ = config_document::Encoding::base64;

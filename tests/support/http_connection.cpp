@@ -7,8 +7,6 @@
 namespace vorn::testing {
 namespace {
 
-constexpr qsizetype kMaxHeadSize = 64 * 1024;
-
 QByteArray reasonPhrase(int status) {
   switch (status) {
     case 200:
@@ -125,26 +123,37 @@ void HttpConnection::processBuffer() {
   }
 }
 
-HttpConnection::Parse HttpConnection::parseRequest(RecordedRequest& request, bool& closeAfter) {
-  const qsizetype headEnd = buffer_.indexOf("\r\n\r\n");
-  if (headEnd < 0) return buffer_.size() > kMaxHeadSize ? Parse::malformed : Parse::incomplete;
+std::optional<QByteArray> HttpConnection::headOf(const QByteArray& bytes) {
+  const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+  if (headEnd < 0) return std::nullopt;
+  return bytes.left(headEnd);
+}
 
-  const QList<QByteArray> lines = buffer_.left(headEnd).split('\n');
+bool HttpConnection::parseHead(const QByteArray& head, RecordedRequest& request) {
+  const QList<QByteArray> lines = head.split('\n');
   const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-  if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return Parse::malformed;
+  if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return false;
   request.method = requestLine[0];
   request.target = requestLine[1];
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray line = lines[i].trimmed();
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) return Parse::malformed;
+    if (colon <= 0) return false;
     request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
   }
-
   const QUrl url = QUrl::fromEncoded(request.target);
-  if (!url.isValid()) return Parse::malformed;
+  if (!url.isValid()) return false;
   request.path = url.path(QUrl::FullyDecoded);
   request.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+  return true;
+}
+
+HttpConnection::Parse HttpConnection::parseRequest(RecordedRequest& request, bool& closeAfter) {
+  const std::optional<QByteArray> head = headOf(buffer_);
+  if (!head) return buffer_.size() > kMaxHeadSize ? Parse::malformed : Parse::incomplete;
+  const qsizetype headEnd = head->size();
+  if (!parseHead(*head, request)) return Parse::malformed;
+  const QByteArray version = head->left(head->indexOf('\n')).trimmed().split(' ').value(2);
 
   qsizetype consumed = 0;
   const Parse body = parseBody(headEnd + 4, request, request.body, consumed);
@@ -152,7 +161,7 @@ HttpConnection::Parse HttpConnection::parseRequest(RecordedRequest& request, boo
   buffer_.remove(0, consumed);
 
   const QByteArray connection = request.header("Connection");
-  const bool http10 = requestLine[2] == "HTTP/1.0";
+  const bool http10 = version == "HTTP/1.0";
   closeAfter =
       headerHasToken(connection, "close") || (http10 && !headerHasToken(connection, "keep-alive"));
   return Parse::complete;
@@ -247,6 +256,9 @@ void HttpConnection::writeBody(const WireReply& reply, qsizetype offset, bool cl
     // Through the event loop even without a pause, as a real trickle would.
     QTimer::singleShot(reply.pieceInterval, this,
                        [this, reply, next, closeAfter] { writeBody(reply, next, closeAfter); });
+  } else if (next == size && reply.endless && size > 0) {
+    QTimer::singleShot(reply.pieceInterval, this,
+                       [this, reply, closeAfter] { writeBody(reply, 0, closeAfter); });
   } else if (next == size) {
     finishReply(closeAfter);
   } else if (reply.afterCut == WireReply::AfterCut::close) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <functional>
+#include <optional>
 
 #include "support/recorded_request.h"
 #include "support/wire_reply.h"
@@ -29,6 +30,15 @@ class HttpConnection : public QObject {
   };
 
   HttpConnection(QTcpSocket* socket, Requests requests, Dispatch dispatch, QObject* parent);
+
+  // Reads a request head (request line and header lines, without the empty
+  // line that ends it): method, target, decoded path, query and headers.
+  // False for a malformed head.
+  static bool parseHead(const QByteArray& head, RecordedRequest& request);
+  // The head of a whole request in `bytes`, without its ending empty line;
+  // none while it is incomplete.
+  static std::optional<QByteArray> headOf(const QByteArray& bytes);
+  static constexpr qsizetype kMaxHeadSize = 64 * 1024;
 
  private:
   enum class Parse { incomplete, complete, malformed };

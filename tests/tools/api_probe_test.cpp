@@ -10,9 +10,13 @@
 #include <QTest>
 #include <functional>
 #include "platform/core/json.h"
+#include <memory>
 
+#include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/notification_socket_peer.h"
 #include "support/sealed_transport_peer.h"
 
 namespace vorn::testing {
@@ -258,6 +262,65 @@ TEST_F(ApiProbeTest, KeepsItsStateInItsOwnFolder) {
              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
              .join(u' ')
              .toStdString();
+}
+
+// The demo catalogue behind the sealed transport, with its notification socket.
+class ApiProbeSessionTest : public ApiProbeTest {
+ protected:
+  void SetUp() override {
+    ApiProbeTest::SetUp();
+    sealed.setRouter([this](const RecordedRequest& request) { return router.handle(request); });
+  }
+
+  std::unique_ptr<ServiceCatalogue> catalogue = ServiceCatalogue::demo(service.baseUrl());
+  CatalogueRouter router{*catalogue};
+  NotificationSocketPeer socket{service, *catalogue};
+};
+
+TEST_F(ApiProbeSessionTest, SignsInFirstAndPrintsTheSocketsMessagesAfterTheReply) {
+  const qint64 demo = catalogue->accounts().accountByName("demo")->id;
+  const Json counts = catalogue->messages().unreadCounts(demo);
+  const ProbeRun counted =
+      probe({"--login", "demo", "demo123456", "GET", "/api/user/notifications/unread-count"});
+  EXPECT_EQ(counted.exitCode, 0) << counted.err.toStdString();
+  EXPECT_EQ(counted.out, printed(200, {{"code", 0}, {"msg", "ok"}, {"data", counts}}));
+  EXPECT_EQ(socket.handshakes(), 0) << "no socket without --listen";
+
+  const ProbeRun listened =
+      probe({"--login", "demo", "demo123456", "--listen", "1", "POST",
+             "/api/sync/watch_history/item", R"({"vodId":"1001","vodName":"x","progress":5})"});
+  EXPECT_EQ(listened.exitCode, 0) << listened.err.toStdString();
+  const QList<QByteArray> lines = listened.out.split('\n');
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.first(), "HTTP 200");
+  EXPECT_TRUE(lines.contains("WS watch_history_changed {}")) << listened.out.toStdString();
+  EXPECT_GT(lines.indexOf("WS watch_history_changed {}"), lines.indexOf("}"))
+      << "messages follow the reply";
+  EXPECT_EQ(socket.socketsOpened(), 1);
+}
+
+TEST_F(ApiProbeSessionTest, ARefusedSignInEndsTheRunWithItsReason) {
+  const ProbeRun run = probe({"--login", "demo", "wrong-password", "GET", "/api/health"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("vorn-api-probe: 用户名或密码不正确")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("wrong-password")) << run.err.toStdString();
+
+  struct Case {
+    QStringList arguments;
+    QByteArray message;
+  };
+  const Case usage[] = {
+      {{"GET", "/api/health", "--login", "demo"}, "--login needs NAME and PASSWORD"},
+      {{"--listen", "soon", "GET", "/api/health"}, "--listen needs SECONDS from 0 to 3600"},
+      {{"--listen=3", "GET", "/api/health"}, "write --login NAME PASSWORD and --listen SECONDS"},
+  };
+  for (const Case& c : usage) {
+    const ProbeRun refused = probe(c.arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("vorn-api-probe: " + c.message))
+        << refused.err.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Sends one request through a window's API client and prints the opened
-// reply: a check of the service and of the sealed transport from a terminal.
+// reply, optionally signed in and listening to the notification socket: a
+// check of the service and of the sealed transport from a terminal.
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -9,8 +10,8 @@
 
 namespace {
 
-QCoro::Task<void> runAndQuit(vorn::probe::ApiProbe& probe, vorn::platform::RequestOptions request) {
-  const int code = co_await probe.run(std::move(request));
+QCoro::Task<void> runAndQuit(vorn::probe::ApiProbe& probe, vorn::probe::ProbeOptions options) {
+  const int code = co_await probe.run(std::move(options));
   QCoreApplication::exit(code);
 }
 
@@ -18,9 +19,9 @@ QCoro::Task<void> runAndQuit(vorn::probe::ApiProbe& probe, vorn::platform::Reque
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  vorn::platform::RequestOptions request = vorn::probe::ProbeCommandLine::parse(application);
+  vorn::probe::ProbeOptions options = vorn::probe::ProbeCommandLine::parse(application);
   vorn::probe::ApiProbe probe(stdout, stderr);
   QTimer::singleShot(0, &application,
-                     [&probe, &request] { runAndQuit(probe, std::move(request)); });
+                     [&probe, &options] { runAndQuit(probe, std::move(options)); });
   return application.exec();
 }

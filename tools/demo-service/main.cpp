@@ -11,10 +11,13 @@
 #include "demo_content.h"
 #include "demo_fallback.h"
 #include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
+#include "support/notification_socket_peer.h"
 #include "support/sealed_transport_peer.h"
 #include "support/service_settings.h"
+#include "support/update_routes.h"
 
 namespace {
 
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
       "Refuse the configuration document (503) for this many seconds after start.", "seconds",
       "0");
   parser.addOption(refuseConfigOption);
+  QCommandLineOption offerUpdateOption(
+      "offer-update", "Offer version 0.0.9 (code 9) with a demo package at /updates/setup.exe.");
+  parser.addOption(offerUpdateOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -95,10 +101,25 @@ int main(int argc, char** argv) {
   // The fallback page, and the configuration refused for a while when asked.
   DemoFallback fallback(service, settings.fallbackUrl, settings.configUrl,
                         parser.value(refuseConfigOption).toInt());
+  // Update packages, redirect chains, slow bodies and splash images (see UpdateRoutes).
+  vorn::testing::UpdateRoutes updateRoutes(service, {});
+  if (parser.isSet(offerUpdateOption)) {
+    vorn::Json& update = content->router().catalogue().appMeta()["update"];
+    update = vorn::Json::object();
+    update["version"] = "0.0.9";
+    update["version_code"] = 9;
+    update["description"] = "演示更新包";
+    update["download_url"] = service.url("/updates/setup.exe").toStdString();
+    update["file_size_bytes"] = updateRoutes.exe().size();
+    update["is_force_update"] = false;
+  }
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
     return router->handle(request);
   });
+  // The notification socket, "/ws/notifications" on the same host and port:
+  // what the catalogue announces reaches the signed-in user's sockets.
+  vorn::testing::NotificationSocketPeer notifications(service, content->catalogue());
 
   std::printf("vorn-demo-service listening on %s\n", qPrintable(service.baseUrl()));
   std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "app/utils/config_decryptor.h"
 #include "platform/async/with_timeout.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/cancel_token.h"
 #include "platform/http/plain_http_client.h"
 
@@ -55,12 +56,22 @@ RequestOptions plainGet(const QUrl& url) {
 
 bool isHealthyReply(const HttpResponse& response) {
   if (response.statusCode != 200) return false;
-  const Json body = Json::parse(response.body.toStdString(), nullptr, false);
-  if (!body.is_object()) return false;
-  const auto status = body.find("status");
-  return status != body.end() && status->is_string() &&
+  const std::optional<Json> body = tryParseJson(byteView(response.body));
+  if (!body || !body->is_object()) return false;
+  const auto status = body->find("status");
+  return status != body->end() && status->is_string() &&
          QString::fromStdString(status->get<std::string>())
                  .compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
+}
+
+// An id from the server is one path segment, whatever it holds: "/", "?",
+// "#", "%" and ".." cannot lead the request elsewhere.
+QString pathSegment(const QString& text) {
+  QString segment = QString::fromLatin1(QUrl::toPercentEncoding(text));
+  if (segment == QStringLiteral(".") || segment == QStringLiteral("..")) {
+    segment.replace(QLatin1Char('.'), QStringLiteral("%2E"));
+  }
+  return segment;
 }
 
 }  // namespace
@@ -154,11 +165,11 @@ QUrl ApiConfig::requireHttps(const QString& address) {
 }
 
 QString ApiConfig::globalNotificationReadPath(const QString& id) {
-  return QStringLiteral("/api/notifications/") + id + QStringLiteral("/read");
+  return QStringLiteral("/api/notifications/") + pathSegment(id) + QStringLiteral("/read");
 }
 
 QString ApiConfig::userNotificationReadPath(const QString& id) {
-  return QStringLiteral("/api/user/notifications/") + id + QStringLiteral("/read");
+  return QStringLiteral("/api/user/notifications/") + pathSegment(id) + QStringLiteral("/read");
 }
 
 QString ApiConfig::joinUrl(const QString& base, const QString& path) {
@@ -249,11 +260,11 @@ QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, 
 
   const ConfigDecryptor decryptor(state->sources.configAesKey, state->sources.configAesIv);
   const QString text = decryptor.decrypt(QString::fromUtf8(response.body).trimmed());
-  const Json json = Json::parse(text.toStdString(), nullptr, false);
-  if (!json.is_object()) throw FormatError(QString::fromUtf8("配置格式无效"));
-  if (!json.contains("api_config")) throw FormatError(QString::fromUtf8("配置缺少API配置"));
+  const std::optional<Json> json = tryParseJson(text.toStdString());
+  if (!json || !json->is_object()) throw FormatError(QString::fromUtf8("配置格式无效"));
+  if (!json->contains("api_config")) throw FormatError(QString::fromUtf8("配置缺少API配置"));
 
-  VersionConfig document = VersionConfig::fromJson(json);
+  VersionConfig document = VersionConfig::fromJson(*json);
   state->requireCurrent(generation);
   state->document = std::move(document);
   const ApiConfigModel& model = state->document->apiConfig;

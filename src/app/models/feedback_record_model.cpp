@@ -1,8 +1,5 @@
 #include "app/models/feedback_record_model.h"
 
-#include <cmath>
-#include <limits>
-
 #include "app/utils/iso_date_time.h"
 #include "app/utils/json_text.h"
 
@@ -15,25 +12,6 @@ namespace {
 Json member(const Json& map, const char* key) {
   if (!map.is_object()) return nullptr;
   return map.value(key, Json());
-}
-
-std::int64_t identifierOf(const Json& value) {
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (value.is_number_unsigned()) {
-    const auto unsignedValue = value.get<std::uint64_t>();
-    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return static_cast<std::int64_t>(std::min(unsignedValue, kMax));
-  }
-  if (value.is_number_float()) {
-    const double truncated = std::trunc(value.get<double>());
-    constexpr double kLimit = 9.2233720368547758e18;
-    if (truncated >= kLimit) return std::numeric_limits<std::int64_t>::max();
-    if (truncated <= -kLimit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(truncated);
-  }
-  bool parsed = false;
-  const qint64 number = jsonTextForm(value).value_or(QString()).toLongLong(&parsed);
-  return parsed ? number : 0;
 }
 
 std::optional<QDateTime> dateOf(const Json& value) {
@@ -52,7 +30,7 @@ bool FeedbackRecordModel::hasAdminReply() const {
 
 FeedbackRecordModel FeedbackRecordModel::fromJson(const Json& map) {
   FeedbackRecordModel record;
-  record.id = identifierOf(member(map, "id"));
+  record.id = jsonLenientInteger(member(map, "id"));
   record.feedbackType =
       jsonTextForm(member(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
   record.content = jsonTextForm(member(map, "content")).value_or(QString());

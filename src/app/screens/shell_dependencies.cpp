@@ -6,7 +6,6 @@
 #include "app/app_context.h"
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "platform/core/errors.h"
-#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -24,7 +23,9 @@ QCoro::Task<void> syncPlayback(QPointer<AppContext> context) {
   co_await context->playbackExitSync().syncCurrentPlayback();
 }
 
-QCoro::Task<std::optional<Json>> nothingYet() { co_return std::nullopt; }
+QCoro::Task<std::optional<PCAnnouncementConfig>> noAnnouncement() { co_return std::nullopt; }
+
+QCoro::Task<std::optional<PCUpdateInfo>> noUpdateOffer() { co_return std::nullopt; }
 
 }  // namespace
 
@@ -44,8 +45,8 @@ ShellServices ShellServices::standIns(AppContext& context) {
   services.syncCurrentPlayback = [context = QPointer<AppContext>(&context)] {
     return syncPlayback(context);
   };
-  services.fetchAnnouncement = &nothingYet;
-  services.fetchUpdateOffer = &nothingYet;
+  services.fetchAnnouncement = &noAnnouncement;
+  services.fetchUpdateOffer = &noUpdateOffer;
   return services;
 }
 

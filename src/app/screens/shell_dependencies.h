@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/core/json_fwd.h"
+#include "app/models/pc_announcement_config.h"
+#include "app/models/pc_update_info.h"
 #include "platform/tray/system_tray.h"
 #include "platform/webview/web_view.h"
 #include "platform/windows/display_info.h"
@@ -51,13 +52,15 @@ struct ShellPlatform {
 // find nothing.
 struct ShellServices {
   std::function<QCoro::Task<void>()> syncCurrentPlayback;
-  std::function<QCoro::Task<std::optional<Json>>()> fetchAnnouncement;
-  std::function<QCoro::Task<std::optional<Json>>()> fetchUpdateOffer;
-  std::function<QCoro::Task<void>(QWidget* host, Json announcement)> showAnnouncementDialog;
-  std::function<QCoro::Task<void>(QWidget* host, Json offer)> showUpdateDialog;
+  std::function<QCoro::Task<std::optional<PCAnnouncementConfig>>()> fetchAnnouncement;
+  std::function<QCoro::Task<std::optional<PCUpdateInfo>>()> fetchUpdateOffer;
+  std::function<QCoro::Task<void>(QWidget* host, PCAnnouncementConfig announcement)>
+      showAnnouncementDialog;
+  std::function<QCoro::Task<void>(QWidget* host, PCUpdateInfo offer)> showUpdateDialog;
 
-  // The window's PlaybackExitSyncService for the save; stand-ins until the
-  // announcement and update services exist: no announcement, no offer.
+  // The window's PlaybackExitSyncService for the save; until the window holds
+  // its PCAnnouncementService and PCUpdateService (with their dialogs): no
+  // announcement, no offer.
   static ShellServices standIns(AppContext& context);
 };
 

@@ -52,9 +52,10 @@ QString appName() { return QString::fromUtf8(ZelkDesktopApp::kAppName); }
 
 // The announcement is asked for at creation and read after start-up; it
 // never fails (a failure finds no announcement).
-QCoro::Task<void> fetchAnnouncement(std::function<QCoro::Task<std::optional<Json>>()> fetch,
-                                    platform::Completion<std::optional<Json>> result) {
-  std::optional<Json> announcement;
+QCoro::Task<void> fetchAnnouncement(
+    std::function<QCoro::Task<std::optional<PCAnnouncementConfig>>()> fetch,
+    platform::Completion<std::optional<PCAnnouncementConfig>> result) {
+  std::optional<PCAnnouncementConfig> announcement;
   try {
     if (fetch) announcement = co_await fetch();
   } catch (...) {
@@ -292,8 +293,8 @@ QCoro::Task<void> ZelkDesktopApp::runStartupDialogs() {
   co_await platform::Completion<void>(mainScreenReady_);
   if (!alive.alive()) co_return;
   announcementShown_ = true;
-  const std::optional<Json> announcement =
-      co_await platform::Completion<std::optional<Json>>(announcementRequest_);
+  const std::optional<PCAnnouncementConfig> announcement =
+      co_await platform::Completion<std::optional<PCAnnouncementConfig>>(announcementRequest_);
   if (!alive.alive()) co_return;
   if (announcement && dialogHostMounted() && services_.showAnnouncementDialog) {
     if (!co_await platform::whileAlive(alive, services_.showAnnouncementDialog(this, *announcement))) {
@@ -302,7 +303,7 @@ QCoro::Task<void> ZelkDesktopApp::runStartupDialogs() {
   }
   // The update offer is fetched only now, after the announcement has closed.
   updateShown_ = true;
-  std::optional<Json> offer;
+  std::optional<PCUpdateInfo> offer;
   if (services_.fetchUpdateOffer) {
     const auto fetched = co_await platform::whileAlive(alive, services_.fetchUpdateOffer());
     if (!fetched) co_return;

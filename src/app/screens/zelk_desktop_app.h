@@ -12,7 +12,6 @@
 #include "app/theme/app_theme.h"
 #include "platform/async/completion.h"
 #include "platform/async/lifetime_guard.h"
-#include "platform/core/json_fwd.h"
 
 class QStackedLayout;
 
@@ -97,7 +96,7 @@ class ZelkDesktopApp : public QWidget {
   std::unique_ptr<platform::SystemTray> tray_;
   QStackedLayout* stack_ = nullptr;
   QPointer<QWidget> home_;
-  platform::Completion<std::optional<Json>> announcementRequest_;
+  platform::Completion<std::optional<PCAnnouncementConfig>> announcementRequest_;
   platform::Completion<void> mainScreenReady_;
   std::optional<std::chrono::steady_clock::time_point> pausedSince_;
   int windowId_ = -1;

@@ -1,11 +1,35 @@
 #include "app/utils/json_text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace vorn {
 
 std::optional<QString> jsonTextForm(const vorn::Json& value) {
   if (value.is_null() || value.is_discarded()) return std::nullopt;
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString::fromStdString(value.dump());
+}
+
+qint64 jsonLenientInteger(const vorn::Json& value) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    const auto unsignedValue = value.get<std::uint64_t>();
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(unsignedValue, kMax));
+  }
+  if (value.is_number_float()) {
+    const double truncated = std::trunc(value.get<double>());
+    constexpr double kLimit = 9.2233720368547758e18;
+    if (truncated >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (truncated <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(truncated);
+  }
+  bool parsed = false;
+  const qint64 number = jsonTextForm(value).value_or(QString()).toLongLong(&parsed);
+  return parsed ? number : 0;
 }
 
 }  // namespace vorn

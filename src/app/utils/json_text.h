@@ -12,4 +12,9 @@ namespace vorn {
 // null (and for an absent value).
 std::optional<QString> jsonTextForm(const vorn::Json& value);
 
+// A whole number read leniently: a number truncated towards zero (kept within
+// the 64-bit range), anything else by its text form as a decimal integer, 0
+// when that fails (null included).
+qint64 jsonLenientInteger(const vorn::Json& value);
+
 }  // namespace vorn

@@ -161,19 +161,19 @@ TEST_F(ZelkDesktopAppTest, TheUpdateOfferIsFetchedOnlyAfterTheAnnouncementClosed
   std::vector<std::string> events;
   platform::Completion<void> announcementClosed;
   adjustServices = [&](ShellServices& services) {
-    services.fetchAnnouncement = [&]() -> QCoro::Task<std::optional<Json>> {
+    services.fetchAnnouncement = [&]() -> QCoro::Task<std::optional<PCAnnouncementConfig>> {
       events.push_back("fetch announcement");
-      co_return Json{{"title", "公告"}};
+      co_return PCAnnouncementConfig{};
     };
-    services.showAnnouncementDialog = [&](QWidget*, Json) -> QCoro::Task<void> {
+    services.showAnnouncementDialog = [&](QWidget*, PCAnnouncementConfig) -> QCoro::Task<void> {
       events.push_back("show announcement");
       co_await platform::Completion<void>(announcementClosed);
     };
-    services.fetchUpdateOffer = [&]() -> QCoro::Task<std::optional<Json>> {
+    services.fetchUpdateOffer = [&]() -> QCoro::Task<std::optional<PCUpdateInfo>> {
       events.push_back("fetch update");
-      co_return Json{{"version_code", 9}};
+      co_return PCUpdateInfo{};
     };
-    services.showUpdateDialog = [&](QWidget*, Json) -> QCoro::Task<void> {
+    services.showUpdateDialog = [&](QWidget*, PCUpdateInfo) -> QCoro::Task<void> {
       events.push_back("show update");
       co_return;
     };
@@ -197,14 +197,14 @@ TEST_F(ZelkDesktopAppTest, AfterAFailedStartNoDialogEvenWhenTheRetryWorks) {
   testing::KeyExchangePeer keyExchange(service);
   std::vector<std::string> events;
   adjustServices = [&](ShellServices& services) {
-    services.fetchAnnouncement = [&]() -> QCoro::Task<std::optional<Json>> {
-      co_return Json{{"title", "公告"}};
+    services.fetchAnnouncement = [&]() -> QCoro::Task<std::optional<PCAnnouncementConfig>> {
+      co_return PCAnnouncementConfig{};
     };
-    services.showAnnouncementDialog = [&](QWidget*, Json) -> QCoro::Task<void> {
+    services.showAnnouncementDialog = [&](QWidget*, PCAnnouncementConfig) -> QCoro::Task<void> {
       events.push_back("show announcement");
       co_return;
     };
-    services.fetchUpdateOffer = [&]() -> QCoro::Task<std::optional<Json>> {
+    services.fetchUpdateOffer = [&]() -> QCoro::Task<std::optional<PCUpdateInfo>> {
       events.push_back("fetch update");
       co_return std::nullopt;
     };

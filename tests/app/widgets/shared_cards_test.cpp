@@ -141,8 +141,7 @@ TEST(LoadingGridTest, ColumnsFollowTheWidthWithTwelveTilesInAll) {
   EXPECT_EQ(grid.tileCount(), 12);
   EXPECT_EQ(grid.currentLayout().columns, LoadingGrid::layoutFor(grid.viewport()->width()).columns);
   const double phase = grid.sweepPhase();
-  QTest::qWait(120);
-  EXPECT_NE(grid.sweepPhase(), phase);  // the highlight moves
+  EXPECT_TRUE(waitUntil([&] { return grid.sweepPhase() != phase; }));  // the highlight moves
 }
 
 }  // namespace

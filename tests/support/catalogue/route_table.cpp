@@ -1,5 +1,7 @@
 #include "support/catalogue/route_table.h"
 
+#include <QUrl>
+
 namespace vorn::testing {
 
 void RouteTable::add(const QByteArray& method, const QString& pattern, Access access,
@@ -16,7 +18,8 @@ bool RouteTable::fits(const QString& pattern, const QString& path, QStringList* 
     const QString& part = expected[i];
     if (part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1Char('}'))) {
       if (actual[i].isEmpty()) return false;
-      captured.append(actual[i]);
+      // A segment arrives percent-encoded inside a sealed envelope.
+      captured.append(QUrl::fromPercentEncoding(actual[i].toUtf8()));
     } else if (part != actual[i]) {
       return false;
     }

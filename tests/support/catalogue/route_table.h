@@ -19,7 +19,7 @@ enum class Access {
 };
 
 // The endpoints by method and path pattern; "{name}" in a pattern matches
-// one path segment, which the request receives in `params`.
+// one path segment, which the request receives percent-decoded in `params`.
 class RouteTable {
  public:
   using Handler = std::function<FakeReply(const ApiRequest&)>;

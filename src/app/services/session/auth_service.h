@@ -15,7 +15,12 @@
 #include "app/services/session/auth_session.h"
 #include "app/services/log/diagnostic_log_line.h"
 #include "platform/async/lifetime_guard.h"
+#include "platform/core/json.h"
 #include "platform/storage/file_lock_guard.h"
+
+namespace vorn::platform {
+class HttpClient;
+}
 
 namespace vorn {
 
@@ -31,6 +36,21 @@ class VipStatusSource;
 struct WindowIdentity {
   int windowId = 0;
   bool playerWindow = false;
+};
+
+// What a registration sends. The optional texts are sent only when not
+// empty; the captcha answer only with a captcha id.
+struct RegistrationForm {
+  QString name{};
+  QString password{};
+  QString passwordConfirmation{};
+  QString email{};
+  QString nickname{};
+  // Sent upper-cased and trimmed.
+  QString inviteCode{};
+  QString captchaId{};
+  int captchaAngle = 0;
+  vorn::Json captchaTrack{};
 };
 
 // How AuthService waits and tells time.
@@ -77,6 +97,8 @@ class AuthService : public QObject {
   void setCredentialBroadcaster(CredentialBroadcaster* broadcaster) { broadcaster_ = broadcaster; }
   void setVipStatusSource(VipStatusSource* source) { vipSource_ = source; }
   void setBackgroundServices(SessionBackgroundServices* services) { background_ = services; }
+  // The window's shared HTTP client, for the account operations.
+  void setHttpClient(platform::HttpClient* client) { client_ = client; }
 
   // The state in memory. Before the first reload the session id is "guest".
   const QString& sessionId() const { return sessionId_; }
@@ -168,6 +190,42 @@ class AuthService : public QObject {
   // With a token in memory: starts this window's background services.
   void startBackgroundServices();
 
+  // ---- Account operations (auth_service_account.cpp) --------------------
+  // Each sends one request through the shared client, which takes every
+  // status below 500 as a reply, and fails with a user text (platform::Error)
+  // chosen from the reply. A status of 500 or more and transport failures
+  // fail sign-in and registration with the client's text, the QR calls with
+  // "网络错误，请检查网络连接" (or the reply's message), and the profile calls
+  // with the client's failure itself.
+
+  // Password sign-in: saves the session, starts this window's background
+  // services and gives {"user_id", "name", "nickname", "avatar", "is_vip",
+  // "vip_expires_at", "created_at", "invite_code", "token"}. A later sign-in,
+  // registration or sign-out of this window voids the reply:
+  // "登录请求已被更新操作取消", nothing saved.
+  QCoro::Task<vorn::Json> login(QString name, QString password);
+  // Like login, without starting background services; {"_need_captcha": true}
+  // when the service asks for the captcha. Void: "注册请求已被更新操作取消".
+  QCoro::Task<vorn::Json> registerAccount(RegistrationForm form);
+  // The QR code's data: "qr_content", "qr_token", "expires_in".
+  QCoro::Task<vorn::Json> createQrCode();
+  // The code's state. "confirmed" with an "access_token" signs in (saved only
+  // while `stillValid` holds; background services start only if it still
+  // holds after the save); every state is handed back.
+  QCoro::Task<vorn::Json> checkQrCodeStatus(QString qrToken, std::function<bool()> stillValid);
+  // Voids a running sign-in, tells the service (reply and failure ignored)
+  // and clears the credentials when the store still records this session.
+  QCoro::Task<void> logout();
+  // Stores the renewed tokens; the session stays.
+  QCoro::Task<void> changePassword(QString oldPassword, QString newPassword,
+                                   QString newPasswordConfirmation);
+  // The avatar categories (maps only).
+  QCoro::Task<vorn::Json> getDefaultAvatars();
+  // Both store the profile fields of the reply and the given value;
+  // updateAvatar also increments the change counter.
+  QCoro::Task<void> updateAvatar(QString avatarUrl);
+  QCoro::Task<void> updateNickname(QString nickname);
+
   // A diagnostic line with the window's "engineId", "windowId" and
   // "windowType" (given fields replace those); never fails, never waited for.
   void diagnostic(const QString& message, LogFields fields = {}, bool warning = false) const;
@@ -196,7 +254,20 @@ class AuthService : public QObject {
   // fails with the unlocking failure.
   static void releaseTokenLock(TokenLockHold& hold);
 
+  struct SignInFields;
+
   QCoro::Task<SharedPreferences> freshView();
+  // Account operations.
+  platform::HttpClient& httpClient() const;
+  bool isRequestValid(std::int64_t generation) const {
+    return authRequestGeneration_ == generation;
+  }
+  // Under the lock: stores the signed-in session of a sign-in reply's data
+  // while `stillValid` holds; gives whether it did.
+  QCoro::Task<bool> saveLoginFromResponse(vorn::Json data, std::function<bool()> stillValid);
+  QCoro::Task<bool> saveLoginUnlocked(SignInFields fields, std::function<bool()> stillValid);
+  QCoro::Task<void> saveProfileFields(vorn::Json reply);
+  QCoro::Task<void> writePreference(const char* key, vorn::Json value);
   QCoro::Task<void> clearTokensUnlocked();
   QString newSessionId();
   void bumpAuthStateVersion();
@@ -214,6 +285,7 @@ class AuthService : public QObject {
   CredentialBroadcaster* broadcaster_ = nullptr;
   VipStatusSource* vipSource_ = nullptr;
   SessionBackgroundServices* background_ = nullptr;
+  platform::HttpClient* client_ = nullptr;
 
   QString sessionId_ = QStringLiteral("guest");
   std::optional<QString> accessToken_;
@@ -226,6 +298,9 @@ class AuthService : public QObject {
   int authStateVersion_ = 0;
   std::int64_t sessionCounter_ = 0;
   std::int64_t deviceIdNumber_ = 0;
+  // Incremented by login, registration and logout: a sign-in reply is saved
+  // only while the counter still has the value its call set.
+  std::int64_t authRequestGeneration_ = 0;
 
   // Last member: its tokens end before anything else of the service.
   platform::LifetimeGuard lifetime_;

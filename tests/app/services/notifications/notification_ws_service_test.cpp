@@ -1,0 +1,267 @@
+// The window's notification socket against the fake service's socket peer (a
+// real QWebSocketServer on the service's port), with the socket's second
+// shortened: messages and their listeners, the synchronisations three types
+// start, reconnect delays, one socket per window, pings, and the token that
+// goes to the service but into no line.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "app/console_capture.h"
+#include "app/services/notifications/sync_trigger.h"
+#include "app/services/session/account_test_support.h"
+#include "platform/async/delay.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = vorn::Json;
+using testing::expectValue;
+using testing::RecordedRequest;
+
+// Starts the synchronisation requests the real synchronisation would send.
+class RequestingSync final : public SyncTrigger {
+ public:
+  explicit RequestingSync(ApiService& api) : api_(api) {}
+
+  QStringList started;
+
+  QCoro::Task<void> flushWatchHistory() override {
+    started.append(QStringLiteral("history"));
+    try {
+      co_await api_.fetchWatchHistory(1);
+    } catch (...) {
+    }
+  }
+  QCoro::Task<void> flushFavorites() override {
+    started.append(QStringLiteral("favorites"));
+    try {
+      co_await api_.fetchFavorites(1);
+    } catch (...) {
+    }
+  }
+  QCoro::Task<bool> syncWatchStatistics() override {
+    started.append(QStringLiteral("statistics"));
+    co_return (co_await api_.fetchWatchStatistics()).has_value();
+  }
+
+ private:
+  ApiService& api_;
+};
+
+struct Heard {
+  QString type;
+  Json data;
+  bool operator==(const Heard&) const = default;
+};
+
+class NotificationWsServiceTest : public testing::CatalogueTest {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    QObject::connect(&mainSocket(), &NotificationWsService::reconnectScheduled,
+                     [this](qint64 delayMs) { delays.push_back(delayMs / kSecond.count()); });
+    expectValue(mainAuth().login("demo", "demo123456"));
+    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  }
+
+  // Pushes the frames, then a marker, and gives what the listener heard
+  // before the marker.
+  std::vector<Heard> hear(const QStringList& frames) {
+    std::vector<Heard> heard;
+    const auto id = mainSocket().addListener([&heard](const QString& type, const Json& data) {
+      heard.push_back({type, data});
+    });
+    for (const QString& frame : frames) socketPeer->pushRaw(frame);
+    socketPeer->push(QStringLiteral("marker"));
+    eventually([&heard] { return !heard.empty() && heard.back().type == "marker"; });
+    mainSocket().removeListener(id);
+    if (!heard.empty()) heard.pop_back();
+    return heard;
+  }
+
+  // Waits `seconds` of the socket's seconds.
+  static void wait(int seconds) { QTest::qWait(static_cast<int>(kSecond.count() * seconds)); }
+
+  std::vector<qint64> delays;  // in the socket's seconds
+};
+
+TEST_F(NotificationWsServiceTest, FramesReachTheListenersAsTheirTypeAndData) {
+  struct Case {
+    const char* frame;
+    std::vector<Heard> heard;
+  };
+  const Case cases[] = {
+      {R"({"type":"unread_count","data":{"counts":{"update":2}}})",
+       {{"unread_count", {{"counts", {{"update", 2}}}}}}},
+      {R"({"type":"unread_count"})", {{"unread_count", Json::object()}}},
+      {R"({"type":"comment_reply","data":{"id":1}})", {{"comment_reply", {{"id", 1}}}}},
+      {R"({"type":"something_new","data":null})", {{"something_new", Json::object()}}},
+      {R"({"type":null})", {{"", Json::object()}}},
+      {R"({"type":"pong"})", {}},
+      {R"({"type":2,"data":{}})", {}},
+      {R"({"type":"comment_reply","data":[1]})", {}},
+      {R"([{"type":"comment_reply"}])", {}},
+      {"not json", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hear({QString::fromUtf8(c.frame)}), c.heard) << c.frame;
+  }
+  // Two in a row are two messages.
+  EXPECT_EQ(hear({R"({"type":"comment_reply"})", R"({"type":"comment_reply"})"}).size(), 2U);
+}
+
+TEST_F(NotificationWsServiceTest, ListenersAreCalledInOrderOverACopyAndTheirFailuresSwallowed) {
+  QStringList calls;
+  NotificationWsService::ListenerId second = 0;
+  mainSocket().addListener([&](const QString& type, const Json&) {
+    if (type == "marker") return;
+    calls.append("first " + type);
+    mainSocket().removeListener(second);  // the copy still calls it this time
+    throw std::runtime_error("listener failed");
+  });
+  second = mainSocket().addListener([&](const QString& type, const Json&) {
+    if (type != "marker") calls.append("second " + type);
+  });
+  hear({R"({"type":"a"})", R"({"type":"b"})"});
+  EXPECT_EQ(calls, QStringList({"first a", "second a", "first b"}));
+}
+
+TEST_F(NotificationWsServiceTest, TheThreeSyncTypesStartTheirSynchronisations) {
+  RequestingSync sync(*main->api);
+  mainSocket().setSyncTrigger(&sync);
+  const std::vector<Heard> heard =
+      hear({R"({"type":"watch_history_changed"})", R"({"type":"favorites_changed"})",
+            R"({"type":"statistics_changed"})"});
+  EXPECT_EQ(sync.started, QStringList({"history", "favorites", "statistics"}));
+  EXPECT_EQ(heard.size(), 3U) << "the listeners hear them too";
+  for (const char* path :
+       {"/api/sync/watch_history", "/api/sync/favorites", "/api/sync/watch_statistics"}) {
+    EXPECT_TRUE(eventually([&] { return !sealed.innerRequestsTo(path).isEmpty(); })) << path;
+  }
+
+  // The catalogue announces a history change of the signed-in user by itself.
+  sync.started.clear();
+  Json entry = {{"vodId", "1001"},
+                {"vodName", "x"},
+                {"progress", 10},
+                {"duration", 100},
+                {"lastWatchTime", "2025-05-01T00:00:00.000Z"}};
+  EXPECT_TRUE(expectValue(main->api->addWatchHistory(entry)));
+  EXPECT_TRUE(eventually([&] { return sync.started.contains("history"); }));
+  mainSocket().setSyncTrigger(nullptr);
+}
+
+TEST_F(NotificationWsServiceTest, RefusedAndDroppedSocketsAreOpenedAgainAfterTwoSeconds) {
+  socketPeer->refuseNextHandshakes(3);
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 2; }));
+  EXPECT_EQ(socketPeer->handshakes(), 5);  // the first, three refused, the new one
+  EXPECT_EQ(delays, (std::vector<qint64>{2, 2, 2, 2}));
+  EXPECT_EQ(mainSocket().attempt(), 0);
+
+  // A drop after a good handshake: one more 2 s wait.
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 3; }));
+  EXPECT_EQ(delays.back(), 2);
+  EXPECT_EQ(socketPeer->openSockets(), 1);
+}
+
+TEST_F(NotificationWsServiceTest, WithoutATokenTheDelaysGrowToOneMinute) {
+  // The player window signs out: the main window reloads, keeps its socket
+  // running, and finds no token when it reconnects.
+  expectValue(playerAuth().logout());
+  ASSERT_TRUE(eventually([this] { return !mainAuth().isLoggedIn(); }));
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return delays.size() >= 12; }, 10s));
+  EXPECT_EQ(delays, (std::vector<qint64>{2, 2, 4, 6, 8, 10, 12, 14, 16, 18, 60, 60}));
+  EXPECT_EQ(socketPeer->handshakes(), 1);
+
+  // Signed in again, the socket opens at once (the waiting reconnect is
+  // dropped) and the delays start over.
+  expectValue(mainAuth().login("demo", "demo123456"));
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  EXPECT_EQ(mainSocket().attempt(), 0);
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return delays.size() >= 13; }));
+  EXPECT_EQ(delays.back(), 2);
+}
+
+TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSocket) {
+  // No handshake after disconnect, even with a reconnect waiting.
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return !delays.empty(); }));
+  expectValue(mainSocket().disconnect());
+  wait(10);
+  EXPECT_EQ(socketPeer->handshakes(), 1);
+  EXPECT_TRUE(mainSocket().isStopped());
+
+  // Two overlapping connects: one socket.
+  auto first = mainSocket().connect();
+  auto second = mainSocket().connect();
+  expectValue(std::move(first));
+  expectValue(std::move(second));
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  wait(10);
+  EXPECT_EQ(socketPeer->socketsOpened(), 2);
+  EXPECT_EQ(socketPeer->handshakes(), 2);
+
+  // A connect while a reconnect waits replaces it.
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 0; }));
+  expectValue(mainSocket().connect());
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  wait(10);
+  EXPECT_EQ(socketPeer->socketsOpened(), 3);
+
+  // A disconnect while the connect fetches its token: no socket at all.
+  expectValue(mainSocket().disconnect());
+  auto opening = mainSocket().connect();
+  expectValue(mainSocket().disconnect());
+  expectValue(std::move(opening));
+  wait(10);
+  EXPECT_EQ(socketPeer->socketsOpened(), 3);
+  EXPECT_EQ(socketPeer->openSockets(), 0);
+  EXPECT_FALSE(mainSocket().hasChannel());
+
+  // Signing out disconnects the window's socket.
+  expectValue(mainSocket().connect());
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  expectValue(mainAuth().logout());
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 0; }));
+  EXPECT_TRUE(mainSocket().isStopped());
+}
+
+TEST_F(NotificationWsServiceTest, TheTokenGoesToTheServiceUnchangedAndIntoNoLine) {
+  testing::ConsoleCapture console;
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 2; }));
+  const QString token = *mainAuth().accessToken();
+  EXPECT_EQ(socketPeer->presentedTokens(), QStringList({token, token}));
+  const RecordedRequest handshake =
+      service.requestsTo(testing::NotificationSocketPeer::path()).last();
+  EXPECT_EQ(handshake.target, "/ws/notifications?token=" + token.toUtf8());
+  EXPECT_FALSE(console.linesStartingWith("[NotificationWs] 正在连接 ws://127.0.0.1:").isEmpty());
+
+  QStringList lines = console.lines();
+  lines += windows.logLines();
+  for (const QString& line : lines) EXPECT_FALSE(line.contains(token)) << line.toStdString();
+}
+
+TEST_F(NotificationWsServiceTest, PingsGoEveryThirtySecondsAndPongsAreDropped) {
+  std::vector<Heard> heard;
+  mainSocket().addListener([&heard](const QString& type, const Json& data) {
+    heard.push_back({type, data});
+  });
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(eventually([this] { return socketPeer->pingsReceived() >= 2; }));
+  EXPECT_GE(timer.elapsed(), kSecond.count() * 30);
+  EXPECT_EQ(socketPeer->receivedFrames().first(), R"({"type":"ping"})");
+  EXPECT_TRUE(heard.empty()) << "the service's pongs reach no listener";
+}
+
+}  // namespace
+}  // namespace vorn
