@@ -11,6 +11,11 @@
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/log/diagnostic_log_service.h"
+#include "app/services/playback/history_relay.h"
+#include "app/services/playback/history_window_methods.h"
+#include "app/services/playback/playback_exit_sync_service.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/encryption/encryption_service.h"
 #include "app/services/windows/main_window_method_handler.h"
 #include "app/services/windows/player_window_service.h"
@@ -19,7 +24,8 @@
 #include "app/services/preferences/window_close_preference_service.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/notifications/notification_ws_service.h"
-#include "app/services/session/session_background_services.h"
+#include "app/services/notifications/sync_trigger.h"
+#include "app/window_background_services.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -54,6 +60,7 @@ AppContext::AppContext(platform::Engine* engine)
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();
   createApiServices();
+  createPlaybackServices();
   createNotificationServices();
 }
 
@@ -61,13 +68,27 @@ void AppContext::createApiServices() {
   buildSettings_ = std::make_unique<BuildSettings>(BuildSettings::fromEnvironment());
   EncryptionService::MainSessionSource mainSession;
   if (isPlayerWindow()) {
-    mainSession = [windows = playerWindows_.get()] {
-      return windows->getMainEncryptionSession();
+    mainSession = [windows = playerWindows_.get()](Json arguments) {
+      return windows->getMainEncryptionSession(std::move(arguments));
     };
   }
   api_ = std::make_unique<ApiStack>(*buildSettings_, *auth_, *diagnosticLog_,
                                     std::move(mainSession));
   auth_->setVipStatusSource(&api_->api());
+}
+
+void AppContext::createPlaybackServices() {
+  if (isPlayerWindow()) {
+    historyRelay_ = std::make_unique<ForwardingHistoryRelay<PlayerWindowService>>(*playerWindows_);
+  }
+  playbackMemory_ =
+      std::make_unique<PlaybackMemoryService>(*preferences_, *auth_, historyRelay_.get());
+  playbackExitSync_ = std::make_unique<PlaybackExitSyncService>(*preferences_);
+  cloudSync_ = std::make_unique<CloudSyncService>(
+      CloudSyncService::Dependencies{.preferences = preferences_.get(),
+                                     .auth = auth_.get(),
+                                     .api = &api_->api(),
+                                     .history = playbackMemory_.get()});
 }
 
 void AppContext::createNotificationServices() {
@@ -79,7 +100,9 @@ void AppContext::createNotificationServices() {
   socket.client = &client;
   socket.baseUrl = [config = &api_->config()] { return config->baseUrl(); };
   notificationSocket_ = std::make_unique<NotificationWsService>(std::move(socket));
-  backgroundServices_ = std::make_unique<SessionBackgroundServices>();
+  syncTrigger_ = std::make_unique<ForwardingSyncTrigger<CloudSyncService>>(*cloudSync_);
+  notificationSocket_->setSyncTrigger(syncTrigger_.get());
+  backgroundServices_ = std::make_unique<WindowBackgroundServices>(*cloudSync_);
   backgroundServices_->setNotificationSocket(notificationSocket_.get());
   auth_->setBackgroundServices(backgroundServices_.get());
   notificationController_ =
@@ -100,9 +123,10 @@ ApiService& AppContext::api() const { return api_->api(); }
 platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
   MainWindowMethodHandler::Services services =
       MainWindowMethodHandler::servicesOf(*preferences_, *auth_);
-  services.encryptionSessionForPlayer = [encryption = &api_->encryption()] {
-    return encryption->currentSessionForPlayer();
+  services.encryptionSessionForPlayer = [encryption = &api_->encryption()](Json arguments) {
+    return encryption->currentSessionForPlayer(std::move(arguments));
   };
+  serveHistoryMethods(services, *playbackMemory_);
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
 

@@ -19,19 +19,24 @@ class ApiStack;
 class AuthService;
 class BossKeyService;
 class BuildSettings;
+class CloudSyncService;
 class CredentialBroadcaster;
 class DesktopFontScaleService;
 class DesktopPreferences;
 class DiagnosticLogService;
 class EncryptionService;
+class HistoryRelay;
 class NavigationController;
 class NotificationController;
 class NotificationService;
 class NotificationWsService;
-class SessionBackgroundServices;
+class PlaybackExitSyncService;
+class PlaybackMemoryService;
+class SyncTrigger;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
+class WindowBackgroundServices;
 class WindowClosePreferenceService;
 
 enum class WindowRole { main, player };
@@ -73,20 +78,28 @@ class AppContext : public QObject {
   EncryptionService& encryption() const;
   ApiService& api() const;
 
+  // Playback memory and watch history (the main window applies history
+  // changes; the player window relays them), the exit save, and the cloud
+  // synchronisation with its periodic run, which the session starts and stops.
+  PlaybackMemoryService& playbackMemory() const { return *playbackMemory_; }
+  PlaybackExitSyncService& playbackExitSync() const { return *playbackExitSync_; }
+  CloudSyncService& cloudSync() const { return *cloudSync_; }
+
   // Notifications: the service's calls, the window's socket (connected by
-  // the background services of a signed-in session) and the unread counts,
-  // whose controller starts on first use.
+  // the background services of a signed-in session; its change messages
+  // start the cloud synchronisation) and the unread counts, whose controller
+  // starts on first use.
   NotificationService& notifications() const { return *notifications_; }
   NotificationWsService& notificationSocket() const { return *notificationSocket_; }
   NotificationController& notificationController() const;
-  SessionBackgroundServices& backgroundServices() const { return *backgroundServices_; }
 
   // Main window: what it serves to the player window over the window channel
-  // (preferences, session, encryption session).
+  // (preferences, session, encryption session, history).
   platform::WindowMethodHandler mainWindowMethodHandler() const;
 
  private:
   void createApiServices();
+  void createPlaybackServices();
   void createNotificationServices();
 
   platform::Engine* engine_;
@@ -106,9 +119,14 @@ class AppContext : public QObject {
   std::unique_ptr<NavigationController> navigation_;
   std::unique_ptr<BuildSettings> buildSettings_;
   std::unique_ptr<ApiStack> api_;
+  std::unique_ptr<HistoryRelay> historyRelay_;
+  std::unique_ptr<PlaybackMemoryService> playbackMemory_;
+  std::unique_ptr<PlaybackExitSyncService> playbackExitSync_;
+  std::unique_ptr<CloudSyncService> cloudSync_;
   std::unique_ptr<NotificationService> notifications_;
+  std::unique_ptr<SyncTrigger> syncTrigger_;
   std::unique_ptr<NotificationWsService> notificationSocket_;
-  std::unique_ptr<SessionBackgroundServices> backgroundServices_;
+  std::unique_ptr<WindowBackgroundServices> backgroundServices_;
   std::unique_ptr<NotificationController> notificationController_;
 };
 

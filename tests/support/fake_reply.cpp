@@ -48,4 +48,10 @@ FakeReply FakeReply::withBodyDelay(std::chrono::milliseconds wait) const {
   return copy;
 }
 
+FakeReply FakeReply::cutAfterBytes(qsizetype bytes) const {
+  FakeReply copy = *this;
+  copy.cutAfter = bytes;
+  return copy;
+}
+
 }  // namespace vorn::testing

@@ -20,6 +20,10 @@ struct FakeReply {
   std::chrono::milliseconds bodyDelay{0};
   // Close the connection instead of replying (a transport failure).
   bool dropConnection = false;
+  // Send only this many body bytes, then close the connection (-1: the whole
+  // body). Unlike a connection dropped before the reply, Qt never re-sends a
+  // POST that was cut off mid-reply by itself.
+  qsizetype cutAfter = -1;
 
   static FakeReply json(const vorn::Json& value, int status = 200);
   static FakeReply text(const QByteArray& body, int status = 200,
@@ -33,6 +37,7 @@ struct FakeReply {
   FakeReply withHeader(const QByteArray& name, const QByteArray& value) const;
   FakeReply withDelay(std::chrono::milliseconds wait) const;
   FakeReply withBodyDelay(std::chrono::milliseconds wait) const;
+  FakeReply cutAfterBytes(qsizetype bytes) const;
 };
 
 }  // namespace vorn::testing

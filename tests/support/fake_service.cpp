@@ -23,6 +23,10 @@ WireReply onWire(const RecordedRequest& request, const FakeReply& reply) {
   wire.delay = reply.delay;
   wire.bodyDelay = reply.bodyDelay;
   wire.dropConnection = reply.dropConnection;
+  if (reply.cutAfter >= 0) {
+    wire.cutAfter = reply.cutAfter;
+    wire.afterCut = WireReply::AfterCut::close;
+  }
   const bool hasBody = WireReply::statusHasBody(reply.status);
   if (hasBody && !wire.hasHeader("Content-Length")) {
     wire.headers.append({"Content-Length", QByteArray::number(reply.body.size())});

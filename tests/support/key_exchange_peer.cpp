@@ -66,6 +66,8 @@ struct KeyExchangePeer::State {
   QStringList openChallenges;  // issued and not yet used
   QList<Json> payloads;
   QList<Session> sessions;
+  // Sessions before this index are forgotten: the sealed transport no longer finds them.
+  qsizetype forgottenBefore = 0;
 
   FakeReply issueChallenge(const RecordedRequest&) {
     if (!challengeReplies.empty()) {
@@ -208,6 +210,8 @@ void KeyExchangePeer::queueChallengeReply(const FakeReply& reply) {
   state_->challengeReplies.push_back(reply);
 }
 
+void KeyExchangePeer::forgetSessions() { state_->forgottenBefore = state_->sessions.size(); }
+
 void KeyExchangePeer::setSessionLifetime(std::chrono::seconds lifetime) {
   state_->lifetime = lifetime;
 }
@@ -239,8 +243,8 @@ std::optional<KeyExchangePeer::Session> KeyExchangePeer::latestSessionFor(
 std::function<std::optional<KeyExchangePeer::Session>(const QString&)>
 KeyExchangePeer::sessionLookup() const {
   return [state = state_](const QString& deviceId) -> std::optional<Session> {
-    for (auto it = state->sessions.crbegin(); it != state->sessions.crend(); ++it) {
-      if (it->deviceId == deviceId) return *it;
+    for (qsizetype i = state->sessions.size() - 1; i >= state->forgottenBefore; --i) {
+      if (state->sessions[i].deviceId == deviceId) return state->sessions[i];
     }
     return std::nullopt;
   };

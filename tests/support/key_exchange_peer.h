@@ -57,6 +57,10 @@ class KeyExchangePeer {
   // Answered to the next challenge requests instead of a challenge, in order.
   void queueChallengeReply(const FakeReply& reply);
   void setSessionLifetime(std::chrono::seconds lifetime);
+  // The service loses every session issued so far (as after a restart):
+  // sealed requests under them are answered as key mismatches until the next
+  // exchange. sessions() still lists them.
+  void forgetSessions();
   void setExpiryForm(ExpiryForm form);
   // Changes the answer's plaintext JSON before it is sealed.
   void setAnswerEditor(std::function<void(vorn::Json& answer)> editor);

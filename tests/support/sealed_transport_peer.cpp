@@ -174,6 +174,7 @@ struct SealedTransportPeer::State {
     FakeReply outer = FakeReply::json({{"bundle", sealed.toBase64().toStdString()}}, inner.status);
     outer.delay = inner.delay;
     outer.bodyDelay = inner.bodyDelay;
+    outer.cutAfter = inner.cutAfter;
     return outer;
   }
 };

@@ -27,6 +27,16 @@ using std::chrono::milliseconds;
 
 void console(const QString& line) { qDebug().noquote() << QStringLiteral("[ApiConfig] ") + line; }
 
+const QString kInitFailed = QStringLiteral("网络服务初始化失败: ");
+
+// Raised inside an initialisation that a reset has superseded: it stops
+// without touching the state any more.
+class InitializationReset : public platform::StateError {
+ public:
+  InitializationReset()
+      : StateError(QStringLiteral("the configuration was reset while it was loading")) {}
+};
+
 // A timer's limit from a document value: never negative, never past int.
 milliseconds timerLimit(qint64 ms) { return milliseconds(std::clamp<qint64>(ms, 0, INT_MAX)); }
 
@@ -74,6 +84,13 @@ struct ApiConfig::State {
   qint64 retryDelayMs = kDefaultRetryDelayMs;
   std::optional<Json> security;
   bool initialized = false;
+  // Counts resets; an initialisation applies its results only while the
+  // count is the one it started with.
+  quint64 generation = 0;
+
+  void requireCurrent(quint64 startedIn) const {
+    if (generation != startedIn) throw InitializationReset();
+  }
 };
 
 ApiConfig::Sources ApiConfig::Sources::fromBuildSettings(const BuildSettings& settings) {
@@ -98,6 +115,10 @@ QCoro::Task<void> ApiConfig::initialize() {
 }
 
 void ApiConfig::reset() {
+  ++state_->generation;
+  // A running initialisation is forgotten: its callers get a failure and the
+  // next call starts afresh.
+  initialization_.reset();
   state_->initialized = false;
   state_->document.reset();
   state_->baseUrl.clear();
@@ -154,7 +175,8 @@ QString ApiConfig::joinUrl(const QString& base, const QString& path) {
   return (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) + path;
 }
 
-QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address) {
+QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address,
+                                                       platform::CancelToken cancel) {
   QUrl current = requireHttps(address);
   // Closed with this frame, however the fetch ends.
   const auto client = std::make_unique<PlainHttpClient>();
@@ -164,12 +186,13 @@ QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address) {
     options.connectTimeout = milliseconds(kFetchStepLimitMs);
     options.sendTimeout = milliseconds(kFetchStepLimitMs);
     options.receiveTimeout = milliseconds(2 * kFetchStepLimitMs);
-    HttpResponse response = co_await client->get(std::move(options));
+    options.cancelToken = cancel;
+    HttpResponse response = co_await client->get(std::move(options), kMaxBodyBytes);
     if (!isRedirect(response.statusCode)) co_return response;
-    const std::optional<QString> location = response.headers.value(QString::fromUtf8("location"));
-    if (!location) throw Error(QString::fromUtf8("重定向缺少目标"));
-    current =
-        requireHttps(current.resolved(QUrl(location->trimmed())).toString(QUrl::FullyEncoded));
+    const QString location =
+        response.headers.value(QString::fromUtf8("location")).value_or(QString()).trimmed();
+    if (location.isEmpty()) throw Error(QString::fromUtf8("重定向缺少目标"));
+    current = requireHttps(current.resolved(QUrl(location)).toString(QUrl::FullyEncoded));
   }
   throw Error(QString::fromUtf8("重定向次数过多"));
 }
@@ -189,14 +212,18 @@ QStringList ApiConfig::configUrls(const QStringList& builtIn) {
 }
 
 QCoro::Task<void> ApiConfig::doInitialize(std::shared_ptr<State> state) {
+  const quint64 generation = state->generation;
   std::exception_ptr failure;
   const QStringList urls = configUrls(state->sources.configUrls);
   for (const QString& url : urls) {
     try {
-      co_await loadConfigFromRemote(state, url);
-      co_await initializeServerList(state);
+      co_await loadConfigFromRemote(state, url, generation);
+      co_await initializeServerList(state, generation);
+      state->requireCurrent(generation);
       state->initialized = true;
       co_return;
+    } catch (const InitializationReset& reset) {
+      throw Error(kInitFailed + QString::fromUtf8(reset.what()));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -206,14 +233,25 @@ QCoro::Task<void> ApiConfig::doInitialize(std::shared_ptr<State> state) {
   const QString cause =
       failure ? platform::errorText(failure) : QString::fromUtf8("所有配置地址均无法连接");
   console(QString::fromUtf8("网络服务初始化最终失败: ") + cause);
-  throw Error(QString::fromUtf8("网络服务初始化失败: ") + cause);
+  throw Error(kInitFailed + cause);
 }
 
-QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, QString url) {
+QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, QString url,
+                                                  quint64 generation) {
   QString timeoutText =
       QString::fromUtf8("Fetching the configuration timed out after %1 ms").arg(state->timeoutMs);
-  const HttpResponse response = co_await platform::withTimeout(
-      getHttps(url), timerLimit(state->timeoutMs), std::move(timeoutText));
+  platform::CancelToken cancel;
+  std::optional<HttpResponse> fetched;
+  try {
+    fetched = co_await platform::withTimeout(getHttps(url, cancel), timerLimit(state->timeoutMs),
+                                             std::move(timeoutText));
+  } catch (...) {
+    // A fetch past its time stops here rather than buffering on.
+    cancel.cancel();
+    throw;
+  }
+  state->requireCurrent(generation);
+  const HttpResponse& response = *fetched;
   if (response.statusCode != 200) {
     throw Error(QString::fromUtf8("服务器连接失败：%1").arg(response.statusCode));
   }
@@ -225,7 +263,9 @@ QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, 
   if (!json.is_object()) throw FormatError(QString::fromUtf8("配置格式无效"));
   if (!json.contains("api_config")) throw FormatError(QString::fromUtf8("配置缺少API配置"));
 
-  state->document = VersionConfig::fromJson(json);
+  VersionConfig document = VersionConfig::fromJson(json);
+  state->requireCurrent(generation);
+  state->document = std::move(document);
   const ApiConfigModel& model = state->document->apiConfig;
   if (model.baseUrls.isEmpty()) throw Error(QString::fromUtf8("服务器配置中没有可用的服务器"));
   state->timeoutMs = model.request.timeoutMs;
@@ -234,11 +274,14 @@ QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, 
   state->security = model.request.security;
 }
 
-QCoro::Task<void> ApiConfig::initializeServerList(std::shared_ptr<State> state) {
+QCoro::Task<void> ApiConfig::initializeServerList(std::shared_ptr<State> state,
+                                                  quint64 generation) {
   const QList<ServerUrl> servers = state->document->apiConfig.baseUrls;
   for (const ServerUrl& server : servers) {
     const qint64 limit = std::min(state->timeoutMs, kHealthCheckLimitMs);
-    if (co_await checkServerHealth(server.url, limit)) {
+    const bool healthy = co_await checkServerHealth(server.url, limit);
+    state->requireCurrent(generation);
+    if (healthy) {
       state->baseUrl = server.url;
       co_return;
     }
@@ -255,7 +298,8 @@ QCoro::Task<bool> ApiConfig::checkServerHealth(QString baseUrl, qint64 limitMs) 
   try {
     QString timeoutText = QString::fromUtf8("Health check timed out after %1 ms").arg(limitMs);
     const HttpResponse response = co_await platform::withTimeout(
-        client.get(std::move(options)), timerLimit(limitMs), std::move(timeoutText));
+        client.get(std::move(options), kMaxBodyBytes), timerLimit(limitMs),
+        std::move(timeoutText));
     healthy = isHealthyReply(response);
   } catch (...) {
     healthy = false;

@@ -12,6 +12,7 @@
 
 #include "app/config/version_config.h"
 #include "platform/async/single_flight.h"
+#include "platform/http/cancel_token.h"
 #include "platform/http/http_response.h"
 
 namespace vorn {
@@ -45,6 +46,8 @@ class ApiConfig {
   // Each step of the configuration fetch: response head, then body.
   static constexpr qint64 kFetchStepLimitMs = 10000;
   static constexpr int kMaxRedirects = 5;
+  // The largest body the configuration fetch and a health check read.
+  static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 
   explicit ApiConfig(Sources sources);
   ~ApiConfig();
@@ -57,7 +60,9 @@ class ApiConfig {
   // "网络服务初始化失败: " + the cause's text.
   QCoro::Task<void> initialize();
   // Not initialised, no document, no base URL, no security settings; the
-  // request settings keep the last document's values.
+  // request settings keep the last document's values. An initialisation
+  // still running changes nothing any more and fails its callers with
+  // "网络服务初始化失败: the configuration was reset while it was loading".
   void reset();
 
   bool isInitialized() const;
@@ -82,9 +87,13 @@ class ApiConfig {
   static QUrl requireHttps(const QString& address);
   // GET through a plain client of its own, redirects (301, 302, 303, 307, 308)
   // followed by hand: at most 5, each location resolved against the current
-  // address and checked with requireHttps; 10 s for the head and 10 s for the
-  // body of each step. The final response has its body in `body`.
-  static QCoro::Task<platform::HttpResponse> getHttps(QString address);
+  // address and checked with requireHttps (an empty one fails with
+  // "重定向缺少目标"); 10 s for the head and 10 s for the body of each step;
+  // a body over kMaxBodyBytes fails with platform::ResponseTooLargeError.
+  // Cancelling `cancel` ends the fetch. The final response has its body in
+  // `body`.
+  static QCoro::Task<platform::HttpResponse> getHttps(QString address,
+                                                      platform::CancelToken cancel = {});
 
   static QString globalNotificationReadPath(const QString& id);
   static QString userNotificationReadPath(const QString& id);
@@ -95,8 +104,10 @@ class ApiConfig {
   struct State;
 
   static QCoro::Task<void> doInitialize(std::shared_ptr<State> state);
-  static QCoro::Task<void> loadConfigFromRemote(std::shared_ptr<State> state, QString url);
-  static QCoro::Task<void> initializeServerList(std::shared_ptr<State> state);
+  static QCoro::Task<void> loadConfigFromRemote(std::shared_ptr<State> state, QString url,
+                                                quint64 generation);
+  static QCoro::Task<void> initializeServerList(std::shared_ptr<State> state,
+                                                quint64 generation);
   static QCoro::Task<bool> checkServerHealth(QString baseUrl, qint64 limitMs);
   static QStringList configUrls(const QStringList& builtIn);
 

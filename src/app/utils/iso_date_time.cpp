@@ -44,4 +44,26 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text) {
   return zoned;
 }
 
+namespace {
+
+QString isoText(std::chrono::system_clock::time_point time, Qt::TimeSpec spec) {
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+  const qint64 millis = micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
+  const qint64 extraMicros = micros - millis * 1000;
+  const QDateTime instant = QDateTime::fromMSecsSinceEpoch(millis, spec);
+  QString text = instant.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (extraMicros != 0) text += QStringLiteral("%1").arg(extraMicros, 3, 10, QLatin1Char('0'));
+  if (spec == Qt::UTC) text += QLatin1Char('Z');
+  return text;
+}
+
+}  // namespace
+
+QString isoUtcText(std::chrono::system_clock::time_point time) { return isoText(time, Qt::UTC); }
+
+QString isoLocalText(std::chrono::system_clock::time_point time) {
+  return isoText(time, Qt::LocalTime);
+}
+
 }  // namespace vorn

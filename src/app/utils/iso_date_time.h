@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace vorn {
@@ -13,5 +14,11 @@ namespace vorn {
 // digits of fractions are read (to the millisecond). Surrounding white space
 // is ignored. Nothing for any other text or an impossible date.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
+
+// ISO-8601 texts of an instant to the millisecond, followed by three more
+// digits when its microseconds are not zero: in UTC with "Z"
+// ("2024-05-01T08:30:15.250Z"), or in local time without a zone designator.
+QString isoUtcText(std::chrono::system_clock::time_point time);
+QString isoLocalText(std::chrono::system_clock::time_point time);
 
 }  // namespace vorn

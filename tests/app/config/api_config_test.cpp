@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/core/errors.h"
 #include "support/config_document.h"
 #include "support/fake_service.h"
+#include "support/http_connection.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -189,6 +191,10 @@ TEST_F(ApiConfigTest, BrokenDocumentsAndRepliesFailWithTheirTexts) {
        }),
        "所有服务器健康检查均失败"},
       {"dropped connection", FakeReply::dropped(), "<transport>"},
+      {"body of exactly 1 MiB is read", FakeReply::text(QByteArray(1024 * 1024, 'A')),
+       "配置文件解密失败，拒绝使用未验证内容"},
+      {"body over 1 MiB", FakeReply::text(QByteArray(1024 * 1024 + 1, 'A')),
+       "The response body exceeds the limit of 1048576 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +271,10 @@ TEST_F(ApiConfigTest, RedirectTargetsAreResolvedAndChecked) {
        FakeReply::redirect(301, "http://user@127.0.0.1:" + QString::number(service.port()) + "/"),
        kInitFailed + "地址必须使用 HTTP 或 HTTPS"},
       {"no location", FakeReply::empty(302), kInitFailed + "重定向缺少目标"},
+      {"empty location", FakeReply::redirect(301, ""), kInitFailed + "重定向缺少目标"},
+      // The transport drops an empty header; white space it does not trim stays.
+      {"blank location", FakeReply::redirect(307, QStringLiteral("\u3000")),
+       kInitFailed + "重定向缺少目标"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +322,11 @@ TEST_F(ApiConfigTest, HealthReplies) {
   service.setHealthReply(FakeReply::json({{"status", "Ok"}, {"extra", 1}}));
   ApiConfig mixedCase(sources());
   EXPECT_EQ(outcomeOf(mixedCase.initialize()), "ok");
+  // A healthy answer past the size limit is not read.
+  service.setHealthReply(
+      FakeReply::json({{"status", "ok"}, {"padding", std::string(1024 * 1024, ' ')}}));
+  ApiConfig oversized(sources());
+  EXPECT_EQ(outcomeOf(oversized.initialize()), kInitFailed + "所有服务器健康检查均失败");
 }
 
 TEST_F(ApiConfigTest, ServersAreCheckedInOrderUntilTheFirstHealthyOne) {
@@ -402,11 +417,46 @@ TEST_F(ApiConfigTest, TheLastDocumentsTimeoutLimitsTheNextFetch) {
   EXPECT_EQ(outcomeOf(config->initialize()), kInitFailed + "所有服务器健康检查均失败");
   // The settings stay applied after the failure and after a reset.
   config->reset();
+  // A prompt head, then a body that takes 3 s.
   service.setReply("GET", "/zelk.json",
-                   FakeReply::text(service.encryptedConfigDocument()).withDelay(1000ms));
+                   FakeReply::text(service.encryptedConfigDocument()).withBodyDelay(3000ms));
   EXPECT_EQ(outcomeOf(config->initialize()),
             kInitFailed + "Fetching the configuration timed out after 300 ms");
-  waitFor(800ms);
+  // The fetch past its time is cancelled rather than buffering on.
+  const auto openConnections = [this] {
+    return service.findChildren<testing::HttpConnection*>(Qt::FindDirectChildrenOnly).size();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return openConnections() == 0; }, 1000))
+      << "the fetch still holds its connection";
+}
+
+TEST_F(ApiConfigTest, AResetStopsTheRunningInitialisation) {
+  const std::string superseded =
+      kInitFailed + "the configuration was reset while it was loading";
+  service.setReply("GET", "/zelk.json",
+                   FakeReply::text(service.encryptedConfigDocument()).withDelay(200ms));
+  auto stale = config->initialize();
+  config->reset();
+  auto fresh = config->initialize();
+  EXPECT_EQ(outcomeOf(std::move(stale)), superseded);
+  EXPECT_EQ(outcomeOf(std::move(fresh)), "ok");
+  EXPECT_TRUE(config->isInitialized());
+  EXPECT_EQ(service.requestsTo("/zelk.json").size(), 2);
+
+  // A reset during the health check: the server chosen afterwards is not applied.
+  config->reset();
+  service.serveConfigDocumentAt("/zelk.json");
+  service.setHealthReply(
+      FakeService::healthReply(FakeService::Health::ok).withDelay(200ms));
+  const qsizetype checksBefore = service.requestsTo("/api/health").size();
+  auto checking = config->initialize();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return service.requestsTo("/api/health").size() > checksBefore; }));
+  config->reset();
+  EXPECT_EQ(outcomeOf(std::move(checking)), superseded);
+  EXPECT_FALSE(config->isInitialized());
+  EXPECT_FALSE(config->document().has_value());
+  EXPECT_THROW(config->baseUrl(), platform::StateError);
 }
 
 TEST_F(ApiConfigTest, ResetForgetsTheChoiceButKeepsTheRequestSettings) {

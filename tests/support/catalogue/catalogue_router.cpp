@@ -1,5 +1,6 @@
 #include "support/catalogue/catalogue_router.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "support/catalogue/account_store.h"
@@ -50,10 +51,27 @@ FakeReply CatalogueRouter::handle(const QByteArray& method, const QString& path,
 }
 
 FakeReply CatalogueRouter::handle(const RecordedRequest& request) {
+  FakeReply reply;
   try {
-    return dispatch(request);
+    reply = dispatch(request);
   } catch (const std::exception&) {
-    return api_reply::failure(500, 500, QStringLiteral("服务器内部错误"));
+    reply = api_reply::failure(500, 500, QStringLiteral("服务器内部错误"));
+  }
+  for (const auto& [key, delay] : delays_) {
+    const auto& [method, pattern] = key;
+    if ((method == "*" || method == request.method) && RouteTable::fits(pattern, request.path)) {
+      reply.delay = std::max(reply.delay, delay);
+    }
+  }
+  return reply;
+}
+
+void CatalogueRouter::setDelay(const QByteArray& method, const QString& path,
+                               std::chrono::milliseconds delay) {
+  if (delay.count() <= 0) {
+    delays_.erase({method.toUpper(), path});
+  } else {
+    delays_[{method.toUpper(), path}] = delay;
   }
 }
 

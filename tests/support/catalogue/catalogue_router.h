@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <utility>
@@ -45,6 +46,10 @@ class CatalogueRouter {
   void clearOverride(const QByteArray& method, const QString& path);
   void clearOverrides() { overrides_.clear(); }
 
+  // Replies of the route wait this long before they are sent (a slow
+  // endpoint); the request itself is handled at once. Zero clears it.
+  void setDelay(const QByteArray& method, const QString& path, std::chrono::milliseconds delay);
+
   // Serves the endpoints that never travel sealed ("/api/pc/meta",
   // "/api/app/meta", "/api/version", "/api/danmaku") and the service's web
   // pages (custom pages, the QR confirmation page) on the fake service.
@@ -63,6 +68,7 @@ class CatalogueRouter {
   ServiceSettings settings_;
   RouteTable routes_;
   std::map<std::pair<QByteArray, QString>, Handler> overrides_;
+  std::map<std::pair<QByteArray, QString>, std::chrono::milliseconds> delays_;
 };
 
 }  // namespace vorn::testing

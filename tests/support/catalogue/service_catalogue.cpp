@@ -20,6 +20,7 @@ void ServiceCatalogue::load(Json document) {
   comments_.load(document.value("comments", Json()));
   messages_.load(document.value("notifications", Json()), document.value("inbox", Json()),
                  document.value("feedback", Json()));
+  loadSyncData(document.value("sync", Json::array()));
 
   guestConfig_ = document.value("guest_config", Json::object());
   appMeta_ = document.value("app_meta", Json::object());
@@ -32,6 +33,19 @@ void ServiceCatalogue::load(Json document) {
       int(json_values::integerOr(document.value("search", Json::object()), "captcha_after", 0));
   registrationCaptcha_ =
       document.value("registration", Json::object()).value("captcha_required", true) == true;
+}
+
+void ServiceCatalogue::loadSyncData(const Json& users) {
+  if (!users.is_array()) throw std::runtime_error("catalogue: \"sync\" must be a list");
+  for (const Json& data : users) {
+    const QString name = json_values::text(data, "user");
+    const Account* account = accounts_.accountByName(name);
+    if (!account) {
+      throw std::runtime_error("catalogue: sync data for the unknown user " +
+                               json_values::utf8(name));
+    }
+    sync_.seed(account->id, data);
+  }
 }
 
 void ServiceCatalogue::loadFile(const QString& path) {

@@ -68,6 +68,9 @@ class ServiceCatalogue {
   void setRegistrationNeedsCaptcha(bool needed) { registrationCaptcha_ = needed; }
 
  private:
+  // {"user": name, "history", "favorites", "statistics"} per user.
+  void loadSyncData(const Json& users);
+
   QString baseUrl_;
   ServiceClock clock_;
   ServiceEvents events_;

@@ -49,6 +49,9 @@ void addSync(RouteTable& routes, ServiceCatalogue& catalogue) {
              [c](const ApiRequest& request) {
                const qint64 page = request.queryInt(QStringLiteral("page"), 1, 1, 100000);
                const qint64 size = request.queryInt(QStringLiteral("page_size"), 100, 1, 500);
+               if (c->sync().faults().failingHistoryPage == page) {
+                 return api_reply::failure(500, 500, QStringLiteral("服务器内部错误"));
+               }
                return ok(c->sync().historyPage(request.userId(), page, size));
              });
   routes.add("POST", QStringLiteral("/api/sync/watch_history/item"), Access::signedIn,

@@ -1,6 +1,9 @@
 #include "support/catalogue/sync_store.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "support/catalogue/json_values.h"
 #include "support/catalogue/service_clock.h"
@@ -69,6 +72,24 @@ Json pageOf(const QList<Json>& all, qint64 page, qint64 pageSize) {
 SyncStore::SyncStore(const ServiceClock& clock, const ServiceEvents& events)
     : clock_(clock), events_(events) {}
 
+void SyncStore::seed(qint64 userId, const Json& seed) {
+  if (!seed.is_object()) throw std::runtime_error("catalogue: sync data must be an object");
+  UserData& user = data(userId);
+  for (const Json& item : seed.value("history", Json::array())) {
+    if (putHistory(userId, item)) throw std::runtime_error("catalogue: a bad history item");
+  }
+  for (const Json& entry : seed.value("favorites", Json::array())) {
+    const QString id = firstText(entry, {"id", "vod_id"});
+    if (id.isEmpty()) throw std::runtime_error("catalogue: a favourite without an id");
+    user.favourites[id] = entry;
+  }
+  const Json statistics = seed.value("statistics", Json::object());
+  user.statistics.totalSeconds = json_values::integerOr(statistics, "totalWatchSeconds", 0);
+  for (const Json& id : statistics.value("uniqueVideoIds", Json::array())) {
+    user.statistics.videoIds.append(text(id));
+  }
+}
+
 SyncStore::UserData& SyncStore::data(qint64 userId) { return users_[userId]; }
 
 const SyncStore::UserData* SyncStore::find(qint64 userId) const {
@@ -89,13 +110,14 @@ QList<Json> SyncStore::history(qint64 userId) const {
 }
 
 Json SyncStore::historyPage(qint64 userId, qint64 page, qint64 pageSize) const {
-  return pageOf(history(userId), page, pageSize);
+  return pageOf(history(userId), faults_.historyIgnoresPage ? 1 : page, pageSize);
 }
 
 std::optional<QString> SyncStore::putHistory(qint64 userId, const Json& item) {
   if (!item.is_object()) return QStringLiteral("观看记录格式错误");
   const QString vodId = firstText(item, {"vodId", "vod_id", "videoId", "video_id", "id"});
   if (vodId.isEmpty()) return QStringLiteral("缺少视频编号");
+  if (faults_.refusedHistoryUploads.contains(vodId)) return QStringLiteral("观看记录暂时无法保存");
   UserData& user = data(userId);
   const auto held = user.history.find(vodId);
   if (held != user.history.end()) {
@@ -128,13 +150,14 @@ void SyncStore::clearHistory(qint64 userId) {
 }
 
 QList<Json> SyncStore::favourites(qint64 userId) const {
-  QList<Json> all;
+  std::vector<std::pair<QDateTime, const Json*>> timed;
   if (const UserData* user = find(userId)) {
-    for (const auto& [id, entry] : user->favourites) all.append(entry);
+    for (const auto& [id, entry] : user->favourites) timed.emplace_back(operationTime(entry), &entry);
   }
-  std::stable_sort(all.begin(), all.end(), [](const Json& left, const Json& right) {
-    return operationTime(left) > operationTime(right);
-  });
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const auto& left, const auto& right) { return left.first > right.first; });
+  QList<Json> all;
+  for (const auto& [time, entry] : timed) all.append(*entry);
   return all;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -20,7 +21,24 @@ class SyncStore {
  public:
   using Json = vorn::Json;
 
+  // Ways to misbehave, for tests of the client.
+  struct Faults {
+    // Every history page is the first one, whatever "page" asks for.
+    bool historyIgnoresPage = false;
+    // Uploads of these "vodId"s are refused.
+    QSet<QString> refusedHistoryUploads;
+    // This history page is answered with HTTP 500.
+    std::optional<qint64> failingHistoryPage;
+  };
+
   SyncStore(const ServiceClock& clock, const ServiceEvents& events);
+
+  // A user's data from the catalogue file: {"history": [upload items],
+  // "favorites": [entries, tombstones included], "statistics":
+  // {"totalWatchSeconds", "uniqueVideoIds"}}.
+  void seed(qint64 userId, const Json& data);
+
+  Faults& faults() { return faults_; }
 
   // Watch history, newest "lastWatchTime" first.
   // {"items", "page", "page_size", "total", "has_more"}.
@@ -65,6 +83,7 @@ class SyncStore {
   const ServiceClock& clock_;
   const ServiceEvents& events_;
   std::map<qint64, UserData> users_;
+  Faults faults_;
 };
 
 }  // namespace vorn::testing

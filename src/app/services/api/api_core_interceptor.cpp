@@ -126,6 +126,15 @@ std::optional<QString> textMember(const Json& object, const char* name) {
   return QString::fromStdString(found->get<std::string>());
 }
 
+// The body of a 401 reply as an object, whatever response type the caller
+// asked for: a text or bytes reply carries the service's code as well.
+Json unauthorizedBody(const HttpResponse& reply) {
+  if (reply.data.is_object()) return reply.data;
+  if (reply.body.isEmpty()) return Json();
+  Json parsed = Json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
+  return parsed.is_object() ? parsed : Json();
+}
+
 bool differs(const std::optional<QString>& stored, const std::optional<QString>& requestToken) {
   return stored && !stored->isEmpty() && *stored != requestToken.value_or(QString());
 }
@@ -215,7 +224,8 @@ QCoro::Task<ErrorOutcome> ApiCoreInterceptor::onError(HttpError error) {
 QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
     ApiClientContext context, HttpResponse reply, RequestOptions request, QString source) {
   try {
-    const std::optional<qint64> code = values::replyCode(reply.data);
+    const Json body = unauthorizedBody(reply);
+    const std::optional<qint64> code = values::replyCode(body);
     const bool refreshRequest = values::flag(request, values::kIsRefreshRequest);
     diagnostic(context, QStringLiteral("HTTP 401 入口"),
                withFields(Json{{"source", source.toStdString()}},
@@ -232,7 +242,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
                  Json{{"source", source.toStdString()}, {"reason", "refreshRequest"}});
       co_return std::nullopt;
     }
-    if (!reply.data.is_object()) co_return std::nullopt;
+    if (!body.is_object()) co_return std::nullopt;
 
     if (code == kCodeExpired) {
       if (values::flag(request, values::kAuthRetry)) co_return std::nullopt;

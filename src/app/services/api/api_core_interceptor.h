@@ -16,7 +16,8 @@ namespace vorn {
 // headers; cancels with "Authentication session changed" a request whose
 // owner ("_auth_owner") is no longer the current session, or has no token.
 //
-// 401 replies (and failures carrying one): 4013 refreshes the tokens under
+// 401 replies (and failures carrying one), read as JSON whatever the
+// request's response type: 4013 refreshes the tokens under
 // the credential lock (one refresh for all requests answered 4013 at the
 // same time, in either window) and re-sends the request with the new token;
 // 4014/4015 and 4019/4020 clear the credentials when they are still those

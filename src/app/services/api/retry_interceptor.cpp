@@ -77,6 +77,9 @@ QCoro::Task<ErrorOutcome> RetryInterceptor::onError(HttpError error) {
     resend = values::unsealed(resend);
     for (const char* key : values::kSealingKeys) resend.extra.erase(key);
   }
+  // The request stage signs the re-send with the token stored by then: after
+  // a sign-out it goes unsigned, after a refresh with the new token.
+  resend.headers.remove(QStringLiteral("Authorization"));
   std::optional<HttpResponse> reply;
   try {
     reply = co_await context.client->fetch(std::move(resend));

@@ -11,8 +11,10 @@ namespace vorn {
 // HEAD again, at most `maxRetries` times, re-send k (from 1) after
 // k × `retryDelay`. Never re-sends other methods, "/api/videos/parse-url", a
 // cancellation, or a reply with status 400, 401, 403, 404, 422 or 429. A
-// sealed request is sealed afresh. When every re-send fails the caller
-// receives the failure of the first try.
+// sealed request is sealed afresh. A re-send goes through every stage again
+// without the "Authorization" of its first try, so the request stage signs it
+// with the token stored by then. When every re-send fails the caller receives
+// the failure of the first try.
 //
 // The count travels in the request value "retryCount", so each re-send's own
 // retry stage goes on counting.

@@ -5,6 +5,7 @@
 #include "app/crypto/key_mismatch_exception.h"
 #include "app/crypto/native_crypto.h"
 #include "app/services/api/api_request_values.h"
+#include "app/utils/token_fingerprint.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
@@ -28,6 +29,8 @@ constexpr int kCodeKeyMismatch = 4006;
 constexpr int kCodeChallengeRequired = 4007;
 // The range of dates: 100,000,000 days either side of 1970, in milliseconds.
 constexpr qint64 kMaxDateMs = 8'640'000'000'000'000;
+constexpr const char* kRenew = "renew";
+constexpr const char* kStaleKeyFingerprint = "staleKeyFingerprint";
 
 void requireAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's encryption service is gone");
@@ -87,6 +90,17 @@ qint64 requireExpiry(const Json& answer) {
 
 }  // namespace
 
+Json EncryptionService::renewalArguments(const QString& staleKeyFingerprint) {
+  Json arguments = Json::object();
+  arguments[kRenew] = true;
+  arguments[kStaleKeyFingerprint] = staleKeyFingerprint.toStdString();
+  return arguments;
+}
+
+QString EncryptionService::keyFingerprint(const QString& aesKey) {
+  return tokenFingerprint(aesKey);
+}
+
 EncryptionService::EncryptionService(NativeCrypto& crypto, Dependencies dependencies)
     : crypto_(crypto), dependencies_(std::move(dependencies)) {
   if (!dependencies_.delay) dependencies_.delay = platform::delay;
@@ -99,9 +113,14 @@ QCoro::Task<void> EncryptionService::ensureValidKeys() {
   co_await acquire();
 }
 
-QCoro::Task<Json> EncryptionService::currentSessionForPlayer() {
+QCoro::Task<Json> EncryptionService::currentSessionForPlayer(Json arguments) {
   const AliveToken alive = lifetime_.token();
-  co_await ensureValidKeys();
+  if (!playerWindowMode_ && namesCurrentSession(arguments)) {
+    clearKeys();
+    co_await acquire();
+  } else {
+    co_await ensureValidKeys();
+  }
   requireAlive(alive);
   const SessionKeySnapshot snapshot = crypto_.getSessionKeySnapshot();
   const qint64 expiresAt = crypto_.getSessionExpiresAt();
@@ -110,13 +129,39 @@ QCoro::Task<Json> EncryptionService::currentSessionForPlayer() {
                  {"expiresAt", expiresAt}};
 }
 
+bool EncryptionService::namesCurrentSession(const Json& arguments) const {
+  if (!arguments.is_object() || arguments.value(kRenew, Json()) != true) return false;
+  const auto stale = arguments.find(kStaleKeyFingerprint);
+  if (stale == arguments.end() || !stale->is_string() || !crypto_.hasValidSession()) {
+    return false;  // an invalid session is renewed by ensureValidKeys anyway
+  }
+  const QString current = keyFingerprint(crypto_.getSessionKeySnapshot().aesKey);
+  return current.toStdString() == stale->get_ref<const std::string&>();
+}
+
 void EncryptionService::clearKeys() { crypto_.clearSession(); }
 
-QCoro::Task<void> EncryptionService::performKeyExchange() { return acquire(); }
+QCoro::Task<void> EncryptionService::performKeyExchange() {
+  return playerWindowMode_ ? renewPlayerSession() : acquire();
+}
 
 QCoro::Task<void> EncryptionService::acquire() {
-  return acquisition_.run(
-      [this] { return playerWindowMode_ ? loadPlayerSession() : doKeyExchange(); });
+  return acquisition_.run([this] {
+    return playerWindowMode_ ? loadPlayerSession(Json()) : doKeyExchange();
+  });
+}
+
+QCoro::Task<void> EncryptionService::renewPlayerSession() {
+  const AliveToken alive = lifetime_.token();
+  const QString stale = copiedKeyFingerprint_;
+  // A copy under way may bring keys other than the stale ones; wait for it.
+  while (acquisition_.isRunning()) {
+    co_await acquire();
+    requireAlive(alive);
+    if (copiedKeyFingerprint_ != stale) co_return;
+  }
+  const auto renew = [this, stale] { return loadPlayerSession(renewalArguments(stale)); };
+  co_await acquisition_.run(renew);
 }
 
 QCoro::Task<std::optional<QString>> EncryptionService::fetchChallenge(QString deviceId) {
@@ -206,16 +251,17 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
   }
 }
 
-QCoro::Task<void> EncryptionService::loadPlayerSession() {
+QCoro::Task<void> EncryptionService::loadPlayerSession(Json arguments) {
   const AliveToken alive = lifetime_.token();
   if (!dependencies_.mainSession) {
     throw platform::StateError(QString::fromUtf8("主窗口不可用，无法获取加密会话"));
   }
-  const Json answer = co_await dependencies_.mainSession();
+  const Json answer = co_await dependencies_.mainSession(std::move(arguments));
   requireAlive(alive);
   if (!answer.is_object()) throw platform::FormatError(QString::fromUtf8("主窗口加密会话无效"));
   const SessionKeySnapshot snapshot{requireText(answer, "aesKey"), requireText(answer, "hmacKey")};
   crypto_.useSessionKeySnapshot(snapshot, requireExpiry(answer));
+  copiedKeyFingerprint_ = keyFingerprint(snapshot.aesKey);
 }
 
 }  // namespace vorn

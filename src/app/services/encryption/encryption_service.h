@@ -23,13 +23,19 @@ class NativeCrypto;
 // runs the key exchange with the service, the player window copies the main
 // window's session over the window channel. At most one acquisition runs at a
 // time; concurrent callers join it. One per window.
+//
+// Key renewal in the player window (performKeyExchange) asks the main window
+// to renew: the service may have lost the keys both windows hold, and a plain
+// copy would bring the same keys back. The request names the keys it found
+// stale by their fingerprint, so a main window that has renewed since answers
+// with its new keys instead of exchanging again.
 class EncryptionService {
  public:
   // The device id (created on first use).
   using DeviceIdSource = std::function<QCoro::Task<QString>()>;
-  // The main window's answer to "get_encryption_session":
-  // {"aesKey", "hmacKey", "expiresAt"}.
-  using MainSessionSource = std::function<QCoro::Task<vorn::Json>()>;
+  // The main window's answer to "get_encryption_session" with these
+  // arguments (renewalArguments or null): {"aesKey", "hmacKey", "expiresAt"}.
+  using MainSessionSource = std::function<QCoro::Task<vorn::Json>(vorn::Json arguments)>;
   // Waits between exchange attempts.
   using Delay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
@@ -42,6 +48,14 @@ class EncryptionService {
   };
 
   static constexpr int kExchangeAttempts = 3;
+
+  // The arguments of "get_encryption_session" that ask for a renewal of the
+  // session whose AES key has this fingerprint (keyFingerprint):
+  // {"renew": true, "staleKeyFingerprint": fingerprint}.
+  static vorn::Json renewalArguments(const QString& staleKeyFingerprint);
+  // What names a session across the window channel without giving its keys:
+  // the fingerprint of its AES key's Base64 text.
+  static QString keyFingerprint(const QString& aesKey);
 
   // `crypto` holds the window's session and must outlive this service.
   EncryptionService(NativeCrypto& crypto, Dependencies dependencies);
@@ -58,11 +72,14 @@ class EncryptionService {
   QCoro::Task<void> ensureValidKeys();
   // Main window, for the player window's "get_encryption_session": makes the
   // keys valid, then gives {"aesKey", "hmacKey", "expiresAt" (ms since 1970)}.
+  // With renewalArguments naming the current session, exchanges anew first.
   // Fails with "E004: 没有有效会话密钥" or, for a session without expiry,
   // "加密会话已过期".
-  QCoro::Task<vorn::Json> currentSessionForPlayer();
+  QCoro::Task<vorn::Json> currentSessionForPlayer(vorn::Json arguments = nullptr);
   void clearKeys();
-  // Runs an acquisition, joining a running one.
+  // Main window: runs an acquisition, joining a running one. Player window:
+  // asks the main window to renew the session of the last copy, unless a
+  // copy under way brings other keys.
   QCoro::Task<void> performKeyExchange();
 
   NativeCrypto& nativeCrypto() { return crypto_; }
@@ -70,12 +87,16 @@ class EncryptionService {
  private:
   QCoro::Task<void> acquire();
   QCoro::Task<void> doKeyExchange();
-  QCoro::Task<void> loadPlayerSession();
+  QCoro::Task<void> loadPlayerSession(vorn::Json arguments);
+  QCoro::Task<void> renewPlayerSession();
+  bool namesCurrentSession(const vorn::Json& arguments) const;
   QCoro::Task<std::optional<QString>> fetchChallenge(QString deviceId);
 
   NativeCrypto& crypto_;
   Dependencies dependencies_;
   bool playerWindowMode_ = false;
+  // Player window: the fingerprint of the last copy installed.
+  QString copiedKeyFingerprint_;
   platform::SingleFlight<void> acquisition_;
   platform::LifetimeGuard lifetime_;  // last: its tokens die first
 };

@@ -149,7 +149,7 @@ QCoro::Task<Json> dispatch(std::shared_ptr<const Services> services, std::string
     co_return co_await removePreference(services, arguments);
   }
   if (method == m::kGetEncryptionSession) {
-    co_return co_await callFor(services->encryptionSessionForPlayer, method);
+    co_return co_await require(services->encryptionSessionForPlayer, method)(std::move(arguments));
   }
   if (method == m::kAuthTokensChanged) co_return co_await reloadSession(services, arguments);
   if (method == m::kHistoryItem || method == m::kHistoryRemove || method == m::kHistoryClear) {

@@ -51,8 +51,9 @@ class MainWindowMethodHandler {
     std::function<QCoro::Task<bool>(std::string key, std::optional<AuthSession> owner)>
         removePreference;
 
-    // The encryption session for the player window, made valid first.
-    std::function<QCoro::Task<vorn::Json>()> encryptionSessionForPlayer;
+    // The encryption session for the player window, made valid first; the
+    // call's arguments may ask for a renewal.
+    std::function<QCoro::Task<vorn::Json>(vorn::Json arguments)> encryptionSessionForPlayer;
 
     // The signed-in session: reload after another window changed the
     // credentials, and the owner check of relayed history changes.

@@ -315,11 +315,11 @@ QCoro::Task<void> PlayerWindowService::clearHistory(AuthSession owner) {
       [own, arguments] { return relayHistory(own, window_method::kHistoryClear, arguments); });
 }
 
-QCoro::Task<Json> PlayerWindowService::getMainEncryptionSession() {
+QCoro::Task<Json> PlayerWindowService::getMainEncryptionSession(Json arguments) {
   const int own = state_->ownWindowId;
   const int main = requireMainWindow("主窗口不可用，无法获取加密会话");
-  Json session = co_await invokeOnce(own, main, window_method::kGetEncryptionSession, nullptr,
-                                     kEncryptionSessionLimit);
+  Json session = co_await invokeOnce(own, main, window_method::kGetEncryptionSession,
+                                     std::move(arguments), kEncryptionSessionLimit);
   if (!session.is_object()) throw StateError("主窗口加密会话无效");
   co_return session;
 }

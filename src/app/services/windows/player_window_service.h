@@ -91,8 +91,9 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   QCoro::Task<void> clearHistory(AuthSession owner);
 
   // Player window: the main window's encryption session
-  // {"aesKey", "hmacKey", "expiresAt"}.
-  QCoro::Task<vorn::Json> getMainEncryptionSession();
+  // {"aesKey", "hmacKey", "expiresAt"}; `arguments` may ask the main window
+  // to renew it (EncryptionService::renewalArguments).
+  QCoro::Task<vorn::Json> getMainEncryptionSession(vorn::Json arguments = nullptr);
 
   // Either window: tells every other window that the stored credentials
   // changed. Queued; never fails; callers need not wait for it.

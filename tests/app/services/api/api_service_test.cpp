@@ -160,6 +160,9 @@ TEST_F(ApiServiceTest, RequestOfAnOwnerThatIsNoLongerCurrentIsCancelledUnsent) {
 }
 
 TEST_F(ApiServiceTest, UnauthorizedRepliesByCode) {
+  constexpr auto json = platform::ResponseType::json;
+  constexpr auto text = platform::ResponseType::text;
+  constexpr auto bytes = platform::ResponseType::bytes;
   const struct {
     const char* name;
     std::optional<int> code;  // none: a body that is not JSON
@@ -168,19 +171,26 @@ TEST_F(ApiServiceTest, UnauthorizedRepliesByCode) {
     bool cleared;
     int refreshes;
     int expectedStatus;
+    platform::ResponseType responseType;  // the caller's
   } cases[] = {
-      {"4013 refreshes and sends again", 4013, false, false, false, 1, 200},
-      {"4013 refused by the caller's status test", 4013, false, true, false, 1, 200},
-      {"4014 clears", 4014, false, false, true, 0, 401},
-      {"4014 refused by the caller's status test", 4014, false, true, true, 0, 401},
-      {"4015 clears", 4015, false, false, true, 0, 401},
-      {"4019 clears", 4019, false, false, true, 0, 401},
-      {"4020 clears", 4020, false, false, true, 0, 401},
-      {"4011 is suppressed", 4011, false, false, false, 0, 401},
-      {"4012 is suppressed", 4012, false, false, false, 0, 401},
-      {"another code passes", 4016, false, false, false, 0, 401},
-      {"not JSON passes", std::nullopt, false, false, false, 0, 401},
-      {"4013 inside a sealed reply is not seen", 4013, true, false, false, 0, 401},
+      {"4013 refreshes and sends again", 4013, false, false, false, 1, 200, json},
+      {"4013 refused by the caller's status test", 4013, false, true, false, 1, 200, json},
+      {"4014 clears", 4014, false, false, true, 0, 401, json},
+      {"4014 refused by the caller's status test", 4014, false, true, true, 0, 401, json},
+      {"4015 clears", 4015, false, false, true, 0, 401, json},
+      {"4019 clears", 4019, false, false, true, 0, 401, json},
+      {"4020 clears", 4020, false, false, true, 0, 401, json},
+      {"4011 is suppressed", 4011, false, false, false, 0, 401, json},
+      {"4012 is suppressed", 4012, false, false, false, 0, 401, json},
+      {"another code passes", 4016, false, false, false, 0, 401, json},
+      {"not JSON passes", std::nullopt, false, false, false, 0, 401, json},
+      {"4013 inside a sealed reply is not seen", 4013, true, false, false, 0, 401, json},
+      {"4013 to a text request refreshes", 4013, false, false, false, 1, 200, text},
+      {"4013 to a bytes request refused by its status test", 4013, false, true, false, 1, 200,
+       bytes},
+      {"4014 to a text request clears", 4014, false, false, true, 0, 401, text},
+      {"4019 to a bytes request clears", 4019, false, false, true, 0, 401, bytes},
+      {"text that is not JSON passes", std::nullopt, false, false, false, 0, 401, text},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.name);
@@ -199,6 +209,7 @@ TEST_F(ApiServiceTest, UnauthorizedRepliesByCode) {
     const int unauthorizedBefore = unauthorizedRuns;
 
     RequestOptions options = get(kProfile);
+    options.responseType = entry.responseType;
     if (entry.strict) options.validateStatus = [](int status) { return status != 401; };
     const testing::Outcome outcome = send(options);
     if (entry.strict && entry.expectedStatus == 401) {
@@ -209,7 +220,10 @@ TEST_F(ApiServiceTest, UnauthorizedRepliesByCode) {
       ASSERT_TRUE(outcome.reply) << outcome.errorText();
       EXPECT_EQ(outcome.status(), entry.expectedStatus);
       if (entry.expectedStatus == 401 && entry.code) {
-        EXPECT_EQ(outcome.data()["code"], *entry.code);
+        // Handed over in the caller's response type, unchanged.
+        const Json body = Json::parse(outcome.reply->body.toStdString(), nullptr, false);
+        EXPECT_EQ(body["code"], *entry.code);
+        EXPECT_EQ(outcome.data().is_object(), entry.responseType == json);
       }
     }
     EXPECT_EQ(sealed.tokens().refreshCount() - refreshesBefore, entry.refreshes);
@@ -444,6 +458,107 @@ TEST_F(ApiServiceTest, RetryStageSendsFailedReadsAgain) {
   EXPECT_EQ(cancelled.errorText(), "page closed");
   EXPECT_TRUE(main->waits.empty());
   EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/slow")).size(), 1);
+}
+
+TEST_F(ApiServiceTest, ARetryIsSignedWithTheTokenStoredWhenItIsSent) {
+  setRequestSettings(1, 100);
+  main->api->reset();
+  init(*main);
+  // "/api/danmaku" travels plain, "/api/home" sealed.
+  const struct {
+    const char* name;
+    QString path;
+    bool sealedPath;
+    bool signInAgain;  // else the user signs out
+  } cases[] = {
+      {"plain, signed out meanwhile", QStringLiteral("/api/danmaku"), false, false},
+      {"plain, signed in anew meanwhile", QStringLiteral("/api/danmaku"), false, true},
+      {"sealed, signed out meanwhile", QStringLiteral("/api/home"), true, false},
+      {"sealed, signed in anew meanwhile", QStringLiteral("/api/home"), true, true},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const ServiceTokens::Pair first = signIn();
+    int tries = 0;
+    // The first try fails after a while; the re-send is answered.
+    const auto handler = [&tries](const RecordedRequest&) {
+      ++tries;
+      if (tries == 1) return FakeReply::json({{"code", 503}}, 503).withDelay(300ms);
+      return FakeReply::json(testing::ok());
+    };
+    if (entry.sealedPath) {
+      sealed.setHandler("GET", entry.path, handler);
+    } else {
+      service.setHandler("GET", entry.path, handler);
+    }
+    const auto received = [&] {
+      return entry.sealedPath ? sealed.innerRequestsTo(entry.path)
+                              : service.requestsTo(entry.path);
+    };
+    const qsizetype before = received().size();
+    auto pending = main->client.request(get(entry.path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() > before; }));
+
+    std::optional<ServiceTokens::Pair> second;
+    if (entry.signInAgain) {
+      second = signIn();
+    } else {
+      ASSERT_TRUE(testing::valueOf(
+          windows.main.auth->clearSessionIfCurrent(windows.main.auth->currentSession())));
+    }
+    const testing::Outcome outcome = testing::outcomeOf(std::move(pending));
+    EXPECT_EQ(outcome.status(), 200) << outcome.errorText();
+    const QList<RecordedRequest> sent = received().mid(before);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + first.accessToken.toUtf8());
+    if (second) {
+      EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + second->accessToken.toUtf8());
+    } else {
+      EXPECT_FALSE(sent[1].hasHeader("Authorization"));
+    }
+    EXPECT_EQ(sent[1].header("X-App-Package"), "com.kelvarix.desktop");
+  }
+}
+
+TEST_F(ApiServiceTest, ReadsAreSentAgainAfterADroppedConnectionUpToMaxRetries) {
+  // The connection breaks off mid-reply (a connection dropped before any
+  // byte of the reply may be re-sent by Qt itself).
+  const FakeReply broken = FakeReply::json(testing::ok()).cutAfterBytes(4);
+  const struct {
+    const char* name;
+    int maxRetries;
+    int drops;  // connections dropped before the service answers
+    int tries;
+    bool answered;
+  } cases[] = {
+      {"max_retries 0: never sent again", 0, 1, 1, false},
+      {"one drop, answered on the re-send", 2, 1, 2, true},
+      {"every try dropped", 2, 5, 3, false},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    setRequestSettings(entry.maxRetries, 100);
+    main->api->reset();
+    init(*main);
+    int tries = 0;
+    sealed.setHandler("GET", QStringLiteral("/api/home"), [&](const RecordedRequest&) {
+      ++tries;
+      return tries <= entry.drops ? broken : FakeReply::json(testing::ok());
+    });
+    main->waits.clear();
+    const testing::Outcome outcome = send(get(QStringLiteral("/api/home")));
+    EXPECT_EQ(tries, entry.tries);
+    std::vector<qint64> waits;
+    for (int k = 1; k < entry.tries; ++k) waits.push_back(100 * k);
+    EXPECT_EQ(main->waits, waits);
+    if (entry.answered) {
+      EXPECT_EQ(outcome.status(), 200) << outcome.errorText();
+    } else {
+      ASSERT_TRUE(outcome.httpError) << "expected the transport failure";
+      EXPECT_EQ(outcome.httpError->kind(), HttpError::Kind::connectionError);
+      EXPECT_FALSE(outcome.httpError->response());
+    }
+  }
 }
 
 TEST_F(ApiServiceTest, DemoCatalogueAnswersThroughTheSealedTransport) {

@@ -37,9 +37,10 @@ class ApiTestWindow {
     keys.client = &client;
     keys.deviceId = [auth = session.auth.get()] { return auth->getDeviceId(); };
     if (mainWindow != nullptr) {
-      keys.mainSession = [this, mainWindow] {
+      keys.mainSession = [this, mainWindow](vorn::Json arguments) {
         ++sessionCopies;
-        return copyAfter(copyDelay, mainWindow->encryption->currentSessionForPlayer());
+        return copyAfter(copyDelay,
+                         mainWindow->encryption->currentSessionForPlayer(std::move(arguments)));
       };
     }
     encryption = std::make_unique<EncryptionService>(crypto, std::move(keys));

@@ -406,27 +406,40 @@ TEST_F(EncryptionServiceTest, DestroyedWhileExchangingIsSafe) {
 // The player window's instance copies the main window's session.
 class PlayerCopyTest : public EncryptionServiceTest {
  protected:
-  std::unique_ptr<EncryptionService> makePlayer(std::function<QCoro::Task<Json>()> mainSession) {
+  using MainSession = EncryptionService::MainSessionSource;
+
+  std::unique_ptr<EncryptionService> makePlayer(MainSession mainSession) {
     EncryptionService::Dependencies dependencies;
-    dependencies.mainSession = [this, mainSession]() -> QCoro::Task<Json> {
+    dependencies.mainSession = [this, mainSession](Json arguments) -> QCoro::Task<Json> {
       ++copyCalls;
-      return mainSession();
+      copyArguments.push_back(arguments);
+      return mainSession(std::move(arguments));
     };
     auto player = std::make_unique<EncryptionService>(playerCrypto, std::move(dependencies));
     player->setPlayerWindowMode(true);
     return player;
   }
 
-  static std::function<QCoro::Task<Json>()> answer(Json value) {
-    return [value]() -> QCoro::Task<Json> { co_return value; };
+  static MainSession answer(Json value) {
+    return [value](Json) -> QCoro::Task<Json> { co_return value; };
+  }
+
+  // The main window's service behind the channel, which answers on a later
+  // turn of the event loop.
+  MainSession mainWindow() {
+    return [this](Json arguments) -> QCoro::Task<Json> {
+      co_await platform::delay(5ms);
+      co_return co_await encryption->currentSessionForPlayer(std::move(arguments));
+    };
   }
 
   NativeCrypto playerCrypto = newCrypto();
   int copyCalls = 0;
+  std::vector<Json> copyArguments;
 };
 
 TEST_F(PlayerCopyTest, CopiesTheMainWindowsSessionEveryTime) {
-  auto player = makePlayer([this] { return encryption->currentSessionForPlayer(); });
+  auto player = makePlayer(mainWindow());
   EXPECT_TRUE(player->playerWindowMode());
   EXPECT_FALSE(encryption->playerWindowMode());
   ASSERT_EQ(outcomeOf(player->ensureValidKeys()), "ok");
@@ -444,7 +457,7 @@ TEST_F(PlayerCopyTest, CopiesTheMainWindowsSessionEveryTime) {
 }
 
 TEST_F(PlayerCopyTest, TwoRequestsAtOnceMakeOneCopyCall) {
-  auto player = makePlayer([this]() -> QCoro::Task<Json> {
+  auto player = makePlayer([this](Json) -> QCoro::Task<Json> {
     co_await platform::delay(50ms);
     co_return co_await encryption->currentSessionForPlayer();
   });
@@ -453,6 +466,54 @@ TEST_F(PlayerCopyTest, TwoRequestsAtOnceMakeOneCopyCall) {
   EXPECT_EQ(outcomeOf(std::move(first)), "ok");
   EXPECT_EQ(outcomeOf(std::move(second)), "ok");
   EXPECT_EQ(copyCalls, 1);
+}
+
+TEST_F(PlayerCopyTest, RenewalAsksTheMainWindowToExchangeAgain) {
+  auto player = makePlayer(mainWindow());
+  ASSERT_EQ(outcomeOf(player->ensureValidKeys()), "ok");
+  EXPECT_TRUE(copyArguments.back().is_null()) << "a plain copy asks for no renewal";
+  const SessionKeySnapshot stale = playerCrypto.getSessionKeySnapshot();
+  ASSERT_EQ(exchanges(), 1);
+
+  // The service lost the keys both windows hold: the player window's renewal
+  // makes the main window exchange, and both end up with the new keys.
+  player->clearKeys();
+  ASSERT_EQ(outcomeOf(player->performKeyExchange()), "ok");
+  EXPECT_EQ(exchanges(), 2);
+  EXPECT_EQ(copyArguments.back(),
+            EncryptionService::renewalArguments(EncryptionService::keyFingerprint(stale.aesKey)));
+  EXPECT_NE(playerCrypto.getSessionKeySnapshot(), stale);
+  EXPECT_EQ(playerCrypto.getSessionKeySnapshot(), issuedKeys());
+  EXPECT_EQ(crypto.getSessionKeySnapshot(), issuedKeys());
+
+  // Renewals at once share one call; a main window that renewed since the
+  // copy answers with its keys without exchanging again.
+  const SessionKeySnapshot copied = playerCrypto.getSessionKeySnapshot();
+  encryption->clearKeys();
+  ASSERT_EQ(outcomeOf(encryption->ensureValidKeys()), "ok");
+  ASSERT_EQ(exchanges(), 3);
+  const int callsBefore = copyCalls;
+  player->clearKeys();
+  auto first = player->performKeyExchange();
+  auto second = player->performKeyExchange();
+  EXPECT_EQ(outcomeOf(std::move(first)), "ok");
+  EXPECT_EQ(outcomeOf(std::move(second)), "ok");
+  EXPECT_EQ(copyCalls - callsBefore, 1);
+  EXPECT_EQ(exchanges(), 3);
+  EXPECT_NE(playerCrypto.getSessionKeySnapshot(), copied);
+  EXPECT_EQ(playerCrypto.getSessionKeySnapshot(), issuedKeys());
+
+  // A renewal joins a copy under way, and asks for its own only when that
+  // copy brought the stale keys back.
+  auto copying = player->ensureValidKeys();
+  auto renewing = player->performKeyExchange();
+  EXPECT_EQ(outcomeOf(std::move(copying)), "ok");
+  EXPECT_EQ(outcomeOf(std::move(renewing)), "ok");
+  EXPECT_EQ(exchanges(), 4);
+  ASSERT_GE(copyArguments.size(), 2u);
+  EXPECT_TRUE(copyArguments[copyArguments.size() - 2].is_null());
+  EXPECT_TRUE(copyArguments.back().is_object());
+  EXPECT_EQ(playerCrypto.getSessionKeySnapshot(), issuedKeys());
 }
 
 TEST_F(PlayerCopyTest, FailuresOfTheCopyLeaveThePreviousCopy) {
@@ -465,13 +526,13 @@ TEST_F(PlayerCopyTest, FailuresOfTheCopyLeaveThePreviousCopy) {
 
   struct Case {
     const char* name;
-    std::function<QCoro::Task<Json>()> source;
+    MainSession source;
     std::string outcome;
   };
   const std::string shortKey = QByteArray(16, 'a').toBase64().toStdString();
   const Case cases[] = {
       {"main window gone",
-       []() -> QCoro::Task<Json> {
+       [](Json) -> QCoro::Task<Json> {
          throw platform::StateError(QStringLiteral("主窗口不可用，无法获取加密会话"));
          co_return Json();
        },

@@ -57,7 +57,12 @@ TEST(WindowKeySessionTest, MainWindowExchangesAndThePlayerWindowCopies) {
   player.encryption = std::make_unique<EncryptionService>(
       player.crypto,
       EncryptionService::Dependencies{
-          nullptr, {}, [&main] { return main.encryption->currentSessionForPlayer(); }, {}});
+          nullptr,
+          {},
+          [&main](vorn::Json arguments) {
+            return main.encryption->currentSessionForPlayer(std::move(arguments));
+          },
+          {}});
   player.encryption->setPlayerWindowMode(true);
   testing::expectValue(player.config.initialize());
   testing::expectValue(player.encryption->ensureValidKeys());

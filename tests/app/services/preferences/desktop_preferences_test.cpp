@@ -16,6 +16,7 @@ namespace {
 using platform::FormatError;
 using platform::InvalidArgumentError;
 using platform::StateError;
+using testing::breakStoreFile;
 using testing::expectFailure;
 using testing::expectValue;
 using testing::facadeOf;
@@ -36,13 +37,6 @@ Json::value_t kindOf(const Json& value) {
 
 // Makes every later write of the store file fail: its path becomes a folder
 // that is not empty, so the final rename cannot replace it.
-void breakStoreFile(const QString& path) {
-  QFile::remove(path);
-  QDir().mkpath(path);
-  QFile blocker(path + "/keep");
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-}
-
 class DesktopPreferencesTest : public ::testing::Test {
  protected:
   TwoWindows windows;

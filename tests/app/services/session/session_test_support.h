@@ -139,6 +139,10 @@ inline SharedPreferences facadeOf(DesktopPreferences& preferences) {
 class SupportFolder {
  public:
   SupportFolder() : folders_(platform::StandardFolders::under(dir_.path())) {}
+  // The folders under an existing folder that outlives this object, for a
+  // window pair re-created over what an earlier one left.
+  explicit SupportFolder(const QString& existing)
+      : folders_(platform::StandardFolders::under(existing)) {}
 
   const platform::StandardFolders& folders() const { return folders_; }
   QString path() const { return folders_.applicationSupport; }
@@ -191,24 +195,11 @@ struct WindowSession {
 // A main window and a player window over one support folder.
 class TwoWindows {
  public:
-  explicit TwoWindows(AuthServiceSettings settings = {}) {
-    main.log = std::make_unique<DiagnosticLogService>(folder.folders());
-    player.log = std::make_unique<DiagnosticLogService>(folder.folders());
-    waitForOutcome(main.log->init());
-    waitForOutcome(player.log->init());
-    main.protector = std::make_unique<KeyFileTokenProtector>(folder.keyPath());
-    player.protector = std::make_unique<KeyFileTokenProtector>(folder.keyPath());
-    main.preferences = std::make_unique<DesktopPreferences>(folder.storePath(), *main.log);
-    relay = std::make_unique<LoopbackPreferenceRelay>(*main.preferences);
-    player.preferences = std::make_unique<DesktopPreferences>(*relay);
-    main.auth = std::make_unique<AuthService>(*main.preferences, *main.protector, *main.log,
-                                              folder.path(), WindowIdentity{1, false}, settings);
-    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector, *player.log,
-                                                folder.path(), WindowIdentity{2, true}, settings);
-    mainBroadcasts.targets = {player.auth.get()};
-    playerBroadcasts.targets = {main.auth.get()};
-    main.auth->setCredentialBroadcaster(&mainBroadcasts);
-    player.auth->setCredentialBroadcaster(&playerBroadcasts);
+  explicit TwoWindows(AuthServiceSettings settings = {}) { create(settings); }
+  // Over the folders under `existingFolder`, as a restart finds them.
+  TwoWindows(const QString& existingFolder, AuthServiceSettings settings = {})
+      : folder(existingFolder) {
+    create(settings);
   }
 
   // Every line both windows logged so far.
@@ -230,6 +221,36 @@ class TwoWindows {
   WindowSession player;
   LoopbackBroadcaster mainBroadcasts;
   LoopbackBroadcaster playerBroadcasts;
+
+ private:
+  void create(const AuthServiceSettings& settings) {
+    main.log = std::make_unique<DiagnosticLogService>(folder.folders());
+    player.log = std::make_unique<DiagnosticLogService>(folder.folders());
+    waitForOutcome(main.log->init());
+    waitForOutcome(player.log->init());
+    main.protector = std::make_unique<KeyFileTokenProtector>(folder.keyPath());
+    player.protector = std::make_unique<KeyFileTokenProtector>(folder.keyPath());
+    main.preferences = std::make_unique<DesktopPreferences>(folder.storePath(), *main.log);
+    relay = std::make_unique<LoopbackPreferenceRelay>(*main.preferences);
+    player.preferences = std::make_unique<DesktopPreferences>(*relay);
+    main.auth = std::make_unique<AuthService>(*main.preferences, *main.protector, *main.log,
+                                              folder.path(), WindowIdentity{1, false}, settings);
+    player.auth = std::make_unique<AuthService>(*player.preferences, *player.protector, *player.log,
+                                                folder.path(), WindowIdentity{2, true}, settings);
+    mainBroadcasts.targets = {player.auth.get()};
+    playerBroadcasts.targets = {main.auth.get()};
+    main.auth->setCredentialBroadcaster(&mainBroadcasts);
+    player.auth->setCredentialBroadcaster(&playerBroadcasts);
+  }
 };
+
+// Makes the store's file impossible to replace (a folder with content now
+// stands under its name), so every later write of the store fails.
+inline void breakStoreFile(const QString& path) {
+  QFile::remove(path);
+  QDir().mkpath(path);
+  QFile blocker(path + "/keep");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
 
 }  // namespace vorn::testing

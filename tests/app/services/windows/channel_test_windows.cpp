@@ -48,7 +48,8 @@ MainWindowMethodHandler::Services FakeMainServices::services(
   services.removePreference = [self](std::string key, std::optional<AuthSession> owner) {
     return writePreference(self, std::move(key), nullptr, std::move(owner), true);
   };
-  services.encryptionSessionForPlayer = [self]() -> QCoro::Task<Json> {
+  services.encryptionSessionForPlayer = [self](Json arguments) -> QCoro::Task<Json> {
+    self->encryptionSessionArguments.push_back(std::move(arguments));
     co_return Json(self->encryptionSession);
   };
   services.applySyncedTokens = [self]() -> QCoro::Task<void> {

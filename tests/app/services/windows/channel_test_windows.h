@@ -43,6 +43,8 @@ struct FakeMainServices {
   std::chrono::milliseconds writeDelay{30};
   Json encryptionSession = {
       {"aesKey", "a2V5"}, {"hmacKey", "aG1hYw=="}, {"expiresAt", 1735689600000}};
+  // The arguments of every "get_encryption_session" call, in order.
+  std::vector<Json> encryptionSessionArguments;
   std::vector<std::pair<RelayedHistoryEntry, AuthSession>> history;
   std::vector<std::pair<QString, AuthSession>> removedHistory;
   int historyClears = 0;

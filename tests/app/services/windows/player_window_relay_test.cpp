@@ -92,6 +92,12 @@ TEST_F(PlayerWindowRelayTest, AFailedRelayedWriteSurfacesOnceAtFlush) {
 TEST_F(PlayerWindowRelayTest, EncryptionSessionIsACopyOfTheMainWindowsMap) {
   const Json session = expectValue(player().getMainEncryptionSession());
   EXPECT_EQ(session.dump(), store().encryptionSession.dump());
+  // A renewal's arguments reach the main window's service as they are.
+  const Json renewal = {{"renew", true}, {"staleKeyFingerprint", "0123456789abcdef"}};
+  expectValue(player().getMainEncryptionSession(renewal));
+  ASSERT_EQ(store().encryptionSessionArguments.size(), 2u);
+  EXPECT_TRUE(store().encryptionSessionArguments[0].is_null());
+  EXPECT_EQ(store().encryptionSessionArguments[1].dump(), renewal.dump());
 
   store().encryptionSession = "not a map";
   expectFailure<platform::StateError>(player().getMainEncryptionSession(), "主窗口加密会话无效");

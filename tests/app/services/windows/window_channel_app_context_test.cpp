@@ -9,15 +9,20 @@
 #include <map>
 
 #include "app/app_context.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/channel_test_windows.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/api/api_service.h"
+#include "app/crypto/native_crypto.h"
 #include "app/services/encryption/encryption_service.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/core/errors.h"
+#include "platform/http/http_client.h"
 #include "platform/windows/window_registry.h"
 #include "support/task_outcome.h"
 
@@ -28,6 +33,18 @@ using platform::WindowRegistry;
 using testing::expectValue;
 using testing::FakePlayerWindow;
 using testing::Json;
+
+// A fake service with the key exchange and the sealed transport.
+struct SealedService {
+  SealedService() {
+    EXPECT_TRUE(service.listen());
+    service.configDocument();
+  }
+
+  testing::FakeService service;
+  testing::KeyExchangePeer keys{service};
+  testing::SealedTransportPeer sealed{service, keys};
+};
 
 class WindowChannelAppContextTest : public ::testing::Test {
  protected:
@@ -61,6 +78,19 @@ class WindowChannelAppContextTest : public ::testing::Test {
     expectValue(main.auth().init());
     expectValue(main.api().init());
     return main;
+  }
+
+  // The player window opened from `main`, with its session and API
+  // initialised against `service`.
+  AppContext& openPlayerWindowServedBy(AppContext& main, const testing::FakeService& service) {
+    qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
+    expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+    qunsetenv("VORN_CONFIG_URL");
+    AppContext& player = *std::prev(contexts_.end())->second;
+    EXPECT_TRUE(player.isPlayerWindow());
+    expectValue(player.auth().init());
+    expectValue(player.api().init());
+    return player;
   }
 
   QTemporaryDir root_;
@@ -110,6 +140,34 @@ TEST_F(WindowChannelAppContextTest, ASignInInThePlayerWindowReachesTheMainWindow
   EXPECT_TRUE(main.auth().isLoggedIn());
 }
 
+TEST_F(WindowChannelAppContextTest, ThePlayerWindowsHistoryAndTheBackgroundSyncAreWired) {
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  AppContext& player = *std::prev(contexts_.end())->second;
+  expectValue(player.auth().init());
+
+  const AuthSession guest = main.auth().currentSession();
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("42");
+  entry.title = QStringLiteral("雾港来信");
+  entry.positionMs = 5000;
+  expectValue(player.playbackMemory().addToHistory(entry, guest));
+  const Json history = expectValue(main.playbackMemory().getHistory(guest));
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.front()["title"], "雾港来信");
+  EXPECT_EQ(main.playbackMemory().historyVersion(), 1);
+
+  main.auth().startBackgroundServices();
+  EXPECT_FALSE(main.cloudSync().periodicSyncRunning()) << "nothing without a token";
+  expectValue(main.auth().saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  main.auth().startBackgroundServices();
+  EXPECT_TRUE(main.cloudSync().periodicSyncRunning());
+  EXPECT_TRUE(expectValue(main.auth().clearTokensIfMatch(QStringLiteral("access-1"))));
+  EXPECT_FALSE(main.cloudSync().periodicSyncRunning()) << "stopped with the credentials";
+}
+
 TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKeys) {
   testing::FakeService service;
   ASSERT_TRUE(service.listen());
@@ -127,12 +185,53 @@ TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKe
   EXPECT_EQ(service.requestsTo(testing::KeyExchangePeer::exchangePath()).size(), 1);
 }
 
+TEST_F(WindowChannelAppContextTest, ThePlayerWindowRenewsLostKeysThroughTheMainWindow) {
+  SealedService served;
+  testing::FakeService& service = served.service;
+  testing::KeyExchangePeer& keys = served.keys;
+  testing::SealedTransportPeer& sealed = served.sealed;
+  sealed.setReply("GET", QStringLiteral("/api/home"),
+                  testing::FakeReply::json(Json{{"code", 0}, {"msg", "ok"}, {"data", "home"}}));
+  AppContext& main = openMainWindowServedBy(service);
+  AppContext& player = openPlayerWindowServedBy(main, service);
+  const auto exchanges = [&service] {
+    return service.requestsTo(testing::KeyExchangePeer::exchangePath()).size();
+  };
+  const auto homeStatus = [&player] {
+    const auto outcome =
+        testing::waitForOutcome(player.api().httpClient().get(QStringLiteral("/api/home")));
+    return outcome.value ? outcome.value->statusCode : -1;
+  };
+  const auto sameKeys = [&main, &player] {
+    return player.encryption().nativeCrypto().getSessionKeySnapshot() ==
+           main.encryption().nativeCrypto().getSessionKeySnapshot();
+  };
+
+  EXPECT_EQ(homeStatus(), 200);
+  EXPECT_EQ(exchanges(), 1);
+
+  // The service loses the keys: the player window's request is refused, its
+  // renewal makes the main window exchange, and the request is sent again
+  // under the new keys.
+  keys.forgetSessions();
+  EXPECT_EQ(homeStatus(), 200);
+  EXPECT_EQ(sealed.keyMismatchesAnswered(), 1);
+  EXPECT_EQ(exchanges(), 2);
+  EXPECT_TRUE(sameKeys());
+
+  // The main window's new session expires within 30 s: its E004 reaches the
+  // player window through the channel.
+  keys.setSessionLifetime(std::chrono::seconds(20));
+  player.encryption().clearKeys();
+  testing::expectFailure<platform::Error>(player.encryption().performKeyExchange(),
+                                          "E004: 没有有效会话密钥");
+  EXPECT_EQ(exchanges(), 3);
+}
+
 TEST_F(WindowChannelAppContextTest, TheSessionAsksTheWindowsApiForTheVipStatus) {
-  testing::FakeService service;
-  ASSERT_TRUE(service.listen());
-  service.configDocument();
-  testing::KeyExchangePeer keys{service};
-  testing::SealedTransportPeer sealed{service, keys};
+  SealedService served;
+  testing::FakeService& service = served.service;
+  testing::SealedTransportPeer& sealed = served.sealed;
   sealed.setHandler("GET", QStringLiteral("/api/vip/status"),
                     sealed.tokens().requireSignedIn([](const testing::RecordedRequest&) {
                       return testing::FakeReply::json(
