@@ -5,18 +5,25 @@
 // the first frame drawn into a VideoSurface in a real window; without one it
 // runs to the first decoded frame with the engine's video output off, which
 // is what the mpv command measures (--vo=null).
+//
+// With a display it also measures the GUI thread while the clip plays into
+// the window: the time it spends delivering events (the engine's calls, the
+// paints), per frame drawn, and the longest single delivery. Both windows of
+// the program share that thread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/media/mpv_player.h"
+#include "platform/media/media_engine.h"
 #include "platform/media/video_controller.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
@@ -26,7 +33,7 @@ namespace {
 using vorn::platform::Media;
 using vorn::platform::MediaPlayer;
 using vorn::platform::MediaPlayerConfiguration;
-using vorn::platform::MpvPlayer;
+using vorn::platform::createMediaPlayer;
 using vorn::platform::VideoController;
 using vorn::platform::VideoSurface;
 using vorn::platform::VideoView;
@@ -88,7 +95,7 @@ void BM_LayerOpenToFirstFrame(benchmark::State& state) {
     view = new VideoView(&host);
     layout->addWidget(view);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    if (!QTest::qWaitForWindowExposed(&host)) return state.SkipWithError("window not shown");
   }
   for (auto _ : state) {
     QElapsedTimer timer;
@@ -96,7 +103,8 @@ void BM_LayerOpenToFirstFrame(benchmark::State& state) {
     MediaPlayerConfiguration configuration;
     configuration.audioOutput = QStringLiteral("null");
     if (!window) configuration.videoOutput = QStringLiteral("null");
-    MpvPlayer player(configuration);
+    const std::unique_ptr<MediaPlayer> engine = createMediaPlayer(configuration);
+    MediaPlayer& player = *engine;
     VideoController controller(player, false);
     std::unique_ptr<QSignalSpy> frames;
     if (view) {
@@ -118,6 +126,94 @@ void BM_LayerOpenToFirstFrame(benchmark::State& state) {
   state.SetLabel(window ? "window, software GL" : "no video output");
 }
 BENCHMARK(BM_LayerOpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Times every event the GUI thread delivers (the outermost deliveries: posted
+// calls, timers, paints), which is the time the thread is held.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_ > 0) return deliver(receiver, event);
+    QElapsedTimer clock;
+    clock.start();
+    const bool result = deliver(receiver, event);
+    const qint64 busy = clock.nsecsElapsed();
+    busyNs_ += busy;
+    longestNs_ = std::max(longestNs_, busy);
+    return result;
+  }
+
+  void resetClock() {
+    busyNs_ = 0;
+    longestNs_ = 0;
+  }
+  double busyMs() const { return static_cast<double>(busyNs_) / 1e6; }
+  double longestMs() const { return static_cast<double>(longestNs_) / 1e6; }
+
+ private:
+  bool deliver(QObject* receiver, QEvent* event) {
+    ++depth_;
+    const bool result = QApplication::notify(receiver, event);
+    --depth_;
+    return result;
+  }
+
+  int depth_ = 0;
+  qint64 busyNs_ = 0;
+  qint64 longestNs_ = 0;
+};
+
+TimedApplication* timedApplication() { return static_cast<TimedApplication*>(qApp); }
+
+// Runs the event loop (so the thread really waits when idle) for `duration`.
+void runEventLoopFor(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void BM_LayerGuiThreadPerRenderedFrame(benchmark::State& state) {
+  if (!QFile::exists(clipPath())) return state.SkipWithError("ffmpeg could not make the clip");
+  if (!drawsIntoWindow()) return state.SkipWithError("needs a display with OpenGL");
+  QWidget host;
+  host.resize(640, 360);
+  auto* layout = new QVBoxLayout(&host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new VideoView(&host);
+  layout->addWidget(view);
+  host.show();
+  if (!QTest::qWaitForWindowExposed(&host)) return state.SkipWithError("window not shown");
+  MediaPlayerConfiguration configuration;
+  configuration.audioOutput = QStringLiteral("null");
+  const std::unique_ptr<MediaPlayer> player = createMediaPlayer(configuration);
+  VideoController controller(*player, false);
+  view->setController(&controller);
+  QSignalSpy frames(view->surface(), &VideoSurface::frameRendered);
+  auto opening = player->open(Media{clipPath(), {}}, true);
+  if (!QTest::qWaitFor([&] { return frames.size() >= 5; }, 10000)) {
+    return state.SkipWithError("no frame");
+  }
+  for (auto _ : state) {
+    frames.clear();
+    timedApplication()->resetClock();
+    runEventLoopFor(std::chrono::seconds(4));
+    const double perFrame =
+        frames.isEmpty() ? 0.0 : timedApplication()->busyMs() / static_cast<double>(frames.size());
+    state.SetIterationTime(perFrame / 1e3);
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["gui_ms_per_frame"] = perFrame;
+    state.counters["longest_event_ms"] = timedApplication()->longestMs();
+  }
+  finish(opening);
+  view->setController(nullptr);
+  releaseQuietly(*player);
+  state.SetLabel("window, software GL, 640x360 at 25 fps");
+}
+BENCHMARK(BM_LayerGuiThreadPerRenderedFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_MpvCommandOpenToFirstFrame(benchmark::State& state) {
   const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
@@ -145,7 +241,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  QApplication application(argc, argv);
+  TimedApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,21 +1,24 @@
 // What the sealed transport costs. The client's side of the cryptography on
-// its own (sealing a request body, opening a sealed JSON reply: AES-256-GCM,
-// HMAC, Base64 and the JSON parse), and whole requests through a window's
-// shared API client against the fake service on 127.0.0.1: a sealed GET
-// (POST "/api/sync/push", sealed and opened on workers) next to a plain GET
-// of the same reply.
+// its own (sealing a request body; opening a sealed JSON reply: Base64,
+// AES-256-GCM and the JSON parse, next to the parse alone), and whole requests
+// through a window's shared API client against the fake service on
+// 127.0.0.1: a sealed GET (POST "/api/sync/push") next to a plain GET of the
+// same reply. The service seals every reply on the client's thread, so the
+// sealed round trip is measured once more with each reply sealed once before
+// the loop: the client's side alone.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
-#include "platform/core/json.h"
 #include <optional>
 
 #include "app/config/build_settings.h"
 #include "app/crypto/sealed_message.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
+#include "platform/core/json.h"
 #include "platform/http/http_response.h"
 #include "probe_window.h"
 #include "support/fake_service.h"
@@ -70,26 +73,57 @@ void BM_SealRequestBody(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * body.size());
 }
-BENCHMARK(BM_SealRequestBody)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SealRequestBody)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_OpenSealedReply(benchmark::State& state) {
+void openSealedReplies(benchmark::State& state, vorn::platform::ResponseType type) {
   const SessionKeySnapshot keys = sessionKeys();
   const QByteArray& reply = replyOfSize(state.range(0));
-  const QString bundle = SealedMessage::seal(keys, reply, kNowMs).c;
+  const QByteArray bundle = SealedMessage::seal(keys, reply, kNowMs).c;
   for (auto _ : state) {
-    vorn::OpenedReply opened =
-        SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::json);
+    vorn::OpenedReply opened = SealedMessage::openReply(bundle, keys.aesKey, type);
     benchmark::DoNotOptimize(opened);
   }
   state.SetBytesProcessed(state.iterations() * reply.size());
 }
-BENCHMARK(BM_OpenSealedReply)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenSealedReply(benchmark::State& state) {
+  openSealedReplies(state, vorn::platform::ResponseType::json);
+}
+BENCHMARK(BM_OpenSealedReply)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Arg(32 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// Opening without the JSON parse: Base64, AES-256-GCM and the UTF-8 check.
+void BM_OpenSealedBytes(benchmark::State& state) {
+  openSealedReplies(state, vorn::platform::ResponseType::bytes);
+}
+BENCHMARK(BM_OpenSealedBytes)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The share of the JSON parse in opening a reply.
+void BM_ParseReply(benchmark::State& state) {
+  const QByteArray& reply = replyOfSize(state.range(0));
+  for (auto _ : state) {
+    Json parsed = Json::parse(reply.begin(), reply.end(), nullptr, false);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_ParseReply)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 void BM_SealThenOpen(benchmark::State& state) {
   const SessionKeySnapshot keys = sessionKeys();
   const QByteArray& reply = replyOfSize(state.range(0));
   for (auto _ : state) {
-    const QString bundle = SealedMessage::seal(keys, reply, kNowMs).c;
+    const QByteArray bundle = SealedMessage::seal(keys, reply, kNowMs).c;
     vorn::OpenedReply opened =
         SealedMessage::openReply(bundle, keys.aesKey, vorn::platform::ResponseType::json);
     benchmark::DoNotOptimize(opened);
@@ -97,6 +131,19 @@ void BM_SealThenOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * reply.size());
 }
 BENCHMARK(BM_SealThenOpen)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// What handing work to a worker and resuming from the event loop costs on its
+// own, next to running it here and resuming from the event loop: the time a
+// body must take to seal or open before the worker pays off.
+void BM_ResumeAfterWork(benchmark::State& state) {
+  const bool onWorker = state.range(0) != 0;
+  for (auto _ : state) {
+    const int value = QCoro::waitFor(vorn::platform::runHereOrOnWorker(onWorker, [] { return 1; }));
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetLabel(onWorker ? "on a worker" : "here");
+}
+BENCHMARK(BM_ResumeAfterWork)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 template <class T>
 QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task, QString* failure) {
@@ -138,6 +185,7 @@ class Loopback {
   }
 
   const QString& failure() const { return failure_; }
+  vorn::testing::SealedTransportPeer& sealedPeer() { return sealed_; }
 
   std::optional<vorn::platform::HttpResponse> get(const QString& path, qint64 size) {
     vorn::platform::RequestOptions options;
@@ -191,6 +239,19 @@ void roundTrips(benchmark::State& state, const QString& path) {
 
 void BM_SealedRoundTrip(benchmark::State& state) { roundTrips(state, kSealedPath); }
 BENCHMARK(BM_SealedRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SealedRoundTripClientSide(benchmark::State& state) {
+  Loopback::instance().sealedPeer().setSealRepliesOnce(true);
+  // The first request seals the reply; the loop's requests get that sealed form.
+  Loopback::instance().get(kSealedPath, state.range(0));
+  roundTrips(state, kSealedPath);
+  Loopback::instance().sealedPeer().setSealRepliesOnce(false);
+}
+BENCHMARK(BM_SealedRoundTripClientSide)
     ->Arg(1 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)

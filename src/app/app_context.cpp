@@ -22,10 +22,10 @@
 #include "app/services/preferences/preference_relay.h"
 #include "app/services/session/token_protector.h"
 #include "app/services/preferences/window_close_preference_service.h"
+#include "app/window_background_services.h"
+#include "app/cloud_sync_trigger.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/notifications/notification_ws_service.h"
-#include "app/services/notifications/sync_trigger.h"
-#include "app/window_background_services.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -89,6 +89,8 @@ void AppContext::createPlaybackServices() {
                                      .auth = auth_.get(),
                                      .api = &api_->api(),
                                      .history = playbackMemory_.get()});
+  backgroundServices_ = std::make_unique<WindowBackgroundServices>(*cloudSync_);
+  auth_->setBackgroundServices(backgroundServices_.get());
 }
 
 void AppContext::createNotificationServices() {
@@ -100,11 +102,9 @@ void AppContext::createNotificationServices() {
   socket.client = &client;
   socket.baseUrl = [config = &api_->config()] { return config->baseUrl(); };
   notificationSocket_ = std::make_unique<NotificationWsService>(std::move(socket));
-  syncTrigger_ = std::make_unique<ForwardingSyncTrigger<CloudSyncService>>(*cloudSync_);
+  syncTrigger_ = std::make_unique<CloudSyncTrigger>(*cloudSync_);
   notificationSocket_->setSyncTrigger(syncTrigger_.get());
-  backgroundServices_ = std::make_unique<WindowBackgroundServices>(*cloudSync_);
   backgroundServices_->setNotificationSocket(notificationSocket_.get());
-  auth_->setBackgroundServices(backgroundServices_.get());
   notificationController_ =
       std::make_unique<NotificationController>(*auth_, *notifications_, *notificationSocket_);
 }
@@ -113,6 +113,8 @@ NotificationController& AppContext::notificationController() const {
   notificationController_->start();
   return *notificationController_;
 }
+
+SessionBackgroundServices& AppContext::backgroundServices() const { return *backgroundServices_; }
 
 ApiConfig& AppContext::apiConfig() const { return api_->config(); }
 

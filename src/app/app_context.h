@@ -27,12 +27,13 @@ class DiagnosticLogService;
 class EncryptionService;
 class HistoryRelay;
 class NavigationController;
+class CloudSyncTrigger;
+class SessionBackgroundServices;
+class PlaybackExitSyncService;
+class PlaybackMemoryService;
 class NotificationController;
 class NotificationService;
 class NotificationWsService;
-class PlaybackExitSyncService;
-class PlaybackMemoryService;
-class SyncTrigger;
 class PlayerWindowService;
 class PreferenceRelay;
 class TokenProtector;
@@ -92,6 +93,7 @@ class AppContext : public QObject {
   NotificationService& notifications() const { return *notifications_; }
   NotificationWsService& notificationSocket() const { return *notificationSocket_; }
   NotificationController& notificationController() const;
+  SessionBackgroundServices& backgroundServices() const;
 
   // Main window: what it serves to the player window over the window channel
   // (preferences, session, encryption session, history).
@@ -123,8 +125,8 @@ class AppContext : public QObject {
   std::unique_ptr<PlaybackMemoryService> playbackMemory_;
   std::unique_ptr<PlaybackExitSyncService> playbackExitSync_;
   std::unique_ptr<CloudSyncService> cloudSync_;
+  std::unique_ptr<CloudSyncTrigger> syncTrigger_;
   std::unique_ptr<NotificationService> notifications_;
-  std::unique_ptr<SyncTrigger> syncTrigger_;
   std::unique_ptr<NotificationWsService> notificationSocket_;
   std::unique_ptr<WindowBackgroundServices> backgroundServices_;
   std::unique_ptr<NotificationController> notificationController_;

@@ -54,4 +54,24 @@ FakeReply FakeReply::cutAfterBytes(qsizetype bytes) const {
   return copy;
 }
 
+FakeReply FakeReply::inPieces(qsizetype size, std::chrono::milliseconds interval) const {
+  FakeReply reply = *this;
+  reply.pieceSize = size;
+  reply.pieceInterval = interval;
+  return reply;
+}
+
+FakeReply FakeReply::withoutLength() const {
+  FakeReply reply = *this;
+  reply.undeclaredLength = true;
+  return reply;
+}
+
+FakeReply FakeReply::repeatedForever() const {
+  FakeReply reply = *this;
+  reply.endless = true;
+  reply.undeclaredLength = true;
+  return reply;
+}
+
 }  // namespace vorn::testing

@@ -24,6 +24,13 @@ struct FakeReply {
   // body). Unlike a connection dropped before the reply, Qt never re-sends a
   // POST that was cut off mid-reply by itself.
   qsizetype cutAfter = -1;
+  // Send the body in pieces of this size, `pieceInterval` apart (0: all at once).
+  qsizetype pieceSize = 0;
+  std::chrono::milliseconds pieceInterval{0};
+  // Send no "Content-Length": the body ends when the connection closes.
+  bool undeclaredLength = false;
+  // Send the body again and again, never ending (implies an undeclared length).
+  bool endless = false;
 
   static FakeReply json(const vorn::Json& value, int status = 200);
   static FakeReply text(const QByteArray& body, int status = 200,
@@ -38,6 +45,9 @@ struct FakeReply {
   FakeReply withDelay(std::chrono::milliseconds wait) const;
   FakeReply withBodyDelay(std::chrono::milliseconds wait) const;
   FakeReply cutAfterBytes(qsizetype bytes) const;
+  FakeReply inPieces(qsizetype size, std::chrono::milliseconds interval) const;
+  FakeReply withoutLength() const;
+  FakeReply repeatedForever() const;
 };
 
 }  // namespace vorn::testing

@@ -23,12 +23,18 @@ WireReply onWire(const RecordedRequest& request, const FakeReply& reply) {
   wire.delay = reply.delay;
   wire.bodyDelay = reply.bodyDelay;
   wire.dropConnection = reply.dropConnection;
+  wire.pieceSize = reply.pieceSize;
+  wire.pieceInterval = reply.pieceInterval;
+  wire.endless = reply.endless;
   if (reply.cutAfter >= 0) {
     wire.cutAfter = reply.cutAfter;
     wire.afterCut = WireReply::AfterCut::close;
   }
   const bool hasBody = WireReply::statusHasBody(reply.status);
-  if (hasBody && !wire.hasHeader("Content-Length")) {
+  if (hasBody && reply.undeclaredLength) {
+    // Without a length the body ends when the connection closes.
+    if (!wire.hasHeader("Connection")) wire.headers.append({QByteArray("Connection"), QByteArray("close")});
+  } else if (hasBody && !wire.hasHeader("Content-Length")) {
     wire.headers.append({"Content-Length", QByteArray::number(reply.body.size())});
   }
   if (hasBody && request.method != "HEAD") wire.body = reply.body;

@@ -256,6 +256,9 @@ void HttpConnection::writeBody(const WireReply& reply, qsizetype offset, bool cl
     // Through the event loop even without a pause, as a real trickle would.
     QTimer::singleShot(reply.pieceInterval, this,
                        [this, reply, next, closeAfter] { writeBody(reply, next, closeAfter); });
+  } else if (next == size && reply.endless && size > 0) {
+    QTimer::singleShot(reply.pieceInterval, this,
+                       [this, reply, closeAfter] { writeBody(reply, 0, closeAfter); });
   } else if (next == size) {
     finishReply(closeAfter);
   } else if (reply.afterCut == WireReply::AfterCut::close) {

@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 #include <deque>
 #include <map>
+#include <tuple>
 
 #include "support/fake_service.h"
 #include "support/service_crypto.h"
@@ -73,6 +74,9 @@ struct SealedTransportPeer::State {
   std::deque<std::pair<Mismatch, std::chrono::milliseconds>> mismatches;
   int corruptReplies = 0;
   bool tokenErrorsSealed = false;
+  bool sealRepliesOnce = false;
+  // By session key, status and inner body.
+  std::map<std::tuple<QByteArray, int, QByteArray>, FakeReply> sealedOnce;
   ServiceTokens tokens;
   QList<Opened> opened;
   int mismatchesAnswered = 0;
@@ -166,6 +170,16 @@ struct SealedTransportPeer::State {
   FakeReply seal(FakeReply inner, const QByteArray& aesKey) {
     if (inner.dropConnection || takePlainMarker(inner)) return inner;
     if (isTokenError(inner) && !tokenErrorsSealed) return inner;
+    if (sealRepliesOnce && corruptReplies == 0) {
+      const auto key = std::make_tuple(aesKey, inner.status, inner.body);
+      auto found = sealedOnce.find(key);
+      if (found == sealedOnce.end()) found = sealedOnce.emplace(key, sealNow(inner, aesKey)).first;
+      return found->second;
+    }
+    return sealNow(inner, aesKey);
+  }
+
+  FakeReply sealNow(const FakeReply& inner, const QByteArray& aesKey) {
     QByteArray sealed = sc::aesGcmSeal(aesKey, inner.body);
     if (corruptReplies > 0) {
       --corruptReplies;
@@ -208,6 +222,11 @@ void SealedTransportPeer::queueKeyMismatch(Mismatch form, std::chrono::milliseco
 void SealedTransportPeer::queueCorruptReplies(int count) { state_->corruptReplies += count; }
 
 void SealedTransportPeer::setTokenErrorsSealed(bool sealed) { state_->tokenErrorsSealed = sealed; }
+
+void SealedTransportPeer::setSealRepliesOnce(bool once) {
+  state_->sealRepliesOnce = once;
+  if (!once) state_->sealedOnce.clear();
+}
 
 ServiceTokens& SealedTransportPeer::tokens() { return state_->tokens; }
 

@@ -74,6 +74,10 @@ class SealedTransportPeer {
   // The next sealed replies carry a bundle whose tag does not verify.
   void queueCorruptReplies(int count);
   void setTokenErrorsSealed(bool sealed);
+  // Seals each distinct reply once per session key and sends that same sealed
+  // form again (the same nonce: for measuring the client's side alone, never
+  // for a real service).
+  void setSealRepliesOnce(bool once);
 
   ServiceTokens& tokens();
 

@@ -29,6 +29,8 @@ struct WireReply {
   // Send only this many body bytes (-1: all), then do `afterCut`.
   qsizetype cutAfter = -1;
   AfterCut afterCut = AfterCut::staySilent;
+  // Start the body over each time it has been sent: it never ends.
+  bool endless = false;
   // Close the connection after `delay` instead of replying (a transport failure).
   bool dropConnection = false;
 

@@ -4,6 +4,7 @@
 #include "platform/core/json.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn::probe {
 
@@ -37,12 +38,11 @@ platform::RequestOptions ProbeRequest::parse(const QString& method, const QStrin
   options.path = queryStart < 0 ? pathAndQuery : pathAndQuery.left(queryStart);
   if (queryStart >= 0) options.query = decodeQuery(QStringView(pathAndQuery).mid(queryStart + 1));
   if (jsonBody) {
-    vorn::Json body =
-        vorn::Json::parse(jsonBody->toStdString(), nullptr, false);
-    if (body.is_discarded()) {
+    std::optional<vorn::Json> body = vorn::tryParseJson(jsonBody->toStdString());
+    if (!body) {
       throw platform::InvalidArgumentError(QStringLiteral("JSON-BODY is not JSON: ") + *jsonBody);
     }
-    options.body = std::move(body);
+    options.body = std::move(*body);
   }
   return options;
 }

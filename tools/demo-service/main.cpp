@@ -10,11 +10,13 @@
 
 #include "demo_content.h"
 #include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/notification_socket_peer.h"
 #include "support/sealed_transport_peer.h"
 #include "support/service_settings.h"
+#include "support/update_routes.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
   parser.addOption(portOption);
   parser.addOption(dataDirOption);
   parser.addOption(settingsOption);
+  QCommandLineOption offerUpdateOption(
+      "offer-update", "Offer version 0.0.9 (code 9) with a demo package at /updates/setup.exe.");
+  parser.addOption(offerUpdateOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -85,6 +90,19 @@ int main(int argc, char** argv) {
                                              : QDir::temp().filePath(QStringLiteral("vorn-demo")));
   } catch (const std::exception& error) {
     return fail(QString::fromUtf8(error.what()));
+  }
+
+  // Update packages, redirect chains, slow bodies and splash images (see UpdateRoutes).
+  vorn::testing::UpdateRoutes updateRoutes(service, {});
+  if (parser.isSet(offerUpdateOption)) {
+    vorn::Json& update = content->router().catalogue().appMeta()["update"];
+    update = vorn::Json::object();
+    update["version"] = "0.0.9";
+    update["version_code"] = 9;
+    update["description"] = "演示更新包";
+    update["download_url"] = service.url("/updates/setup.exe").toStdString();
+    update["file_size_bytes"] = updateRoutes.exe().size();
+    update["is_force_update"] = false;
   }
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {

@@ -10,6 +10,7 @@
 #include "app/utils/config_decryptor.h"
 #include "platform/async/with_timeout.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/cancel_token.h"
 #include "platform/http/plain_http_client.h"
 
@@ -55,10 +56,10 @@ RequestOptions plainGet(const QUrl& url) {
 
 bool isHealthyReply(const HttpResponse& response) {
   if (response.statusCode != 200) return false;
-  const Json body = Json::parse(response.body.toStdString(), nullptr, false);
-  if (!body.is_object()) return false;
-  const auto status = body.find("status");
-  return status != body.end() && status->is_string() &&
+  const std::optional<Json> body = tryParseJson(byteView(response.body));
+  if (!body || !body->is_object()) return false;
+  const auto status = body->find("status");
+  return status != body->end() && status->is_string() &&
          QString::fromStdString(status->get<std::string>())
                  .compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
 }
@@ -259,11 +260,11 @@ QCoro::Task<void> ApiConfig::loadConfigFromRemote(std::shared_ptr<State> state, 
 
   const ConfigDecryptor decryptor(state->sources.configAesKey, state->sources.configAesIv);
   const QString text = decryptor.decrypt(QString::fromUtf8(response.body).trimmed());
-  const Json json = Json::parse(text.toStdString(), nullptr, false);
-  if (!json.is_object()) throw FormatError(QString::fromUtf8("配置格式无效"));
-  if (!json.contains("api_config")) throw FormatError(QString::fromUtf8("配置缺少API配置"));
+  const std::optional<Json> json = tryParseJson(text.toStdString());
+  if (!json || !json->is_object()) throw FormatError(QString::fromUtf8("配置格式无效"));
+  if (!json->contains("api_config")) throw FormatError(QString::fromUtf8("配置缺少API配置"));
 
-  VersionConfig document = VersionConfig::fromJson(json);
+  VersionConfig document = VersionConfig::fromJson(*json);
   state->requireCurrent(generation);
   state->document = std::move(document);
   const ApiConfigModel& model = state->document->apiConfig;

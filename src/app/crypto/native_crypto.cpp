@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
 namespace {
@@ -146,7 +147,7 @@ bool NativeCrypto::storeExchangeResult(const QString& answer, const QString& tem
 
 bool NativeCrypto::openAndInstall(const QString& answer, const QString& tempKey) {
   const QByteArray plaintext = aesGcmDecrypt(lenientBase64Decode(tempKey), answer);
-  const Json opened = Json::parse(plaintext.toStdString());
+  const Json opened = parseJson(byteView(plaintext));
   if (!opened.is_object()) throw FormatError("answer is not a JSON object");
   const QByteArray aesKey = answerKey(opened, "aes_key");
   const QByteArray hmacKey = answerKey(opened, "hmac_key");

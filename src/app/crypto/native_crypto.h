@@ -87,6 +87,9 @@ class NativeCrypto {
   static QByteArray aesGcmSeal(const QByteArray& key, const QByteArray& nonce,
                                const QByteArray& plaintext);
   static QByteArray aesGcmOpen(const QByteArray& key, const QByteArray& sealed);
+  // aesGcmOpen() without a copy: `sealed` becomes the plaintext when the tag verifies (and is
+  // left garbled when it does not).
+  static void aesGcmOpenInPlace(const QByteArray& key, QByteArray& sealed);
   // Standard Base64 of the sealed form, with a fresh nonce.
   static QString aesGcmEncrypt(const QByteArray& key, const QByteArray& plaintext);
   // Opens the Base64 (either alphabet, padding optional) sealed form.
@@ -94,6 +97,8 @@ class NativeCrypto {
   // Trims, maps "-" to "+" and "_" to "/", pads with "=", decodes standard
   // Base64; fails with FormatError "Invalid Base64 text".
   static QByteArray lenientBase64Decode(const QString& text);
+  // The same for Base64 held as bytes (UTF-8), without the detour through UTF-16.
+  static QByteArray lenientBase64Decode(QByteArrayView text);
 
  private:
   struct Session {

@@ -4,7 +4,12 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include <QByteArrayView>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/crypto/native_crypto.h"
 #include "platform/core/errors.h"
@@ -41,6 +46,63 @@ void requireAesKey(const QByteArray& key) {
   if (key.size() != NativeCrypto::kKeySize) {
     throw InvalidArgumentError("AES key must be 32 bytes");
   }
+}
+
+// The value of each Base64 digit of either alphabet; 0xFF for anything else.
+constexpr std::array<unsigned char, 256> base64Digits() {
+  std::array<unsigned char, 256> digits{};
+  for (auto& digit : digits) digit = 0xFF;
+  constexpr std::string_view kStandard =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t index = 0; index < kStandard.size(); ++index) {
+    digits[static_cast<unsigned char>(kStandard[index])] = static_cast<unsigned char>(index);
+  }
+  digits['-'] = 62;
+  digits['_'] = 63;
+  return digits;
+}
+
+// Base64 of either alphabet (mixed too), trimmed already. Padding is
+// optional: the text counts as padded with "=" to a multiple of four, and one
+// or two "=" may close it, nothing else; leftover bits are dropped. None when
+// it is not Base64.
+std::optional<QByteArray> decodeLenientBase64(QByteArrayView text) {
+  static constexpr std::array<unsigned char, 256> kDigits = base64Digits();
+  const qsizetype padded = (text.size() + 3) / 4 * 4;
+  qsizetype digits = text.size();
+  while (digits > 0 && text[digits - 1] == '=') --digits;
+  if (padded - digits > 2) return std::nullopt;
+
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  QByteArray out(digits * 6 / 8, Qt::Uninitialized);
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char invalid = 0;
+  qsizetype at = 0;
+  // Whole groups without a branch per digit; an invalid digit (0xFF) sets the high bit.
+  for (; at + 4 <= digits; at += 4) {
+    const unsigned char a = kDigits[in[at]], b = kDigits[in[at + 1]], c = kDigits[in[at + 2]],
+                        d = kDigits[in[at + 3]];
+    invalid |= a | b | c | d;
+    const std::uint32_t group = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) |
+                                (std::uint32_t{c} << 6) | std::uint32_t{d};
+    *to++ = static_cast<unsigned char>(group >> 16);
+    *to++ = static_cast<unsigned char>(group >> 8);
+    *to++ = static_cast<unsigned char>(group);
+  }
+  std::uint32_t rest = 0;
+  const qsizetype restDigits = digits - at;
+  for (; at < digits; ++at) {
+    invalid |= kDigits[in[at]];
+    rest = (rest << 6) | (kDigits[in[at]] & 0x3F);
+  }
+  if (restDigits == 2) {
+    *to++ = static_cast<unsigned char>(rest >> 4);
+  } else if (restDigits == 3) {
+    *to++ = static_cast<unsigned char>(rest >> 10);
+    *to++ = static_cast<unsigned char>(rest >> 2);
+  }
+  if ((invalid & 0x80) != 0) return std::nullopt;
+  return out;
 }
 
 QByteArray digest(const EVP_MD* algorithm, const QByteArray& data) {
@@ -146,29 +208,37 @@ QByteArray NativeCrypto::aesGcmSeal(const QByteArray& key, const QByteArray& non
 }
 
 QByteArray NativeCrypto::aesGcmOpen(const QByteArray& key, const QByteArray& sealed) {
+  QByteArray plaintext = sealed;
+  aesGcmOpenInPlace(key, plaintext);
+  return plaintext;
+}
+
+void NativeCrypto::aesGcmOpenInPlace(const QByteArray& key, QByteArray& sealed) {
   requireAesKey(key);
   if (sealed.size() < kGcmNonceSize + kGcmTagSize + 1) {
     throw FormatError("AES ciphertext too short");
   }
-  const QByteArray nonce = sealed.left(kGcmNonceSize);
-  const QByteArray cipher = sealed.mid(kGcmNonceSize, sealed.size() - kGcmNonceSize - kGcmTagSize);
-  QByteArray tag = sealed.right(kGcmTagSize);
+  const int cipherSize = static_cast<int>(sealed.size()) - kGcmNonceSize - kGcmTagSize;
+  unsigned char* nonce = bytes(sealed);
+  // OpenSSL decrypts in place when input and output are the same bytes (not merely
+  // overlapping), so the plaintext replaces the ciphertext and moves to the front afterwards.
+  unsigned char* cipher = nonce + kGcmNonceSize;
+  unsigned char* tag = cipher + cipherSize;
   CipherContext context = newCipherContext();
-  QByteArray out(cipher.size() + kGcmTagSize, Qt::Uninitialized);
   int written = 0;
   int last = 0;
   if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) != 1 ||
-      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-      EVP_DecryptUpdate(context.get(), bytes(out), &written, bytes(cipher), cipher.size()) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, bytes(tag)) != 1) {
+      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, tag) != 1 ||
+      EVP_DecryptUpdate(context.get(), cipher, &written, cipher, cipherSize) != 1) {
     throw Error("AES-GCM set-up failed");
   }
-  if (EVP_DecryptFinal_ex(context.get(), bytes(out) + written, &last) != 1) {
+  if (EVP_DecryptFinal_ex(context.get(), cipher + written, &last) != 1) {
     throw FormatError("AES-GCM authentication failed");
   }
-  out.resize(written + last);
-  return out;
+  sealed.remove(0, kGcmNonceSize);
+  sealed.truncate(written + last);
 }
 
 QString NativeCrypto::aesGcmEncrypt(const QByteArray& key, const QByteArray& plaintext) {
@@ -180,15 +250,24 @@ QByteArray NativeCrypto::aesGcmDecrypt(const QByteArray& key, const QString& tex
   return aesGcmOpen(key, lenientBase64Decode(text));
 }
 
+QByteArray NativeCrypto::lenientBase64Decode(QByteArrayView text) {
+  if (std::optional<QByteArray> decoded = decodeLenientBase64(text.trimmed())) {
+    return std::move(*decoded);
+  }
+  // Whitespace beyond ASCII's is trimmed by the text form only.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return lenientBase64Decode(QString::fromUtf8(text.data(), text.size()));
+    }
+  }
+  throw FormatError("Invalid Base64 text");
+}
+
 QByteArray NativeCrypto::lenientBase64Decode(const QString& text) {
-  QString normalized = text.trimmed();
-  normalized.replace(QLatin1Char('-'), QLatin1Char('+'))
-      .replace(QLatin1Char('_'), QLatin1Char('/'));
-  while (normalized.size() % 4 != 0) normalized += QLatin1Char('=');
-  const auto decoded = QByteArray::fromBase64Encoding(normalized.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  // Characters outside Latin-1 become "?", which is not Base64 either.
+  std::optional<QByteArray> decoded = decodeLenientBase64(text.trimmed().toLatin1());
   if (!decoded) throw FormatError("Invalid Base64 text");
-  return decoded.decoded;
+  return std::move(*decoded);
 }
 
 }  // namespace vorn

@@ -1,13 +1,10 @@
 #include "app/crypto/sealed_message.h"
 
-#include <QStringDecoder>
-
 #include "app/crypto/native_crypto.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
-
-using Json = vorn::Json;
 
 namespace {
 
@@ -22,12 +19,65 @@ QByteArray decodeKey(const QString& text) {
   return key;
 }
 
-QString strictUtf8(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw platform::FormatError("the sealed reply is not UTF-8 text");
-  return text;
+void requireUtf8(const QByteArray& plaintext) {
+  if (!plaintext.isValidUtf8()) throw platform::FormatError("the sealed reply is not UTF-8 text");
 }
+
+// Base64 decoded into a buffer of its own, then decrypted in that buffer.
+QByteArray decrypt(QByteArrayView bundle, const QString& aesKey) {
+  const QByteArray key = decodeKey(aesKey);
+  QByteArray plaintext = NativeCrypto::lenientBase64Decode(bundle);
+  NativeCrypto::aesGcmOpenInPlace(key, plaintext);
+  return plaintext;
+}
+
+// A cursor over the outer body for readBundleBody.
+class BundleBodyReader {
+ public:
+  explicit BundleBodyReader(QByteArrayView body) : body_(body) {}
+
+  bool take(QByteArrayView expected) {
+    skipWhitespace();
+    if (!body_.sliced(position_).startsWith(expected)) return false;
+    position_ += expected.size();
+    return true;
+  }
+
+  // A JSON text of printable ASCII without escapes, read up to its closing
+  // quote; none for anything else, which the general parse then decides on.
+  std::optional<QByteArrayView> plainText() {
+    if (!take("\"")) return std::nullopt;
+    const qsizetype end = body_.indexOf('"', position_);
+    if (end < 0) return std::nullopt;
+    const QByteArrayView text = body_.sliced(position_, end - position_);
+    // Without an early exit, so that the compiler can check many bytes at once.
+    bool outsidePlainAscii = false;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      outsidePlainAscii |= byte < 0x20 || byte > 0x7E || byte == '\\';
+    }
+    if (outsidePlainAscii) return std::nullopt;
+    position_ = end + 1;
+    return text;
+  }
+
+  bool atEnd() {
+    skipWhitespace();
+    return position_ == body_.size();
+  }
+
+ private:
+  void skipWhitespace() {
+    while (position_ < body_.size()) {
+      const char c = body_[position_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++position_;
+    }
+  }
+
+  QByteArrayView body_;
+  qsizetype position_ = 0;
+};
 
 }  // namespace
 
@@ -35,51 +85,64 @@ EncryptedPayload SealedMessage::seal(const SessionKeySnapshot& keys, const QByte
                                      qint64 nowMs) {
   const QByteArray aesKey = decodeKey(keys.aesKey);
   const QByteArray hmacKey = decodeKey(keys.hmacKey);
-  const QByteArray bundle =
-      NativeCrypto::aesGcmSeal(aesKey, NativeCrypto::randomBytes(kNonceSize), plaintext)
-          .toBase64();
+  QByteArray bundle =
+      NativeCrypto::aesGcmSeal(aesKey, NativeCrypto::randomBytes(kNonceSize), plaintext).toBase64();
   const QByteArray time = QByteArray::number(nowMs);
   const QByteArray trace = NativeCrypto::randomBytes(kTraceSize).toHex();
-  // The signed text is c + t + n, all ASCII: built once as bytes, since a
-  // large body would otherwise be copied through UTF-16 and back.
+  // The signed text is c + t + n, all ASCII, built as bytes.
   QByteArray signedText;
   signedText.reserve(bundle.size() + time.size() + trace.size());
   signedText.append(bundle).append(time).append(trace);
 
   EncryptedPayload payload;
   payload.s = QString::fromLatin1(NativeCrypto::hmacSha256(hmacKey, signedText).toHex());
-  payload.c = QString::fromLatin1(bundle);
+  payload.c = std::move(bundle);
   payload.t = QString::fromLatin1(time);
   payload.n = QString::fromLatin1(trace);
   payload.keys = keys;
   return payload;
 }
 
-QByteArray SealedMessage::open(const QString& bundle, const QString& aesKey) {
-  QByteArray plaintext = NativeCrypto::aesGcmDecrypt(decodeKey(aesKey), bundle);
-  strictUtf8(plaintext);
+QByteArray SealedMessage::open(QByteArrayView bundle, const QString& aesKey) {
+  QByteArray plaintext = decrypt(bundle, aesKey);
+  requireUtf8(plaintext);
   return plaintext;
 }
 
-OpenedReply SealedMessage::openReply(const QString& bundle, const QString& aesKey,
+OpenedReply SealedMessage::openReply(QByteArrayView bundle, const QString& aesKey,
                                      platform::ResponseType type) {
   OpenedReply reply;
-  reply.plaintext = open(bundle, aesKey);
+  reply.plaintext = decrypt(bundle, aesKey);
   switch (type) {
     case platform::ResponseType::bytes:
+      requireUtf8(reply.plaintext);
       break;
     case platform::ResponseType::text:
+      requireUtf8(reply.plaintext);
       reply.data = reply.plaintext.toStdString();
       break;
     case platform::ResponseType::json:
+      // The parse accepts UTF-8 only, so a reply that parses needs no check of its own.
       if (reply.plaintext.isEmpty()) break;
-      reply.data = Json::parse(reply.plaintext.begin(), reply.plaintext.end(), nullptr, false);
-      if (reply.data.is_discarded()) {
+      if (std::optional<Json> data = tryParseJson(byteView(reply.plaintext))) {
+        reply.data = std::move(*data);
+      } else {
+        requireUtf8(reply.plaintext);
         throw platform::FormatError("the opened reply is not JSON");
       }
       break;
   }
   return reply;
+}
+
+std::optional<vorn::Json> SealedMessage::readBundleBody(const QByteArray& body) {
+  BundleBodyReader reader(body);
+  if (!reader.take("{") || !reader.take("\"bundle\"") || !reader.take(":")) return std::nullopt;
+  const std::optional<QByteArrayView> bundle = reader.plainText();
+  if (!bundle || !reader.take("}") || !reader.atEnd()) return std::nullopt;
+  vorn::Json read = vorn::Json::object();
+  read["bundle"] = std::string(bundle->data(), static_cast<std::size_t>(bundle->size()));
+  return read;
 }
 
 }  // namespace vorn

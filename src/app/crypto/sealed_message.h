@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include "platform/core/json.h"
+#include <optional>
 
 #include "app/crypto/session_key_snapshot.h"
+#include "platform/core/json.h"
 #include "platform/http/request_options.h"
 
 namespace vorn {
 
 // A sealed request body and its signature.
 struct EncryptedPayload {
-  QString c;                // Base64 of nonce ‖ AES-256-GCM ciphertext ‖ tag
+  QByteArray c;             // Base64 of nonce ‖ AES-256-GCM ciphertext ‖ tag
   QString s;                // lower-case hex HMAC-SHA256 of c + t + n under the HMAC key
   QString n;                // 16 random bytes as 32 lower-case hex digits
   QString t;                // milliseconds since 1970, decimal
@@ -27,7 +29,7 @@ struct OpenedReply {
 };
 
 // The cryptography of the sealed transport. Pure functions of their
-// arguments, safe on a worker: the sealing stage runs each of them there.
+// arguments, safe on a worker.
 class SealedMessage {
  public:
   // Seals `plaintext` under the snapshot's keys at `nowMs`. Fails with
@@ -35,15 +37,22 @@ class SealedMessage {
   // random source's failure.
   static EncryptedPayload seal(const SessionKeySnapshot& keys, const QByteArray& plaintext,
                                qint64 nowMs);
-  // Opens a sealed reply: Base64 (either alphabet, padding optional) of
-  // nonce ‖ ciphertext ‖ tag under the snapshot's AES key, strict UTF-8. Fails
-  // with FormatError when the bundle is too short, its tag does not verify or
-  // its text is not UTF-8.
-  static QByteArray open(const QString& bundle, const QString& aesKey);
+  // Opens a sealed reply: `bundle` is Base64 (either alphabet, padding
+  // optional, as UTF-8 bytes) of nonce ‖ ciphertext ‖ tag under the
+  // snapshot's AES key; the plaintext must be UTF-8. Fails with FormatError
+  // when the bundle is too short, its tag does not verify or its text is not
+  // UTF-8.
+  static QByteArray open(QByteArrayView bundle, const QString& aesKey);
   // open(), then the plaintext as the response type gives it; a JSON reply
   // that does not parse fails with FormatError.
-  static OpenedReply openReply(const QString& bundle, const QString& aesKey,
+  static OpenedReply openReply(QByteArrayView bundle, const QString& aesKey,
                                platform::ResponseType type);
+  // The outer body of a sealed reply, {"bundle": "<Base64>"}, read without
+  // the general JSON parse, whose cost grows with every byte of the bundle.
+  // Only that exact form is read (whitespace allowed, the text printable
+  // ASCII without escapes), giving what the parse would; anything else gives
+  // none.
+  static std::optional<vorn::Json> readBundleBody(const QByteArray& body);
 };
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include "app/config/api_config.h"
 #include "app/crypto/native_crypto.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 
 namespace vorn {
@@ -64,12 +65,27 @@ QString ApiDecryptor::decrypt(const QString& text, const Json& security) {
     throw StateError(QStringLiteral("API 业务数据解密参数不完整"));
   }
   const int iterations = readIterations(member(security, "iterations"));
+  if (iterations > kMaxIterations) {
+    throw StateError(QStringLiteral("API 业务数据解密迭代次数超过上限 %1").arg(kMaxIterations));
+  }
   const QByteArray password = seed.toUtf8();
   const QByteArray key =
       NativeCrypto::pbkdf2HmacSha256(password, salt.toUtf8(), iterations, kKeySize);
   const QByteArray iv = NativeCrypto::pbkdf2HmacSha256(
       password, (salt + QStringLiteral("_iv")).toUtf8(), iterations, kIvSize);
   return QString::fromUtf8(NativeCrypto::aesCbcDecrypt(key, iv, base64Body(text)));
+}
+
+QCoro::Task<QString> ApiDecryptor::decryptOnWorker(QString text) const {
+  return decryptOnWorker(std::move(text), config_.security().value_or(defaults()));
+}
+
+QCoro::Task<QString> ApiDecryptor::decryptOnWorker(QString text, Json security) {
+  const auto decrypting = [text = std::move(text), security = std::move(security)] {
+    return decrypt(text, security);
+  };
+  QCoro::Task<QString> running = platform::runOnWorker(decrypting);
+  co_return co_await running;
 }
 
 int ApiDecryptor::readIterations(const Json* value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include "platform/core/json.h"
 
@@ -16,16 +18,26 @@ class ApiConfig;
 class ApiDecryptor {
  public:
   static constexpr int kDefaultIterations = 5000;
+  // The count comes from the remote document; a larger one is refused rather
+  // than letting it hold a thread for minutes.
+  static constexpr int kMaxIterations = 10'000'000;
 
   ApiDecryptor(const ApiConfig& config, QString defaultSeed, QString defaultSalt);
 
   // Fails with StateError "API 业务数据解密未启用" when "enabled" is false,
-  // "API 业务数据解密参数不完整" when the seed or salt is missing or empty, and
-  // with the primitives' errors for a count below 1, bad Base64 or bad padding.
+  // "API 业务数据解密参数不完整" when the seed or salt is missing or empty,
+  // "API 业务数据解密迭代次数超过上限 10000000" for a count above
+  // kMaxIterations, and with the primitives' errors for a count below 1, bad
+  // Base64 or bad padding. Blocks for the key derivation: on the event loop,
+  // use decryptOnWorker.
   QString decrypt(const QString& text) const;
+  // The same with the derivation and the decryption on a worker; the settings
+  // are read when called.
+  QCoro::Task<QString> decryptOnWorker(QString text) const;
 
   // The same with explicit settings (a string-keyed map).
   static QString decrypt(const QString& text, const vorn::Json& security);
+  static QCoro::Task<QString> decryptOnWorker(QString text, vorn::Json security);
   vorn::Json defaults() const;
   // An integer above 0 as it is; anything else written as text and parsed as
   // a whole decimal integer; 5000 when that fails. Absent reads as "".

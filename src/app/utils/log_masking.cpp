@@ -35,9 +35,13 @@ const QString kRedacted = QStringLiteral("[REDACTED]");
 // Each rule is compiled once per thread that masks (the windows' event loop;
 // tests also write from a second thread).
 
+// The token runs over the characters of Base64 and JWTs. An "=" is taken
+// wherever it stands: stopping at one that is not at the end would leave the
+// rest of the credential ("Bearer password=hunter2") in the line.
 const Replacement& bearerToken() {
-  thread_local const Replacement rule{caseless("Bearer[" VORN_SPACE_CHARS "]+[A-Za-z0-9._~+/-]+=*"),
-                                      QStringLiteral("Bearer [REDACTED]")};
+  thread_local const Replacement rule{
+      caseless("Bearer[" VORN_SPACE_CHARS "]+[A-Za-z0-9._~+/-][A-Za-z0-9._~+/=-]*"),
+      QStringLiteral("Bearer [REDACTED]")};
   return rule;
 }
 

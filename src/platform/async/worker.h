@@ -5,10 +5,14 @@
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "platform/async/delay.h"
 
 namespace vorn::platform {
 
@@ -35,6 +39,36 @@ QCoro::Task<R> runOnWorker(Function function) {
   Outcome outcome = co_await future;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   if constexpr (!std::is_void_v<R>) co_return std::get<0>(std::move(outcome));
+}
+
+// Runs a pure function on the calling thread, then resumes the awaiting
+// coroutine from the event loop as runOnWorker() does, so that what the caller
+// sees happen in between keeps its order: for work that costs less than the
+// hop to another thread. An exception of the function is rethrown there too.
+template <class Function, class R = std::invoke_result_t<std::decay_t<Function>&>>
+QCoro::Task<R> runHere(Function function) {
+  std::optional<std::conditional_t<std::is_void_v<R>, std::monostate, R>> value;
+  std::exception_ptr failure;
+  try {
+    if constexpr (std::is_void_v<R>) {
+      function();
+      value.emplace();
+    } else {
+      value.emplace(function());
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await delay(std::chrono::milliseconds(0));
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<R>) co_return std::move(*value);
+}
+
+// runOnWorker() when `onWorker`, else runHere().
+template <class Function, class R = std::invoke_result_t<std::decay_t<Function>&>>
+QCoro::Task<R> runHereOrOnWorker(bool onWorker, Function function) {
+  if (onWorker) co_return co_await runOnWorker(std::move(function));
+  co_return co_await runHere(std::move(function));
 }
 
 }  // namespace vorn::platform

@@ -3,3 +3,4 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/json_fwd.h"
+#include "platform/core/json_object_map.h"

@@ -69,6 +69,15 @@ QCoro::Task<std::optional<T>> unlessCancelled(QCoro::Task<T> task,
   co_return std::move(race->value);
 }
 
+// Stages take what they are handed by value and it is moved to them, since a reply's body and
+// data can be large. A stage that loses the race against the cancel token keeps what it was
+// given, so the cancellation is made from a copy of the request, taken only when there is a
+// token to race against.
+std::optional<RequestOptions> copyWhenCancellable(const RequestOptions& options) {
+  if (!options.cancelToken) return std::nullopt;
+  return options;
+}
+
 QCoro::Task<HttpResponse> transport(QPointer<QNetworkAccessManager> manager,
                                     RequestOptions options) {
   HttpTransfer transfer(manager, std::move(options));
@@ -112,9 +121,11 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
       failure = HttpError::cancelled(options);
       break;
     }
-    auto outcome = co_await unlessCancelled(stage->onRequest(options), stage, options.cancelToken);
+    const std::optional<CancelToken> token = options.cancelToken;
+    std::optional<RequestOptions> beforeStage = copyWhenCancellable(options);
+    auto outcome = co_await unlessCancelled(stage->onRequest(std::move(options)), stage, token);
     if (!outcome) {
-      failure = HttpError::cancelled(options);
+      failure = HttpError::cancelled(std::move(*beforeStage));
       break;
     }
     switch (outcome->action()) {
@@ -139,14 +150,16 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
 
   if (response) {
     for (const auto& stage : stages) {
-      const auto& token = response->requestOptions.cancelToken;
+      const std::optional<CancelToken> token = response->requestOptions.cancelToken;
       if (token && token->isCancelled()) {
         failure = HttpError::cancelled(response->requestOptions);
         break;
       }
-      auto outcome = co_await unlessCancelled(stage->onResponse(*response), stage, token);
+      std::optional<RequestOptions> beforeStage = copyWhenCancellable(response->requestOptions);
+      auto outcome =
+          co_await unlessCancelled(stage->onResponse(std::move(*response)), stage, token);
       if (!outcome) {
-        failure = HttpError::cancelled(response->requestOptions);
+        failure = HttpError::cancelled(std::move(*beforeStage));
         break;
       }
       switch (outcome->action()) {
@@ -164,15 +177,17 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
 
   for (const auto& stage : stages) {
     std::optional<ErrorOutcome> outcome;
+    std::optional<RequestOptions> beforeStage;
     if (failure->kind() == HttpError::Kind::cancel) {
       // Already a cancellation: nothing left to race against.
-      outcome = co_await stage->onError(*failure);
+      outcome = co_await stage->onError(std::move(*failure));
     } else {
-      outcome = co_await unlessCancelled(stage->onError(*failure), stage,
-                                         failure->requestOptions().cancelToken);
+      const std::optional<CancelToken> token = failure->requestOptions().cancelToken;
+      beforeStage = copyWhenCancellable(failure->requestOptions());
+      outcome = co_await unlessCancelled(stage->onError(std::move(*failure)), stage, token);
     }
     if (!outcome) {
-      failure = HttpError::cancelled(failure->requestOptions());
+      failure = HttpError::cancelled(std::move(*beforeStage));
       continue;
     }
     switch (outcome->action()) {

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "platform/core/json_parse.h"
 #include "platform/http/response_too_large_error.h"
 
 namespace vorn::platform {
@@ -12,6 +13,8 @@ namespace vorn::platform {
 namespace {
 
 using Kind = HttpError::Kind;
+
+constexpr qint64 kLargestReservedBody = 64LL * 1024 * 1024;
 
 // Qt reports some HTTP statuses as reply errors too; those replies are still replies, and the
 // status test decides about them.
@@ -61,19 +64,29 @@ EncodedBody encodeBody(const RequestBody& body) {
   return {};
 }
 
-vorn::Json decodeData(const QByteArray& body, ResponseType type) {
-  switch (type) {
+// The body as UTF-8 text, malformed sequences replaced by U+FFFD. Valid text (nearly always) is
+// taken as it is, without the round trip through UTF-16.
+std::string utf8Text(const QByteArray& body) {
+  if (body.isValidUtf8()) return body.toStdString();
+  return QString::fromUtf8(body).toStdString();
+}
+
+vorn::Json decodeData(const QByteArray& body, const RequestOptions& options) {
+  switch (options.responseType) {
     case ResponseType::bytes:
       return nullptr;
     case ResponseType::text:
-      return QString::fromUtf8(body).toStdString();
+      return utf8Text(body);
     case ResponseType::json:
       break;
   }
   if (body.isEmpty()) return nullptr;
-  auto parsed = vorn::Json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded()) return QString::fromUtf8(body).toStdString();
-  return parsed;
+  if (options.jsonShortcut) {
+    if (std::optional<vorn::Json> read = options.jsonShortcut(body)) return std::move(*read);
+  }
+  std::optional<vorn::Json> parsed = vorn::tryParseJson(vorn::byteView(body));
+  if (!parsed) return utf8Text(body);
+  return std::move(*parsed);
 }
 
 qint64 milliseconds(std::optional<std::chrono::milliseconds> limit) {
@@ -102,10 +115,13 @@ QCoro::Task<HttpResponse> HttpTransfer::run() {
   start();
   co_await SettledAwaiter{this};
   if (error_) std::rethrow_exception(error_);
-  if (options_.validateStatus && !options_.validateStatus(response_->statusCode)) {
+  // The reply holds the request now.
+  const RequestOptions& options = response_->requestOptions;
+  if (options.validateStatus && !options.validateStatus(response_->statusCode)) {
     const QString message =
         QStringLiteral("The server answered with status %1").arg(response_->statusCode);
-    throw HttpError(Kind::badResponse, options_, message, std::move(response_));
+    RequestOptions request = options;
+    throw HttpError(Kind::badResponse, std::move(request), message, std::move(response_));
   }
   co_return std::move(*response_);
 }
@@ -249,6 +265,11 @@ void HttpTransfer::onMetaDataChanged() {
   }
   const int code = status.toInt();
   streaming_ = sink_ != nullptr && code >= 200 && code <= 299;
+  // The body grows to its declared length in one allocation instead of by repeated copies; a
+  // length that is not believable reserves nothing.
+  if (!streaming_ && declaredLength_ > 0 && declaredLength_ <= kLargestReservedBody) {
+    body_.reserve(declaredLength_);
+  }
   if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
 }
 
@@ -303,9 +324,9 @@ HttpResponse HttpTransfer::buildResponse() {
   for (const auto& [name, value] : reply_->rawHeaderPairs()) {
     response.headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
   }
-  response.data = decodeData(body_, options_.responseType);
+  response.data = decodeData(body_, options_);
   response.body = std::move(body_);
-  response.requestOptions = options_;
+  response.requestOptions = std::move(options_);
   response.redirected = redirects_ > 0;
   response.url = reply_->url();
   return response;

@@ -22,6 +22,23 @@ bool hasLineBreakOrNul(const QString& text) {
 
 [[noreturn]] void unsupported() { throw InvalidArgumentError(kUnsupportedAddressError); }
 
+// Characters that are not allowed anywhere in an address but that signed CDN
+// addresses carry: they go to the engine percent-encoded, everything else as
+// it stands (a signature may cover the exact bytes).
+QString encodeDisallowed(const QString& address) {
+  static const QString disallowed = QStringLiteral("\"<>^`{|}");
+  QString encoded;
+  encoded.reserve(address.size());
+  for (QChar c : address) {
+    if (disallowed.contains(c)) {
+      encoded += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
 // A local path; UNC-style "//" paths would reach network shares.
 QString checkedLocalPath(const QString& path) {
   if (!QDir::isAbsolutePath(path) || path.startsWith(QStringLiteral("//")) ||
@@ -39,11 +56,13 @@ QString engineMediaAddress(const QString& address) {
   if (separator > 0) {
     const QString scheme = address.left(separator).toLower();
     if (scheme == u"http" || scheme == u"https") {
-      // The address goes on the request line as it stands: no spaces or
-      // control characters, and it must name a host.
-      const QUrl url(address, QUrl::StrictMode);
-      if (hasControlOrSpace(address) || !url.isValid() || url.host().isEmpty()) unsupported();
-      return address;
+      // The address goes on the request line: no spaces or control
+      // characters, and it must name a host.
+      if (hasControlOrSpace(address)) unsupported();
+      const QString encoded = encodeDisallowed(address);
+      const QUrl url(encoded, QUrl::StrictMode);
+      if (!url.isValid() || url.host().isEmpty()) unsupported();
+      return encoded;
     }
     if (scheme == u"file") {
       const QUrl url(address);
@@ -71,8 +90,12 @@ QStringList engineHeaderFields(const QMap<QString, QString>& headers) {
 QString maskAddresses(const QString& text) {
   static const QRegularExpression address(
       QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>]+)"));
+  // A query after a path without its address, as on a request line
+  // ("GET /v.mp4?sig=... HTTP/1.1"): signed queries are credentials.
+  static const QRegularExpression query(QStringLiteral(R"((?<=\S)\?[^\s"'<>]+)"));
   QString masked = text;
   masked.replace(address, QStringLiteral("[REDACTED_URL]"));
+  masked.replace(query, QStringLiteral("?[REDACTED]"));
   return masked;
 }
 

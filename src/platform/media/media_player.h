@@ -27,6 +27,9 @@ class MediaPlayer : public QObject {
 
  public:
   static constexpr const char* kReleasedError = "media player released";
+  // Reported when a loaded media reaches its end of file short of its
+  // duration: the stream broke off.
+  static constexpr const char* kStreamBrokenError = "media stream broke off";
 
   using QObject::QObject;
   ~MediaPlayer() override;
@@ -76,6 +79,11 @@ class MediaPlayer : public QObject {
   void tracksChanged(const vorn::platform::MediaTracks& tracks);
   void widthChanged(std::optional<int> width);
   void heightChanged(std::optional<int> height);
+  // A media that had loaded failed afterwards: it broke off before its end
+  // (kStreamBrokenError) or the engine ended it with an error ("media
+  // playback failed: ..."). At most once per media; the open's own failures
+  // go to the open.
+  void errorOccurred(const QString& message);
   // Once, when release() starts; nothing is reported after it.
   void released();
 };

@@ -1,6 +1,7 @@
 #include "platform/media/video_surface.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -8,6 +9,11 @@ namespace vorn::platform {
 
 bool VideoSurface::isSupported() {
   static const bool supported = [] {
+    // These platforms compose no OpenGL widgets into their windows, even where
+    // they can make a GL context (offscreen does, through GLX, when DISPLAY
+    // is set).
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") return false;
     QOpenGLContext probe;
     return probe.create();
   }();

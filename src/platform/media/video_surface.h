@@ -21,8 +21,8 @@ class VideoSurface : public QOpenGLWidget {
   explicit VideoSurface(QWidget* parent = nullptr);
   ~VideoSurface() override;
 
-  // Whether the platform can draw OpenGL widgets at all (not so on the
-  // offscreen platform that headless tests use).
+  // Whether the platform can draw OpenGL widgets at all: not so on the
+  // offscreen platform that headless tests use, with or without a display.
   static bool isSupported();
 
   void setController(VideoController* controller);

@@ -68,7 +68,42 @@ void syncFolder(const QByteArray& folder) {
 
 #endif
 
+// The suffix that replaceFileAtomically adds to the target's name: mkostemp's
+// six letters or digits on POSIX systems.
+bool isReplacementSuffix(QStringView suffix) {
+  constexpr QStringView kPrefix = u".tmp-";
+  if (suffix.size() != kPrefix.size() + 6 || !suffix.startsWith(kPrefix)) return false;
+  for (const QChar c : suffix.mid(kPrefix.size())) {
+    const char16_t u = c.unicode();
+    const bool alphanumeric =
+        (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void removeLeftoverReplacements(const QString& path) {
+  const QFileInfo target(path);
+  const QString name = target.fileName();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(fileSystemPath(target.absolutePath()), error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::error_code statusError;
+    if (!std::filesystem::is_regular_file(entries->symlink_status(statusError))) continue;
+#ifdef Q_OS_WIN
+    const QString entryName = QString::fromStdWString(entries->path().filename().wstring());
+#else
+    const QString entryName = QFile::decodeName(entries->path().filename().c_str());
+#endif
+    if (entryName.startsWith(name) &&
+        isReplacementSuffix(QStringView(entryName).mid(name.size()))) {
+      std::error_code removeError;
+      std::filesystem::remove(entries->path(), removeError);
+    }
+  }
+}
 
 void createParentFolder(const QString& filePath) {
   const QString folder = QFileInfo(filePath).absolutePath();

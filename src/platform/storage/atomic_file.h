@@ -17,6 +17,13 @@ void createParentFolder(const QString& filePath);
 // the temporary file is removed and path is untouched.
 void replaceFileAtomically(const QString& path, QByteArrayView bytes);
 
+// Removes what replaceFileAtomically(path, …) calls that were killed between
+// creating their temporary file and renaming it left beside path: plain files
+// named "<file name>.tmp-" and six letters or digits. Nothing else is touched,
+// and failures are ignored. Call it only while no replacement of path runs
+// (at start-up), or it would take a running one's temporary file away.
+void removeLeftoverReplacements(const QString& path);
+
 // Renames from to to; fails instead of replacing an existing file at to.
 void renameWithoutReplacing(const QString& from, const QString& to);
 

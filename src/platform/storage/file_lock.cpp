@@ -179,19 +179,33 @@ QString timeoutText(const QString& path, const FileLockTimeLimit& limit) {
       .arg(path);
 }
 
-}  // namespace
-
-QCoro::Task<FileLockGuard> FileLock::acquire(QString path,
-                                             std::optional<FileLockTimeLimit> timeLimit) {
+// Opens the lock file (and its folder) and makes one non-blocking attempt.
+// Gives the open handle and whether it holds the lock; fails with Error.
+std::pair<Handle, bool> openAndTryLock(const QString& path) {
   createParentFolder(path);
   const Handle handle = openLockFile(path);
-
   const int immediate = tryLock(handle);
-  if (immediate == 0) co_return FileLockGuard(path, handle);
-  if (immediate != -1) {
+  if (immediate != 0 && immediate != -1) {
     closeHandle(handle);
     failToLock(path, immediate);
   }
+  return {handle, immediate == 0};
+}
+
+}  // namespace
+
+FileLockGuard FileLock::tryAcquire(const QString& path) {
+  const auto [handle, locked] = openAndTryLock(path);
+  if (locked) return FileLockGuard(path, handle);
+  closeHandle(handle);
+  return FileLockGuard();
+}
+
+QCoro::Task<FileLockGuard> FileLock::acquire(QString path,
+                                             std::optional<FileLockTimeLimit> timeLimit) {
+  const std::pair<Handle, bool> attempt = openAndTryLock(path);
+  const Handle handle = attempt.first;
+  if (attempt.second) co_return FileLockGuard(path, handle);
   if (timeLimit && timeLimit->duration.count() <= 0) {
     closeHandle(handle);
     throw TimeoutError(timeoutText(path, *timeLimit));

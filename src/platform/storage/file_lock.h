@@ -35,6 +35,11 @@ class FileLock {
   // first.
   static QCoro::Task<FileLockGuard> acquire(QString path,
                                             std::optional<FileLockTimeLimit> timeLimit = {});
+
+  // The same without waiting, for code on a worker thread: a guard holding
+  // the lock, or an empty one when another handle holds it. Fails with Error
+  // when the file cannot be opened or locked.
+  static FileLockGuard tryAcquire(const QString& path);
 };
 
 }  // namespace vorn::platform

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/storage/atomic_file.h"
 
 namespace vorn::platform {
@@ -71,8 +72,8 @@ PreferenceFileLoad JsonPreferenceFile::load() {
 
   Json parsed;
   try {
-    parsed = Json::parse(bytes.cbegin(), bytes.cend());
-  } catch (const Json::exception& error) {
+    parsed = parseJson(byteView(bytes));
+  } catch (const FormatError& error) {
     result.state = State::NotJson;
     result.detail = QString::fromUtf8(error.what());
     result.rawBytes = std::move(bytes);
@@ -126,9 +127,15 @@ bool JsonPreferenceFile::remove(std::string_view key) {
   return true;
 }
 
-void JsonPreferenceFile::write() const {
-  const std::string text = values_.dump();
-  replaceFileAtomically(path_, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+void JsonPreferenceFile::replaceContent(Json content) {
+  values_ = content.is_object() ? std::move(content) : Json::object();
+}
+
+void JsonPreferenceFile::write() const { write(path_, values_); }
+
+void JsonPreferenceFile::write(const QString& path, const Json& content) {
+  const std::string text = content.dump();
+  replaceFileAtomically(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void JsonPreferenceFile::moveToBackup(const QString& backupPath) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+
 namespace vorn::platform {
 
 // What JsonPreferenceFile::load found on disk.
@@ -62,11 +63,17 @@ class JsonPreferenceFile {
   void set(const std::string& key, vorn::Json value);
   // Gives whether the key was present.
   bool remove(std::string_view key);
+  // Replaces the whole content with `content` (a JSON object), as it is: the
+  // values are not checked again.
+  void replaceContent(vorn::Json content);
 
   // Writes the content to the file, creating its folder when needed. Fails
   // with Error naming the file and the system's error text; the file on disk
   // is then the one from before the call.
   void write() const;
+  // The same for content held elsewhere (safe on a worker for a copy that no
+  // other thread changes meanwhile).
+  static void write(const QString& path, const vorn::Json& content);
 
   // Renames the file to backupPath (same folder, so it stays a rename and
   // keeps its mode). Never replaces an existing file at backupPath. Fails with

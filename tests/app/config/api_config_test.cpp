@@ -12,6 +12,7 @@
 #include "app/qstring_printer.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
+#include "support/deep_json.h"
 #include "support/config_document.h"
 #include "support/fake_service.h"
 #include "support/http_connection.h"
@@ -134,6 +135,10 @@ TEST_F(ApiConfigTest, BrokenDocumentsAndRepliesFailWithTheirTexts) {
   const auto encrypted = [this](const QByteArray& plaintext) {
     return FakeReply::text(service.encryptConfigText(plaintext));
   };
+  Json deepSecurity = makeDocument({service.baseUrl()});
+  deepSecurity["api_config"]["request"]["security"] = "@deep@";
+  const QByteArray deepSecurityText = QByteArray::fromStdString(testing::withNestedJson(
+      deepSecurity.dump(), "\"@deep@\"", testing::kOverflowingDepth));
   struct Case {
     const char* name;
     FakeReply reply;
@@ -148,6 +153,7 @@ TEST_F(ApiConfigTest, BrokenDocumentsAndRepliesFailWithTheirTexts) {
        "配置文件解密失败，拒绝使用未验证内容"},
       {"a list", encrypted("[1, 2]"), "配置格式无效"},
       {"not JSON", encrypted("api_config"), "配置格式无效"},
+      {"security nested too deep", encrypted(deepSecurityText), "配置格式无效"},
       {"no api_config", encrypted(R"({"version": "1"})"), "配置缺少API配置"},
       {"api_config not an object", encrypted(R"({"api_config": []})"),
        "Configuration member \"api_config\" must be an object"},

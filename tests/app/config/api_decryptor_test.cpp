@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "app/config/api_config.h"
 #include "platform/core/errors.h"
 #include "support/config_document.h"
@@ -94,6 +96,14 @@ TEST(ApiDecryptorTest, SecuritySettingsRules) {
        {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 0}},
        withDefaults,
        "failed: Iteration count must be at least 1."},
+      {"a count above the bound is refused before any derivation",
+       {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 10'000'001}},
+       withDefaults,
+       "failed: API 业务数据解密迭代次数超过上限 10000000"},
+      {"also written as text",
+       {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", "2000000000"}},
+       withDefaults,
+       "failed: API 业务数据解密迭代次数超过上限 10000000"},
       {"wrong key gives a padding failure",
        {{"key_seed", "s"}, {"key_salt", "n"}, {"iterations", 1}},
        withDefaults,
@@ -103,6 +113,33 @@ TEST(ApiDecryptorTest, SecuritySettingsRules) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(outcome([&] { return ApiDecryptor::decrypt(c.text, c.security); }), c.outcome);
   }
+}
+
+// The derivation runs on a worker: the event loop keeps turning meanwhile, and
+// the value and the failures are the same as on the caller's thread.
+TEST(ApiDecryptorTest, DecryptingOnAWorkerLeavesTheEventLoopFree) {
+  constexpr int kIterations = 600'000;
+  const Json security = {{"key_seed", "s1"}, {"key_salt", "n1"}, {"iterations", kIterations}};
+  const QString text = encryptLikeTheService("明文", "s1", "n1", kIterations);
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(10);
+  EXPECT_EQ(testing::expectValue(ApiDecryptor::decryptOnWorker(text, security)), "明文");
+  ticker.stop();
+  EXPECT_GT(ticks, 5);
+
+  Json disabled = security;
+  disabled["enabled"] = false;
+  testing::expectFailure<platform::StateError>(ApiDecryptor::decryptOnWorker(text, disabled),
+                                               "API 业务数据解密未启用");
+
+  ApiConfig config(unusedSources());
+  const ApiDecryptor decryptor(config, kSeed, kSalt);
+  EXPECT_EQ(testing::expectValue(
+                decryptor.decryptOnWorker(encryptLikeTheService("默认", kSeed, kSalt, 5000))),
+            "默认");
 }
 
 TEST(ApiDecryptorTest, IterationCountRules) {

@@ -182,16 +182,55 @@ TEST(NativeCryptoVectorsTest, LenientBase64AcceptsBothAlphabetsWithOrWithoutPadd
       {QStringLiteral("abcde"), std::nullopt},
       {QStringLiteral("5pys"), QByteArray("\xe6\x9c\xac")},
       {QStringLiteral("本地"), std::nullopt},
+      {QStringLiteral("\u00a0YQ\u3000"), QByteArray("a")},  // wide spaces are trimmed too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
+    // The text and its UTF-8 bytes read alike.
+    const QByteArray utf8 = c.text.toUtf8();
     if (c.decoded) {
       EXPECT_EQ(NativeCrypto::lenientBase64Decode(c.text), *c.decoded);
+      EXPECT_EQ(NativeCrypto::lenientBase64Decode(QByteArrayView(utf8)), *c.decoded);
     } else {
       EXPECT_EQ(failureText([&] { NativeCrypto::lenientBase64Decode(c.text); }),
                 "Invalid Base64 text");
+      EXPECT_EQ(failureText([&] { NativeCrypto::lenientBase64Decode(QByteArrayView(utf8)); }),
+                "Invalid Base64 text");
     }
   }
+}
+
+// Every short text over Base64's digits of both alphabets, padding, a space
+// and a stray character decodes as Qt's strict decoder decodes it once the
+// alphabet is made standard and the padding complete.
+TEST(NativeCryptoVectorsTest, LenientBase64AgreesWithQtsStrictDecoderOnEveryShortText) {
+  const QByteArray symbols = "Az+/-_= $";
+  QList<QByteArray> texts = {QByteArray()};
+  for (qsizetype start = 0, length = 1; length <= 5; ++length) {
+    const qsizetype end = texts.size();
+    for (qsizetype index = start; index < end; ++index) {
+      for (const char symbol : symbols) texts.append(texts[index] + symbol);
+    }
+    start = end;
+  }
+  int failures = 0;
+  for (const QByteArray& text : texts) {
+    QByteArray normalized = text.trimmed();
+    normalized.replace('-', '+').replace('_', '/');
+    while (normalized.size() % 4 != 0) normalized.append('=');
+    const auto expected =
+        QByteArray::fromBase64Encoding(normalized, QByteArray::AbortOnBase64DecodingErrors);
+    std::optional<QByteArray> decoded;
+    std::string failure;
+    try {
+      decoded = NativeCrypto::lenientBase64Decode(QByteArrayView(text));
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    const bool agrees = expected ? decoded == expected.decoded : failure == "Invalid Base64 text";
+    if (!agrees && ++failures <= 5) ADD_FAILURE() << "\"" << text.toStdString() << "\"";
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // Decrypts one RSA block with the openssl command and the service's private key.

@@ -55,6 +55,25 @@ TEST(LogMaskingTest, ReplacesCredentialsAndAddresses) {
   for (const auto& c : cases) expectMasked(c);
 }
 
+TEST(LogMaskingTest, BearerTokensGoWithEveryTokenCharacter) {
+  const MaskingCase cases[] = {
+      {"Bearer AbcXYZ then", "Bearer [REDACTED] then"},
+      {"Bearer 0123456789 then", "Bearer [REDACTED] then"},
+      {"Bearer a-b.c_d~e+f/g then", "Bearer [REDACTED] then"},
+      {"Bearer -._~+/ then", "Bearer [REDACTED] then"},
+      {"Bearer dG9rZW4= then", "Bearer [REDACTED] then"},
+      {"Bearer dG9r== then", "Bearer [REDACTED] then"},
+      // An "=" inside the token does not end it.
+      {"Bearer password=hunter2 then", "Bearer [REDACTED] then"},
+      {"Bearer ab==cd= then", "Bearer [REDACTED] then"},
+      {"Authorization: Bearer password=hunter2", "[REDACTED]]"},
+      // A character outside the token's set ends it and stays.
+      {R"("Bearer abc", next)", R"("Bearer [REDACTED]", next)"},
+      {"Bearer abc;rest", "Bearer [REDACTED];rest"},
+  };
+  for (const auto& c : cases) expectMasked(c);
+}
+
 TEST(LogMaskingTest, LeavesOrdinaryTextAlone) {
   const char* kept[] = {
       "sessionId=s-1 tokenFingerprint=0123456789abcdef",

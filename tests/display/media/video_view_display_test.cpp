@@ -12,7 +12,7 @@
 #include "platform/media/controls/seek_bar.h"
 #include "platform/media/fullscreen_lock.h"
 #include "platform/media/fullscreen_page.h"
-#include "platform/media/mpv_player.h"
+#include "platform/media/media_engine.h"
 #include "platform/media/video_controller.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
@@ -70,12 +70,12 @@ class VideoViewDisplayTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!player_.isReleased()) awaitWithin(player_.release());
+    if (!player_->isReleased()) awaitWithin(player_->release());
   }
 
   void openServedClip(bool play) {
     awaitWithin(
-        player_.open(Media{server_.url(QStringLiteral("/clip15.mp4")),
+        player_->open(Media{server_.url(QStringLiteral("/clip15.mp4")),
                            {{QStringLiteral("Referer"), QStringLiteral("https://vorn.test/")}}},
                      play));
   }
@@ -90,8 +90,8 @@ class VideoViewDisplayTest : public ::testing::Test {
 
   MediaHttpServer server_;
   QWidget window_;
-  MpvPlayer player_{pictureConfiguration()};
-  VideoController controller_{player_, false};
+  std::unique_ptr<MediaPlayer> player_ = createMediaPlayer(pictureConfiguration());
+  VideoController controller_{*player_, false};
   std::shared_ptr<testing::RecordingDisplayAwake> awake_ =
       std::make_shared<testing::RecordingDisplayAwake>();
   VideoView* view_ = nullptr;
@@ -101,8 +101,8 @@ class VideoViewDisplayTest : public ::testing::Test {
 TEST_F(VideoViewDisplayTest, PlaysAClipServedWithHeadersIntoTheWindow) {
   openServedClip(true);
   ASSERT_TRUE(waitForFrame());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position > 500ms; }, 10000));
-  EXPECT_TRUE(player_.state().playing);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position > 500ms; }, 10000));
+  EXPECT_TRUE(player_->state().playing);
   EXPECT_EQ(awake_->liveHolds(), 1);
   EXPECT_GT(litShare(picture()), 0.3);
   EXPECT_EQ(server_.requests().last().headers.value("referer"), "https://vorn.test/");
@@ -115,17 +115,17 @@ TEST_F(VideoViewDisplayTest, ControlsPlayPauseAndSeekTheRealPlayer) {
   ASSERT_EQ(playPause->controlIcon(), ControlIcon::Play);
 
   QTest::mouseClick(playPause, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().playing; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().playing; }, 5000));
   EXPECT_EQ(playPause->controlIcon(), ControlIcon::Pause);
 
   SeekBar* seekBar = controls_->seekBar();
   const QRectF track = seekBar->trackRect();
   QTest::mouseClick(seekBar, Qt::LeftButton, {},
                     QPoint(qRound(track.left() + track.width() * 0.8), seekBar->height() / 2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position >= 11s; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position >= 11s; }, 5000));
 
   QTest::mouseClick(controls_, Qt::LeftButton, {}, QPoint(240, 60));  // on the picture
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_->state().playing; }, 5000));
   EXPECT_EQ(awake_->liveHolds(), 0);
 }
 
@@ -204,14 +204,40 @@ TEST_F(VideoViewDisplayTest, ALostGlContextGetsANewRenderContext) {
 TEST_F(VideoViewDisplayTest, ReleasingThePlayerUnderAShownSurfaceLeavesTheFillColour) {
   openServedClip(true);
   ASSERT_TRUE(waitForFrame());
-  const QByteArray screenshot = awaitWithin(player_.screenshot());
+  const QByteArray screenshot = awaitWithin(player_->screenshot());
   EXPECT_EQ(QImage::fromData(screenshot, "PNG").size(),
             QSize(MediaClips::kWidth, MediaClips::kHeight));
-  awaitWithin(player_.release());
+  awaitWithin(player_->release());
   view_->surface()->update();
   QTest::qWait(200);
   EXPECT_LT(litShare(picture()), 0.01);
   EXPECT_EQ(awake_->liveHolds(), 0);
+}
+
+// The player window is created hidden: its media may be open before the
+// surface has a GL context.
+TEST(VideoViewHiddenWindowTest, AMediaOpenedBeforeTheWindowIsShownRendersOnceItIs) {
+  if (!VideoSurface::isSupported()) GTEST_SKIP() << "no OpenGL on this display";
+  const std::unique_ptr<MediaPlayer> player = createMediaPlayer(pictureConfiguration());
+  VideoController controller(*player, false);
+  QWidget window;
+  window.resize(480, 270);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new VideoView(&window);
+  view->setDisplayAwake(std::make_shared<testing::RecordingDisplayAwake>());
+  layout->addWidget(view);
+  view->setController(&controller);
+
+  awaitWithin(player->open(Media{MediaClips::get().clip15(), {}}, true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().position > 300ms; }, 10000));
+  QSignalSpy frames(view->surface(), &VideoSurface::frameRendered);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(frames.wait(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 5; }, 10000));
+  EXPECT_GT(litShare(view->surface()->grabFramebuffer()), 0.3);
+  awaitWithin(player->release());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-#include "platform/media/mpv_player.h"
+#include "platform/media/mpv/mpv_player.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"
@@ -73,6 +76,13 @@ TEST_F(MpvPlayerTest, OpensOnlyWithTheRequiredHeadersAndPassesThemUnchanged) {
   const auto requests = server_.requests();
   ASSERT_FALSE(requests.isEmpty());
   EXPECT_EQ(requests.last().headers.value("x-token"), "abc, def");
+}
+
+TEST_F(MpvPlayerTest, OpensASignedAddressWithCharactersThatNeedEncoding) {
+  server_.addFile(QStringLiteral("/clip15.mp4?sig=%7Ba%7D%7Cb%5Ec%22"), clips_->clip15());
+  awaitWithin(player_.open(served(QStringLiteral("/clip15.mp4?sig={a}|b^c\"")), false));
+  EXPECT_EQ(durationSeconds(), 15);
+  EXPECT_EQ(server_.requests().last().path, "/clip15.mp4?sig=%7Ba%7D%7Cb%5Ec%22");
 }
 
 TEST_F(MpvPlayerTest, HeadersOfOneOpenDoNotStickToTheNext) {
@@ -159,6 +169,8 @@ TEST_F(MpvPlayerTest, ReportsDurationAndPositionsBeforeOneCompletionAtTheEnd) {
       reports.append(QStringLiteral("completed"));
     }
   });
+  QObject::connect(&player_, &MediaPlayer::errorOccurred,
+                   [&] { reports.append(QStringLiteral("error")); });
 
   awaitWithin(player_.open(served(QStringLiteral("/clip15.mp4")), false));
   awaitWithin(player_.seek(12s));
@@ -185,6 +197,7 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   target.write(source.read(source.size() / 3));
   target.close();
   QSignalSpy completions(&player_, &MediaPlayer::completedChanged);
+  QSignalSpy errors(&player_, &MediaPlayer::errorOccurred);
 
   awaitWithin(player_.open(Media{truncated, {}}, false));
   EXPECT_EQ(durationSeconds(), 50);
@@ -195,6 +208,27 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   EXPECT_LT(player_.state().position, 30s);
   EXPECT_TRUE(completions.isEmpty());
   EXPECT_FALSE(player_.state().completed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 2000));
+  EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
+}
+
+TEST_F(MpvPlayerTest, AServedStreamThatBreaksOffAfterItsOpenIsReportedOnce) {
+  // The connection drops a third into the clip, and every reconnect drops too.
+  server_.failAt(QStringLiteral("/clip50.mp4"), QFileInfo(clips_->clip50()).size() / 3);
+  QSignalSpy errors(&player_, &MediaPlayer::errorOccurred);
+  awaitWithin(player_.open(served(QStringLiteral("/clip50.mp4")), true));
+  awaitWithin(player_.setRate(16.0));
+  EXPECT_TRUE(errors.isEmpty());
+
+  // The engine reconnects with growing pauses (about 11 s) before it gives up.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 40000));
+  EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 2000));
+  EXPECT_FALSE(player_.state().completed);
+  awaitWithin(player_.seek(1s));  // back into what arrived, and to its end again
+  awaitWithin(player_.play());
+  QTest::qWait(1500);
+  EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(MpvPlayerTest, SeeksWhilePausedAndPlaysAgainAfterTheEnd) {
@@ -318,6 +352,33 @@ TEST_F(MpvPlayerTest, ANewerOpenReplacesOneStillLoading) {
   EXPECT_EQ(durationSeconds(), 15);
 }
 
+QStringList* capturedLines = nullptr;
+
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (capturedLines) capturedLines->append(message);
+}
+
+TEST(MpvPlayerLogTest, EngineLinesCarryNeitherTheAddressNorItsQuery) {
+  MediaHttpServer server;
+  server.addFile(QStringLiteral("/clip15.mp4?sig=SECRET-7f3a"), MediaClips::get().clip15());
+  MediaPlayerConfiguration configuration = silentConfiguration();
+  configuration.logLevel = QStringLiteral("trace");  // the request lines too
+  QStringList lines;
+  capturedLines = &lines;
+  const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+  {
+    MpvPlayer player(configuration);
+    awaitWithin(player.open(Media{server.url(QStringLiteral("/clip15.mp4?sig=SECRET-7f3a")), {}},
+                            false));
+    awaitWithin(player.release());
+  }
+  qInstallMessageHandler(previous);
+  capturedLines = nullptr;
+
+  EXPECT_FALSE(lines.filter(QStringLiteral("GET /clip15.mp4?[REDACTED]")).isEmpty());
+  EXPECT_TRUE(lines.filter(QStringLiteral("SECRET")).isEmpty());
+}
+
 TEST(MpvPlayerReleaseTest, ReleaseDuringAnOpenFailsItAndEveryLaterOperation) {
   MediaHttpServer server;
   server.addFile(QStringLiteral("/clip15.mp4"), MediaClips::get().clip15());
@@ -377,6 +438,32 @@ TEST(MpvPlayerReleaseTest, ReleaseWhilePlayingWithEventsQueuedEmitsNothingMore) 
   awaitWithin(player.release());
   QTest::qWait(300);
   EXPECT_EQ(reportsAfterRelease, 0);
+}
+
+TEST(MpvPlayerReleaseTest, ReleaseDoesNotWaitForQtsGlobalPool) {
+  MpvPlayer player(silentConfiguration());
+  awaitWithin(player.open(Media{MediaClips::get().clip15(), {}}, true));
+  // Every thread of the global pool busy until the release has finished.
+  QThreadPool* global = QThreadPool::globalInstance();
+  QSemaphore releaseDone;
+  QSemaphore occupied;
+  const int threads = global->maxThreadCount();
+  for (int i = 0; i < threads; ++i) {
+    global->start([&] {
+      occupied.release();
+      releaseDone.acquire();
+    });
+  }
+  ASSERT_TRUE(occupied.tryAcquire(threads, 5000));
+  bool released = false;
+  try {
+    awaitWithin(player.release(), 5s);
+    released = true;
+  } catch (const std::exception&) {
+  }
+  releaseDone.release(threads);
+  global->waitForDone();
+  EXPECT_TRUE(released);
 }
 
 TEST(MpvPlayerReleaseTest, DeletingAPlayerWithOperationsInFlightIsSafe) {

@@ -40,14 +40,22 @@ TEST(SystemDisplayAwakeTest, AHoldEndedBeforeTheServiceAnsweredIsStillUndone) {
 }
 
 TEST(SystemDisplayAwakeTest, WithoutTheServiceAHoldDoesNothing) {
-  PrivateSessionBus bus;  // no screen saver on it
+  PrivateSessionBus bus;  // no screen saver on it yet
   ASSERT_TRUE(bus.isRunning());
   auto awake = std::make_shared<SystemDisplayAwake>(QStringLiteral("vorn"), bus.address());
   auto hold = awake->hold(QStringLiteral("Playing video"));
-  QTest::qWait(200);
+  QTest::qWait(200);  // the bus refuses the call: nobody serves the name
+
+  // A screen saver that comes later sees neither that hold nor its end...
+  ASSERT_TRUE(bus.serveScreenSaver());
   hold.reset();
-  QTest::qWait(100);
-  SUCCEED();
+  QTest::qWait(200);
+  EXPECT_TRUE(bus.calls().isEmpty());
+
+  // ...and the next hold reaches it.
+  auto next = awake->hold(QStringLiteral("Playing preview"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 1; }, 5000));
+  EXPECT_EQ(bus.calls(), QStringList{QStringLiteral("Inhibit vorn: Playing preview")});
 }
 
 }  // namespace

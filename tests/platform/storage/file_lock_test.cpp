@@ -210,6 +210,20 @@ TEST_F(FileLockTest, GuardReleasesWhenDestroyedReplacedOrLeftByAnException) {
   EXPECT_TRUE(lockedElsewhere(otherPath));
 }
 
+TEST_F(FileLockTest, TryAcquireTakesAFreeLockAndNeverWaits) {
+  FileLockGuard first = FileLock::tryAcquire(lockPath());
+  EXPECT_TRUE(first.holdsLock());
+  EXPECT_TRUE(lockedElsewhere(lockPath()));
+  // Busy, even for another handle of this process: an empty guard at once.
+  EXPECT_FALSE(FileLock::tryAcquire(lockPath()).holdsLock());
+  first.release();
+  EXPECT_TRUE(FileLock::tryAcquire(lockPath()).holdsLock());
+  EXPECT_FALSE(lockedElsewhere(lockPath()));  // that guard is gone again
+
+  ASSERT_TRUE(QDir(folder_.path()).mkdir("folder.lock"));
+  EXPECT_THROW(FileLock::tryAcquire(folder_.filePath("folder.lock")), Error);
+}
+
 TEST_F(FileLockTest, FileThatCannotBeOpenedFails) {
   ASSERT_TRUE(QDir(folder_.path()).mkdir("folder.lock"));
   EXPECT_THAT(failureText(FileLock::acquire(folder_.filePath("folder.lock"))),

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
+#include "support/deep_json.h"
 
 namespace vorn::platform {
 namespace {
@@ -112,6 +114,13 @@ TEST_F(JsonPreferenceFileTest, LoadTellsMissingFromCorruptFiles) {
       {"null", "null", State::NotObject},
       {"text", "\"{}\"", State::NotObject},
       {"number", "12", State::NotObject},
+      // Deeper than any value the program copies safely: refused before it is kept.
+      {"nested too deep", QByteArray::fromStdString(vorn::testing::withNestedJson(
+                              R"({"a":1,"deep":@})", "@", vorn::testing::kOverflowingDepth)),
+       State::NotJson},
+      {"nested to the limit", QByteArray::fromStdString(vorn::testing::withNestedJson(
+                                  R"({"deep":@})", "@", kMaxJsonDepth - 1)),
+       State::Loaded},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

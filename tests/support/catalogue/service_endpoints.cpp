@@ -5,7 +5,7 @@
 #include "support/catalogue/catalogue_endpoints.h"
 #include "support/catalogue/json_values.h"
 #include "support/catalogue/service_catalogue.h"
-#include "support/service_crypto.h"
+#include "support/meta_document.h"
 #include "support/service_settings.h"
 
 namespace vorn::testing::catalogue_endpoints {
@@ -17,25 +17,8 @@ using api_reply::ok;
 using json_values::text;
 using json_values::utf8;
 
-constexpr int kMetaIterations = 5000;
-
-// "enc:" and Base64 of AES-256-CBC under the key and iv that PBKDF2 derives
-// from the metadata seed and salt, as the client's decryptor expects.
-QString sealMeta(const ServiceSettings& settings, const QByteArray& plaintext) {
-  const QByteArray key = service_crypto::pbkdf2HmacSha256(
-      settings.metaKeySeed, settings.metaKeySalt, kMetaIterations, 32);
-  const QByteArray iv = service_crypto::pbkdf2HmacSha256(
-      settings.metaKeySeed, settings.metaKeySalt + "_iv", kMetaIterations, 16);
-  return QStringLiteral("enc:") +
-         QString::fromLatin1(service_crypto::aesCbcEncrypt(key, iv, plaintext).toBase64());
-}
-
 FakeReply desktopMeta(ServiceCatalogue& catalogue, const ServiceSettings& settings) {
-  if (!catalogue.metaEncrypted()) return ok(catalogue.appMeta());
-  Json data = Json::object();
-  data["encrypted"] = true;
-  data["result"] = utf8(sealMeta(settings, QByteArray::fromStdString(catalogue.appMeta().dump())));
-  return ok(data);
+  return meta_document::reply(settings, catalogue.appMeta(), catalogue.metaEncrypted());
 }
 
 FakeReply customPages(ServiceCatalogue& catalogue, const ApiRequest& request) {

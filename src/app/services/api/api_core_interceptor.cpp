@@ -13,6 +13,7 @@
 #include "app/utils/token_fingerprint.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -131,8 +132,8 @@ std::optional<QString> textMember(const Json& object, const char* name) {
 Json unauthorizedBody(const HttpResponse& reply) {
   if (reply.data.is_object()) return reply.data;
   if (reply.body.isEmpty()) return Json();
-  Json parsed = Json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
-  return parsed.is_object() ? parsed : Json();
+  std::optional<Json> parsed = tryParseJson(byteView(reply.body));
+  return parsed && parsed->is_object() ? std::move(*parsed) : Json();
 }
 
 bool differs(const std::optional<QString>& stored, const std::optional<QString>& requestToken) {

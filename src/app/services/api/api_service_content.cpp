@@ -14,6 +14,7 @@
 #include "app/services/api/api_service.h"
 #include "app/utils/json_text.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_error.h"
 
@@ -107,11 +108,11 @@ Json detailBody(const Json& data) {
   if (!data.is_string()) {
     throw platform::FormatError(std::string("API 响应数据格式错误: ") + data.type_name());
   }
-  Json decoded = Json::parse(data.get_ref<const std::string&>(), nullptr, false);
-  if (decoded.is_discarded() || !decoded.is_object()) {
+  std::optional<Json> decoded = tryParseJson(data.get_ref<const std::string&>());
+  if (!decoded || !decoded->is_object()) {
     throw platform::FormatError("API 响应数据格式错误: 无法解析 JSON 字符串");
   }
-  return decoded;
+  return std::move(*decoded);
 }
 
 QString detailFailureMessage(const Json& code, const QString& message) {

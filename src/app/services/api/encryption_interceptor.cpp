@@ -15,6 +15,7 @@
 #include "app/services/encryption/encryption_service.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -50,12 +51,32 @@ HttpError genericError(const RequestOptions& request, const QString& message,
 }
 
 // The outer body as a JSON object, when it is one: the reply's data, or (for
-// a response type other than JSON) its bytes parsed into `parsed`.
+// a response type other than JSON) its bytes read into `parsed`.
 const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   if (response.data.is_object()) return &response.data;
   if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
-  parsed = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+  if (std::optional<Json> read = SealedMessage::readBundleBody(response.body)) {
+    parsed = std::move(*read);
+  } else {
+    std::optional<Json> decoded = tryParseJson(byteView(response.body));
+    if (!decoded) return nullptr;
+    parsed = std::move(*decoded);
+  }
   return parsed.is_object() ? &parsed : nullptr;
+}
+
+// Bodies smaller than these are sealed or opened on the calling thread, larger
+// ones on a worker; either way the caller resumes from the event loop. Measured
+// in a release build (bench/sealed_transport): sealing 64 KiB takes about
+// 0.2 ms and opening 32 KiB of JSON about 0.35 ms (the parse is most of it),
+// while the hop to a worker and back alone takes 0.05 to 0.2 ms; the worker
+// keeps anything larger off the event loop, which must not stall for ~1 ms.
+constexpr qsizetype kSealHereBelow = 64 * 1024;
+constexpr qsizetype kOpenHereBelow = 32 * 1024;
+
+template <class Work>
+auto runHereBelow(qsizetype limit, qsizetype size, Work work) {
+  return platform::runHereOrOnWorker(size >= limit, std::move(work));
 }
 
 bool holdsBundle(const HttpResponse& response) {
@@ -185,6 +206,8 @@ QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> 
   options.path = values::kSealedPath;
   options.query.clear();
   options.body = Json{{"bundle", payload.c.toStdString()}};
+  // The reply comes back in the same form, which is read without the general parse.
+  options.jsonShortcut = &SealedMessage::readBundleBody;
   options.headers.remove(QStringLiteral("X-Device-Id"));
   for (const QString& name : RequestEnvelope::sealedHeaderNames()) options.headers.remove(name);
   options.headers.set(QStringLiteral("X-Req-Id"), deviceId);
@@ -206,7 +229,7 @@ QCoro::Task<EncryptedPayload> EncryptionInterceptor::encryptEnvelope(ApiClientCo
   const QByteArray plaintext = QByteArray::fromStdString(envelope.toJson().dump());
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const auto work = [keys, plaintext, now] { return SealedMessage::seal(keys, plaintext, now); };
-  co_return co_await platform::runOnWorker(work);
+  co_return co_await runHereBelow(kSealHereBelow, plaintext.size(), work);
 }
 
 // ---- opening ----
@@ -224,11 +247,15 @@ QCoro::Task<void> EncryptionInterceptor::openInPlace(ApiClientContext context,
   const std::optional<QString> hmacKey =
       values::text(response.requestOptions, values::kSessionHmacKey);
   if (!aesKey || !hmacKey) throw platform::Error("Missing encryption session snapshot");
-  const QString text = QString::fromStdString(bundle->get_ref<const std::string&>());
+  // The bundle is read where it lies, in `response` or `parsed`: both belong
+  // to this frame, which outlives the work.
+  const std::string& bundleText = bundle->get_ref<const std::string&>();
+  const QByteArrayView text(bundleText.data(), static_cast<qsizetype>(bundleText.size()));
   const platform::ResponseType type = response.requestOptions.responseType;
   const QString key = *aesKey;
   const auto work = [text, key, type] { return SealedMessage::openReply(text, key, type); };
-  OpenedReply opened = co_await platform::runOnWorker(work);
+  // Base64 takes four characters for three bytes.
+  OpenedReply opened = co_await runHereBelow(kOpenHereBelow, text.size() / 4 * 3, work);
   requireAlive(context);
   response.data = std::move(opened.data);
   response.body = std::move(opened.plaintext);

@@ -50,15 +50,10 @@ QStringList crashDumps(const QString& crashFolder) {
   return dumps;
 }
 
-// A copy of one file in the working folder, with the original's time.
-struct StagedFile {
-  QString path;
-  QString archiveName;
-  QDateTime modified;
-};
+using StagedFile = StagedDiagnosticFile;
 
-std::vector<StagedFile> stage(const std::vector<DiagnosticFile>& files,
-                              const QString& workingFolder) {
+std::vector<StagedFile> copyInto(const std::vector<DiagnosticFile>& files,
+                                 const QString& workingFolder) {
   std::vector<StagedFile> staged;
   for (const DiagnosticFile& file : files) {
     const QString copy = workingFolder + QLatin1Char('/') + file.archiveName;
@@ -152,15 +147,23 @@ std::vector<DiagnosticFile> collectDiagnosticFiles(const QString& logFolder,
   return files;
 }
 
-std::int64_t writeDiagnosticArchive(const std::vector<DiagnosticFile>& files,
-                                    const QString& workingFolder, const QString& destination) {
+std::vector<StagedDiagnosticFile> stageDiagnosticFiles(const std::vector<DiagnosticFile>& files,
+                                                       const QString& workingFolder) {
   if (files.empty()) throw Error("There are no diagnostic files to export");
   if (!QDir().mkpath(workingFolder)) {
     throw Error(QStringLiteral("Cannot create the folder ") + workingFolder);
   }
-  const RemoveFolder removeWorkingFolder{workingFolder};
-  const std::vector<StagedFile> staged = stage(files, workingFolder);
+  try {
+    return copyInto(files, workingFolder);
+  } catch (...) {
+    QDir(workingFolder).removeRecursively();
+    throw;
+  }
+}
 
+std::int64_t packDiagnosticArchive(const std::vector<StagedDiagnosticFile>& staged,
+                                   const QString& workingFolder, const QString& destination) {
+  const RemoveFolder removeWorkingFolder{workingFolder};
   const QString partial = partialPathFor(destination);
   try {
     writeZip(staged, partial);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -18,13 +19,25 @@ struct DiagnosticFile {
 std::vector<DiagnosticFile> collectDiagnosticFiles(const QString& logFolder,
                                                    const QString& crashFolder);
 
-// Packs the files into a zip archive at `destination` and gives its size.
-// The files are first copied into `workingFolder` (created, and removed
-// afterwards whatever happens), so lines appended meanwhile do not change what
-// is packed. The archive is written to a temporary file beside `destination`
-// and renamed over it only once complete: on failure a file that stood at
-// `destination` is left as it was. Fails with Error.
-std::int64_t writeDiagnosticArchive(const std::vector<DiagnosticFile>& files,
-                                    const QString& workingFolder, const QString& destination);
+// A copy of one file in the working folder, with the original's time.
+struct StagedDiagnosticFile {
+  QString path;
+  QString archiveName;
+  QDateTime modified;
+};
+
+// Copies the files into `workingFolder` (created), so lines appended later do
+// not change what is packed. Fails with Error, removing the folder again,
+// when there is no file or a copy fails.
+std::vector<StagedDiagnosticFile> stageDiagnosticFiles(const std::vector<DiagnosticFile>& files,
+                                                       const QString& workingFolder);
+
+// Packs the copies into a zip archive at `destination` and gives its size;
+// the working folder is removed afterwards whatever happens. The archive is
+// written to a temporary file beside `destination` and renamed over it only
+// once complete: on failure a file that stood at `destination` is left as it
+// was. Fails with Error.
+std::int64_t packDiagnosticArchive(const std::vector<StagedDiagnosticFile>& staged,
+                                   const QString& workingFolder, const QString& destination);
 
 }  // namespace vorn

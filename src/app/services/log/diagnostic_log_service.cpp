@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "app/services/log/diagnostic_log_export.h"
@@ -9,6 +12,7 @@
 #include "app/utils/log_masking.h"
 #include "platform/async/completion.h"
 #include "platform/async/serial_queue.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/folders/crash_dump_folder.h"
 #include "platform/storage/file_lock.h"
@@ -73,18 +77,60 @@ void appendLine(const QString& path, const QByteArray& line) {
   syncToDisk(file);
 }
 
+// Runs file work on a worker while this window holds the log lock, so no line
+// or rotation of another window lands in between. The lock is let go on the
+// worker as soon as the work ends, failures included.
+template <class Work, class R = std::invoke_result_t<Work&>>
+QCoro::Task<R> underLogLock(QString folder, Work work) {
+  // QCoro's tasks cannot carry std::monostate; a void work gives true.
+  using Value = std::conditional_t<std::is_void_v<R>, bool, R>;
+  const QString lockPath = diagnosticLogLockPath(folder);
+  const auto shared = std::make_shared<Work>(std::move(work));
+  const auto runLocked = [shared]() -> Value {
+    if constexpr (std::is_void_v<R>) {
+      (*shared)();
+      return true;
+    } else {
+      return (*shared)();
+    }
+  };
+
+  // Usually the lock is free: one trip to a worker does everything.
+  const auto attempt = [lockPath, runLocked]() -> std::optional<Value> {
+    const platform::FileLockGuard held = platform::FileLock::tryAcquire(lockPath);
+    if (!held.holdsLock()) return std::nullopt;
+    return runLocked();
+  };
+  QCoro::Task<std::optional<Value>> attempting = platform::runOnWorker(attempt);
+  std::optional<Value> done = co_await attempting;
+
+  if (!done) {
+    // Another window writes: wait for the lock without holding a pool thread
+    // (and without a limit), then work.
+    platform::FileLockGuard lock = co_await platform::FileLock::acquire(lockPath);
+    auto locked = [runLocked, lock = std::move(lock)]() mutable -> Value {
+      const platform::FileLockGuard held = std::move(lock);
+      return runLocked();
+    };
+    QCoro::Task<Value> running = platform::runOnWorker(std::move(locked));
+    done.emplace(co_await running);
+  }
+  if constexpr (!std::is_void_v<R>) co_return std::move(*done);
+}
+
+// Only the clock is read here; the masking, the append and its sync, the
+// rotation and the pruning run on a worker.
 QCoro::Task<void> writeLine(std::shared_ptr<State> state, DiagnosticEntry entry) {
   if (!state->initialized || state->directory.isEmpty()) co_return;
   const QString folder = state->directory;
   const auto now = state->clock();
-  const QString logPath = diagnosticLogFilePath(folder, formatLocalDate(now));
-  const QByteArray line = formatDiagnosticLine(now, entry);
-
-  // Held until the end of the step, failures included; the wait has no limit.
-  const platform::FileLockGuard lock =
-      co_await platform::FileLock::acquire(diagnosticLogLockPath(folder));
-  appendLine(logPath, line);
-  rotateDiagnosticLogIfNeeded(logPath, folder);
+  auto append = [folder, now, entry = std::move(entry)] {
+    const QString logPath = diagnosticLogFilePath(folder, formatLocalDate(now));
+    appendLine(logPath, formatDiagnosticLine(now, entry));
+    rotateDiagnosticLogIfNeeded(logPath, folder);
+  };
+  QCoro::Task<void> appending = underLogLock(folder, std::move(append));
+  co_await appending;
 }
 
 QCoro::Task<void> settleInto(QCoro::Task<void> work, Completion<void> done) {
@@ -130,7 +176,9 @@ QCoro::Task<void> initialize(std::shared_ptr<State> state) {
   co_await queueLine(state, infoEntry(QStringLiteral("启动阶段：运行环境信息读取开始"),
                                       stageFields("runtime_fields_start")));
   co_await queueLine(state, infoEntry(QStringLiteral("应用启动"), runtimeFields()));
-  pruneDiagnosticLogFiles(folder);
+  const auto prune = [folder] { pruneDiagnosticLogFiles(folder); };
+  QCoro::Task<void> pruning = underLogLock(folder, prune);
+  co_await pruning;
 }
 
 QString exportWorkingFolder(const State& state) {
@@ -138,6 +186,17 @@ QString exportWorkingFolder(const State& state) {
       std::chrono::duration_cast<std::chrono::microseconds>(state.clock().time_since_epoch());
   return state.folders.temporary + QStringLiteral("/zelk-export-") +
          QString::number(micros.count());
+}
+
+QCoro::Task<std::vector<StagedDiagnosticFile>> stageUnderLock(std::shared_ptr<State> state,
+                                                              QString workingFolder) {
+  auto copy = [logFolder = state->directory,
+               crashFolder = platform::crashDumpFolder(state->folders), workingFolder] {
+    return stageDiagnosticFiles(collectDiagnosticFiles(logFolder, crashFolder), workingFolder);
+  };
+  QCoro::Task<std::vector<StagedDiagnosticFile>> copying =
+      underLogLock(state->directory, std::move(copy));
+  co_return co_await copying;
 }
 
 QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<State> state,
@@ -153,12 +212,20 @@ QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<State> state,
   const std::optional<QString> destination = co_await chooseDestination(std::move(request));
   if (!destination || destination->isEmpty()) co_return std::nullopt;
 
-  const std::vector<DiagnosticFile> files =
-      collectDiagnosticFiles(state->directory, platform::crashDumpFolder(state->folders));
-  const std::int64_t size =
-      writeDiagnosticArchive(files, exportWorkingFolder(*state), *destination);
+  // The copies are made as a step of the line queue under the log lock, so no
+  // line or rotation of either window lands in the middle; packing them runs
+  // after, on a worker, while lines go on.
+  const QString workingFolder = exportWorkingFolder(*state);
+  const std::function<QCoro::Task<std::vector<StagedDiagnosticFile>>()> stage =
+      [state, workingFolder] { return stageUnderLock(state, workingFolder); };
+  const std::vector<StagedDiagnosticFile> staged = co_await state->queue.run(stage);
+  const auto pack = [staged, workingFolder, destination = *destination] {
+    return packDiagnosticArchive(staged, workingFolder, destination);
+  };
+  QCoro::Task<std::int64_t> packing = platform::runOnWorker(pack);
+  const std::int64_t size = co_await packing;
   co_await queueLine(state, infoEntry(QStringLiteral("诊断文件已导出"),
-                                      exportFields(size, files.size(), *destination)));
+                                      exportFields(size, staged.size(), *destination)));
   co_return destination;
 }
 

@@ -19,19 +19,4 @@ class SyncTrigger {
   virtual QCoro::Task<bool> syncWatchStatistics() = 0;
 };
 
-// Any object with these three operations (the cloud synchronisation) as the
-// socket's trigger; it must outlive the adapter.
-template <class S>
-class ForwardingSyncTrigger final : public SyncTrigger {
- public:
-  explicit ForwardingSyncTrigger(S& sync) : sync_(sync) {}
-
-  QCoro::Task<void> flushWatchHistory() override { return sync_.flushWatchHistory(); }
-  QCoro::Task<void> flushFavorites() override { return sync_.flushFavorites(); }
-  QCoro::Task<bool> syncWatchStatistics() override { return sync_.syncWatchStatistics(); }
-
- private:
-  S& sync_;
-};
-
 }  // namespace vorn

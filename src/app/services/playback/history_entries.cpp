@@ -6,6 +6,7 @@
 
 #include "app/utils/json_text.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn::history_entries {
 
@@ -41,9 +42,8 @@ QString memberText(const Json& entry, const char* key) {
 }
 
 std::optional<Json> decodeList(const QString& text) {
-  const std::string utf8 = text.toStdString();
-  Json list = Json::parse(utf8, nullptr, false);
-  if (list.is_discarded() || !list.is_array()) return std::nullopt;
+  std::optional<Json> list = tryParseJson(text.toStdString());
+  if (!list || !list->is_array()) return std::nullopt;
   return list;
 }
 

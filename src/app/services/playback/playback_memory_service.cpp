@@ -9,6 +9,7 @@
 #include "app/services/session/auth_service.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
 
@@ -74,13 +75,11 @@ Json listOf(const std::vector<Json>& entries) {
   return list;
 }
 
+// The file is written when the update's step ends; a failed write fails the
+// update with the failure named by its first write.
 void writeText(MainPreferenceStore& store, const std::string& key, const Json& value,
                const char* failure) {
-  try {
-    store.set(key, Json(value.dump()));
-  } catch (const platform::Error&) {
-    throw platform::StateError(failure);
-  }
+  store.set(key, Json(value.dump()), QString::fromUtf8(failure));
 }
 
 // Adding an entry removes the video's deletion mark.
@@ -90,7 +89,7 @@ void removeDeletionMark(MainPreferenceStore& store, const std::string& key,
   Json marks = Json::object();
   if (stored) {
     if (stored->is_string()) {
-      marks = Json::parse(stored->get<std::string>(), nullptr, false);
+      marks = tryParseJson(stored->get_ref<const std::string&>()).value_or(Json());
     } else {
       marks = Json();
     }
@@ -131,11 +130,8 @@ bool removeInStore(const AuthService& auth, MainPreferenceStore& store, const QS
 
 bool clearInStore(const AuthService& auth, MainPreferenceStore& store, const AuthSession& owner) {
   if (!ownsStore(auth, viewOf(store), owner)) return false;
-  try {
-    store.remove(PlaybackMemoryService::key(owner, kHistoryItems));
-  } catch (const platform::Error&) {
-    throw platform::StateError("历史记录删除失败");
-  }
+  store.remove(PlaybackMemoryService::key(owner, kHistoryItems),
+               QStringLiteral("历史记录删除失败"));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn {
 
@@ -33,8 +34,8 @@ QCoro::Task<std::optional<Json>> BossKeyService::load() {
   const SharedPreferences store = co_await SharedPreferences::getInstance(preferences_);
   const std::optional<QString> stored = store.getString(kBossKeyKey);
   if (!stored) co_return std::nullopt;
-  Json decoded = Json::parse(stored->toStdString(), nullptr, false);
-  if (!decoded.is_object()) co_return std::nullopt;
+  std::optional<Json> decoded = tryParseJson(stored->toStdString());
+  if (!decoded || !decoded->is_object()) co_return std::nullopt;
   co_return decoded;
 }
 

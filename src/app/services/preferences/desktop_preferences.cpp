@@ -53,20 +53,51 @@ bool ownerMayWrite(const State& state, const std::shared_ptr<MainPreferenceStore
   return state.ownerCheck(*owner, view);
 }
 
-QCoro::Task<bool> setInStore(std::shared_ptr<State> state, std::string key, Json value,
-                             std::optional<AuthSession> owner) {
-  const std::shared_ptr<MainPreferenceStore> store = state->openStore();
-  if (!ownerMayWrite(*state, store, owner)) co_return false;
-  store->set(key, std::move(value));
-  co_return true;
+platform::Completion<void> nothingToWrite() {
+  platform::Completion<void> done;
+  done.complete();
+  return done;
 }
 
-QCoro::Task<bool> removeFromStore(std::shared_ptr<State> state, std::string key,
-                                  std::optional<AuthSession> owner) {
+using BoolStep = State::Step<bool>;
+
+BoolStep refused() {
+  BoolStep step;
+  step.value.emplace(false);
+  step.written = nothingToWrite();
+  return step;
+}
+
+QCoro::Task<BoolStep> setInStore(std::shared_ptr<State> state, std::string key, Json value,
+                                 std::optional<AuthSession> owner) {
   const std::shared_ptr<MainPreferenceStore> store = state->openStore();
-  if (!ownerMayWrite(*state, store, owner)) co_return false;
+  if (!ownerMayWrite(*state, store, owner)) co_return refused();
+  const std::uint64_t changesBefore = store->changeCount();
+  store->set(key, std::move(value));
+  BoolStep step;
+  step.value.emplace(true);
+  step.written = State::writeSince(*store, changesBefore);
+  co_return step;
+}
+
+QCoro::Task<BoolStep> removeFromStore(std::shared_ptr<State> state, std::string key,
+                                      std::optional<AuthSession> owner) {
+  const std::shared_ptr<MainPreferenceStore> store = state->openStore();
+  if (!ownerMayWrite(*state, store, owner)) co_return refused();
+  const std::uint64_t changesBefore = store->changeCount();
   store->remove(key);
-  co_return true;
+  BoolStep step;
+  step.value.emplace(true);
+  step.written = State::writeSince(*store, changesBefore);
+  co_return step;
+}
+
+// A write or removal: its step on the queue, then its change on disk.
+QCoro::Task<bool> changeStore(std::shared_ptr<State> state,
+                              std::function<QCoro::Task<BoolStep>()> change, QString failureText) {
+  const BoolStep step = co_await State::runStep<BoolStep>(state, std::move(change));
+  co_await State::awaitWrite(state, step.written, std::move(failureText));
+  co_return *step.value;
 }
 
 QCoro::Task<Json> copyStore(std::shared_ptr<State> state) {
@@ -74,15 +105,26 @@ QCoro::Task<Json> copyStore(std::shared_ptr<State> state) {
 }
 
 QCoro::Task<void> flushMain(std::shared_ptr<State> state) {
-  try {
-    co_await state->queue.flush();
-  } catch (...) {
-    throw StateError(QStringLiteral("偏好写入失败: ") + failureTypeName(std::current_exception()));
+  co_await state->queue.flush();
+  if (const std::shared_ptr<MainPreferenceStore> store = state->store) {
+    try {
+      co_await store->writeChanges();
+    } catch (...) {
+      // Its callers keep the failure.
+    }
   }
+  if (const std::exception_ptr failure = std::exchange(state->keptFailure, nullptr)) {
+    throw StateError(QStringLiteral("偏好写入失败: ") + failureTypeName(failure));
+  }
+}
+
+QString repairTemporaryPath(const QString& storePath) {
+  return storePath + QStringLiteral(".repair.tmp");
 }
 
 // Start-up repair of the store file; see DesktopPreferences::repairCorruptedStore.
 bool repairStoreFile(State& state) {
+  state.removeLeftovers();
   const QString path = state.storePath;
   if (!QFileInfo::exists(path)) return false;
 
@@ -107,7 +149,7 @@ bool repairStoreFile(State& state) {
           .count();
   const QString backupPath =
       path + QStringLiteral(".corrupt-") + QString::number(micros) + QStringLiteral(".bak");
-  const QString temporaryPath = path + QStringLiteral(".repair.tmp");
+  const QString temporaryPath = repairTemporaryPath(path);
 
   platform::replaceFileAtomically(temporaryPath, QByteArrayView("{}"));
   try {
@@ -155,8 +197,37 @@ QString failureTypeName(const std::exception_ptr& failure) {
 }
 
 std::shared_ptr<MainPreferenceStore> State::openStore() {
-  if (!store) store = std::make_shared<MainPreferenceStore>(storePath);
+  if (!store) {
+    removeLeftovers();
+    store = std::make_shared<MainPreferenceStore>(storePath, writeFile);
+  }
   return store;
+}
+
+// Only this store's own temporary files: its replacements and the repair's.
+// Nothing writes the store yet, so none of them belongs to a running write.
+void State::removeLeftovers() {
+  if (std::exchange(leftoversRemoved, true)) return;
+  const QString repairPath = repairTemporaryPath(storePath);
+  platform::removeLeftoverReplacements(storePath);
+  platform::removeLeftoverReplacements(repairPath);
+  QFile::remove(repairPath);
+}
+
+QCoro::Task<void> State::awaitWrite(std::shared_ptr<State> state,
+                                    platform::Completion<void> written, QString failureText) {
+  try {
+    co_await written;
+  } catch (...) {
+    const auto failure = std::make_exception_ptr(StateError(failureText));
+    state->keptFailure = failure;
+    std::rethrow_exception(failure);
+  }
+}
+
+platform::Completion<void> State::writeSince(MainPreferenceStore& store,
+                                             std::uint64_t changesBefore) {
+  return store.changeCount() == changesBefore ? nothingToWrite() : store.writeChanges();
 }
 
 QString DesktopPreferences::storePath(const platform::StandardFolders& folders) {
@@ -164,8 +235,9 @@ QString DesktopPreferences::storePath(const platform::StandardFolders& folders) 
 }
 
 DesktopPreferences::DesktopPreferences(QString storePath, DiagnosticLogService& log, Clock clock,
-                                       Rename rename)
+                                       Rename rename, MainPreferenceStore::FileWriter writeFile)
     : main_(std::make_shared<MainState>()) {
+  main_->writeFile = std::move(writeFile);
   main_->storePath = std::move(storePath);
   main_->log = &log;
   main_->clock = clock ? std::move(clock) : Clock(&std::chrono::system_clock::now);
@@ -195,28 +267,28 @@ QCoro::Task<bool> DesktopPreferences::set(std::string key, Json value,
                                           std::optional<AuthSession> owner) {
   if (relay_) return relay_->setMainPreference(std::move(key), std::move(value), std::move(owner));
   std::shared_ptr<State> state = main_;
-  std::function<QCoro::Task<bool>()> operation =
+  std::function<QCoro::Task<BoolStep>()> change =
       [state, key = std::move(key), value = std::move(value), owner = std::move(owner)]() {
         return setInStore(state, key, value, owner);
       };
-  return state->queue.run<bool>(std::move(operation));
+  return changeStore(state, std::move(change), QStringLiteral("偏好保存失败"));
 }
 
 QCoro::Task<bool> DesktopPreferences::remove(std::string key, std::optional<AuthSession> owner) {
   if (relay_) return relay_->removeMainPreference(std::move(key), std::move(owner));
   std::shared_ptr<State> state = main_;
-  std::function<QCoro::Task<bool>()> operation = [state, key = std::move(key),
-                                                  owner = std::move(owner)]() {
+  std::function<QCoro::Task<BoolStep>()> change = [state, key = std::move(key),
+                                                   owner = std::move(owner)]() {
     return removeFromStore(state, key, owner);
   };
-  return state->queue.run<bool>(std::move(operation));
+  return changeStore(state, std::move(change), QStringLiteral("偏好删除失败"));
 }
 
 QCoro::Task<Json> DesktopPreferences::snapshot() {
   if (relay_) throw StateError("播放窗口不能提供主偏好快照");
   std::shared_ptr<State> state = main_;
   std::function<QCoro::Task<Json>()> operation = [state]() { return copyStore(state); };
-  co_return co_await state->queue.run<Json>(std::move(operation));
+  co_return co_await State::runStep<Json>(state, std::move(operation));
 }
 
 QCoro::Task<void> DesktopPreferences::flush() {

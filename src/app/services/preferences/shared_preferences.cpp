@@ -150,24 +150,28 @@ QCoro::Task<bool> SharedPreferences::setDouble(std::string key, double value) {
 
 QCoro::Task<bool> SharedPreferences::remove(std::string key, std::optional<AuthSession> owner) {
   DesktopPreferences& preferences = writer();
+  const platform::AliveToken self = life_.token();
   const bool result = co_await preferences.remove(std::move(key), std::move(owner));
-  if (snapshot_ && alive_) co_await reload();
+  // A dropped handle has nothing to refresh.
+  if (self && snapshot_ && alive_) co_await reload();
   co_return result;
 }
 
 QCoro::Task<bool> SharedPreferences::write(std::string key, Json value,
                                            std::optional<AuthSession> owner) {
   DesktopPreferences& preferences = writer();
+  const platform::AliveToken self = life_.token();
   const bool result = co_await preferences.set(std::move(key), std::move(value), std::move(owner));
-  if (snapshot_ && alive_) co_await reload();
+  if (self && snapshot_ && alive_) co_await reload();
   co_return result;
 }
 
 QCoro::Task<void> SharedPreferences::reload() {
   if (!snapshot_) co_return;
   if (!alive_) throw platform::StateError("the window's preferences are gone");
+  const platform::AliveToken self = life_.token();
   Json snapshot = co_await takeSnapshot(*preferences_);
-  snapshot_ = std::move(snapshot);
+  if (self) snapshot_ = std::move(snapshot);
 }
 
 DesktopPreferences& SharedPreferences::writer() const {

@@ -13,6 +13,7 @@
 
 #include "app/services/session/auth_session.h"
 #include "platform/async/alive_token.h"
+#include "platform/async/lifetime_guard.h"
 
 namespace vorn {
 
@@ -69,14 +70,32 @@ class SharedPreferences {
   QCoro::Task<void> reload();
 
  private:
-  QCoro::Task<bool> write(std::string key, vorn::Json value,
-                          std::optional<AuthSession> owner);
+  // A guard of this handle's own: a copy gets a new one, and an assignment
+  // ends the tokens of the content it replaces.
+  class OwnLife {
+   public:
+    OwnLife() = default;
+    OwnLife(const OwnLife&) {}
+    OwnLife& operator=(const OwnLife&) {
+      guard_.emplace();
+      return *this;
+    }
+    platform::AliveToken token() const { return guard_->token(); }
+
+   private:
+    std::optional<platform::LifetimeGuard> guard_{std::in_place};
+  };
+
+  QCoro::Task<bool> write(std::string key, vorn::Json value, std::optional<AuthSession> owner);
   DesktopPreferences& writer() const;
 
   DesktopPreferences* preferences_;
   platform::AliveToken alive_;
   std::shared_ptr<MainPreferenceStore> store_;
   std::optional<vorn::Json> snapshot_;
+  // Last member. The handle is a value its holder may drop while one of its
+  // writes waits; after each wait its coroutines touch it only while this lives.
+  OwnLife life_;
 };
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include "app/services/sync/favorite_entries.h"
 #include "app/utils/iso_date_time.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn::cloud_sync {
 namespace {
@@ -29,9 +30,11 @@ std::string statisticsKey(const AuthSession& owner) {
 Json storedJson(const SharedPreferences& view, const std::string& key, const char* missing,
                 bool wantList) {
   const std::optional<Json> stored = view.get(key);
-  Json value = Json::parse(missing);
+  Json value = parseJson(missing);
   if (stored) {
-    value = stored->is_string() ? Json::parse(stored->get<std::string>(), nullptr, false) : Json();
+    value = stored->is_string()
+                ? tryParseJson(stored->get_ref<const std::string&>()).value_or(Json())
+                : Json();
   }
   if (wantList ? !value.is_array() : !value.is_object()) {
     throw platform::FormatError(wantList ? "本地收藏数据格式无效" : "本地观看统计格式无效");

@@ -12,6 +12,7 @@
 #include "app/services/sync/cloud_sync_internals.h"
 #include "app/services/sync/watch_history_items.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn::cloud_sync {
 namespace {
@@ -30,7 +31,7 @@ std::string pendingKey(const AuthSession& owner) {
 
 std::vector<Json> storedPendingItems(const std::optional<Json>& stored) {
   if (!stored || !stored->is_string() || stored->get<std::string>().empty()) return {};
-  const Json list = Json::parse(stored->get<std::string>(), nullptr, false);
+  const Json list = tryParseJson(stored->get_ref<const std::string&>()).value_or(Json());
   if (!list.is_array()) return {};
   std::vector<Json> items;
   for (const Json& item : list) {

@@ -138,6 +138,21 @@ QCoro::Task<Json> callFor(const std::function<QCoro::Task<Json>()>& service,
   co_return co_await require(service, method)();
 }
 
+// A service of the window with the token that tells whether it still exists.
+template <class Service>
+struct ServiceRef {
+  Service* service;
+  platform::AliveToken token;
+  const char* goneText;
+
+  bool alive() const { return token.alive(); }
+  // Fails with StateError once the service is gone.
+  Service& get() const {
+    if (!alive()) throw platform::StateError(goneText);
+    return *service;
+  }
+};
+
 QCoro::Task<Json> dispatch(std::shared_ptr<const Services> services, std::string method,
                            Json arguments) {
   namespace m = window_method;
@@ -180,23 +195,29 @@ MainWindowMethodHandler::MainWindowMethodHandler(Services services)
     : services_(std::make_shared<const Services>(std::move(services))) {}
 
 Services MainWindowMethodHandler::servicesOf(DesktopPreferences& preferences, AuthService& auth) {
+  // A call may reach the handler, or resume in it, after the window's
+  // services are gone: each use checks their tokens first. The session's
+  // token is its QObject's, which ends once nothing of it is left to touch.
+  const ServiceRef<DesktopPreferences> store{&preferences, preferences.aliveToken(),
+                                             "the window's preferences are gone"};
+  const ServiceRef<AuthService> session{&auth, platform::AliveToken(&auth),
+                                        "the window's session is gone"};
   Services services;
-  services.preferenceSnapshot = [&preferences] { return preferences.snapshot(); };
-  services.setPreference = [&preferences](std::string key, Json value,
-                                          std::optional<AuthSession> owner) {
-    return preferences.set(std::move(key), std::move(value), std::move(owner));
+  services.preferenceSnapshot = [store] { return store.get().snapshot(); };
+  services.setPreference = [store](std::string key, Json value, std::optional<AuthSession> owner) {
+    return store.get().set(std::move(key), std::move(value), std::move(owner));
   };
-  services.removePreference = [&preferences](std::string key, std::optional<AuthSession> owner) {
-    return preferences.remove(std::move(key), std::move(owner));
+  services.removePreference = [store](std::string key, std::optional<AuthSession> owner) {
+    return store.get().remove(std::move(key), std::move(owner));
   };
-  services.applySyncedTokens = [&auth] { return auth.applySyncedTokens(); };
-  services.reloadFromStorage = [&auth] { return auth.reloadFromStorage(); };
-  services.isLoggedIn = [&auth] { return auth.isLoggedIn(); };
-  services.isSessionCurrent = [&auth](const AuthSession& owner) {
-    return auth.isSessionCurrent(owner);
+  services.applySyncedTokens = [session] { return session.get().applySyncedTokens(); };
+  services.reloadFromStorage = [session] { return session.get().reloadFromStorage(); };
+  services.isLoggedIn = [session] { return session.alive() && session.get().isLoggedIn(); };
+  services.isSessionCurrent = [session](const AuthSession& owner) {
+    return session.alive() && session.get().isSessionCurrent(owner);
   };
-  services.diagnostic = [&auth](QString message, Json fields) {
-    auth.diagnostic(message, std::move(fields));
+  services.diagnostic = [session](QString message, Json fields) {
+    if (session.alive()) session.get().diagnostic(message, std::move(fields));
   };
   return services;
 }

@@ -8,6 +8,7 @@
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "platform/async/delay.h"
+#include "platform/core/json_parse.h"
 #include "platform/engine/engine.h"
 #include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
@@ -388,18 +389,18 @@ Json PlayerWindowService::encodeWindowBounds(const QRectF& bounds) {
 }
 
 bool PlayerWindowService::isPlayerWindow(const QString& launchText) {
-  const Json launch = Json::parse(launchText.toStdString(), nullptr, false);
-  if (!launch.is_object()) return false;
-  const auto businessId = launch.find("businessId");
-  return businessId != launch.end() && businessId->is_string() &&
+  const std::optional<Json> launch = tryParseJson(launchText.toStdString());
+  if (!launch || !launch->is_object()) return false;
+  const auto businessId = launch->find("businessId");
+  return businessId != launch->end() && businessId->is_string() &&
          businessId->get<std::string>() == "player_window";
 }
 
 std::optional<Json> PlayerWindowService::decodeVideo(const QString& launchText) {
-  const Json launch = Json::parse(launchText.toStdString(), nullptr, false);
-  if (!launch.is_object()) return std::nullopt;
-  const auto video = launch.find("video");
-  if (video == launch.end() || !video->is_object()) return std::nullopt;
+  const std::optional<Json> launch = tryParseJson(launchText.toStdString());
+  if (!launch || !launch->is_object()) return std::nullopt;
+  const auto video = launch->find("video");
+  if (video == launch->end() || !video->is_object()) return std::nullopt;
   return *video;
 }
 
@@ -408,8 +409,9 @@ std::optional<QRectF> PlayerWindowService::decodeWindowBounds(const QString& tex
 }
 
 std::optional<QRectF> PlayerWindowService::decodeWindowBounds(const Json& value) {
-  const Json decoded =
-      value.is_string() ? Json::parse(value.get<std::string>(), nullptr, false) : value;
+  const Json decoded = value.is_string()
+                           ? tryParseJson(value.get_ref<const std::string&>()).value_or(Json())
+                           : value;
   if (!decoded.is_object()) return std::nullopt;
   const auto bounds = decoded.find("bounds");
   if (bounds == decoded.end() || !bounds->is_object()) return std::nullopt;

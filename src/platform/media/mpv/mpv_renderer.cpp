@@ -63,15 +63,18 @@ void MpvRenderer::initialize(QOpenGLWidget& surface, std::function<void()> frame
   }
   relay_ = new QObject();
   mpv_render_context_set_update_callback(context_, &MpvRenderer::onEngineUpdate, this);
-  if (session->videoDropped) {
-    session->videoDropped = false;
-    // The engine still says "auto" for the dropped track: only a change of
-    // the value selects it again.
-    const char* none = "no";
-    const char* automatic = "auto";
-    mpv_set_property_async(session->handle, 0, "vid", MPV_FORMAT_STRING, &none);
-    mpv_set_property_async(session->handle, 0, "vid", MPV_FORMAT_STRING, &automatic);
-  }
+  selectVideoAgain(session->handle);
+}
+
+void MpvRenderer::selectVideoAgain(mpv_handle* handle) {
+  // The video track is deselected while the engine has no render context
+  // (see MpvPlayer), and the engine may have dropped it when a context went
+  // away; it still says "auto" for a dropped track, so only a change of the
+  // value selects it again. There is at most one render context per engine.
+  const char* none = "no";
+  const char* automatic = "auto";
+  mpv_set_property_async(handle, 0, "vid", MPV_FORMAT_STRING, &none);
+  mpv_set_property_async(handle, 0, "vid", MPV_FORMAT_STRING, &automatic);
 }
 
 void MpvRenderer::onEngineUpdate(void* renderer) {
@@ -95,9 +98,13 @@ bool MpvRenderer::render(unsigned fbo, QSize size) {
   if (!context_) return false;
   mpv_opengl_fbo target{static_cast<int>(fbo), size.width(), size.height(), 0};
   int flipY = 1;
+  // Rendering runs on the GUI thread that both windows share: never wait
+  // there for a frame's display time. The update callback paces the frames.
+  int blockForTargetTime = 0;
   mpv_render_param params[] = {
       {MPV_RENDER_PARAM_OPENGL_FBO, &target},
       {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   mpv_render_context_render(context_, params);
@@ -108,8 +115,12 @@ bool MpvRenderer::render(unsigned fbo, QSize size) {
 
 void MpvRenderer::shutdown() {
   if (!context_) return;
+  if (auto session = session_.lock(); session && session->handle) {
+    // No picture without a context: the media goes on without its video.
+    const char* none = "no";
+    mpv_set_property_async(session->handle, 0, "vid", MPV_FORMAT_STRING, &none);
+  }
   freeContext();
-  if (auto session = session_.lock(); session && session->handle) session->videoDropped = true;
 }
 
 void MpvRenderer::detachFromPlayer() {

@@ -7,6 +7,7 @@
 
 #include "platform/media/video_renderer.h"
 
+struct mpv_handle;
 struct mpv_render_context;
 class QObject;
 class QOpenGLWidget;
@@ -32,6 +33,7 @@ class MpvRenderer final : public VideoRenderer {
 
  private:
   static void onEngineUpdate(void* renderer);
+  static void selectVideoAgain(mpv_handle* handle);
   void handleEngineUpdate();
   void freeContext();
 

@@ -13,9 +13,6 @@ class MpvRenderer;
 struct MpvSession {
   mpv_handle* handle = nullptr;  // null once the player is released
   std::set<MpvRenderer*> renderers;
-  // A render context went away while the player lived: the engine dropped
-  // the video track with it, and the next render context must pick it again.
-  bool videoDropped = false;
 };
 
 }  // namespace vorn::platform::mpv

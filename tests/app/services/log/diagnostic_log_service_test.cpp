@@ -1,6 +1,9 @@
 #include "app/services/log/diagnostic_log_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <memory>
+#include <thread>
 
 #include "app/services/log/diagnostic_log_files.h"
 #include "app/services/log/diagnostic_log_test_support.h"
@@ -187,6 +192,38 @@ TEST_F(DiagnosticLogServiceTest, LinesQueuedBeforeTheServiceIsDestroyedAreStillW
   const QStringList lines = fileLines(dayFile("2024-05-02"));
   EXPECT_EQ(lines.mid(3), (QStringList{"2024-05-02T10:00:00.000 [INFO] first",
                                        "2024-05-02T10:00:00.000 [ERROR] second", "trace"}));
+}
+
+// The file work runs on a worker: while a line's append is stuck (its day file
+// is a pipe that nobody reads yet, so opening it waits), the event loop keeps
+// turning, and the line arrives once the other end opens.
+TEST_F(DiagnosticLogServiceTest, AStuckAppendDoesNotHoldTheEventLoop) {
+  DiagnosticLogService log(folders_, clock());
+  expectWritten(log.init());
+  now_ = localTime(2024, 5, 3, 9, 0, 0);
+  const QByteArray pipe = QFile::encodeName(dayFile("2024-05-03"));
+  ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+  QByteArray received;
+  std::thread reader([&pipe, &received] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open(pipe.constData(), O_RDONLY | O_CLOEXEC);
+    char buffer[256];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, n);
+    if (fd >= 0) ::close(fd);
+  });
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(10);
+  // A pipe cannot be synced, so the line fails after it went through.
+  const auto outcome = waitForOutcome(log.info("through the pipe"));
+  ticker.stop();
+  reader.join();
+  EXPECT_GT(ticks, 5);
+  EXPECT_EQ(received, "2024-05-03T09:00:00.000 [INFO] through the pipe\n");
+  EXPECT_TRUE(outcome.error);
 }
 
 // Two windows (one service object each) writing into the same file at once:

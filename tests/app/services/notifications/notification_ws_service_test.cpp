@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 
 #include "app/console_capture.h"
-#include "app/services/notifications/sync_trigger.h"
+#include "app/cloud_sync_trigger.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/account_test_support.h"
 #include "app/services/sync/cloud_sync_service.h"
@@ -107,7 +107,7 @@ TEST_F(NotificationWsServiceTest, TheThreeSyncTypesStartTheirSynchronisations) {
                               .auth = &mainAuth(),
                               .api = main->api.get(),
                               .history = &history});
-  ForwardingSyncTrigger<CloudSyncService> trigger(cloudSync);
+  CloudSyncTrigger trigger(cloudSync);
   mainSocket().setSyncTrigger(&trigger);
   const auto requests = [this](const char* path) { return sealed.innerRequestsTo(path).size(); };
   const char* const paths[] = {"/api/sync/watch_history", "/api/sync/favorites",

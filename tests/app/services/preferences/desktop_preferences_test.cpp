@@ -9,6 +9,7 @@
 
 #include "app/services/session/session_test_support.h"
 #include "app/services/preferences/shared_preferences.h"
+#include "support/deep_json.h"
 
 namespace vorn {
 namespace {
@@ -291,7 +292,9 @@ TEST_F(PreferenceRepairTest, AMissingOrValidStoreIsLeftAlone) {
 
 TEST_F(PreferenceRepairTest, ACorruptStoreIsBackedUpAndRebuilt) {
   const QByteArray corrupt[] = {
-      "", "{not json", "[]", R"({"a":null})", R"({"a":{"b":1}})", R"({"a":[1,2]})", "\"text\""};
+      "", "{not json", "[]", R"({"a":null})", R"({"a":{"b":1}})", R"({"a":[1,2]})", "\"text\"",
+      QByteArray::fromStdString(
+          testing::withNestedJson(R"({"a":"x","b":@})", "@", testing::kOverflowingDepth))};
   for (const QByteArray& bytes : corrupt) {
     SCOPED_TRACE(bytes.toStdString());
     writeStore(bytes);

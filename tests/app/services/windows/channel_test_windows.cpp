@@ -280,7 +280,12 @@ int ChannelWindows::windowCount() const { return int(registry().windows().size()
 
 QStringList ChannelWindows::logLines(int windowId) const {
   auto& log = window(windowId)->log;
-  expectValue(log.info(QStringLiteral("test marker")));  // every earlier line is written
+  // Every earlier line of every window is written (each window's lines reach
+  // the file in their own order, not in call order across windows).
+  for (const auto& [id, other] : windows_) {
+    if (other && id != windowId) expectValue(other->log.info(QStringLiteral("test marker")));
+  }
+  expectValue(log.info(QStringLiteral("test marker")));
   QStringList lines;
   const QDir folder(log.directory());
   for (const auto& name : folder.entryList({"*.log", "*.log.1"}, QDir::Files, QDir::Name)) {

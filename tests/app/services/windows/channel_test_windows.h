@@ -117,7 +117,8 @@ class ChannelWindows {
   // The player window, when one is open.
   std::optional<int> playerWindowId() const;
   int windowCount() const;
-  // The lines of the shared diagnostic log written so far by `windowId`'s log.
+  // The lines of the shared diagnostic log, once every line logged so far by
+  // any window is written.
   QStringList logLines(int windowId) const;
 
   const platform::StandardFolders& folders() const { return folders_; }

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/session/session_test_support.h"
 #include "app/services/windows/channel_test_windows.h"
+#include "platform/async/delay.h"
 #include "platform/core/errors.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
 namespace {
 
+using testing::expectFailure;
+using testing::expectValue;
 using testing::FakeMainServices;
 using testing::Json;
 using testing::waitForOutcome;
@@ -145,6 +149,52 @@ TEST_F(MainWindowMethodHandlerTest, MethodsWithoutAServiceAreNotImplemented) {
   EXPECT_EQ(outcomeOf("get_encryption_session", nullptr), fakes_->encryptionSession.dump());
   EXPECT_EQ(outcomeOf("set_video", R"({"video":{}})"),
             "NotImplementedError: 未实现的主窗口方法: set_video");
+}
+
+// The engine keeps the handler while the window's services are taken down, so
+// a call may reach it, or resume in it, after they are gone: it must fail or
+// do nothing instead of touching them.
+TEST(MainWindowMethodHandlerLifetimeTest, CallsOutlivingTheWindowsServicesTouchNothing) {
+  using namespace std::chrono_literals;
+  testing::TwoWindows windows;
+  expectValue(windows.main.auth->init());
+  auto services =
+      MainWindowMethodHandler::servicesOf(*windows.main.preferences, *windows.main.auth);
+  // A reload still running when the session goes; the handler then reads the
+  // sign-in state and writes its line.
+  services.reloadFromStorage = []() -> QCoro::Task<void> { co_await platform::delay(50ms); };
+  const MainWindowMethodHandler handler(std::move(services));
+  auto inFlight = handler.handle({1, "auth_tokens_changed", Json(nullptr)});
+
+  windows.mainBroadcasts.targets.clear();
+  windows.playerBroadcasts.targets.clear();
+  windows.main.auth.reset();
+  windows.main.preferences.reset();
+  EXPECT_EQ(expectValue(std::move(inFlight)), Json());
+
+  struct Case {
+    const char* method;
+    const char* arguments;
+    const char* failure;  // none: the call succeeds with null
+  };
+  const Case cases[] = {
+      {"main_preference_snapshot", "null", "the window's preferences are gone"},
+      {"main_preference_set", R"({"key":"a","value":1})", "the window's preferences are gone"},
+      {"main_preference_remove", R"({"key":"a"})", "the window's preferences are gone"},
+      {"auth_tokens_changed", R"({"accessToken":"a","refreshToken":"r"})",
+       "the window's session is gone"},
+      // No current session any more: the history change is dropped.
+      {"history_clear", R"({"account":"user-1","sessionId":"s"})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto call = handler.handle({1, c.method, Json::parse(c.arguments)});
+    if (c.failure) {
+      expectFailure<platform::StateError>(std::move(call), c.failure);
+    } else {
+      EXPECT_EQ(expectValue(std::move(call)), Json());
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/services/windows/player_window_service.h"
+#include "support/deep_json.h"
 
 namespace vorn {
 namespace {
@@ -40,6 +41,17 @@ TEST(PlayerWindowLaunchTextTest, OnlyAPlayerWindowObjectIsAPlayerWindow) {
     EXPECT_FALSE(Service::isPlayerWindow(QString::fromUtf8(text))) << text;
   }
   EXPECT_TRUE(Service::isPlayerWindow(R"({"businessId":"player_window"})"));
+}
+
+TEST(PlayerWindowLaunchTextTest, ATextNestedTooDeepIsRefusedWhole) {
+  const QString text = QString::fromStdString(testing::withNestedJson(
+      R"({"businessId":"player_window","video":{"vod_id":42,"extra":@},)"
+      R"("bounds":{"left":0,"top":0,"width":8,"height":6}})",
+      "@", testing::kOverflowingDepth));
+  EXPECT_FALSE(Service::isPlayerWindow(text));
+  EXPECT_EQ(Service::decodeVideo(text), std::nullopt);
+  EXPECT_EQ(Service::decodeWindowBounds(text), std::nullopt);
+  EXPECT_EQ(Service::decodeWindowBounds(Json(text.toStdString())), std::nullopt);
 }
 
 TEST(PlayerWindowLaunchTextTest, DecodeVideoGivesTheMapOrNothing) {

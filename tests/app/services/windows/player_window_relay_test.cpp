@@ -216,15 +216,23 @@ TEST_F(PlayerWindowRelayTest, BroadcastTellsEveryOtherWindowAndLogsEachTarget) {
   const QStringList lines = windows_.logLines(playerId_);
   const QString player = QString::number(playerId_);
   const QString main = QString::number(mainId_);
-  EXPECT_EQ(linesWith(lines, "认证状态广播开始"),
-            QStringList({R"({"senderWindowId":)" + player + R"(,"targetCount":1})",
-                         R"({"senderWindowId":)" + main + R"(,"targetCount":1})"}));
+  // Each window writes its lines in its own order; across windows the file's
+  // order is the order the writes reached the disk.
+  QStringList started = linesWith(lines, "认证状态广播开始");
+  started.sort();
+  QStringList expectedStarts({R"({"senderWindowId":)" + player + R"(,"targetCount":1})",
+                              R"({"senderWindowId":)" + main + R"(,"targetCount":1})"});
+  expectedStarts.sort();
+  EXPECT_EQ(started, expectedStarts);
   const QStringList done = linesWith(lines, "认证状态IPC完成");
   ASSERT_EQ(done.size(), 2);
-  EXPECT_TRUE(done[0].startsWith(R"({"senderWindowId":)" + player + R"(,"targetWindowId":)" + main +
-                                 R"(,"method":"auth_tokens_changed","success":true,)"
-                                 R"("elapsedMs":)"))
-      << done[0].toStdString();
+  const QStringList fromPlayer = done.filter(R"({"senderWindowId":)" + player + ",");
+  ASSERT_EQ(fromPlayer.size(), 1);
+  EXPECT_TRUE(fromPlayer[0].startsWith(R"({"senderWindowId":)" + player + R"(,"targetWindowId":)" +
+                                       main +
+                                       R"(,"method":"auth_tokens_changed","success":true,)"
+                                       R"("elapsedMs":)"))
+      << fromPlayer[0].toStdString();
   EXPECT_EQ(linesWith(lines, "认证状态广播完成").size(), 2);
   // The tokens themselves never reach the log.
   EXPECT_FALSE(lines.join('\n').contains("\"refresh\""));

@@ -66,6 +66,8 @@ class MpvPlayer final : public MediaPlayer {
   void handleFileStarted(int64_t entryId);
   void handleFileLoaded();
   void handleFileEnded(const EngineEvent& event);
+  void checkStreamBroken();
+  void reportError(const QString& message);
   void settleOpen(std::exception_ptr failure);
   void checkLoadOutcome();
 
@@ -103,6 +105,7 @@ class MpvPlayer final : public MediaPlayer {
   bool fileLoaded_ = false;
   bool paused_ = true;
   bool eofReached_ = false;
+  bool errorReported_ = false;  // for the current media
   MediaPlayerState state_;
   std::optional<VideoOutputSettings> videoOutput_;
 };

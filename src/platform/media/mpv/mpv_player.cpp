@@ -1,4 +1,4 @@
-#include "platform/media/mpv_player.h"
+#include "platform/media/mpv/mpv_player.h"
 
 #include <mpv/client.h>
 #include <qcoro/qcorofuture.h>
@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <clocale>
 #include <cmath>
@@ -168,6 +169,22 @@ QByteArray encodePng(const QVariantMap& frame) {
   return png;
 }
 
+// Ending an engine blocks until its threads are gone. It runs on threads of
+// its own, not on Qt's global pool, whose short jobs (request sealing among
+// them) must not wait behind it; a few threads, so that one slow ending does
+// not hold up the next player's release. The pool waits for the last endings
+// when the process ends.
+QThreadPool* engineShutdownPool() {
+  static QThreadPool pool;
+  static const bool configured = [] {
+    pool.setObjectName(QStringLiteral("vorn.media.shutdown"));
+    pool.setMaxThreadCount(4);
+    return true;
+  }();
+  Q_UNUSED(configured);
+  return &pool;
+}
+
 QFuture<QByteArray> encodePngOnWorker(QVariantMap frame) {
   return QtConcurrent::run([frame = std::move(frame)] { return encodePng(frame); });
 }
@@ -245,6 +262,13 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
       {"demuxer-max-back-bytes", bufferBytes.constData()},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(handle, name, value);
+  if (videoOutput == "libmpv") {
+    // Loading a media with its video track selected but no render context
+    // fails the video and, before the audio has started, the whole media
+    // (a player window is created hidden). The renderer selects the video
+    // track while it has a render context.
+    mpv_set_option_string(handle, "vid", "no");
+  }
   if (!audioOutput.isEmpty()) mpv_set_option_string(handle, "ao", audioOutput.constData());
 
   if (int rc = mpv_initialize(handle); rc < 0) {
@@ -314,6 +338,8 @@ void MpvPlayer::drainEvents() {
     }
     handleEvent(event);
   }
+  // With every queued report taken in, the position is current.
+  checkStreamBroken();
 }
 
 void MpvPlayer::handleEvent(const EngineEvent& event) {
@@ -424,6 +450,7 @@ void MpvPlayer::handlePropertyChange(const EngineEvent& event) {
 
 void MpvPlayer::handleFileStarted(int64_t entryId) {
   startedEntry_ = entryId;
+  errorReported_ = false;
   fileLoaded_ = false;
   updatePlaying();
   resetMediaState();
@@ -440,6 +467,10 @@ void MpvPlayer::handleFileEnded(const EngineEvent& event) {
   endedEntry_ = event.entryId;
   endedReason_ = event.reason;
   endedError_ = event.endError;
+  if (event.entryId == loadedEntry_ && event.reason == MPV_END_FILE_REASON_ERROR) {
+    reportError(
+        QStringLiteral("media playback failed: %1").arg(mpv_error_string(event.endError)));
+  }
   if (event.entryId == startedEntry_) {
     fileLoaded_ = false;
     updatePlaying();
@@ -465,6 +496,21 @@ void MpvPlayer::checkLoadOutcome() {
       settleOpen(std::make_exception_ptr(Error("media open cancelled")));
     }
   }
+}
+
+void MpvPlayer::checkStreamBroken() {
+  // The engine's end of file also comes when a stream breaks off for good
+  // (its reconnects gave up, the file is cut short): that is no completion.
+  if (!fileLoaded_ || !eofReached_ || state_.completed) return;
+  if (state_.duration <= microseconds{0}) return;  // a live stream has no end to miss
+  if (state_.position + kEndTolerance >= state_.duration) return;
+  reportError(QString::fromLatin1(kStreamBrokenError));
+}
+
+void MpvPlayer::reportError(const QString& message) {
+  if (errorReported_) return;
+  errorReported_ = true;
+  emit errorOccurred(message);
 }
 
 void MpvPlayer::settleOpen(std::exception_ptr failure) {
@@ -698,7 +744,8 @@ void MpvPlayer::detachEngine() {
   }
   settleOpen(std::make_exception_ptr(StateError(kReleasedError)));
   // Ending the engine blocks until its threads are gone: not on the GUI thread.
-  terminated_ = QtConcurrent::run([handle] { mpv_terminate_destroy(handle); });
+  terminated_ =
+      QtConcurrent::run(engineShutdownPool(), [handle] { mpv_terminate_destroy(handle); });
 }
 
 void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {
