@@ -37,6 +37,8 @@ class SyncStore {
   // "favorites": [entries, tombstones included], "statistics":
   // {"totalWatchSeconds", "uniqueVideoIds"}}.
   void seed(qint64 userId, const Json& data);
+  // Drops everything stored for the user, seeded data included.
+  void forget(qint64 userId) { users_.erase(userId); }
 
   Faults& faults() { return faults_; }
 

@@ -163,6 +163,8 @@ TEST_F(ListingTest, RecommendationsDifferPerUserAndPreferWatchedCategories) {
   const std::vector<qint64> guest = firstPage({});
   EXPECT_EQ(guest, firstPage({})) << "the same order on every request";
   const QString demo = signIn();
+  // Without the seeded history, so that the one entry below decides the categories.
+  catalogue().sync().forget(catalogue().accounts().accountByName(QStringLiteral("demo"))->id);
   EXPECT_NE(firstPage(demo), guest);
 
   call("POST", "/api/sync/watch_history/item",

@@ -10,6 +10,8 @@ class SyncStoreTest : public CatalogueTest {
  protected:
   void SetUp() override {
     token_ = signIn();
+    // The demo account comes with seeded data; these cases start from nothing.
+    catalogue().sync().forget(catalogue().accounts().accountByName(QStringLiteral("demo"))->id);
     catalogue().events().setListener([this](qint64 userId, const QString& type, const Json&) {
       events_.append(QStringLiteral("%1:%2").arg(userId).arg(type));
     });
