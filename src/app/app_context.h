@@ -93,8 +93,9 @@ class AppContext : public QObject {
   CloudSyncService& cloudSync() const { return *cloudSync_; }
 
   // Notifications: the service's calls, the window's socket (connected by
-  // the background services of a signed-in session) and the unread counts,
-  // whose controller starts on first use.
+  // the background services of a signed-in session; its change messages
+  // start the cloud synchronisation) and the unread counts, whose controller
+  // starts on first use.
   NotificationService& notifications() const { return *notifications_; }
   NotificationWsService& notificationSocket() const { return *notificationSocket_; }
   NotificationController& notificationController() const;

@@ -1,12 +1,29 @@
 #include "app/window_background_services.h"
 
+#include <exception>
+
 #include "app/services/sync/cloud_sync_service.h"
+#include "platform/async/fire_and_forget.h"
 
 namespace vorn {
+
+namespace {
+
+// The synchronisation reports its own failures as false; nobody waits for it.
+void ignoreFailure(std::exception_ptr) {}
+
+}  // namespace
 
 void WindowBackgroundServices::start() {
   SessionBackgroundServices::start();
   cloudSync_.startPeriodicSync();
+}
+
+void WindowBackgroundServices::startAfterSignIn() {
+  platform::fireAndForget(cloudSync_.fullSync(), QStringLiteral("full synchronisation"),
+                          &ignoreFailure);
+  cloudSync_.startPeriodicSync();
+  SessionBackgroundServices::start();
 }
 
 void WindowBackgroundServices::stop() {

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 
 #include "app/app_windows_fixture.h"
+#include "app/controllers/notification_controller.h"
+#include "app/services/notifications/notification_ws_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/shared_preferences.h"
@@ -56,6 +59,27 @@ TEST_F(AppContextServicesTest, TheMainWindowOwnsTheStoreAndThePlayerWindowRelays
   EXPECT_TRUE(QFileInfo::exists(supportDir_.filePath("preferences.json")));
   EXPECT_TRUE(mainContext->auth().isSessionCurrent(mainContext->auth().currentSession()));
   EXPECT_FALSE(playerContext->auth().isLoggedIn());
+}
+
+TEST_F(AppContextServicesTest, TheSessionStartsAndStopsTheWindowsBackgroundWork) {
+  AppContext* context = contextOf(registry().createWindow(QString()));
+  ASSERT_NE(context, nullptr);
+  NotificationWsService& socket = context->notificationSocket();
+  expectValue(context->auth().init());
+  expectValue(context->auth().saveTokens("access", "refresh"));
+
+  // The socket is told to connect (without a configuration it keeps trying);
+  // the periodic sync runs.
+  expectValue(socket.disconnect());
+  context->auth().startBackgroundServices();
+  EXPECT_FALSE(socket.isStopped());
+  EXPECT_TRUE(context->cloudSync().periodicSyncRunning());
+  EXPECT_TRUE(context->notificationController().counts().empty());
+
+  // Clearing the credentials in this window stops both.
+  EXPECT_TRUE(expectValue(context->auth().clearTokensIfMatch("access")));
+  EXPECT_FALSE(context->cloudSync().periodicSyncRunning());
+  EXPECT_TRUE(socket.isStopped());
 }
 
 }  // namespace

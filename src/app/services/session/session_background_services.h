@@ -23,12 +23,14 @@ class SessionBackgroundServices {
   // Must outlive this object, or be replaced by null first.
   void setNotificationSocket(NotificationSocket* socket) { socket_ = socket; }
 
-  // Connects the notification socket and starts the periodic synchronisation;
-  // waits for neither.
+  // Connects the notification socket (not waited for); the window's
+  // implementation adds the periodic synchronisation.
   virtual void start();
-  // After a password or QR sign-in in this window; for now what start() does.
+  // After a password or QR sign-in in this window: what start() does; the
+  // window's implementation adds a full synchronisation at once.
   virtual void startAfterSignIn() { start(); }
-  // Stops the periodic synchronisation and disconnects the socket.
+  // Disconnects the socket; the window's implementation stops the periodic
+  // synchronisation first.
   virtual void stop();
 
  private:

@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 
 #include "app/console_capture.h"
-#include "app/services/notifications/sync_trigger.h"
+#include "app/cloud_sync_trigger.h"
+#include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/account_test_support.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "platform/async/delay.h"
 
 namespace vorn {
@@ -19,36 +21,6 @@ using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 using testing::RecordedRequest;
-
-// Starts the synchronisation requests the real synchronisation would send.
-class RequestingSync final : public SyncTrigger {
- public:
-  explicit RequestingSync(ApiService& api) : api_(api) {}
-
-  QStringList started;
-
-  QCoro::Task<void> flushWatchHistory() override {
-    started.append(QStringLiteral("history"));
-    try {
-      co_await api_.fetchWatchHistory(1);
-    } catch (...) {
-    }
-  }
-  QCoro::Task<void> flushFavorites() override {
-    started.append(QStringLiteral("favorites"));
-    try {
-      co_await api_.fetchFavorites(1);
-    } catch (...) {
-    }
-  }
-  QCoro::Task<bool> syncWatchStatistics() override {
-    started.append(QStringLiteral("statistics"));
-    co_return (co_await api_.fetchWatchStatistics()).has_value();
-  }
-
- private:
-  ApiService& api_;
-};
 
 struct Heard {
   QString type;
@@ -130,27 +102,36 @@ TEST_F(NotificationWsServiceTest, ListenersAreCalledInOrderOverACopyAndTheirFail
 }
 
 TEST_F(NotificationWsServiceTest, TheThreeSyncTypesStartTheirSynchronisations) {
-  RequestingSync sync(*main->api);
-  mainSocket().setSyncTrigger(&sync);
-  const std::vector<Heard> heard =
-      hear({R"({"type":"watch_history_changed"})", R"({"type":"favorites_changed"})",
-            R"({"type":"statistics_changed"})"});
-  EXPECT_EQ(sync.started, QStringList({"history", "favorites", "statistics"}));
+  PlaybackMemoryService history(*windows.main.preferences, mainAuth(), nullptr);
+  CloudSyncService cloudSync({.preferences = windows.main.preferences.get(),
+                              .auth = &mainAuth(),
+                              .api = main->api.get(),
+                              .history = &history});
+  CloudSyncTrigger trigger(cloudSync);
+  mainSocket().setSyncTrigger(&trigger);
+  const auto requests = [this](const char* path) { return sealed.innerRequestsTo(path).size(); };
+  const char* const paths[] = {"/api/sync/watch_history", "/api/sync/favorites",
+                               "/api/sync/watch_statistics"};
+  for (const char* path : paths) EXPECT_EQ(requests(path), 0) << path;
+
+  const std::vector<Heard> heard = hear({R"({"type":"watch_history_changed"})",
+                                         R"({"type":"favorites_changed"})",
+                                         R"({"type":"statistics_changed"})"});
   EXPECT_EQ(heard.size(), 3U) << "the listeners hear them too";
-  for (const char* path :
-       {"/api/sync/watch_history", "/api/sync/favorites", "/api/sync/watch_statistics"}) {
-    EXPECT_TRUE(eventually([&] { return !sealed.innerRequestsTo(path).isEmpty(); })) << path;
+  for (const char* path : paths) {
+    EXPECT_TRUE(eventually([&] { return requests(path) > 0; })) << path;
   }
 
-  // The catalogue announces a history change of the signed-in user by itself.
-  sync.started.clear();
-  Json entry = {{"vodId", "1001"},
-                {"vodName", "x"},
-                {"progress", 10},
-                {"duration", 100},
-                {"lastWatchTime", "2025-05-01T00:00:00.000Z"}};
+  // The catalogue announces a history change of the signed-in user by itself;
+  // within the synchronisation's flush spacing (5 s) it starts nothing new.
+  QStringList announced;
+  mainSocket().addListener([&announced](const QString& type, const Json&) { announced.append(type); });
+  const qsizetype before = requests("/api/sync/watch_history");
+  const Json entry = {{"vodId", "1001"}, {"vodName", "x"}, {"progress", 10}, {"duration", 100}};
   EXPECT_TRUE(expectValue(main->api->addWatchHistory(entry)));
-  EXPECT_TRUE(eventually([&] { return sync.started.contains("history"); }));
+  hear({});
+  EXPECT_TRUE(announced.contains("watch_history_changed")) << announced.join(' ').toStdString();
+  EXPECT_EQ(requests("/api/sync/watch_history"), before);
   mainSocket().setSyncTrigger(nullptr);
 }
 

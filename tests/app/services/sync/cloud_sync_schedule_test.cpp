@@ -146,5 +146,20 @@ TEST_F(CloudSyncScheduleTest, TheSessionStartsAndStopsThePeriodicSync) {
   w->windows.main.auth->setBackgroundServices(nullptr);
 }
 
+TEST_F(CloudSyncScheduleTest, ASignInInTheWindowAlsoRunsAFullSyncAtOnce) {
+  syncSettings.periodicInterval = 10s;
+  restart();
+  WindowBackgroundServices background(mainSync());
+  const AuthSession viewer = signIn("viewer");
+  background.startAfterSignIn();
+  EXPECT_TRUE(mainSync().periodicSyncRunning());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 1; }, 5000))
+      << "the full sync does not wait one period";
+  EXPECT_GE(requestsTo(kFavoritesPath), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lastSyncTime(viewer).has_value(); }, 5000));
+  background.stop();
+  EXPECT_FALSE(mainSync().periodicSyncRunning());
+}
+
 }  // namespace
 }  // namespace vorn
