@@ -31,6 +31,10 @@
 #include "app/cloud_sync_trigger.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/notifications/notification_ws_service.h"
+#include "app/services/player/player_clock.h"
+#include "app/services/player/player_log.h"
+#include "app/services/player/player_release_queue.h"
+#include "app/services/player/video_player_service.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -68,6 +72,19 @@ AppContext::AppContext(platform::Engine* engine)
   createPlaybackServices();
   createNotificationServices();
   images_ = std::make_unique<NetworkImageCache>();
+  createVideoPlayerEnvironment();
+}
+
+void AppContext::createVideoPlayerEnvironment() {
+  auto log = std::make_shared<PlayerLog>(diagnosticLog_.get());
+  videoPlayer_.createPlayer = engineMediaPlayerFactory();
+  videoPlayer_.clock = std::make_shared<SystemPlayerClock>();
+  videoPlayer_.log = log;
+  videoPlayer_.playerService = std::make_shared<VideoPlayerService>(api(), log);
+  videoPlayer_.releaseQueue = std::make_shared<PlayerReleaseQueue>(log);
+  videoPlayer_.readHardwareDecode = [preferences = preferences_.get()] {
+    return readHardwareDecodePreference(*preferences);
+  };
 }
 
 void AppContext::createApiServices() {
@@ -139,6 +156,8 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
 }
 
 AppContext::~AppContext() {
+  // Player work that outlives the window (a queued release) writes no more lines.
+  if (videoPlayer_.log) videoPlayer_.log->close();
   // The API side and the background services go before the session that uses them.
   if (auth_) {
     auth_->setVipStatusSource(nullptr);

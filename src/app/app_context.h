@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/services/player/video_player_environment.h"
 #include "app/shell_state.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/folders/standard_folders.h"
@@ -110,6 +111,11 @@ class AppContext : public QObject {
   const ShellState& shell() const { return shell_; }
   NetworkImageCache& images() const { return *images_; }
 
+  // The window's player side, shared by every player component of the
+  // window: engine players, the player clock, the release queue and creation
+  // bookkeeping, the address resolution, the player's log lines.
+  const VideoPlayerEnvironment& videoPlayerEnvironment() const { return videoPlayer_; }
+
   // Failures nothing caught: an exception that left an event handler of the
   // window (screenError) or a task nobody awaited. One ERROR line each; the
   // window keeps running.
@@ -125,6 +131,7 @@ class AppContext : public QObject {
   void createApiServices();
   void createPlaybackServices();
   void createNotificationServices();
+  void createVideoPlayerEnvironment();
 
   platform::Engine* engine_;
   WindowRole role_;
@@ -155,6 +162,7 @@ class AppContext : public QObject {
   // The shell's.
   std::unique_ptr<NetworkImageCache> images_;
   ShellState shell_;
+  VideoPlayerEnvironment videoPlayer_;
 };
 
 template <class T>

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/media/media_player.h"
+#include "platform/media/media_player_configuration.h"
+
+namespace vorn {
+
+class DesktopPreferences;
+class PlayerClock;
+class PlayerLog;
+class PlayerReleaseQueue;
+class VideoPlayerService;
+
+// Creates an engine player (createMediaPlayer in the program; a fake in tests).
+using MediaPlayerFactory = std::function<std::shared_ptr<platform::MediaPlayer>(
+    const platform::MediaPlayerConfiguration& configuration)>;
+
+// What a player component takes from its window (one set per window, held by
+// its AppContext). Shared, so that work of a component that outlives it (a
+// queued release, a switch still waiting) can still reach them.
+struct VideoPlayerEnvironment {
+  MediaPlayerFactory createPlayer;
+  std::shared_ptr<PlayerClock> clock;
+  std::shared_ptr<PlayerLog> log;
+  std::shared_ptr<VideoPlayerService> playerService;
+  std::shared_ptr<PlayerReleaseQueue> releaseQueue;
+  // The preference "desktop_hardware_decode": false when absent; fails when
+  // the stored value is not a bool.
+  std::function<QCoro::Task<bool>()> readHardwareDecode;
+};
+
+// The program's engine players, created through createMediaPlayer().
+MediaPlayerFactory engineMediaPlayerFactory();
+// "desktop_hardware_decode" through the preference facade.
+QCoro::Task<bool> readHardwareDecodePreference(DesktopPreferences& preferences);
+
+}  // namespace vorn

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "app/services/player/video_player_environment.h"
+#include "app/services/player/video_player_pause_controller.h"
+#include "app/widgets/video_player/video_player_parameters.h"
+#include "app/widgets/video_player/video_player_state.h"
+#include "platform/core/json_fwd.h"
+
+class QKeyEvent;
+
+namespace vorn::platform {
+class DesktopControls;
+class VideoView;
+}  // namespace vorn::platform
+
+namespace vorn {
+
+class PlayerLayers;
+
+// The embedded player component: owns at most one engine player and its video
+// surface, switches media one request at a time (only the newest queued
+// request runs), resolves addresses while the old media plays on, retries,
+// resumes, and hands the player to the window's release queue when it goes.
+//
+// Life: the constructor starts the player creation and, on the next event-loop
+// turn, requests the parameters' media; setParameters() is the parent's
+// rebuild with new parameters; the destructor is the disposal (it waits for
+// nothing; work still running sees `_disposed` and ends).
+//
+// Reports of the engine go to the callbacks of the request accepted last.
+//
+// Extension points for the parts built around the core (each is empty until
+// its part fills it in, see video_player_hooks.cpp):
+//   _loadPreferences / _loadSkipConfig   started at creation, awaited by every
+//                                        switch (set _preferencesLoaded)
+//   _reloadDanmaku                       start of every switch, and when only
+//                                        the danmaku parameters change
+//   _handleKeyEvent                      key handler of the video view
+//   _savePreferences                     a volume report that changed _volume
+//   _restoreTrackPreferences             every track-list report
+//   _runSkipRule, _shouldShowSkipOpening, _shouldShowSkipEnding
+//                                        every position passed to the parent
+//   _showOperationMessage                "继续播放" / "暂停播放" and friends
+// Layers over the picture: setDanmakuLayer() (under the overlay and the
+// controls); danmakuPositionChanged() and playerHeightChanged() drive it.
+class VideoPlayerWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  using State = VideoPlayerWidgetState;
+  using Pending = platform::Completion<void>;
+
+  VideoPlayerWidget(VideoPlayerParameters parameters, VideoPlayerEnvironment environment,
+                    QWidget* parent = nullptr);
+  ~VideoPlayerWidget() override;
+
+  const VideoPlayerParameters& parameters() const { return parameters_; }
+  // The parent's rebuild with new parameters.
+  void setParameters(VideoPlayerParameters parameters);
+
+  const State& state() const { return *state_; }
+  PlaybackOverlayState playbackOverlay() const { return state_->_playbackOverlay; }
+  const VideoPlayerEnvironment& environment() const { return environment_; }
+
+  // The overlay's retry button.
+  QCoro::Task<void> retry() { return _retry(); }
+  // User play, and play/pause (media keys, Space, the controls' button).
+  void handleManualPlay() { _handleManualPlay(); }
+  void handleManualPlayPause() { _handleManualPlayPause(); }
+
+  platform::VideoView* videoView() const { return view_; }
+  platform::DesktopControls* controls() const { return controls_; }
+  // A layer laid over the picture, under the playback overlay and the
+  // controls, sized with the picture (here and in full screen); owned by the
+  // component. Null removes it. Layers take no pointer input.
+  void setDanmakuLayer(QWidget* layer);
+  QWidget* danmakuLayer() const;
+
+  // Playback position in seconds for the danmaku layer.
+  double danmakuPosition() const { return state_->_danmakuPosition; }
+  // Height of the windowed player.
+  double playerHeight() const { return state_->_playerHeight; }
+
+  // The media signature: source code, "|", url, "|", the header pairs
+  // "key=value" sorted by key and joined by "&" (none and an empty map alike).
+  static QString _mediaSignature(const QString& sourceCode, const QString& url,
+                                 const std::optional<MediaHeaders>& headers);
+  static bool _headersEqual(const std::optional<MediaHeaders>& a,
+                            const std::optional<MediaHeaders>& b);
+
+ signals:
+  // Every publication of the overlay state, equal to the last or not.
+  void playbackOverlayChanged(const vorn::PlaybackOverlayState& state);
+  void danmakuPositionChanged(double seconds);
+  void playerHeightChanged(double height);
+  // The record changed in a way the body may show (the "rebuild").
+  void stateChanged();
+  // A media switch of `requestGeneration` ended (success, failure or bail-out).
+  void mediaSwitchEnded(int requestGeneration);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  using StateRef = std::shared_ptr<State>;
+  using PlayerRef = State::PlayerRef;
+
+  // Lifecycle and switching.
+  void _requestFirstMedia();
+  Pending _switchMedia(QString sourceCode, QString url, bool autoPlay,
+                       std::optional<MediaHeaders> headers, qint64 resumePositionMs,
+                       bool force = false);
+  QCoro::Task<void> _runQueuedSwitch(Pending previous, StateRef state, int requestGeneration,
+                                     QString signatureHash, QString sourceCode, QString url,
+                                     bool autoPlay, MediaCallbacks callbacks,
+                                     std::optional<MediaHeaders> headers, qint64 resume,
+                                     Pending done);
+  QCoro::Task<void> _switchMediaNow(QString sourceCode, QString url, bool autoPlay,
+                                    MediaCallbacks callbacks, std::optional<MediaHeaders> headers,
+                                    int requestGeneration, qint64 resumePositionMs);
+  QCoro::Task<void> _ensurePlayer();
+  QCoro::Task<void> _initializePlayerState();
+  void _scheduleAutomaticRetry(QString sourceCode, QString url, bool autoPlay,
+                               std::optional<MediaHeaders> headers, int requestGeneration,
+                               qint64 resumePositionMs, bool retryable);
+  QCoro::Task<void> _retry();
+  Pending _runPlayerOperation(const PlayerRef& player,
+                              std::function<QCoro::Task<void>(platform::MediaPlayer&)> operation);
+  static Pending _waitForPlayerOperations(std::optional<Pending> pendingSwitch,
+                                          std::vector<Pending> operations);
+  void _syncPlaybackOverlay();
+  void _dispose();
+  void _attachPlayer();
+  void _rebuild();
+
+  // External pause.
+  QCoro::Task<void> _handleExternalPause(bool paused);
+  VideoPlayerPauseController::HandlerRef _pauseHandlerRef();
+
+  // Engine reports, resume and auto-play.
+  void _setupStreamListeners(const PlayerRef& player);
+  void _onPosition(const PlayerRef& player, std::chrono::microseconds position);
+  void _onDuration(const PlayerRef& player, std::chrono::microseconds duration);
+  void _onCompleted(bool completed);
+  void _onPlaying(bool playing);
+  void _onVolume(double volume);
+  void _onRate(double rate);
+  void _requestResumeRestore(const PlayerRef& player);
+  QCoro::Task<void> _restoreResumePosition(PlayerRef player, int mediaGeneration,
+                                           int requestGeneration);
+  QCoro::Task<void> _playUnlessPaused(PlayerRef player);
+  QCoro::Task<void> _ensureAutoPlay(PlayerRef player, int mediaGeneration, int requestGeneration);
+  void _handleManualPlay();
+  void _handleManualPlayPause();
+
+  // Hooks of the surrounding parts (video_player_hooks.cpp).
+  Pending _loadPreferences();
+  Pending _loadSkipConfig();
+  void _reloadDanmaku();
+  bool _handleKeyEvent(QKeyEvent& event);
+  void _savePreferences();
+  void _restoreTrackPreferences(const PlayerRef& player, const platform::MediaTracks& tracks);
+  void _runSkipRule(qint64 positionMs);
+  bool _shouldShowSkipOpening() const;
+  bool _shouldShowSkipEnding() const;
+  void _showOperationMessage(const QString& message);
+
+  void _logInfo(const QString& message, vorn::Json fields) const;
+  void _logWarning(const QString& message, vorn::Json fields) const;
+  void _logError(const QString& message, std::exception_ptr error, vorn::Json fields) const;
+  bool _isCurrentPauseOn() const;
+
+  VideoPlayerParameters parameters_;
+  VideoPlayerEnvironment environment_;
+  StateRef state_;
+  VideoPlayerPauseController::HandlerRef pauseHandler_;
+  QList<QMetaObject::Connection> playerConnections_;
+  platform::VideoView* view_ = nullptr;
+  PlayerLayers* layers_ = nullptr;
+  platform::DesktopControls* controls_ = nullptr;
+};
+
+}  // namespace vorn
