@@ -109,6 +109,10 @@ struct VideoPlayerWidgetState {
   int _requestGeneration = 0;
   std::optional<QString> _requestedMediaSignature;
   std::optional<QString> _activeMediaSignature;
+  // The request generation whose open is running in the engine: a newer
+  // request stops it, so that a media that stalls while loading does not
+  // hold up the switches queued behind it.
+  std::optional<int> _openingRequestGeneration;
 };
 
 }  // namespace vorn

@@ -100,6 +100,13 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
                                      QStringLiteral(",autoPlay=") + flag(autoPlay) +
                                      QStringLiteral(",hasHeaders=") +
                                      flag(headers && !headers->isEmpty());
+  if (s._openingRequestGeneration && *s._openingRequestGeneration < requestGeneration &&
+      s._player) {
+    // Fails the superseded open at once instead of after the engine's network time-out.
+    Pending stopping =
+        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.stop(); });
+    s._openingRequestGeneration.reset();
+  }
   MediaCallbacks callbacks = MediaCallbacks::of(parameters_);
   s._mediaCallbacks = callbacks;
   s._isSwitchingMedia = true;
@@ -277,7 +284,18 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       const bool play = shouldPlay;
       auto open = [media, play](platform::MediaPlayer& engine) { return engine.open(media, play); };
       Pending opening = _runPlayerOperation(player, std::move(open));
-      co_await opening;
+      state->_openingRequestGeneration = requestGeneration;
+      try {
+        co_await opening;
+      } catch (...) {
+        if (state->_openingRequestGeneration == requestGeneration) {
+          state->_openingRequestGeneration.reset();
+        }
+        throw;
+      }
+      if (state->_openingRequestGeneration == requestGeneration) {
+        state->_openingRequestGeneration.reset();
+      }
     }
     if (!stillCurrent()) {
       bailOut();

@@ -227,6 +227,32 @@ TEST_F(VideoPlayerReportsTest, WatchdogEndsAtPlayingOrExternalPause) {
   EXPECT_FALSE(player().state().playing);
 }
 
+TEST_F(VideoPlayerReportsTest, MediaOpenedUnderTheExternalPauseStartsOnlyWhenItIsLifted) {
+  awaitWithinPause(true);  // attaching to a paused switch pauses at once
+  create(90000);
+  EXPECT_FALSE(player().state().playing);
+  player().reportDuration(1800s);
+  settle();
+  EXPECT_EQ(lastSeekMs(player()), 90000);
+  clock->advance(2s);  // the watchdog stands down too
+  EXPECT_FALSE(player().state().playing);
+  awaitWithinPause(false);
+  EXPECT_TRUE(player().state().playing);
+}
+
+TEST_F(VideoPlayerReportsTest, LiftingThePauseKeepsAUsersPause) {
+  create();
+  widget->handleManualPlayPause();  // the user pauses
+  settle();
+  EXPECT_FALSE(player().state().playing);
+  awaitWithinPause(true);
+  awaitWithinPause(false);
+  EXPECT_FALSE(player().state().playing);
+  widget->handleManualPlayPause();
+  settle();
+  EXPECT_TRUE(player().state().playing);
+}
+
 TEST_F(VideoPlayerReportsTest, VolumeIsKeptOnlyOnARealChangeAndRateIsShown) {
   create();
   player().reportVolume(100.0005);
