@@ -52,26 +52,44 @@ std::vector<QString> textsOf(const DanmakuDocumentPtr& document) {
   return texts;
 }
 
-// `size` zero bytes, gzip-compressed as tightly as run-length matching allows.
-QByteArray gzipOfZeros(qint64 size) {
+// `chunks` (at least 4) MiB of zero bytes as one gzip member. Each MiB after a full flush compresses to the
+// same bytes, so the member is built from one compressed MiB repeated; only the trailer needs the
+// checksum of the whole.
+QByteArray gzipOfZeroMebibytes(int chunks) {
+  const QByteArray zeros(1 << 20, '\0');
   z_stream stream{};
   deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_RLE);
-  const QByteArray zeros(1 << 20, '\0');
-  QByteArray output;
-  char piece[1 << 16];
-  for (qint64 fed = 0; fed < size; fed += zeros.size()) {
+  auto compress = [&](int flush) {
+    QByteArray output;
+    char piece[1 << 16];
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
     stream.avail_in = uInt(zeros.size());
-    const int flush = fed + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
     do {
       stream.next_out = reinterpret_cast<Bytef*>(piece);
       stream.avail_out = sizeof piece;
       deflate(&stream, flush);
       output.append(piece, qsizetype(sizeof piece - stream.avail_out));
     } while (stream.avail_out == 0);
-  }
+    return output;
+  };
+  QByteArray member = compress(Z_FULL_FLUSH);
+  const QByteArray repeated = compress(Z_FULL_FLUSH);
+  const QByteArray third = compress(Z_FULL_FLUSH);
+  EXPECT_EQ(third, repeated);
+  member += repeated + third;
+  for (int chunk = 4; chunk < chunks; ++chunk) member += repeated;
+  member += compress(Z_FINISH);
   deflateEnd(&stream);
-  return output;
+  const uLong zeroCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+  uLong crc = zeroCrc;
+  for (int chunk = 1; chunk < chunks; ++chunk) crc = crc32_combine(crc, zeroCrc, zeros.size());
+  const quint32 size = quint32(quint64(chunks) << 20);
+  char* trailer = member.data() + member.size() - 8;
+  for (int i = 0; i < 4; ++i) {
+    trailer[i] = char((crc >> (8 * i)) & 0xFF);
+    trailer[4 + i] = char((size >> (8 * i)) & 0xFF);
+  }
+  return member;
 }
 
 DanmakuService serviceWithoutFetches() {
@@ -117,7 +135,20 @@ TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
             }),
             "danmaku response too large");
 
-  const QByteArray bomb = gzipOfZeros(qint64(1) << 30);
+  const QByteArray small = gzipOfZeroMebibytes(4);
+  EXPECT_EQ(DanmakuService::isGzip(small), true);
+  z_stream check{};
+  QByteArray inflated(5 << 20, Qt::Uninitialized);
+  inflateInit2(&check, 15 + 16);
+  check.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(small.constData()));
+  check.avail_in = uInt(small.size());
+  check.next_out = reinterpret_cast<Bytef*>(inflated.data());
+  check.avail_out = uInt(inflated.size());
+  EXPECT_EQ(inflate(&check, Z_FINISH), Z_STREAM_END) << "the member is sound, checksum included";
+  EXPECT_EQ(check.total_out, 4u << 20);
+  inflateEnd(&check);
+
+  const QByteArray bomb = gzipOfZeroMebibytes(1024);  // 1 GiB inflated
   ASSERT_LT(bomb.size(), 2 << 20);
   QElapsedTimer clock;
   clock.start();
