@@ -14,7 +14,9 @@
 #include "platform/core/json_parse.h"
 #include "platform/http/http_error.h"
 #include "platform/http/scripted_http_server.h"
+#include "support/catalogue/content_library.h"
 #include "support/catalogue/danmaku_library.h"
+#include "support/catalogue/service_catalogue.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -154,6 +156,39 @@ TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
   clock.start();
   EXPECT_EQ(failureOf([&] { DanmakuService::parseBytes(bomb); }), "danmaku response too large");
   EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST(DanmakuBodyTest, TheDemoCataloguesLargeDocumentReadsThinnedAndSorted) {
+  const QString base = QStringLiteral("http://127.0.0.1:18999");
+  const auto catalogue = testing::ServiceCatalogue::demo(base);
+  const QString url = base + QStringLiteral("/play/1004/lanzhou/1");
+  ASSERT_EQ(catalogue->content().resolve(url)->clip, "sample-long");
+  const QByteArray body = catalogue->danmaku().document(url);
+  ASSERT_TRUE(DanmakuService::isGzip(body));
+  const Json raw = catalogue->danmaku().items(url);
+  std::map<int, int> rawPerSecond;
+  for (const Json& item : raw) {
+    ++rawPerSecond[int(item.is_array() ? item[0].get<double>() : item["time"].get<double>())];
+  }
+  EXPECT_GT(std::max_element(rawPerSecond.begin(), rawPerSecond.end(), [](auto a, auto b) {
+              return a.second < b.second;
+            })->second, 12);
+
+  const DanmakuDocumentPtr document = DanmakuService::parseBytes(body);
+  EXPECT_GT(document->items().size(), 2000u);
+  std::map<QString, int> positions;
+  std::map<double, int> perSecond;
+  double previous = -1;
+  for (const DanmakuItem& item : document->items()) {
+    ++positions[item.position()];
+    ++perSecond[std::floor(item.timeSeconds())];
+    EXPECT_GE(item.timeSeconds(), previous);
+    EXPECT_LT(item.timeSeconds(), 240);
+    previous = item.timeSeconds();
+  }
+  EXPECT_GT(positions["top"], 100);
+  EXPECT_GT(positions["bottom"], 100);
+  for (const auto& [second, count] : perSecond) EXPECT_LE(count, 12) << second;
 }
 
 TEST(DanmakuSourceTest, SourcePriorityAndEpisodeAddresses) {
