@@ -18,15 +18,16 @@ qint64 steadyNowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-DanmakuOverlayDependencies completed(DanmakuOverlayDependencies dependencies, QWidget* widget) {
+DanmakuOverlayDependencies completed(DanmakuOverlayDependencies dependencies) {
   if (!dependencies.nowMs) dependencies.nowMs = &steadyNowMs;
   if (!dependencies.random) {
     auto generator = std::make_shared<QRandomGenerator>(QRandomGenerator::system()->generate());
     dependencies.random = [generator](int count) { return int(generator->bounded(count)); };
   }
   if (!dependencies.textWidth) {
-    dependencies.textWidth = [widget](double fontSize, const QString& text) {
-      QFont font = widget->font();
+    // Measured with the size alone, not the player's family or weight.
+    dependencies.textWidth = [](double fontSize, const QString& text) {
+      QFont font;
       font.setPixelSize(std::max(1, qRound(fontSize)));
       return QFontMetricsF(font).horizontalAdvance(text);
     };
@@ -48,7 +49,7 @@ DanmakuOverlay::DanmakuOverlay(DanmakuOverlayParameters parameters,
                                DanmakuOverlayDependencies dependencies, QWidget* parent)
     : QWidget(parent),
       parameters_(std::move(parameters)),
-      dependencies_(completed(std::move(dependencies), this)) {
+      dependencies_(completed(std::move(dependencies))) {
   setObjectName(QStringLiteral("danmakuOverlay"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -211,11 +212,9 @@ void DanmakuOverlay::resetPlaybackClock() {
 }
 
 void DanmakuOverlay::stopAnimations() {
-  const qint64 now = dependencies_.nowMs();
   for (Active& entry : active_) {
     entry.heldProgress = progressOf(entry);
     entry.stopped = true;
-    (void)now;
   }
   animationsPaused_ = true;
 }
@@ -407,7 +406,6 @@ void DanmakuOverlay::trimTracks() {
   for (std::size_t index = active_.size(); index-- > 0;) {
     if (active_[index].track >= count) removeActiveAt(index);
   }
-  for (int track = count; track < kMaxTracks; ++track) trackLastLaunch_[std::size_t(track)] = -1;
 }
 
 void DanmakuOverlay::clearActive() {
