@@ -50,6 +50,7 @@ void BM_DanmakuFrame(benchmark::State& state) {
   settings.strokeMode = QStringLiteral("stroke");
   DanmakuOverlay overlay({document, &position, settings, true, 1.0}, std::move(dependencies));
   overlay.resize(1920, 1080);
+  overlay.show();
   if (overlay.active().size() != 160) {
     state.SkipWithError("expected 160 comments on screen");
     return;
@@ -68,7 +69,7 @@ void BM_DanmakuFrame(benchmark::State& state) {
   state.counters["active"] = double(overlay.active().size());
   // The frame's share of a 60 Hz frame (16.7 ms).
   state.counters["share_of_16_7ms"] = benchmark::Counter(
-      double(state.iterations()) / 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      double(state.iterations()) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DanmakuFrame)->Unit(benchmark::kMicrosecond);
 

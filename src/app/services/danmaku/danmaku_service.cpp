@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/utils/log_masking.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/core/json_parse.h"
@@ -20,6 +21,8 @@ namespace vorn {
 namespace {
 
 const char* const kTooLarge = "danmaku response too large";
+// Bodies up to this size are read on the calling thread.
+constexpr qsizetype kReadHereBytes = 16 * 1024;
 
 void console(const QString& line) { qDebug().noquote() << line; }
 
@@ -119,8 +122,14 @@ QCoro::Task<DanmakuDocumentPtr> DanmakuService::fetch(QString danmakuApiBase, bo
     QCoro::Task<QByteArray> request = directFetch(address);
     body = co_await request;
   }
-  DanmakuDocumentPtr document =
-      body.size() <= kMaxBodyBytes ? parseBytes(body) : DanmakuDocument::empty();
+  DanmakuDocumentPtr document = DanmakuDocument::empty();
+  if (body.size() <= kMaxBodyBytes) {
+    // Inflating and reading a large body takes longer than the shared GUI thread may give.
+    auto read = [body] { return parseBytes(body); };
+    QCoro::Task<DanmakuDocumentPtr> reading =
+        platform::runHereOrOnWorker(body.size() > kReadHereBytes, std::move(read));
+    document = co_await reading;
+  }
   console(QStringLiteral("弹幕: status=%1, bytes=%2, count=%3")
               .arg(status)
               .arg(body.size())

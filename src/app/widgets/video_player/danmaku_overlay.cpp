@@ -58,8 +58,9 @@ DanmakuOverlay::DanmakuOverlay(DanmakuOverlayParameters parameters,
   active_.reserve(kMaxActive);
   pending_.reserve(kMaxPending);
   dependencies_.frames->connect([this] { runPass(true); }, [this] { frame(); });
-  if (parameters_.position != nullptr) {
-    positionConnection_ = connect(parameters_.position, &DoubleNotifier::changed, this,
+  position_ = parameters_.position;
+  if (position_) {
+    positionConnection_ = connect(position_, &DoubleNotifier::changed, this,
                                   &DanmakuOverlay::onPositionChanged);
   }
   lastPosition_ = position();
@@ -72,8 +73,11 @@ DanmakuOverlay::~DanmakuOverlay() {
   dependencies_.frames->setFramesRunning(false);
 }
 
-double DanmakuOverlay::position() const {
-  return parameters_.position != nullptr ? parameters_.position->value() : 0.0;
+double DanmakuOverlay::position() const { return position_ ? position_->value() : 0.0; }
+
+double DanmakuOverlay::scrollSpeed() const {
+  // Saved settings are within 0.5..2 already; a value from elsewhere must not stop time.
+  return std::clamp(parameters_.settings.speed, 0.5, 2.0);
 }
 
 int DanmakuOverlay::trackCount() const {
@@ -90,8 +94,9 @@ void DanmakuOverlay::setParameters(DanmakuOverlayParameters next) {
   const DanmakuOverlayParameters previous = std::exchange(parameters_, std::move(next));
   if (previous.position != parameters_.position) {
     disconnect(positionConnection_);
-    if (parameters_.position != nullptr) {
-      positionConnection_ = connect(parameters_.position, &DoubleNotifier::changed, this,
+    position_ = parameters_.position;
+    if (position_) {
+      positionConnection_ = connect(position_, &DoubleNotifier::changed, this,
                                     &DanmakuOverlay::onPositionChanged);
     }
     resetPlaybackClock();
@@ -291,7 +296,7 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress) {
     entry.track = *track;
     entry.lifetimeSeconds =
         (width_ + entry.width + kScrollTail) /
-        (kScrollPixelsPerSecond * parameters_.settings.speed * r);
+        (kScrollPixelsPerSecond * scrollSpeed() * r);
   } else {
     const std::optional<int> track = findFixedTrack(shown);
     if (!track) return false;
@@ -425,7 +430,7 @@ void DanmakuOverlay::restoreAt(double x) {
   if (!enabled() || x <= 0) return;
   const DanmakuSettings& settings = parameters_.settings;
   const double r = std::max(parameters_.rate, 0.1);
-  const double pixelsPerSecond = kScrollPixelsPerSecond * settings.speed * r;
+  const double pixelsPerSecond = kScrollPixelsPerSecond * scrollSpeed() * r;
   const double lookBack = std::max(
       (width_ + settings.fontSize * DanmakuItem::kMaxTextCodePoints + kScrollTail) /
           pixelsPerSecond,

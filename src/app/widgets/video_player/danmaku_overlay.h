@@ -140,12 +140,15 @@ class DanmakuOverlay : public QWidget {
   QImage spriteFor(const DanmakuItem& item) const;
   QColor colorFor(const DanmakuItem& item) const;
   double position() const;
+  double scrollSpeed() const;
   bool enabled() const { return parameters_.settings.enabled; }
   void rebuild() { update(); }
 
   DanmakuOverlayParameters parameters_;
   DanmakuOverlayDependencies dependencies_;
   QMetaObject::Connection positionConnection_;
+  // The notifier of the parameters, forgotten if it goes first.
+  QPointer<DoubleNotifier> position_;
 
   std::vector<Active> active_;
   std::vector<Pending> pending_;

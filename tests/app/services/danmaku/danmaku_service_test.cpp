@@ -286,6 +286,13 @@ TEST(DanmakuFetchTest, ChoosesThePathAndReadsOnlyBodiesWithinTheCap) {
   }
   EXPECT_EQ(directCalls.size(), 1);
 
+  // A larger body is read off the calling thread, with the same result.
+  Json many = Json::array();
+  for (int i = 0; i < 2000; ++i) many.push_back(Json::array({i * 0.1, 0, 0, 0, "第" + std::to_string(i)}));
+  apiBody = QByteArray::fromStdString(many.dump());
+  ASSERT_GT(apiBody.size(), 32 * 1024);
+  EXPECT_EQ(fetch("", true, "https://v.qq.com/a").value->get()->items().size(), 2000u);
+
   ConsoleCapture console;
   apiBody = QByteArray(DanmakuService::kMaxBodyBytes + 1, ' ');
   EXPECT_EQ(*fetch("", true, "https://v.qq.com/a").value, DanmakuDocument::empty());
