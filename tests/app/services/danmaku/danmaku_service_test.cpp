@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <QElapsedTimer>
+#include <ctime>
 #include <QTest>
 
 #include "app/console_capture.h"
@@ -152,10 +152,17 @@ TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
 
   const QByteArray bomb = gzipOfZeroMebibytes(1024);  // 1 GiB inflated
   ASSERT_LT(bomb.size(), 2 << 20);
-  QElapsedTimer clock;
-  clock.start();
+  // Fast: it stops at the cap instead of inflating the whole GiB (thread CPU time, so a busy
+  // machine does not count).
+  const auto cpuMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+  };
+  const double start = cpuMs();
   EXPECT_EQ(failureOf([&] { DanmakuService::parseBytes(bomb); }), "danmaku response too large");
-  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_LT(cpuMs() - start, 1500);
+  RecordProperty("bomb_cpu_ms", int(cpuMs() - start));
 }
 
 TEST(DanmakuBodyTest, TheDemoCataloguesLargeDocumentReadsThinnedAndSorted) {
