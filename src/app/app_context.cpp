@@ -7,6 +7,7 @@
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
 #include "app/controllers/notification_controller.h"
+#include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/services/api/api_service.h"
 #include "app/services/api/api_stack.h"
 #include "app/services/cache/network_image_cache.h"
@@ -65,6 +66,7 @@ AppContext::AppContext(platform::Engine* engine)
   auth_->setCredentialBroadcaster(credentialBroadcaster_.get());
   fontScale_ = std::make_unique<DesktopFontScaleService>(*preferences_);
   windowClose_ = std::make_unique<WindowClosePreferenceService>(*preferences_);
+  danmakuSettings_ = std::make_unique<DanmakuSettingsService>(*preferences_);
   bossKey_ = std::make_unique<BossKeyService>(
       *preferences_, engine->methodChannel(QString::fromLatin1(BossKeyService::kChannelName)));
   navigation_ = std::make_unique<NavigationController>();

@@ -27,6 +27,7 @@ class BossKeyService;
 class BuildSettings;
 class CloudSyncService;
 class CredentialBroadcaster;
+class DanmakuSettingsService;
 class DesktopFontScaleService;
 class DesktopPreferences;
 class DiagnosticLogService;
@@ -77,6 +78,8 @@ class AppContext : public QObject {
   WindowClosePreferenceService& windowClosePreference() const { return *windowClose_; }
   BossKeyService& bossKey() const { return *bossKey_; }
   NavigationController& navigation() const { return *navigation_; }
+  // The window's current danmaku settings, shared by all its players.
+  DanmakuSettingsService& danmakuSettings() const { return *danmakuSettings_; }
 
   // The service's API: the remote configuration, the session keys (the
   // player window copies the main window's) and the shared client with its
@@ -148,6 +151,7 @@ class AppContext : public QObject {
   std::unique_ptr<WindowClosePreferenceService> windowClose_;
   std::unique_ptr<BossKeyService> bossKey_;
   std::unique_ptr<NavigationController> navigation_;
+  std::unique_ptr<DanmakuSettingsService> danmakuSettings_;
   std::unique_ptr<BuildSettings> buildSettings_;
   std::unique_ptr<ApiStack> api_;
   std::unique_ptr<HistoryRelay> historyRelay_;

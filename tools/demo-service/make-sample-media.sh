@@ -22,7 +22,7 @@ mkdir -p "$data_dir"
 clips=$(python3 - "$catalogue" <<'PY'
 import json, sys
 clips = json.load(open(sys.argv[1], encoding="utf-8")).get("clips", {})
-for kind in ("episodes", "previews", "live"):
+for kind in ("episodes", "previews", "live", "long"):
     for name in clips.get(kind, []):
         print(f"{kind}\t{name}")
 PY
@@ -40,6 +40,7 @@ while IFS=$'\t' read -r kind name; do
   case "$kind" in
     previews) seconds=10; size=960x400 ;;
     live) seconds=20; size=640x360 ;;
+    long) seconds=240; size=320x180 ;;
     *) seconds=15; size=640x360 ;;
   esac
   source=${sources[$(( (index - 1) % ${#sources[@]} ))]}

@@ -17,6 +17,8 @@ struct DownloadOptions {
   qint64 maxBytes = -1;
   // The longest pause between two chunks of the body; zero = no limit.
   std::chrono::milliseconds idleTimeout{0};
+  // The longest wait from the start for the response head; zero = no limit.
+  std::chrono::milliseconds headTimeout{0};
   // Called after each chunk with the bytes so far and the declared length (0 when unknown).
   std::function<void(qint64 received, qint64 total)> progress;
 };

@@ -99,6 +99,11 @@ HttpTransfer::HttpTransfer(QNetworkAccessManager* manager, RequestOptions option
     : manager_(manager), options_(std::move(options)) {
   phaseTimer_.setSingleShot(true);
   idleTimer_.setSingleShot(true);
+  headTimer_.setSingleShot(true);
+  connect(&headTimer_, &QTimer::timeout, this, [this] {
+    fail(Kind::receiveTimeout,
+         QStringLiteral("No response head within %1 ms").arg(headTimeout_.count()));
+  });
   connect(&phaseTimer_, &QTimer::timeout, this, &HttpTransfer::onPhaseTimeout);
   connect(&idleTimer_, &QTimer::timeout, this, [this] {
     fail(Kind::receiveTimeout,
@@ -128,6 +133,7 @@ QCoro::Task<HttpResponse> HttpTransfer::run() {
 
 void HttpTransfer::start() {
   phase_ = Phase::connecting;
+  if (headTimeout_.count() > 0) headTimer_.start(headTimeout_);
   if (options_.isCancelled()) return fail(std::make_exception_ptr(HttpError::cancelled(options_)));
   if (!manager_) return fail(Kind::cancel, QStringLiteral("The HTTP client was closed"));
 
@@ -256,6 +262,7 @@ void HttpTransfer::onMetaDataChanged() {
     return;
   }
   headSeen_ = true;
+  headTimer_.stop();
   if (phase_ != Phase::receiving) enterReceiving();
 
   const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
@@ -346,6 +353,7 @@ void HttpTransfer::settle() {
   phase_ = Phase::settled;
   phaseTimer_.stop();
   idleTimer_.stop();
+  headTimer_.stop();
   cancelSubscription_ = {};
   releaseReply();
   if (!waiter_) return;

@@ -46,6 +46,9 @@ class HttpTransfer : public QObject {
   void setMaxBodyBytes(qint64 limit) { maxBodyBytes_ = limit; }
   // Fails as receiveTimeout when the body pauses this long between chunks; zero = no limit.
   void setIdleTimeout(std::chrono::milliseconds limit) { idleTimeout_ = limit; }
+  // Fails as receiveTimeout when no response head has arrived this long after the start; zero =
+  // no limit.
+  void setHeadTimeout(std::chrono::milliseconds limit) { headTimeout_ = limit; }
   // Called after each chunk with the bytes so far and the declared length (0 when unknown).
   void setProgress(Progress progress) { progress_ = std::move(progress); }
 
@@ -87,6 +90,7 @@ class HttpTransfer : public QObject {
   QIODevice* sink_ = nullptr;
   qint64 maxBodyBytes_ = -1;
   std::chrono::milliseconds idleTimeout_{0};
+  std::chrono::milliseconds headTimeout_{0};
   Progress progress_;
 
   QPointer<QNetworkReply> reply_;
@@ -101,6 +105,7 @@ class HttpTransfer : public QObject {
   QByteArray body_;
   QTimer phaseTimer_;
   QTimer idleTimer_;
+  QTimer headTimer_;
   CancelToken::Subscription cancelSubscription_;
 
   std::optional<HttpResponse> response_;

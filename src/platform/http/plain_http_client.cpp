@@ -15,6 +15,7 @@ QCoro::Task<HttpResponse> transfer(QPointer<QNetworkAccessManager> manager, Requ
   transfer.setSink(download.sink);
   transfer.setMaxBodyBytes(download.maxBytes);
   transfer.setIdleTimeout(download.idleTimeout);
+  transfer.setHeadTimeout(download.headTimeout);
   transfer.setProgress(std::move(download.progress));
   co_return co_await transfer.run();
 }

@@ -123,6 +123,7 @@ void ContentLibrary::load(const Json& document, const QString& baseUrl) {
   episodeClips_ = clipNames(clips.value("episodes", Json()), "clips.episodes");
   previewClips_ = clipNames(clips.value("previews", Json()), "clips.previews");
   liveClips_ = clipNames(clips.value("live", Json()), "clips.live");
+  longClips_ = clipNames(clips.value("long", Json()), "clips.long");
   if (episodeClips_.isEmpty()) episodeClips_.append(QStringLiteral("sample-01"));
 
   categories_ = document.value("categories", Json::array());
@@ -177,6 +178,7 @@ void ContentLibrary::loadVideo(const Json& entry) {
   if (videos_.count(id))
     throw std::runtime_error("catalogue: video " + std::to_string(id) + " appears twice");
   Video video{id, entry};
+  if (entry.contains("clip")) videoClips_[id] = clipName(entry["clip"]);
   video.record["type_name"] = utf8(typeName(integerOr(entry, "type_id", 0)));
   video.record["vod_pic"] = utf8(baseUrl_ + QStringLiteral("/posters/%1.png").arg(id));
   video.record["play_sources"] = playSources(entry);
@@ -580,6 +582,8 @@ std::optional<PlayTarget> ContentLibrary::playTarget(const QString& url,
 }
 
 QString ContentLibrary::episodeClip(qint64 vodId, int sourceIndex, int episodeIndex) const {
+  const auto own = videoClips_.find(vodId);
+  if (own != videoClips_.end()) return own->second;
   return episodeClips_.at(int((vodId + sourceIndex + episodeIndex) % episodeClips_.size()));
 }
 
@@ -588,7 +592,8 @@ QString ContentLibrary::mediaUrl(const QString& clip) const {
 }
 
 QStringList ContentLibrary::clips() const {
-  QStringList all = episodeClips_ + previewClips_ + liveClips_;
+  QStringList all = episodeClips_ + previewClips_ + liveClips_ + longClips_;
+  for (const auto& [id, clip] : videoClips_) all.append(clip);
   all.removeDuplicates();
   return all;
 }

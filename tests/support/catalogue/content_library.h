@@ -116,6 +116,9 @@ class ContentLibrary {
   QStringList episodeClips_;
   QStringList previewClips_;
   QStringList liveClips_;
+  // Clips of several minutes, and the videos that play one ("clip" of the video) in every episode.
+  QStringList longClips_;
+  std::map<qint64, QString> videoClips_;
 };
 
 }  // namespace vorn::testing

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "support/catalogue/content_library.h"
+#include "support/catalogue/danmaku_large_document.h"
 #include "support/catalogue/json_values.h"
 
 namespace vorn::testing {
@@ -40,6 +41,9 @@ void DanmakuLibrary::load(const Json& danmaku, const Json& videos) {
     if (video.value("danmaku_gzip", false) == true) {
       gzipped_.insert(json_values::integerOr(video, "vod_id", 0));
     }
+    if (video.value("danmaku_large", false) == true) {
+      large_.insert(json_values::integerOr(video, "vod_id", 0));
+    }
   }
 }
 
@@ -47,6 +51,7 @@ DanmakuLibrary::Json DanmakuLibrary::items(const QString& videoUrl) const {
   Json list = Json::array();
   const std::optional<PlayTarget> target = content_.resolve(videoUrl);
   if (!target || target->vodId == 0) return list;
+  if (large_.contains(target->vodId)) return largeDanmakuDocument(target->vodId, target->episodeIndex);
   const auto given = explicit_.find(target->vodId);
   if (given != explicit_.end()) {
     for (const Json& item : given->second) list.push_back(item);

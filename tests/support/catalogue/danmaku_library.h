@@ -13,7 +13,8 @@ class ContentLibrary;
 
 // Danmaku documents of the episodes: the data file's own entries of a video
 // followed by comments made from its phrase list, the same for every request.
-// Videos marked "danmaku_gzip" are served gzip-compressed.
+// Videos marked "danmaku_gzip" are served gzip-compressed; videos marked "danmaku_large" get a
+// large document of their own (see danmaku_large_document.h) instead.
 class DanmakuLibrary {
  public:
   using Json = vorn::Json;
@@ -38,6 +39,7 @@ class DanmakuLibrary {
   int perEpisode_ = 40;
   std::map<qint64, Json> explicit_;
   QSet<qint64> gzipped_;
+  QSet<qint64> large_;
 };
 
 }  // namespace vorn::testing
