@@ -14,6 +14,7 @@ add_executable(vorn_test_crash_program
   ${CMAKE_SOURCE_DIR}/src/host/linux/crash_writer.cpp
   ${CMAKE_SOURCE_DIR}/src/host/core/crash_dump_pruning.cpp)
 target_include_directories(vorn_test_crash_program PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(vorn_test_crash_program PROPERTIES AUTOMOC OFF)
 foreach(_property COMPILE_OPTIONS LINK_OPTIONS)
   get_target_property(_options vorn_test_crash_program ${_property})
   if(_options)

@@ -91,7 +91,8 @@ TEST(HostProcessDisplayTest, ACopyKilledWithSegvLeavesACrashReport) {
   ::kill(static_cast<pid_t>(copy.processId()), SIGSEGV);
   ASSERT_TRUE(copy.waitForFinished(20000));
 
-  EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
+  // A sanitizer build's own handler may end it with an exit code instead.
+  EXPECT_TRUE(copy.exitStatus() == QProcess::CrashExit || copy.exitCode() != 0);
   const QStringList reports = QDir(copies.crashFolder()).entryList({"crash-*.dmp"}, QDir::Files);
   ASSERT_EQ(reports.size(), 1);
   QFile report(QDir(copies.crashFolder()).filePath(reports[0]));
