@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "app/services/log/diagnostic_log_export.h"
+#include "platform/folders/crash_dump_folder.h"
+
 namespace vorn::host {
 namespace {
 
@@ -38,7 +41,12 @@ class HostCopies {
     return process;
   }
 
-  QString crashFolder() const { return root_.filePath("data/Vorn/logs/crashes"); }
+  QString crashFolder() const {
+    platform::StandardFolders folders;
+    folders.roamingAppData = root_.filePath("data");  // XDG_DATA_HOME
+    return platform::crashDumpFolder(folders);
+  }
+  QString logFolder() const { return root_.filePath("support/logs"); }
 
  private:
   QTemporaryDir root_;
@@ -98,6 +106,12 @@ TEST(HostProcessDisplayTest, ACopyKilledWithSegvLeavesACrashReport) {
   QFile report(QDir(copies.crashFolder()).filePath(reports[0]));
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
   EXPECT_TRUE(report.readAll().startsWith("signal 11\n"));
+  // The diagnostic export takes it along.
+  bool exported = false;
+  for (const auto& file : collectDiagnosticFiles(copies.logFolder(), copies.crashFolder())) {
+    exported = exported || file.archiveName == "crashes/" + reports[0];
+  }
+  EXPECT_TRUE(exported);
 }
 
 }  // namespace
