@@ -2,11 +2,16 @@
 // Linux means.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "host/common/app_loader.h"
 #include "host/common/host_window.h"
+#include "host/linux/crash_writer.h"
+#include "host/linux/single_instance.h"
+#include "platform/folders/crash_dump_folder.h"
+#include "platform/folders/standard_folders.h"
 #include "platform/engine/host_application.h"
 #include "platform/windows/window_registry.h"
 
@@ -19,6 +24,17 @@ QString programDirectory(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto folders = vorn::platform::StandardFolders::system();
+  const QString crashFolder = vorn::platform::crashDumpFolder(folders);
+  if (!crashFolder.isEmpty()) {
+    vorn::host::installCrashWriter(QFile::encodeName(crashFolder).toStdString());
+  }
+  // A second copy ends at once and leaves the running one as it is.
+  if (vorn::host::acquireSingleInstance(QFile::encodeName(folders.applicationSupport).toStdString()) !=
+      vorn::host::SingleInstance::acquired) {
+    return 0;
+  }
+
   // The application library is loaded first, so a missing or broken install
   // is reported before any window system is touched.
   QString error;

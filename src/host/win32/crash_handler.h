@@ -1,0 +1,28 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vorn::host {
+
+// Installs the process's unhandled-exception filter, which writes a minidump
+// "crash-<ms since 1970>.dmp" into CrashDumpFolder() and then asks the filter
+// installed before. Everything that may fail or allocate happens here: the
+// folder is resolved, created and pruned (so with the new dump it holds at
+// most six), and a thread is started that writes the dump when asked. The
+// filter only formats the name into a preallocated buffer, hands the
+// exception to that thread and waits, so a corrupt heap or an exhausted stack
+// on the crashing thread still gives a dump. Returns false when there is no
+// usable folder or the thread cannot start; the filter is installed anyway
+// and then only asks the previous one. Call once, first thing at start-up.
+bool InstallCrashHandler();
+
+// "<roaming application data>\Vorn\logs\crashes"; empty when that folder is
+// unknown.
+std::wstring CrashDumpFolder();
+
+// The unhandled-exception filter.
+LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
+
+}  // namespace vorn::host

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/app_entry.h"
+
+namespace vorn::host {
+
+// What the engine loads: the folder "data" beside the program, the
+// application library there with its entry routine, and the arguments after
+// the program name as UTF-8 texts.
+struct EngineProject {
+  std::wstring dataFolder;
+  VornAppEntry entry = nullptr;
+  std::vector<std::string> entryArguments;
+};
+
+// The engine's view as the host uses it: a view controller that owns the
+// engine and its native child window.
+class EngineView {
+ public:
+  virtual ~EngineView() = default;
+
+  virtual bool HasEngine() const = 0;
+  // The view's native child window; null when there is no view.
+  virtual HWND ViewWindow() const = 0;
+  // Offered every message of the top-level window first; a value answers it.
+  virtual std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
+                                                          LPARAM lparam) = 0;
+  // Calls the plugin's registration entry point with the engine's registrar
+  // of that name.
+  virtual void RegisterPlugin(const char* registrarName) = 0;
+  // Called for every further top-level window the application creates, with
+  // that window's view.
+  virtual void SetWindowCreatedCallback(std::function<void(EngineView&)> callback) = 0;
+  // Called once, when the engine has produced its next frame.
+  virtual void SetNextFrameCallback(std::function<void()> callback) = 0;
+  virtual void ReloadSystemFonts() = 0;
+  virtual void ForceRedraw() = 0;
+};
+
+// Creates the view controller (engine and view) at the given size.
+using EngineViewFactory =
+    std::function<std::unique_ptr<EngineView>(int width, int height, const EngineProject&)>;
+
+// The nine native plugins, in registration order.
+void RegisterHostPlugins(EngineView& view);
+
+// The window-created callback: later windows get the plugins only.
+void OnSecondWindowCreated(EngineView& view);
+
+}  // namespace vorn::host

@@ -1,0 +1,44 @@
+// Installs the crash handler after a sentinel filter, then crashes as the
+// first argument says. The sentinel writes what it was given to the file named
+// by the second argument and lets the process end.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "crash_handler.h"
+
+namespace {
+
+const wchar_t* sentinelFile = nullptr;
+volatile int* volatile nowhere = nullptr;
+
+LONG WINAPI Sentinel(EXCEPTION_POINTERS* exception) {
+  FILE* file = _wfopen(sentinelFile, L"wb");
+  if (file) {
+    std::fprintf(file, "%lu %llu %lu\n",
+                 static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
+                 static_cast<unsigned long long>(
+                     reinterpret_cast<UINT_PTR>(exception->ExceptionRecord->ExceptionAddress)),
+                 static_cast<unsigned long>(GetCurrentThreadId()));
+    std::fclose(file);
+  }
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return Recurse(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  sentinelFile = argv[2];
+  SetUnhandledExceptionFilter(&Sentinel);
+  if (!vorn::host::InstallCrashHandler()) return 3;
+  if (lstrcmpW(argv[1], L"null-write") == 0) *nowhere = 1;
+  if (lstrcmpW(argv[1], L"stack-overflow") == 0) return Recurse(0);
+  return 4;
+}
