@@ -3,6 +3,7 @@
 namespace vorn {
 
 class ApiService;
+class AppContext;
 class NavigationController;
 class NetworkImageCache;
 class ThemeController;
@@ -16,5 +17,9 @@ struct BrowseServices {
   NetworkImageCache& images;
   NavigationController* navigation = nullptr;
 };
+
+// The window's own: its API, poster cache and navigation, with the theme of
+// its root.
+BrowseServices browseServicesOf(AppContext& context, const ThemeController& theme);
 
 }  // namespace vorn
