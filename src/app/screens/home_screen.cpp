@@ -224,7 +224,12 @@ QCoro::Task<void> HomeScreen::loadGuessLike(quint64 generation) {
   if (!alive || !loads_.isCurrent(generation)) co_return;
   if (videos.empty() || home::hasModuleNamed(modules_, guessTitle_)) co_return;
   modules_.push_back(home::moduleEntry(guessTitle_, videos));
-  rebuildBody();
+  // Added below the rows already shown, which keep their state.
+  if (body_ != nullptr && body_->findChild<QWidget*>(QStringLiteral("homeEmpty")) == nullptr) {
+    addModuleRow(modules_.back());
+  } else {
+    rebuildBody();
+  }
 }
 
 QCoro::Task<Json> HomeScreen::fetchGuessLikeVideos(Json exclude) {
@@ -441,38 +446,40 @@ void HomeScreen::rebuildBody() {
     return;
   }
   updateRankingSection();
-  for (const Json& module : modules_) {
-    const QString title = titleOf(module);
-    const auto videos = module.is_object() ? module.find("videos") : module.end();
-    if (!module.is_object() || videos == module.end() || !videos->is_array() || videos->empty()) {
-      continue;
-    }
-    HomeModuleRow::Callbacks callbacks;
-    callbacks.onOpenVideo = [this](const Json& video) { openVideo(video); };
-    if (title == guessTitle_) {
-      callbacks.onShuffle = [this] {
-        platform::fireAndForget(refreshGuessLike(), QStringLiteral("guess shuffle"));
-      };
-    }
-    callbacks.onNext = [this, title] { scrollNext(title, window()->width()); };
-    callbacks.onPrevious = [this, title] { scrollPrev(title, window()->width()); };
-    callbacks.onScrolled = [this, title](double offset, double maxExtent) {
-      rememberScroll(title, offset, maxExtent);
+  for (const Json& module : modules_) addModuleRow(module);
+}
+
+void HomeScreen::addModuleRow(const Json& module) {
+  const QString title = titleOf(module);
+  const auto videos = module.is_object() ? module.find("videos") : module.end();
+  if (!module.is_object() || videos == module.end() || !videos->is_array() || videos->empty()) {
+    return;
+  }
+  HomeModuleRow::Callbacks callbacks;
+  callbacks.onOpenVideo = [this](const Json& video) { openVideo(video); };
+  if (title == guessTitle_) {
+    callbacks.onShuffle = [this] {
+      platform::fireAndForget(refreshGuessLike(), QStringLiteral("guess shuffle"));
     };
-    auto* row = new HomeModuleRow(title, *videos, std::move(callbacks), services_.theme,
-                                  services_.images, body_);
-    const bool left = canScrollLeft_.count(title) ? canScrollLeft_[title] : false;
-    const bool right = canScrollRight_.count(title) ? canScrollRight_[title] : true;
-    row->setArrows(left, right);
-    if (row->shuffleButton() != nullptr) row->shuffleButton()->setRefreshing(guessRefreshing_);
-    layout->addWidget(row);
-    // Rows with equal titles share their scroll state; the last one is found by title.
-    rows_[title] = row;
-    if (const auto offset = rowOffsets_.find(title); offset != rowOffsets_.end()) {
-      const double restore = offset->second;
-      QMetaObject::invokeMethod(
-          row, [row, restore] { row->row()->setOffset(restore); }, Qt::QueuedConnection);
-    }
+  }
+  callbacks.onNext = [this, title] { scrollNext(title, window()->width()); };
+  callbacks.onPrevious = [this, title] { scrollPrev(title, window()->width()); };
+  callbacks.onScrolled = [this, title](double offset, double maxExtent) {
+    rememberScroll(title, offset, maxExtent);
+  };
+  auto* row = new HomeModuleRow(title, *videos, std::move(callbacks), services_.theme,
+                                services_.images, body_);
+  const bool left = canScrollLeft_.count(title) ? canScrollLeft_[title] : false;
+  const bool right = canScrollRight_.count(title) ? canScrollRight_[title] : true;
+  row->setArrows(left, right);
+  if (row->shuffleButton() != nullptr) row->shuffleButton()->setRefreshing(guessRefreshing_);
+  body_->layout()->addWidget(row);
+  // Rows with equal titles share their scroll state; the last one is found by title.
+  rows_[title] = row;
+  if (const auto offset = rowOffsets_.find(title); offset != rowOffsets_.end()) {
+    const double restore = offset->second;
+    QMetaObject::invokeMethod(
+        row, [row, restore] { row->row()->setOffset(restore); }, Qt::QueuedConnection);
   }
 }
 

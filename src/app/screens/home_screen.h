@@ -84,6 +84,7 @@ class HomeScreen : public QWidget {
   void showContent();
   void rebuildBand();
   void rebuildBody();
+  void addModuleRow(const Json& module);
   void updateRankingSection();
   void completeLoad();
   void openVideo(const Json& video);

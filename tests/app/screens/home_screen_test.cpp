@@ -103,16 +103,18 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
 }
 
 TEST_F(HomeScreenTest, AnOvertakenLoadShowsAndCompletesNothing) {
-  int served = 0;
-  router->setOverride("GET", kHome, [&served](const RecordedRequest&) {
-    ++served;
+  // Each reply is made when its request arrives and held until the gate opens.
+  auto serveModule = [this](const char* name) {
     Json module = Json::object();
-    module["name"] = "第" + std::to_string(served) + "次";
+    module["name"] = name;
     module["content"] = Json::array({Json{{"vod_id", 1}, {"vod_name", "片"}}});
-    return FakeReply::json(testing::ok(Json{{"modules", Json::array({module})}}));
-  });
+    serveHome(Json{{"modules", Json::array({module})}});
+  };
+  serveModule("第1次");
   std::shared_ptr<testing::ReplyGate> gate = hold(kHome);
   auto home = open();
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 1; }));
+  serveModule("第2次");
   platform::fireAndForget(home->loadData());
   ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 2; }));
   gate->open();
