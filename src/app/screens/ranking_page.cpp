@@ -303,8 +303,8 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   bar->setSpacing(10);
   auto* tune = new GlyphTile(theme, filterBar_);
   tune->setGlyph(BrowseGlyph::tune);
-  tune->setFixedSize(28, 28);
-  bar->addWidget(tune);
+  tune->setFixedSize(30, 30);
+  bar->addWidget(tune, 0, Qt::AlignVCenter);
   auto* label = new QLabel(QStringLiteral("分类"), filterBar_);
   label->setFont(theme.theme().font(14, 600));
   setLabelColor(label, theme.theme().colors.textPrimary);
@@ -318,7 +318,8 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   chipsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipsArea_->setStyleSheet(QStringLiteral("background: transparent;"));
-  bar->addWidget(chipsArea_, 1);
+  chipsArea_->setFixedHeight(36);
+  bar->addWidget(chipsArea_, 1, Qt::AlignVCenter);
   layout->addWidget(filterBar_);
   filterBar_->hide();
   filterGap_ = new QWidget(this);
