@@ -18,6 +18,7 @@
 #include "app/widgets/listenable_bool.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/page_carousel.h"
+#include "app/widgets/section_accent.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/media_player.h"
@@ -330,12 +331,7 @@ void BannerPreviewVideo::paintEvent(QPaintEvent*) {
                      theme.colors.textHint);
     return;
   }
-  // Cropped to fill the slide.
-  const QSizeF scaled = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                           scaled.width(), scaled.height()),
-                    image_);
+  paintCoverImage(painter, image_, QRectF(rect()));
 }
 
 // ---- band ----

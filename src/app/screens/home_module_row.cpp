@@ -11,31 +11,13 @@
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/lazy_row.h"
+#include "app/widgets/section_accent.h"
 #include "app/widgets/video_card.h"
 
 namespace vorn {
 
 namespace bm = metrics::browse;
 
-namespace {
-
-class SectionAccent : public QWidget {
- public:
-  explicit SectionAccent(QWidget* parent) : QWidget(parent) {
-    setFixedSize(bm::kSectionAccentWidth, bm::kSectionAccentHeight);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(browse_colors::kAccent));
-    painter.drawRoundedRect(rect(), 2, 2);
-  }
-};
-
-}  // namespace
 
 ShuffleButton::ShuffleButton(const ThemeController& theme, QWidget* parent)
     : QAbstractButton(parent), theme_(theme), turn_(new QVariantAnimation(this)) {

@@ -13,6 +13,7 @@
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/widgets/section_accent.h"
 
 namespace vorn {
 
@@ -301,12 +302,7 @@ void RankingRow::paintPoster(QPainter& painter, const QRectF& box) const {
                     QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32),
                     theme.colors.textHint);
   } else {
-    const QSizeF scaled = QSizeF(poster_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(box.center().x() - scaled.width() / 2,
-                             box.center().y() - scaled.height() / 2, scaled.width(),
-                             scaled.height()),
-                      poster_);
+    paintCoverImage(painter, poster_, box);
   }
   painter.restore();
 }

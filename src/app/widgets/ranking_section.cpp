@@ -22,6 +22,7 @@
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/lazy_row.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/widgets/section_accent.h"
 
 namespace vorn {
 
@@ -121,22 +122,6 @@ class StripPill : public QAbstractButton {
   const ThemeController& theme_;
 };
 
-class AccentBar : public QWidget {
- public:
-  explicit AccentBar(QWidget* parent) : QWidget(parent) {
-    setFixedSize(bm::kSectionAccentWidth, bm::kSectionAccentHeight);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(browse_colors::kAccent));
-    painter.drawRoundedRect(rect(), 2, 2);
-  }
-};
-
 // One ranked card: poster with rank, trend and remarks, then title and meta.
 class StripCard : public QWidget {
  public:
@@ -199,13 +184,7 @@ class StripCard : public QWidget {
                       QRectF(box.center().x() - 20, box.center().y() - 20, 40, 40),
                       theme.colors.textHint);
     } else {
-      const QSizeF scaled =
-          QSizeF(poster_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(QRectF(box.center().x() - scaled.width() / 2,
-                               box.center().y() - scaled.height() / 2, scaled.width(),
-                               scaled.height()),
-                        poster_);
+      paintCoverImage(painter, poster_, box);
     }
     painter.restore();
   }
@@ -412,7 +391,7 @@ void RankingSection::buildHeader() {
 
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
-  header->addWidget(new AccentBar(this));
+  header->addWidget(new SectionAccent(this));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("rankingTitle"));
   header->addWidget(title_);
