@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include "platform/core/json.h"
 #include <utility>
 
@@ -31,6 +32,8 @@ struct FakeReply {
   bool undeclaredLength = false;
   // Send the body again and again, never ending (implies an undeclared length).
   bool endless = false;
+  // Nothing is sent until the gate opens (a reply the test holds back).
+  std::shared_ptr<class ReplyGate> gate;
 
   static FakeReply json(const vorn::Json& value, int status = 200);
   static FakeReply text(const QByteArray& body, int status = 200,

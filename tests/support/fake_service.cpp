@@ -26,6 +26,7 @@ WireReply onWire(const RecordedRequest& request, const FakeReply& reply) {
   wire.pieceSize = reply.pieceSize;
   wire.pieceInterval = reply.pieceInterval;
   wire.endless = reply.endless;
+  wire.gate = reply.gate;
   if (reply.cutAfter >= 0) {
     wire.cutAfter = reply.cutAfter;
     wire.afterCut = WireReply::AfterCut::close;

@@ -1,5 +1,7 @@
 #include "support/http_connection.h"
 
+#include "support/reply_gate.h"
+
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -211,6 +213,11 @@ HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart, const Recor
 }
 
 void HttpConnection::answer(const WireReply& reply, bool closeAfter) {
+  if (reply.gate && !reply.gate->isOpen()) {
+    connect(reply.gate.get(), &ReplyGate::opened, this,
+            [this, reply, closeAfter] { answer(reply, closeAfter); }, Qt::SingleShotConnection);
+    return;
+  }
   if (reply.dropConnection) {
     after(reply.delay, this, [this] {
       closing_ = true;

@@ -189,6 +189,7 @@ struct SealedTransportPeer::State {
     outer.delay = inner.delay;
     outer.bodyDelay = inner.bodyDelay;
     outer.cutAfter = inner.cutAfter;
+    outer.gate = inner.gate;
     return outer;
   }
 };

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace vorn::testing {
@@ -33,6 +34,8 @@ struct WireReply {
   bool endless = false;
   // Close the connection after `delay` instead of replying (a transport failure).
   bool dropConnection = false;
+  // Held until the gate opens.
+  std::shared_ptr<class ReplyGate> gate;
 
   // Whether a reply of this status carries a body at all.
   static bool statusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }

@@ -63,7 +63,27 @@ FakeReply CatalogueRouter::handle(const RecordedRequest& request) {
       reply.delay = std::max(reply.delay, delay);
     }
   }
+  for (const auto& [key, gate] : holds_) {
+    const auto& [method, pattern] = key;
+    if ((method == "*" || method == request.method) && RouteTable::fits(pattern, request.path)) {
+      reply.gate = gate;
+    }
+  }
   return reply;
+}
+
+std::shared_ptr<ReplyGate> CatalogueRouter::hold(const QByteArray& method, const QString& path) {
+  std::shared_ptr<ReplyGate>& gate = holds_[{method.toUpper(), path}];
+  if (!gate || gate->isOpen()) gate = std::make_shared<ReplyGate>();
+  return gate;
+}
+
+void CatalogueRouter::release(const QByteArray& method, const QString& path) {
+  const auto found = holds_.find({method.toUpper(), path});
+  if (found == holds_.end()) return;
+  const std::shared_ptr<ReplyGate> gate = found->second;
+  holds_.erase(found);
+  gate->open();
 }
 
 void CatalogueRouter::setDelay(const QByteArray& method, const QString& path,

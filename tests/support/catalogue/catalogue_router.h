@@ -7,11 +7,13 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "support/catalogue/route_table.h"
 #include "support/fake_reply.h"
 #include "support/recorded_request.h"
+#include "support/reply_gate.h"
 #include "support/service_settings.h"
 
 namespace vorn::testing {
@@ -49,6 +51,10 @@ class CatalogueRouter {
   // Replies of the route wait this long before they are sent (a slow
   // endpoint); the request itself is handled at once. Zero clears it.
   void setDelay(const QByteArray& method, const QString& path, std::chrono::milliseconds delay);
+  // Replies of the route are held back until the returned gate opens (or
+  // release() opens it and ends the hold); requests are handled at once.
+  std::shared_ptr<ReplyGate> hold(const QByteArray& method, const QString& path);
+  void release(const QByteArray& method, const QString& path);
 
   // Serves the endpoints that never travel sealed ("/api/pc/meta",
   // "/api/app/meta", "/api/version", "/api/danmaku") and the service's web
@@ -69,6 +75,7 @@ class CatalogueRouter {
   RouteTable routes_;
   std::map<std::pair<QByteArray, QString>, Handler> overrides_;
   std::map<std::pair<QByteArray, QString>, std::chrono::milliseconds> delays_;
+  std::map<std::pair<QByteArray, QString>, std::shared_ptr<ReplyGate>> holds_;
 };
 
 }  // namespace vorn::testing

@@ -1,0 +1,485 @@
+#include "app/screens/home_banner_band.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+#include "app/screens/home_content.h"
+#include "app/theme/browse_colors.h"
+#include "app/theme/browse_metrics.h"
+#include "app/theme/theme_controller.h"
+#include "app/utils/image_url.h"
+#include "app/widgets/browse_glyphs.h"
+#include "app/widgets/listenable_bool.h"
+#include "app/widgets/network_image_loader.h"
+#include "app/widgets/page_carousel.h"
+#include "app/widgets/section_accent.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/media_player.h"
+#include "platform/media/video_controller.h"
+#include "platform/media/video_view.h"
+
+namespace vorn {
+
+namespace bm = metrics::browse;
+
+namespace {
+
+// Ends a player that left its slide: release() runs to its end without
+// anyone waiting, and the object stays until then.
+QCoro::Task<void> releaseDetached(std::unique_ptr<platform::MediaPlayer> player) {
+  platform::MediaPlayer* raw = player.release();
+  QCoro::Task<void> release = raw->release();
+  try {
+    co_await release;
+  } catch (...) {
+  }
+  raw->deleteLater();
+}
+
+// The text over a slide: the bottom gradient, the title and the description.
+class BannerCaption : public QWidget {
+ public:
+  BannerCaption(QString title, QString description, const ThemeController& theme, QWidget* parent)
+      : QWidget(parent), title_(std::move(title)), description_(std::move(description)), theme_(theme) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("bannerCaption"));
+  }
+
+  const QString& title() const { return title_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppThemeData& theme = theme_.theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient veil(0, height(), 0, 0);
+    veil.setColorAt(0, QColor(0, 0, 0, 217));
+    veil.setColorAt(0.4, QColor(0, 0, 0, 102));
+    veil.setColorAt(0.7, QColor(0, 0, 0, 0));
+    veil.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), veil);
+
+    const int inset = bm::kBannerTextInset;
+    const double textWidth = width() - 2.0 * inset;
+    double bottom = height() - inset;
+    if (!description_.isEmpty()) {
+      const QFont font = theme.font(bm::kBannerDescriptionSize, 400);
+      const QRectF bounds = QFontMetricsF(font).boundingRect(
+          QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, description_);
+      const double h = std::min(bounds.height(), QFontMetricsF(font).lineSpacing() * 2);
+      painter.setFont(font);
+      painter.setPen(QColor(255, 255, 255, 217));
+      painter.drawText(QRectF(inset, bottom - h, textWidth, h), Qt::TextWordWrap, description_);
+      bottom -= h + 6;
+    }
+    if (!title_.isEmpty()) {
+      const QFont font = theme.font(bm::kBannerTitleSize, 700);
+      const QRectF bounds =
+          QFontMetricsF(font).boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, title_);
+      const double h = std::min(bounds.height(), QFontMetricsF(font).lineSpacing() * 2);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(QRectF(inset, bottom - h, textWidth, h), Qt::TextWordWrap, title_);
+    }
+  }
+
+ private:
+  QString title_;
+  QString description_;
+  const ThemeController& theme_;
+};
+
+// A slide: the preview under the caption, with rounded corners.
+class BannerSlide : public QWidget {
+ public:
+  BannerSlide(BannerPreviewVideo* preview, BannerCaption* caption, QWidget* parent)
+      : QWidget(parent), preview_(preview), caption_(caption) {
+    setObjectName(QStringLiteral("bannerSlide"));
+    setCursor(Qt::PointingHandCursor);
+    preview_->setParent(this);
+    caption_->setParent(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    preview_->setGeometry(rect());
+    caption_->setGeometry(rect());
+    caption_->raise();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), bm::kBannerRadius, bm::kBannerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+  }
+
+ private:
+  BannerPreviewVideo* preview_;
+  BannerCaption* caption_;
+};
+
+class SingleShot : public QObject {
+ public:
+  SingleShot(std::chrono::milliseconds wait, std::function<void()> fire) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [fire = std::move(fire)] { fire(); });
+    timer_.start(wait);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+BannerMedia BannerMedia::standard() {
+  BannerMedia media;
+  media.createPlayer = [] { return platform::createMediaPlayer(); };
+  media.startTimer = [](std::chrono::milliseconds wait, std::function<void()> fire) {
+    return std::unique_ptr<QObject>(new SingleShot(wait, std::move(fire)));
+  };
+  return media;
+}
+
+bool isPlayablePreviewAddress(const QString& address) {
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
+         !url.host().isEmpty();
+}
+
+// ---- preview ----
+
+BannerPreviewVideo::BannerPreviewVideo(Inputs inputs, const BannerMedia& media,
+                                       const ThemeController& theme, NetworkImageCache& images,
+                                       QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), media_(media), theme_(theme), images_(images) {
+  setObjectName(QStringLiteral("bannerPreview"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  loadImage();
+  syncPreview();
+}
+
+BannerPreviewVideo::~BannerPreviewVideo() {
+  ++generation_;
+  lifetime_.end();
+  delayTimer_.reset();
+  disposePlayer();
+}
+
+void BannerPreviewVideo::setInputs(Inputs inputs) {
+  const Inputs old = std::exchange(inputs_, std::move(inputs));
+  if (old.imageUrl != inputs_.imageUrl) loadImage();
+  if (old.isActive != inputs_.isActive || old.previewVideoUrl != inputs_.previewVideoUrl) {
+    syncPreview();
+  } else if (!old.startupReady && inputs_.startupReady) {
+    startDelayTimer();
+  }
+}
+
+void BannerPreviewVideo::syncPreview() {
+  const quint64 generation = ++generation_;
+  delayTimer_.reset();
+  disposePlayer();
+  playerReady_ = false;
+  delayElapsed_ = false;
+  setShowVideo(false);
+  if (inputs_.isActive && !previewUrl().isEmpty()) {
+    platform::fireAndForget(startVideo(generation), QStringLiteral("banner preview"));
+  }
+  if (inputs_.isActive && inputs_.startupReady) startDelayTimer();
+}
+
+void BannerPreviewVideo::startDelayTimer() {
+  if (!inputs_.isActive || lifetime_.ended()) return;
+  const quint64 generation = generation_;
+  const bool preview = !previewUrl().isEmpty();
+  const std::chrono::milliseconds wait(preview ? bm::kBannerPreviewPauseMs : bm::kBannerStillPauseMs);
+  delayTimer_.reset();
+  delayTimer_ = media_.startTimer(wait, [this, generation, preview] {
+    if (generation != generation_ || lifetime_.ended()) return;
+    delayElapsed_ = true;
+    if (preview) {
+      showVideoIfReady(generation);
+    } else {
+      advance();
+    }
+  });
+}
+
+QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
+  const platform::AliveToken alive = lifetime_.token();
+  const QString url = previewUrl();
+  std::unique_ptr<platform::MediaPlayer> created;
+  if (isPlayablePreviewAddress(url) && media_.createPlayer) {
+    try {
+      created = media_.createPlayer();
+    } catch (...) {
+    }
+  }
+  if (!created) {
+    // Nothing that could be opened: the band moves on at once.
+    if (generation == generation_) advance();
+    co_return;
+  }
+  platform::MediaPlayer* player = created.get();
+  player_ = std::move(created);
+  controller_ = new platform::VideoController(*player, false, this);
+  completion_ = connect(player, &platform::MediaPlayer::completedChanged, this,
+                        [this, generation](bool completed) {
+                          if (completed && generation == generation_ && !lifetime_.ended()) advance();
+                        });
+  bool failed = false;
+  try {
+    QCoro::Task<void> muting = player->setVolume(0);
+    if (!co_await platform::whileAlive(alive, std::move(muting))) co_return;
+    QCoro::Task<void> opening = player->open(platform::Media{url, {}}, false);
+    if (!co_await platform::whileAlive(alive, std::move(opening))) co_return;
+  } catch (...) {
+    failed = true;
+  }
+  if (!alive) co_return;
+  if (!failed) {
+    // A player of an older state was released by whoever took it away.
+    if (generation != generation_ || player_.get() != player) co_return;
+    playerReady_ = true;
+    showVideoIfReady(generation);
+    co_return;
+  }
+  if (generation == generation_) advance();
+  if (player_.get() == player) disposePlayer();
+}
+
+void BannerPreviewVideo::showVideoIfReady(quint64 generation) {
+  if (lifetime_.ended() || generation != generation_ || !delayElapsed_ || !player_) return;
+  if (!showVideo_) setShowVideo(true);
+  if (!playerReady_) return;
+  QCoro::Task<void> play = player_->play();
+  platform::fireAndForget(std::move(play), QStringLiteral("banner preview play"),
+                          [](std::exception_ptr) {});
+}
+
+void BannerPreviewVideo::setShowVideo(bool show) {
+  if (show == showVideo_) return;
+  showVideo_ = show;
+  if (show && controller_ != nullptr) {
+    if (view_ == nullptr) {
+      view_ = new platform::VideoView(this);
+      view_->setObjectName(QStringLiteral("bannerVideo"));
+      view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+      platform::VideoViewSettings settings;
+      settings.fillColor = Qt::black;
+      settings.keepDisplayAwake = false;
+      settings.pauseInBackground = false;
+      view_->setSettings(settings);
+    }
+    view_->setController(controller_);
+    view_->setGeometry(rect());
+    view_->show();
+  } else if (view_ != nullptr) {
+    view_->setController(nullptr);
+    view_->hide();
+  }
+  update();
+}
+
+void BannerPreviewVideo::disposePlayer() {
+  if (view_ != nullptr) {
+    view_->setController(nullptr);
+    view_->hide();
+  }
+  showVideo_ = false;
+  QObject::disconnect(completion_);
+  delete controller_;
+  controller_ = nullptr;
+  if (player_) {
+    platform::fireAndForget(releaseDetached(std::move(player_)), QStringLiteral("banner release"));
+  }
+}
+
+void BannerPreviewVideo::advance() {
+  if (inputs_.onAdvance) inputs_.onAdvance();
+}
+
+void BannerPreviewVideo::loadImage() {
+  image_ = QImage();
+  const QString url = normalizeImageUrl(inputs_.imageUrl);
+  if (url.isEmpty()) return;
+  loadNetworkImage(images_, url, lifetime_.token(), [this](QImage image) {
+    image_ = std::move(image);
+    update();
+  });
+}
+
+void BannerPreviewVideo::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (view_ != nullptr) view_->setGeometry(rect());
+}
+
+void BannerPreviewVideo::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  if (image_.isNull()) {
+    painter.fillRect(rect(), theme.colors.surfaceVariant);
+    const double icon = bm::kBannerBrokenIcon;
+    paintBrowseGlyph(painter, BrowseGlyph::brokenImage,
+                     QRectF(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2, icon, icon),
+                     theme.colors.textHint);
+    return;
+  }
+  paintCoverImage(painter, image_, QRectF(rect()));
+}
+
+// ---- band ----
+
+HomeBannerBand::HomeBannerBand(Inputs inputs, const BannerMedia& media,
+                               const ThemeController& theme, NetworkImageCache& images,
+                               QWidget* parent)
+    : QWidget(parent),
+      inputs_(std::move(inputs)),
+      media_(media),
+      theme_(theme),
+      images_(images),
+      carousel_(new PageCarousel(this)) {
+  setObjectName(QStringLiteral("bannerBand"));
+  carousel_->setObjectName(QStringLiteral("bannerCarousel"));
+  const int n = count();
+  currentIndex_ = n == 0 ? 0 : std::clamp(inputs_.currentIndex, 0, n - 1);
+  previews_.assign(static_cast<size_t>(n), nullptr);
+  carousel_->setPages(
+      n,
+      [this](int index, QWidget* parent) {
+        const Json& banner = inputs_.banners[static_cast<size_t>(index)];
+        // Every slide starts at rest; the current one starts once all exist.
+        BannerPreviewVideo::Inputs resting = slideInputs(index);
+        resting.isActive = false;
+        auto* preview = new BannerPreviewVideo(std::move(resting), media_, theme_, images_);
+        previews_[static_cast<size_t>(index)] = preview;
+        auto* caption =
+            new BannerCaption(bannerTitle(banner), bannerDescription(banner), theme_, nullptr);
+        return new BannerSlide(preview, caption, parent);
+      },
+      currentIndex_);
+  connect(carousel_, &PageCarousel::pageChanged, this, [this](int index) {
+    if (index == currentIndex_) return;
+    currentIndex_ = index;
+    updateSlides();
+    update();
+    if (inputs_.onIndexChanged) inputs_.onIndexChanged(index);
+  });
+  connect(carousel_, &PageCarousel::pageTapped, this, [this](int index) {
+    if (inputs_.onOpenVideo && index >= 0 && index < count()) {
+      inputs_.onOpenVideo(inputs_.banners[static_cast<size_t>(index)]);
+    }
+  });
+  if (inputs_.startupReady != nullptr) {
+    connect(inputs_.startupReady, &ListenableBool::changed, this, [this] { updateSlides(); });
+  }
+  layoutBand();
+  updateSlides();
+}
+
+BannerPreviewVideo* HomeBannerBand::preview(int index) const {
+  return index >= 0 && index < count() ? previews_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool HomeBannerBand::startupReady() const {
+  return inputs_.startupReady == nullptr || inputs_.startupReady->value();
+}
+
+BannerPreviewVideo::Inputs HomeBannerBand::slideInputs(int index) {
+  const Json& banner = inputs_.banners[static_cast<size_t>(index)];
+  BannerPreviewVideo::Inputs slide;
+  slide.imageUrl = bannerImage(banner);
+  slide.previewVideoUrl = bannerPreview(banner);
+  slide.isActive = index == currentIndex_;
+  slide.startupReady = startupReady();
+  slide.onAdvance = [this, index] { advanceBanner(index); };
+  return slide;
+}
+
+void HomeBannerBand::updateSlides() {
+  for (int index = 0; index < count(); ++index) {
+    if (BannerPreviewVideo* slide = preview(index)) slide->setInputs(slideInputs(index));
+  }
+}
+
+void HomeBannerBand::advanceBanner(int index) {
+  if (lifetime_.ended() || index != currentIndex_ || count() < 2) return;
+  carousel_->animateToNext(media_.advanceMs);
+}
+
+int HomeBannerBand::sidePadding(double width) {
+  if (width >= bm::kBannerWideWidth) return bm::kBannerWidePadding;
+  if (width >= bm::kBannerMediumWidth) return bm::kBannerMediumPadding;
+  return bm::kBannerNarrowPadding;
+}
+
+double HomeBannerBand::slideHeight(double width, double windowHeight) {
+  const double cap = std::clamp(bm::kBannerCapShare * windowHeight, bm::kBannerCapMin, bm::kBannerCapMax);
+  const double wanted = (width - 2 * sidePadding(width)) * bm::kBannerHeightShare;
+  return std::clamp(wanted, bm::kBannerMinHeight, std::max(bm::kBannerMinHeight, cap));
+}
+
+QString HomeBannerBand::bannerImage(const Json& banner) {
+  return home::pickStr(banner, {"image_url", "banner_url", "renren_banner_url", "slide_image_url",
+                                "vod_pic", "poster_path", "backdrop_path", "cover", "pic"});
+}
+
+QString HomeBannerBand::bannerTitle(const Json& banner) {
+  return home::pickStr(banner, {"name", "title", "vod_name"});
+}
+
+QString HomeBannerBand::bannerDescription(const Json& banner) {
+  return home::pickStr(banner, {"blurb", "description", "desc"});
+}
+
+QString HomeBannerBand::bannerPreview(const Json& banner) {
+  return home::pickStr(banner, {"tv_preview_video_url"});
+}
+
+void HomeBannerBand::layoutBand() {
+  const double w = width();
+  const double windowHeight = window() != nullptr ? window()->height() : 900;
+  const int padding = sidePadding(w);
+  const int slide = static_cast<int>(std::lround(slideHeight(w, windowHeight)));
+  const bool indicators = count() >= 2;
+  const int total = bm::kBannerTopPadding + slide +
+                    (indicators ? bm::kBannerIndicatorGap + bm::kBannerIndicatorHeight : 0);
+  if (height() != total) setFixedHeight(total);
+  carousel_->setGeometry(padding, bm::kBannerTopPadding, std::max(0, width() - 2 * padding), slide);
+}
+
+void HomeBannerBand::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutBand();
+}
+
+void HomeBannerBand::paintEvent(QPaintEvent*) {
+  if (count() < 2) return;
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const int n = count();
+  const double total = bm::kBannerIndicatorActiveWidth + (n - 1) * bm::kBannerIndicatorWidth +
+                       (n - 1) * bm::kBannerIndicatorSpacing;
+  double x = (width() - total) / 2;
+  const double y = carousel_->geometry().bottom() + 1 + bm::kBannerIndicatorGap;
+  QColor rest = theme.colors.textHint;
+  rest.setAlphaF(0.5);
+  for (int index = 0; index < n; ++index) {
+    const bool current = index == currentIndex_;
+    const double w = current ? bm::kBannerIndicatorActiveWidth : bm::kBannerIndicatorWidth;
+    painter.setBrush(current ? QColor::fromRgba(browse_colors::kAccent) : rest);
+    painter.drawRoundedRect(QRectF(x, y, w, bm::kBannerIndicatorHeight),
+                            bm::kBannerIndicatorHeight / 2.0, bm::kBannerIndicatorHeight / 2.0);
+    x += w + bm::kBannerIndicatorSpacing;
+  }
+}
+
+}  // namespace vorn

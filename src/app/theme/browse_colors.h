@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRgb>
+
+// Colours of the browsing pages that carry a meaning (ranks, trends, heat),
+// the same in both themes.
+namespace vorn::browse_colors {
+
+inline constexpr QRgb kAccent = 0xFF7C4DFF;
+inline constexpr QRgb kBlue = 0xFF5B8DEF;
+inline constexpr QRgb kRowArrow = 0x8A000000;  // black at 54 %
+
+// Ranking strip.
+inline constexpr QRgb kStripRank1 = 0xFFFF6B6B;
+inline constexpr QRgb kStripRank2 = 0xFFFF9F43;
+inline constexpr QRgb kStripRank3 = 0xFFFFD93D;
+inline constexpr QRgb kStripRise = 0xFF48C78E;
+inline constexpr QRgb kStripFall = 0xFFFF6B6B;
+inline constexpr QRgb kStripSteadyLight = 0xFF344054;
+inline constexpr QRgb kHeatOrange = 0xFFF97316;
+
+// Ranking page.
+inline constexpr QRgb kRankGold = 0xFFFFC34A;
+inline constexpr QRgb kRankSilver = 0xFFB8C5D8;
+inline constexpr QRgb kRankBronze = 0xFFE58B55;
+inline constexpr QRgb kPageRise = 0xFF10B981;
+inline constexpr QRgb kPageFall = 0xFFEF4444;
+inline constexpr QRgb kHeatText = 0xFFFFA45B;
+inline constexpr QRgb kSelectedChipText = 0xFF8DB4FF;
+inline constexpr QRgb kHoverRowLight = 0xFFE8EEFF;
+inline constexpr QRgb kHoverRowDark = 0xFF202433;
+inline constexpr QRgb kHeroStart = 0xFF151A31;
+inline constexpr QRgb kHeroMiddle = 0xFF211A3A;
+inline constexpr QRgb kHeroEnd = 0xFF111522;
+inline constexpr QRgb kTrophyStart = 0xFFFFB020;
+inline constexpr QRgb kTrophyEnd = 0xFFEF4444;
+
+}  // namespace vorn::browse_colors
