@@ -1,0 +1,31 @@
+#include "app/screens/page_placeholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/theme/theme_controller.h"
+
+namespace vorn {
+
+PagePlaceholder::PagePlaceholder(const QString& name, const QString& key,
+                                 const ThemeController& theme, QWidget* parent)
+    : QWidget(parent), key_(key) {
+  setObjectName(QStringLiteral("pagePlaceholder"));
+  const AppThemeData& data = theme.theme();
+  auto* column = new QVBoxLayout(this);
+  column->addStretch(1);
+  auto* title = new QLabel(name, this);
+  title->setObjectName(QStringLiteral("pagePlaceholderName"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(data.font(data.text.headlineSmall));
+  column->addWidget(title);
+  auto* keyLabel = new QLabel(key, this);
+  keyLabel->setObjectName(QStringLiteral("pagePlaceholderKey"));
+  keyLabel->setAlignment(Qt::AlignCenter);
+  keyLabel->setFont(data.font(data.text.bodySmall));
+  keyLabel->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(keyLabel);
+  column->addStretch(1);
+}
+
+}  // namespace vorn
