@@ -96,6 +96,8 @@ class MainScreen : public QWidget {
   QWidget* searchResults() const { return searchResults_; }
   const QStringList& searchHistory() const { return searchHistory_; }
   bool isOpeningPlayer() const { return openingPlayer_; }
+  // The messages item's badge: none for a guest or under 1, "99+" over 99.
+  static QString unreadBadgeText(bool signedIn, qint64 total);
 
   // Sidebar item, settings tile, the history button, the favourites link.
   void selectNavItem(int index);

@@ -194,11 +194,14 @@ void MainScreen::updateSearchResults() {
   content_->setCurrentWidget(searchResults_ ? searchResults_.data() : pages_);
 }
 
+QString MainScreen::unreadBadgeText(bool signedIn, qint64 total) {
+  if (!signedIn || total < 1) return QString();
+  return total > 99 ? QStringLiteral("99+") : QString::number(total);
+}
+
 void MainScreen::updateUnreadBadge() {
-  const qint64 total = signedIn_ ? context_.notificationController().totalUnread() : 0;
-  QString text;
-  if (total >= 1) text = total > 99 ? QStringLiteral("99+") : QString::number(total);
-  sidebar_->setBadgeText(kMessagesIndex, text);
+  sidebar_->setBadgeText(kMessagesIndex,
+                         unreadBadgeText(signedIn_, context_.notificationController().totalUnread()));
 }
 
 void MainScreen::onSearch(const QString& text) {
