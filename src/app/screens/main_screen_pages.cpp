@@ -13,7 +13,7 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
     case 0: {
       auto* home = new PagePlaceholder(QStringLiteral("首页"), inputs.key, theme, parent);
       // Nothing to load: the first load has ended at once.
-      QTimer::singleShot(0, home, inputs.onInitialLoadComplete);
+      if (inputs.onInitialLoadComplete) QTimer::singleShot(0, home, inputs.onInitialLoadComplete);
       return home;
     }
     case 1:
