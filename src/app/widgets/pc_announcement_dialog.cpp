@@ -12,6 +12,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 
 namespace vorn {
@@ -31,13 +32,6 @@ AppIcon iconOf(const QString& type) {
   return AppIcon::notifications;
 }
 
-QLabel* label(const QString& text, const QString& name, const QFont& font, QWidget* parent) {
-  auto* widget = new QLabel(text, parent);
-  widget->setObjectName(name);
-  widget->setWordWrap(true);
-  widget->setFont(font);
-  return widget;
-}
 
 QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -51,6 +45,7 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
   setMaximumSize(metrics::kAnnouncementDialogMaxWidth, metrics::kAnnouncementDialogMaxHeight);
   const AppThemeData& data = theme.theme();
   const QColor accent = accentOf(announcement_.maintenanceType);
+  useTextColour(this, data);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(14);
@@ -63,11 +58,11 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
   tile->setPixmap(AppIcons::icon(iconOf(announcement_.maintenanceType), Qt::white, 24).pixmap(24));
   header->addWidget(tile);
   auto* titles = new QVBoxLayout;
-  QLabel* type = label(typeLabel(announcement_.maintenanceType),
+  QLabel* type = dialogLabel(typeLabel(announcement_.maintenanceType),
                        QStringLiteral("announcementDialogType"), data.font(12, 700), this);
   type->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
   titles->addWidget(type);
-  titles->addWidget(label(announcement_.title, QStringLiteral("announcementDialogTitle"),
+  titles->addWidget(dialogLabel(announcement_.title, QStringLiteral("announcementDialogTitle"),
                           data.font(20, 700), this));
   header->addLayout(titles, 1);
   if (announcement_.allowDismiss) {
@@ -81,13 +76,13 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
   auto* middle = new QWidget;
   auto* middleColumn = new QVBoxLayout(middle);
   middleColumn->setContentsMargins(0, 0, 0, 0);
-  QLabel* message = label(announcement_.message, QStringLiteral("announcementDialogMessage"),
+  QLabel* message = dialogLabel(announcement_.message, QStringLiteral("announcementDialogMessage"),
                           data.font(data.dialogContent), middle);
   message->setStyleSheet(
       QStringLiteral("border-left: 3px solid %1; padding-left: 10px;").arg(accent.name()));
   middleColumn->addWidget(message);
   if (!announcement_.affectedFeatures.isEmpty()) {
-    QLabel* heading = label(QStringLiteral("影响范围"), QStringLiteral("announcementDialogAffected"),
+    QLabel* heading = dialogLabel(QStringLiteral("影响范围"), QStringLiteral("announcementDialogAffected"),
                             data.font(data.text.titleSmall), middle);
     heading->setStyleSheet(
         QStringLiteral("border-bottom: 1px solid %1;").arg(data.colors.dividerColor.name()));
@@ -95,7 +90,7 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
     auto* chips = new QWidget(middle);
     auto* flow = new FlowLayout(chips, 6);
     for (const QString& feature : announcement_.affectedFeatures) {
-      QLabel* chip = label(feature, QStringLiteral("announcementDialogChip"),
+      QLabel* chip = dialogLabel(feature, QStringLiteral("announcementDialogChip"),
                            data.font(data.text.labelSmall), chips);
       chip->setWordWrap(false);
       chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
@@ -109,11 +104,12 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(middle);
+  seeThrough(scroll, middle);
   column->addWidget(scroll, 1);
 
   recompute();
   if (announcement_.showCountdown && announcement_.endTime) {
-    countdown_ = label(countdownText(), QStringLiteral("announcementDialogCountdown"),
+    countdown_ = dialogLabel(countdownText(), QStringLiteral("announcementDialogCountdown"),
                        data.font(data.text.bodyMedium), this);
     column->addWidget(countdown_);
     timer_ = new QTimer(this);

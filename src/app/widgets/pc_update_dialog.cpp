@@ -11,6 +11,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/with_timeout.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int kPadding = 24;
 constexpr int kProgressSteps = 1000;
 
-QLabel* label(const QString& text, const QString& name, const QFont& font, QWidget* parent) {
-  auto* widget = new QLabel(text, parent);
-  widget->setObjectName(name);
-  widget->setWordWrap(true);
-  widget->setFont(font);
-  return widget;
-}
 
 // A save limited in time whose failure and time-out are ignored.
 QCoro::Task<void> limitedSave(std::function<QCoro::Task<void>()> save,
@@ -50,6 +44,7 @@ PCUpdateDialog::PCUpdateDialog(PCUpdateInfo offer, UpdateDialogServices services
   setObjectName(QStringLiteral("updateDialogContent"));
   setMaximumSize(metrics::kUpdateDialogMaxWidth, metrics::kUpdateDialogMaxHeight);
   const AppThemeData& data = theme_.theme();
+  useTextColour(this, data);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(12);
@@ -59,38 +54,38 @@ PCUpdateDialog::PCUpdateDialog(PCUpdateInfo offer, UpdateDialogServices services
   icon->setPixmap(AppIcons::icon(AppIcon::refresh, QColor::fromRgba(AppTheme::kAccent), 28).pixmap(28));
   header->addWidget(icon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
-  titles->addWidget(label(QStringLiteral("发现新版本"), QStringLiteral("updateDialogTitle"),
+  titles->addWidget(dialogLabel(QStringLiteral("发现新版本"), QStringLiteral("updateDialogTitle"),
                           data.font(data.dialogTitle), this));
   QString version = QStringLiteral("版本 ") + offer_.version;
   if (offer_.forceUpdate) version += QStringLiteral(" · 强制更新");
-  titles->addWidget(label(version, QStringLiteral("updateDialogVersion"),
+  titles->addWidget(dialogLabel(version, QStringLiteral("updateDialogVersion"),
                           data.font(data.text.bodyMedium), this));
   header->addLayout(titles, 1);
   column->addLayout(header);
 
   if (offer_.fileSizeBytes > 0) {
-    column->addWidget(label(QStringLiteral("更新包大小 ") + mebibytes(offer_.fileSizeBytes) +
+    column->addWidget(dialogLabel(QStringLiteral("更新包大小 ") + mebibytes(offer_.fileSizeBytes) +
                                 QStringLiteral(" MB"),
                             QStringLiteral("updateDialogSize"), data.font(data.text.bodySmall), this));
   }
   auto* notes = new QScrollArea(this);
   notes->setFrameShape(QFrame::NoFrame);
   notes->setWidgetResizable(true);
-  notes->setWidget(label(offer_.description.isEmpty()
+  notes->setWidget(dialogLabel(offer_.description.isEmpty()
                              ? QStringLiteral("本次更新包含功能改进与问题修复。")
                              : offer_.description,
                          QStringLiteral("updateDialogNotes"), data.font(data.dialogContent), notes));
+  seeThrough(notes, notes->widget());
   column->addWidget(notes, 1);
 
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("updateDialogProgress"));
   bar_->setTextVisible(false);
   column->addWidget(bar_);
-  progressLabel_ = label(QString(), QStringLiteral("updateDialogProgressText"),
+  progressLabel_ = dialogLabel(QString(), QStringLiteral("updateDialogProgressText"),
                          data.font(data.text.bodySmall), this);
   column->addWidget(progressLabel_);
-  message_ = label(QString(), QStringLiteral("updateDialogMessage"), data.font(data.text.bodySmall),
-                   this);
+  message_ = dialogLabel(QString(), QStringLiteral("updateDialogMessage"), data.font(data.text.bodySmall), this);
   column->addWidget(message_);
 
   auto* buttons = new QHBoxLayout;
