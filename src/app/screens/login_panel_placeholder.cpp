@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/theme/theme_controller.h"
+#include "app/widgets/dialog_parts.h"
 
 namespace vorn {
 
@@ -12,6 +13,7 @@ QWidget* createLoginPanel(LoginPanelInputs inputs, const ThemeController& theme,
   auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("loginPanelPlaceholder"));
   const AppThemeData& data = theme.theme();
+  useTextColour(panel, data);
   auto* column = new QVBoxLayout(panel);
   column->addStretch(1);
   auto* title = new QLabel(QStringLiteral("登录 ") + inputs.appName, panel);
