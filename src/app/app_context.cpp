@@ -10,7 +10,14 @@
 #include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/services/api/api_service.h"
 #include "app/services/api/api_stack.h"
+#include "app/services/announcement/pc_announcement_service.h"
+#include "app/services/cache/cache_service.h"
+#include "app/services/cache/image_caches.h"
 #include "app/services/cache/network_image_cache.h"
+#include "app/services/update/installer_launcher.h"
+#include "app/services/update/pc_app_meta_service.h"
+#include "app/services/update/pc_update_service.h"
+#include "app/utils/api_decryptor.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/preferences/boss_key_service.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
@@ -75,6 +82,7 @@ AppContext::AppContext(platform::Engine* engine)
   createNotificationServices();
   images_ = std::make_unique<NetworkImageCache>();
   createVideoPlayerEnvironment();
+  createUpdateServices();
 }
 
 void AppContext::createVideoPlayerEnvironment() {
@@ -87,6 +95,24 @@ void AppContext::createVideoPlayerEnvironment() {
   videoPlayer_.readHardwareDecode = [preferences = preferences_.get()] {
     return readHardwareDecodePreference(*preferences);
   };
+}
+
+void AppContext::createUpdateServices() {
+  metaDecryptor_ = std::make_unique<ApiDecryptor>(api_->config(), buildSettings_->metaKeySeed(),
+                                                  buildSettings_->metaKeySalt());
+  appMeta_ = std::make_unique<PCAppMetaService>(api_->api().httpClient(), api_->config(),
+                                                *metaDecryptor_);
+  announcements_ = std::make_unique<PCAnnouncementService>(*appMeta_);
+  PCUpdateService::Dependencies updates;
+  updates.client = &api_->api().httpClient();
+  updates.config = &api_->config();
+  updates.meta = appMeta_.get();
+  updates.launcher = makeSystemInstallerLauncher();
+  updates.folders = folders_;
+  updates.installedVersionCode = BuildSettings::versionCode().toLongLong();
+  updates_ = std::make_unique<PCUpdateService>(std::move(updates));
+  imageCaches_ = std::make_unique<StandInImageCaches>(folders_);
+  cache_ = std::make_unique<CacheService>(folders_, *imageCaches_);
 }
 
 void AppContext::createApiServices() {

@@ -20,6 +20,12 @@ class Engine;
 namespace vorn {
 
 class ApiConfig;
+class ApiDecryptor;
+class CacheService;
+class ImageCaches;
+class PCAnnouncementService;
+class PCAppMetaService;
+class PCUpdateService;
 class ApiService;
 class ApiStack;
 class AuthService;
@@ -118,6 +124,11 @@ class AppContext : public QObject {
   // window: engine players, the player clock, the release queue and creation
   // bookkeeping, the address resolution, the player's log lines.
   const VideoPlayerEnvironment& videoPlayerEnvironment() const { return videoPlayer_; }
+  // The desktop metadata document's announcement and update offer (with the
+  // download and the installer), and the clear-cache action.
+  PCAnnouncementService& announcements() const { return *announcements_; }
+  PCUpdateService& updates() const { return *updates_; }
+  CacheService& cache() const { return *cache_; }
 
   // Failures nothing caught: an exception that left an event handler of the
   // window (screenError) or a task nobody awaited. One ERROR line each; the
@@ -135,6 +146,7 @@ class AppContext : public QObject {
   void createPlaybackServices();
   void createNotificationServices();
   void createVideoPlayerEnvironment();
+  void createUpdateServices();
 
   platform::Engine* engine_;
   WindowRole role_;
@@ -165,6 +177,12 @@ class AppContext : public QObject {
   std::unique_ptr<NotificationController> notificationController_;
   // The shell's.
   std::unique_ptr<NetworkImageCache> images_;
+  std::unique_ptr<ApiDecryptor> metaDecryptor_;
+  std::unique_ptr<PCAppMetaService> appMeta_;
+  std::unique_ptr<PCAnnouncementService> announcements_;
+  std::unique_ptr<PCUpdateService> updates_;
+  std::unique_ptr<ImageCaches> imageCaches_;
+  std::unique_ptr<CacheService> cache_;
   ShellState shell_;
   VideoPlayerEnvironment videoPlayer_;
 };

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -55,6 +56,9 @@ struct ShellState {
   DialogHost dialogHost;
   // The main screen's sign-in dialog, run by the lost-sign-in dialog.
   OperationSlot activeLoginOpener;
+  // The root's system browser and process exit, for the update dialog.
+  std::function<bool(const QUrl&)> openInBrowser;
+  std::function<void(int exitCode)> exitProcess;
 };
 
 }  // namespace vorn

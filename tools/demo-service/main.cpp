@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "demo_announcement.h"
 #include "demo_content.h"
 #include "demo_fallback.h"
 #include "support/catalogue/catalogue_router.h"
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
   QCommandLineOption offerUpdateOption(
       "offer-update", "Offer version 0.0.9 (code 9) with a demo package at /updates/setup.exe.");
   parser.addOption(offerUpdateOption);
+  QCommandLineOption announcementOption(
+      "announcement",
+      "Announce a maintenance that is under way, ending in an hour, with a countdown.");
+  parser.addOption(announcementOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -112,6 +117,10 @@ int main(int argc, char** argv) {
     update["download_url"] = service.url("/updates/setup.exe").toStdString();
     update["file_size_bytes"] = updateRoutes.exe().size();
     update["is_force_update"] = false;
+  }
+
+  if (parser.isSet(announcementOption)) {
+    installDemoAnnouncement(content->router().catalogue().appMeta());
   }
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {

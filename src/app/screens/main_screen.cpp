@@ -7,21 +7,36 @@
 
 #include "app/app_context.h"
 #include "app/controllers/navigation_controller.h"
+#include "app/controllers/notification_controller.h"
+#include "app/screens/startup_ready_notifier.h"
+#include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/custom_title_bar.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/loading_grid.h"
 #include "app/widgets/main_sidebar.h"
+#include "app/widgets/opening_overlay.h"
+#include "app/widgets/resume_prompt_card.h"
+#include "app/widgets/snack_bar.h"
+#include "app/widgets/startup_cover.h"
+#include "app/widgets/user_area.h"
+#include "platform/core/json.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
 
 MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController& theme,
-                       QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)), context_(context), theme_(theme) {
+                       MainScreenSettings settings, QWidget* parent)
+    : QWidget(parent),
+      inputs_(std::move(inputs)),
+      context_(context),
+      theme_(theme),
+      settings_(std::move(settings)),
+      hotKeywords_(builtInHotKeywords()),
+      preloadedFavorites_(std::make_unique<Json>(Json::array())) {
   setObjectName(QStringLiteral("mainScreen"));
   setAttribute(Qt::WA_StyledBackground);
+  startupReady_ = new StartupReadyNotifier(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -36,26 +51,66 @@ MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController
   sidebar_ = new MainSidebar(inputs_.appName, theme_, this);
   connect(sidebar_, &MainSidebar::navItemClicked, this, &MainScreen::selectNavItem);
   connect(sidebar_, &MainSidebar::settingsClicked, this, &MainScreen::selectSettings);
+  userArea_ = new UserArea(theme_, context_.images(), sidebar_->userArea());
+  sidebar_->userArea()->layout()->addWidget(userArea_);
+  connect(userArea_, &UserArea::loginRequested, this,
+          [this] { context_.forget(openLoginPage(), QStringLiteral("sign-in dialog")); });
+  connect(userArea_, &UserArea::logoutRequested, this,
+          [this] { context_.forget(handleLogout(), QStringLiteral("sign-out")); });
   body->addWidget(sidebar_);
-  pages_ = new QStackedWidget(this);
-  pages_->setObjectName(QStringLiteral("contentArea"));
-  pages_->setAttribute(Qt::WA_StyledBackground);
-  body->addWidget(pages_, 1);
+  content_ = new QStackedWidget(this);
+  content_->setObjectName(QStringLiteral("contentArea"));
+  content_->setAttribute(Qt::WA_StyledBackground);
+  pages_ = new QStackedWidget(content_);
+  pages_->setObjectName(QStringLiteral("navigationPages"));
+  emptyPage_ = new QWidget(pages_);
+  pages_->addWidget(emptyPage_);
+  content_->addWidget(pages_);
+  body->addWidget(content_, 1);
   column->addLayout(body, 1);
 
-  // A switch made elsewhere (a page's link to another page).
-  connect(&context_.navigation(), &NavigationController::indexChanged, this, [this](int index) {
-    if (index != selectedIndex_) select(index);
-  });
+  resumeCard_ = new ResumePromptCard(theme_, context_.images(), this);
+  connect(resumeCard_, &ResumePromptCard::dismissRequested, this, &MainScreen::dismissResumePrompt);
+  connect(resumeCard_, &ResumePromptCard::resumeRequested, this, &MainScreen::resumeLastVideo);
+  cover_ = new StartupCover(theme_, this);
+  openingOverlay_ = new OpeningOverlay(theme_, this);
+  snackBar_ = new SnackBar(theme_, this);
+  resumeTimer_ = new QTimer(this);
+  connect(resumeTimer_, &QTimer::timeout, this, &MainScreen::onResumeTick);
+
+  // Creation, in order: the sign-in slot, the session's changes, the
+  // start-up, the navigation controller.
+  loginOpenerHandle_ = context_.shell().activeLoginOpener.set([this] { return openLoginPage(); });
+  connect(&context_.auth(), &AuthService::authStateVersionChanged, this,
+          &MainScreen::onAuthStateChanged);
+  context_.forget(initializeStartup(), QStringLiteral("main screen start-up"));
+  connect(&context_.navigation(), &NavigationController::indexChanged, this,
+          &MainScreen::onNavigationIndexChanged);
   connect(&theme_, &ThemeController::changed, this, [this] { updateThemeButton(); });
-  select(0);
+  connect(&context_.notificationController(), &NotificationController::countsChanged, this,
+          &MainScreen::updateUnreadBadge);
+
+  // The first drawing: the home page (selected) and the live page.
+  refreshPages();
+  layOverlays();
+  cover_->raise();
+}
+
+MainScreen::~MainScreen() {
+  // Removal: the waits of this screen end without touching it.
+  lifetime_.end();
+  context_.shell().activeLoginOpener.clearIfHolds(loginOpenerHandle_);
+  resumeTimer_->stop();
+  homeFirstLoad_.complete();
+  startupReady_->setValue(false);
 }
 
 std::vector<QWidget*> MainScreen::buildTitleBarActions() {
   themeButton_ = new IconButton(AppIcon::sun, QString(), theme_, metrics::kTitleBarActionSize,
                                 metrics::kTitleBarActionIcon);
   themeButton_->setObjectName(QStringLiteral("themeToggleButton"));
-  connect(themeButton_, &QAbstractButton::clicked, this, [this] { toggleQuickTheme(); });
+  connect(themeButton_, &QAbstractButton::clicked, this,
+          [this] { context_.forget(toggleQuickTheme(), QStringLiteral("theme switch")); });
   updateThemeButton();
   auto* history = new IconButton(AppIcon::history, QStringLiteral("观看历史"), theme_,
                                  metrics::kTitleBarActionSize, metrics::kTitleBarActionIcon);
@@ -71,65 +126,21 @@ void MainScreen::updateThemeButton() {
                                 : QStringLiteral("切换为深色主题"));
 }
 
-void MainScreen::toggleQuickTheme() {
-  if (!inputs_.onThemeModeChanged) return;
-  const ThemeMode next = theme_.theme().dark ? ThemeMode::light : ThemeMode::dark;
-  context_.forget(inputs_.onThemeModeChanged(next), QStringLiteral("theme switch"));
+void MainScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOverlays();
 }
 
-QWidget* MainScreen::page(int index) const {
-  const auto it = pageCache_.find(index);
-  return it == pageCache_.end() ? nullptr : it->second;
+void MainScreen::layOverlays() {
+  cover_->setGeometry(rect());
+  openingOverlay_->setGeometry(rect());
+  resumeCard_->move(width() - metrics::kResumeCardRight - metrics::kResumeCardWidth,
+                    metrics::kResumeCardTop);
+  if (snackBar_->isVisible()) snackBar_->place();
 }
 
-void MainScreen::selectNavItem(int index) {
-  select(index);
-  context_.navigation().syncIndex(index);
-}
-
-void MainScreen::selectSettings() { selectNavItem(MainSidebar::kSettingsIndex); }
-
-void MainScreen::navigateToHistory() {
-  // A fresh history page on every visit.
-  if (QWidget* old = page(kHistoryIndex)) {
-    pageCache_.erase(kHistoryIndex);
-    pages_->removeWidget(old);
-    old->deleteLater();
-  }
-  selectNavItem(kHistoryIndex);
-}
-
-void MainScreen::select(int index) {
-  if (index < 0 || index >= kPageCount) return;
-  selectedIndex_ = index;
-  sidebar_->setSelectedIndex(index);
-  pages_->setCurrentWidget(pageFor(index));
-}
-
-QWidget* MainScreen::pageFor(int index) {
-  if (QWidget* cached = page(index)) return cached;
-  QWidget* created = createPage(index);
-  pageCache_[index] = created;
-  pages_->addWidget(created);
-  return created;
-}
-
-QWidget* MainScreen::createPage(int index) {
-  // The pages themselves come with the next screens; until then each index
-  // shows the loading placeholder of a page of cards.
-  auto* page = new LoadingGrid(theme_, pages_);
-  page->setObjectName(QStringLiteral("page%1").arg(index));
-  return page;
-}
-
-void MainScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (startupReported_) return;
-  startupReported_ = true;
-  // The screen's own start-up (data, key exchange) reports here once it runs.
-  QTimer::singleShot(0, this, [this] {
-    if (inputs_.onStartupReady) inputs_.onStartupReady();
-  });
+void MainScreen::showSnackBar(const QString& text) {
+  snackBar_->showMessage(text, settings_.limits.snackBar);
 }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 
 #include "app/models/pc_announcement_config.h"
 #include "app/models/pc_update_info.h"
+#include "app/screens/main_screen_settings.h"
 #include "platform/tray/system_tray.h"
 #include "platform/webview/web_view.h"
 #include "platform/windows/display_info.h"
@@ -40,6 +41,8 @@ struct ShellPlatform {
   std::function<void(int exitCode)> exitProcess;
   std::function<std::chrono::steady_clock::time_point()> now;
   ExitLimits limits;
+  // The main screen's waits, its pages and its sign-in panel.
+  MainScreenSettings mainScreen;
 
   // The desktop's tray and web view, the system browser, the real displays,
   // the event loop's exit and the steady clock.
@@ -58,10 +61,14 @@ struct ShellServices {
       showAnnouncementDialog;
   std::function<QCoro::Task<void>(QWidget* host, PCUpdateInfo offer)> showUpdateDialog;
 
-  // The window's PlaybackExitSyncService for the save; until the window holds
-  // its PCAnnouncementService and PCUpdateService (with their dialogs): no
-  // announcement, no offer.
+  // The window's PlaybackExitSyncService for the save, its
+  // PCAnnouncementService and PCUpdateService, and their dialogs.
   static ShellServices standIns(AppContext& context);
 };
+
+// What the update dialog uses of the window: its update service, both
+// windows' playback saves, the root's browser and process exit.
+struct UpdateDialogServices;
+UpdateDialogServices updateDialogServicesOf(AppContext& context);
 
 }  // namespace vorn

@@ -134,6 +134,8 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
           [this] { theme_->setTypography(typographyOf(context_.fontScale())); });
   applyTheme();
   context_.shell().dialogHost = DialogHost{this, theme_};
+  context_.shell().openInBrowser = platform_.openInBrowser;
+  context_.shell().exitProcess = platform_.exitProcess;
   showHomePage();
 }
 
@@ -252,7 +254,7 @@ void ZelkDesktopApp::showHomePage() {
         [this] { onMainScreenStartupReady(); },
         [this](ThemeMode mode) { return setThemeMode(mode); },
         [this] { exits_->requestWindowClose(); }};
-    home_ = new MainScreen(std::move(inputs), context_, *theme_, this);
+    home_ = new MainScreen(std::move(inputs), context_, *theme_, platform_.mainScreen, this);
   }
   stack_->addWidget(home_);
   stack_->setCurrentWidget(home_);

@@ -77,4 +77,37 @@ inline constexpr double kDialogRadius = 18;
 inline constexpr double kDialogBarrierOpacity = 0.68;
 inline constexpr int kFallbackBarHeight = 52;
 
+// Main screen overlays: start-up cover, resume card, opening overlay, snack bar.
+inline constexpr int kCoverTextInsetX = 24;
+inline constexpr int kCoverTextInsetBottom = 28;
+inline constexpr double kCoverTextSize = 14;
+inline constexpr int kCoverBarGap = 12;
+inline constexpr int kCoverBarWidth = 180;
+inline constexpr int kCoverBarHeight = 3;
+inline constexpr int kResumeCardWidth = 360;
+inline constexpr int kResumeCardHeight = 132;
+inline constexpr int kResumeCardTop = 56;
+inline constexpr int kResumeCardRight = 24;
+inline constexpr int kResumePosterWidth = 96;
+inline constexpr int kOpeningCardMaxWidth = 360;
+inline constexpr int kOpeningSpinner = 22;
+inline constexpr double kOpeningVeilOpacity = 0.18;
+inline constexpr int kSnackBarBottom = 24;
+inline constexpr int kSnackBarMaxWidth = 560;
+inline constexpr int kUnreadBadgeMinWidth = 18;
+inline constexpr double kUnreadBadgeTextSize = 10;
+inline constexpr int kUserAvatar = 32;
+inline constexpr double kUserNameSize = 13;
+
+// Sign-in, settings, update and announcement dialogs.
+inline constexpr int kLoginPanelWidth = 760;
+inline constexpr int kLoginPanelHeight = 600;
+inline constexpr int kSettingsDialogWidth = 360;
+inline constexpr int kSettingsDialogMaxHeight = 520;
+inline constexpr int kUpdateDialogMaxWidth = 560;
+inline constexpr int kUpdateDialogMaxHeight = 640;
+inline constexpr int kAnnouncementDialogMaxWidth = 620;
+inline constexpr int kAnnouncementDialogMaxHeight = 650;
+inline constexpr int kAnnouncementButtonHeight = 48;
+
 }  // namespace vorn::metrics

@@ -75,6 +75,12 @@ void SidebarNavItem::setSelected(bool selected) {
   update();
 }
 
+void SidebarNavItem::setBadgeText(const QString& text) {
+  if (badge_ == text) return;
+  badge_ = text;
+  update();
+}
+
 QSize SidebarNavItem::sizeHint() const {
   return QSize(metrics::kSidebarWidth, metrics::kNavItemHeight + 2 * metrics::kNavItemMarginY);
 }
@@ -101,6 +107,22 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
   const double textLeft = iconRect.right() + metrics::kNavItemIconGap;
   painter.drawText(QRectF(textLeft, tile.top(), tile.right() - textLeft, tile.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, text());
+  if (!badge_.isEmpty()) paintBadge(painter, tile, theme);
+}
+
+void SidebarNavItem::paintBadge(QPainter& painter, const QRectF& tile, const AppThemeData& theme) {
+  const QFont font = theme.font(metrics::kUnreadBadgeTextSize, 600);
+  const double height = metrics::kUnreadBadgeMinWidth;
+  const double width =
+      std::max<double>(metrics::kUnreadBadgeMinWidth, QFontMetricsF(font).horizontalAdvance(badge_) + 10);
+  const QRectF pill(tile.right() - metrics::kNavItemPaddingX - width, tile.center().y() - height / 2,
+                    width, height);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(AppTheme::kError));
+  painter.drawRoundedRect(pill, height / 2, height / 2);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(pill, Qt::AlignCenter, badge_);
 }
 
 MainSidebar::MainSidebar(const QString& appName, const ThemeController& theme, QWidget* parent)
@@ -176,6 +198,12 @@ void MainSidebar::setSelectedIndex(int index, bool customPageSelected) {
     if (items_[i]) items_[i]->setSelected(!customPageSelected && i == index);
   }
   // The settings tile keeps its own look; the settings page has no list item.
+}
+
+void MainSidebar::setBadgeText(int index, const QString& text) {
+  if (index >= 0 && index < static_cast<int>(items_.size()) && items_[index]) {
+    items_[index]->setBadgeText(text);
+  }
 }
 
 void MainSidebar::applyTheme() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <span>
@@ -8,10 +9,12 @@
 #include "app/theme/app_icons.h"
 
 class QLabel;
+class QPainter;
 
 namespace vorn {
 
 class ThemeController;
+struct AppThemeData;
 
 // One navigation item of the main screen; its index is its place in
 // MainSidebar::navItems().
@@ -32,6 +35,9 @@ class SidebarNavItem : public QAbstractButton {
 
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
+  // The unread badge at the end of the tile; empty shows none.
+  void setBadgeText(const QString& text);
+  const QString& badgeText() const { return badge_; }
 
   QSize sizeHint() const override;
 
@@ -39,9 +45,12 @@ class SidebarNavItem : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintBadge(QPainter& painter, const QRectF& tile, const AppThemeData& theme);
+
   AppIcon icon_;
   const ThemeController& theme_;
   bool selected_ = false;
+  QString badge_;
 };
 
 // The main screen's sidebar, 200 wide: the brand header, the navigation
@@ -59,6 +68,7 @@ class MainSidebar : public QWidget {
 
   // Marks the item of the index as selected (none while a custom page is).
   void setSelectedIndex(int index, bool customPageSelected = false);
+  void setBadgeText(int index, const QString& text);
   // Where the user area (sign-in or the signed-in user) goes.
   QWidget* userArea() const { return userArea_; }
 

@@ -46,6 +46,10 @@ void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const Messag
     auto* widget = new QPushButton(button.text, card);
     widget->setObjectName(button.objectName);
     if (!button.primary) widget->setProperty("buttonRole", QStringLiteral("text"));
+    if (button.destructive) {
+      widget->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
+                                .arg(QColor::fromRgba(AppTheme::kError).name()));
+    }
     QObject::connect(widget, &QAbstractButton::clicked, &overlay,
                      [pressed, index, overlay = &overlay] {
                        *pressed = index;

@@ -17,6 +17,7 @@ struct MessageDialogButton {
   QString text;
   QString objectName;
   bool primary = false;
+  bool destructive = false;  // drawn in the error colour
 };
 
 struct MessageDialogSpec {

@@ -74,7 +74,8 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (barrierDismissible_ && !card_->geometry().contains(event->position().toPoint())) {
+  if (barrierDismissible_ && (!escapeAllowed_ || escapeAllowed_()) &&
+      !card_->geometry().contains(event->position().toPoint())) {
     dismiss();
     return;
   }
@@ -82,7 +83,7 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && barrierDismissible_) {
+  if (event->key() == Qt::Key_Escape && (escapeAllowed_ ? escapeAllowed_() : barrierDismissible_)) {
     dismiss();
     return;
   }

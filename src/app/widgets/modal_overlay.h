@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QWidget>
+#include <functional>
 
 #include "platform/async/completion.h"
 
@@ -28,6 +29,9 @@ class ModalOverlay : public QWidget {
   // Closes the overlay (once) and deletes it later.
   void dismiss();
   bool isDismissed() const { return closed_.isDone(); }
+  // Asked before Escape or a click on the barrier closes the overlay (which
+  // also needs it to be dismissible): a dialog that is not closable now.
+  void setEscapeAllowed(std::function<bool()> allowed) { escapeAllowed_ = std::move(allowed); }
   // Completes when the overlay has closed.
   platform::Completion<void> closed() const { return closed_; }
 
@@ -42,6 +46,7 @@ class ModalOverlay : public QWidget {
 
   const ThemeController& theme_;
   bool barrierDismissible_;
+  std::function<bool()> escapeAllowed_;
   Card* card_ = nullptr;
   platform::Completion<void> closed_;
 };

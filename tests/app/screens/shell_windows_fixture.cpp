@@ -88,7 +88,17 @@ ShellPlatform ShellWindowsFixture::platformFor() {
   platform.exitProcess = [this](int code) { exitCodes.push_back(code); };
   platform.now = [this] { return now; };
   platform.limits = limits;
+  platform.mainScreen = mainScreen;
   return platform;
+}
+
+MainScreenSettings ShellWindowsFixture::quickMainScreenSettings() {
+  MainScreenSettings settings;
+  settings.limits.minimumCover = std::chrono::milliseconds(0);
+  settings.limits.homeFirstLoad = std::chrono::milliseconds(2000);
+  settings.limits.hotKeywords = std::chrono::milliseconds(500);
+  settings.limits.signInHistorySync = std::chrono::milliseconds(1000);
+  return settings;
 }
 
 ShellServices ShellWindowsFixture::servicesFor(AppContext& context) {

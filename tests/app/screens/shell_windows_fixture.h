@@ -73,6 +73,9 @@ class ShellWindowsFixture : public ::testing::Test {
                                 QRect(0, 0, 1920, 1040), 1.0, true};
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
   ExitLimits limits;
+  // The main screen's waits (short: no cover to sit out) and seams.
+  MainScreenSettings mainScreen = quickMainScreenSettings();
+  static MainScreenSettings quickMainScreenSettings();
   // Overrides of the service stand-ins, when set.
   std::function<void(ShellServices&)> adjustServices;
   // Main windows get the host's channel "vorn/boss_key"; this serves its

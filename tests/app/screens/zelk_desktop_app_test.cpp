@@ -126,6 +126,11 @@ TEST_F(ZelkDesktopAppTest, KeysAreRenewedAfterAPauseOf240SecondsNotBefore) {
   testing::KeyExchangePeer keyExchange(service);
   const int main = openMainWindow();
   ZelkDesktopApp* root = rootOf(main);
+  // The main screen's own start-up makes sure of the keys first.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* screen = qobject_cast<MainScreen*>(root->homePage());
+    return screen && screen->isStartupReady();
+  }));
   const auto exchanges = [&] {
     return service.requestsTo(QStringLiteral("/api/sync/preferences")).size();
   };

@@ -1,0 +1,34 @@
+#include "app/screens/page_placeholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/theme/theme_controller.h"
+#include "app/widgets/dialog_parts.h"
+
+namespace vorn {
+
+PagePlaceholder::PagePlaceholder(const QString& name, const QString& key,
+                                 const ThemeController& theme, QWidget* parent)
+    : QWidget(parent), key_(key) {
+  setObjectName(QStringLiteral("pagePlaceholder"));
+  const AppThemeData& data = theme.theme();
+  useTextColour(this, data);
+  auto* column = new QVBoxLayout(this);
+  column->addStretch(1);
+  auto* title = new QLabel(name, this);
+  title->setObjectName(QStringLiteral("pagePlaceholderName"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(data.font(data.text.headlineSmall));
+  title->setStyleSheet(QStringLiteral("color: %1;").arg(data.colors.textPrimary.name()));
+  column->addWidget(title);
+  auto* keyLabel = new QLabel(key, this);
+  keyLabel->setObjectName(QStringLiteral("pagePlaceholderKey"));
+  keyLabel->setAlignment(Qt::AlignCenter);
+  keyLabel->setFont(data.font(data.text.bodySmall));
+  keyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(data.colors.textSecondary.name()));
+  column->addWidget(keyLabel);
+  column->addStretch(1);
+}
+
+}  // namespace vorn

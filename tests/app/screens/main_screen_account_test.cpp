@@ -1,0 +1,189 @@
+// The main screen's account area: the sign-in dialog with a test panel, the
+// sign-out question, the settings dialog and cache clearing.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/qstring_printer.h"
+#include "app/screens/main_screen.h"
+#include "app/screens/shell_windows_fixture.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/session/auth_service.h"
+#include "app/widgets/modal_overlay.h"
+#include "app/widgets/snack_bar.h"
+#include "app/widgets/theme_settings_dialog.h"
+#include "platform/async/completion.h"
+#include "platform/core/errors.h"
+#include "platform/core/json.h"
+
+namespace vorn {
+namespace {
+
+using testing::waitUntil;
+
+// Signs in the way the real panel will: tokens stored, then the success
+// callback awaited. The account's newest history entry stands at half its
+// duration.
+QCoro::Task<void> signInFromPanel(AppContext* context, LoginPanelInputs inputs) {
+  AuthService& auth = context->auth();
+  co_await auth.saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"));
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("v42");
+  entry.title = QStringLiteral("长安三万里");
+  entry.positionMs = 3'725'000;
+  entry.durationMs = 7'450'000;
+  co_await context->playbackMemory().addToHistory(entry, auth.currentSession());
+  co_await inputs.onLoginSuccess();
+}
+
+class MainScreenAccountTest : public testing::ShellWindowsFixture {
+ protected:
+  MainScreen* mainScreenOf(int id) { return qobject_cast<MainScreen*>(rootOf(id)->homePage()); }
+  template <class T = QAbstractButton>
+  static T* find(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+  }
+  ModalOverlay* overlay(MainScreen* screen, const char* name) {
+    ModalOverlay* found = nullptr;
+    waitUntil([&] {
+      found = find<ModalOverlay>(screen, name);
+      return found && found->isVisible() && !found->isDismissed();
+    });
+    return found;
+  }
+};
+
+TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResumePrompt) {
+  int main = -1;
+  mainScreen.createLoginPanel = [this, &main](LoginPanelInputs inputs, QWidget* parent) -> QWidget* {
+    auto* panel = new QPushButton(QStringLiteral("sign in"), parent);
+    panel->setObjectName(QStringLiteral("testPanelSignIn"));
+    AppContext* context = contextOf(main);
+    QObject::connect(panel, &QAbstractButton::clicked, panel,
+                     [context, inputs] { signInFromPanel(context, inputs); });
+    return panel;
+  };
+  main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  EXPECT_EQ(screen->resumeEntry(), nullptr);  // a guest without history
+
+  find(screen, "userAreaLogin")->click();
+  QPointer<ModalOverlay> dialog = overlay(screen, "loginDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(find<QWidget>(dialog, "testPanelSignIn")->size(), QSize(760, 600));
+  find(dialog, "testPanelSignIn")->click();
+  ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || dialog->isDismissed(); }, 8000));
+  EXPECT_TRUE(screen->isSignedIn());
+  EXPECT_EQ(find<QLabel>(screen, "userAreaNickname")->text(), QStringLiteral("用户"));
+  EXPECT_EQ(find<QWidget>(screen, "userAreaVip"), nullptr);
+  ASSERT_NE(screen->resumeEntry(), nullptr);
+  EXPECT_EQ((*screen->resumeEntry())["videoId"], "v42");
+  EXPECT_EQ(find<QLabel>(screen, "resumePromptDetail")->text(), QStringLiteral("观看至 1:02:05"));
+  EXPECT_EQ(find<QLabel>(screen, "resumePromptBadge")->text(), QStringLiteral("10s"));
+  find(screen, "resumePromptDismiss")->click();
+  EXPECT_EQ(screen->resumeEntry(), nullptr);
+
+  // Sign-out: cancelling keeps the user; confirming signs out with a message.
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutCancel")->click();
+  QTest::qWait(50);
+  EXPECT_TRUE(screen->isSignedIn());
+  EXPECT_FALSE(screen->snackBar()->isVisible());
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isSignedIn(); }));
+  EXPECT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
+  EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("已退出登录"));
+  EXPECT_NE(find<QWidget>(screen, "userAreaLogin"), nullptr);
+}
+
+TEST_F(MainScreenAccountTest, ThePlaceholderPanelCanOnlyClose) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  bool ended = false;
+  auto opening = [&]() -> QCoro::Task<void> {
+    co_await screen->openLoginPage();
+    ended = true;
+  }();
+  ModalOverlay* dialog = overlay(screen, "loginDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(ended);
+  find(dialog, "loginPanelClose")->click();
+  EXPECT_TRUE(waitUntil([&] { return ended; }));
+  EXPECT_FALSE(screen->isSignedIn());
+}
+
+TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  // The root applies the mode; this one is held until the test lets it go,
+  // or fails.
+  platform::Completion<void> applied;
+  bool fail = false;
+  std::vector<ThemeMode> asked;
+  // Through the screen's own entry, with the root's setter swapped for the test's.
+  auto* holder = new MainScreen(
+      MainScreen::Inputs{QStringLiteral("澜屿视频"), [] {},
+                         [&](ThemeMode mode) -> QCoro::Task<void> {
+                           asked.push_back(mode);
+                           co_await platform::Completion<void>(applied);
+                           if (fail) throw platform::Error("theme store failed");
+                         },
+                         [] {}},
+      *contextOf(main), rootOf(main)->theme(), quickMainScreenSettings(), rootOf(main));
+  holder->resize(1000, 800);
+  holder->show();
+  const ThemeMode initial = rootOf(main)->theme().mode();
+  const char* other = initial == ThemeMode::light ? "themeChoiceDark" : "themeChoiceLight";
+  const char* current = initial == ThemeMode::light ? "themeChoiceLight" : "themeChoiceDark";
+
+  for (bool failing : {true, false}) {
+    fail = failing;
+    applied = platform::Completion<void>();
+    holder->showSettings(holder);
+    ModalOverlay* dialog = overlay(holder, "themeSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* content = find<ThemeSettingsDialog>(dialog, "themeSettingsContent");
+    find(dialog, current)->click();  // already selected: nothing
+    EXPECT_FALSE(content->isBusy());
+    EXPECT_TRUE(asked.empty());
+    find(dialog, other)->click();
+    EXPECT_TRUE(content->isBusy());
+    for (const char* name : {"themeChoiceLight", "themeChoiceDark", "themeChoiceSystem",
+                             "settingsClearCache", "themeSettingsClose"}) {
+      EXPECT_FALSE(find(dialog, name)->isEnabled()) << name;
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isDismissed());
+    applied.complete();
+    if (failing) {
+      // Mended: busy ends, the reason shows and the dialog stays usable.
+      ASSERT_TRUE(waitUntil([&] { return !content->isBusy(); }));
+      EXPECT_FALSE(find<QLabel>(dialog, "themeSettingsError")->isHidden());
+      EXPECT_TRUE(find(dialog, "themeSettingsClose")->isEnabled());
+      EXPECT_FALSE(dialog->isDismissed());
+      find(dialog, "themeSettingsClose")->click();
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return dialog->isDismissed(); }));
+    }
+    asked.clear();
+  }
+
+  // Clearing the cache from the dialog: the question over it, the message
+  // on the screen.
+  holder->showSettings(holder);
+  ModalOverlay* dialog = overlay(holder, "themeSettingsDialog");
+  find(dialog, "settingsClearCache")->click();
+  find(overlay(holder, "clearCacheDialog"), "clearCacheConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return holder->snackBar()->isVisible(); }));
+  EXPECT_EQ(holder->snackBar()->text(), QStringLiteral("缓存清理完成"));
+  EXPECT_FALSE(dialog->isDismissed());
+}
+
+}  // namespace
+}  // namespace vorn
