@@ -8,7 +8,7 @@
 #include "app/app_context.h"
 #include "app/controllers/navigation_controller.h"
 #include "app/controllers/notification_controller.h"
-#include "app/screens/startup_ready_notifier.h"
+#include "app/widgets/listenable_bool.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
@@ -36,7 +36,7 @@ MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController
       preloadedFavorites_(std::make_unique<Json>(Json::array())) {
   setObjectName(QStringLiteral("mainScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  startupReady_ = new StartupReadyNotifier(this);
+  startupReady_ = new ListenableBool(false, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

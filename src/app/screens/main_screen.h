@@ -30,7 +30,7 @@ class OpeningOverlay;
 class ResumePromptCard;
 class SnackBar;
 class StartupCover;
-class StartupReadyNotifier;
+class ListenableBool;
 class ThemeController;
 class UserArea;
 
@@ -70,7 +70,7 @@ class MainScreen : public QWidget {
   // ---- Start-up and resume prompt (main_screen_startup.cpp) ------------
   bool isCoverShown() const { return coverShown_; }
   bool isStartupReady() const;
-  StartupReadyNotifier& startupReady() const { return *startupReady_; }
+  ListenableBool& startupReady() const { return *startupReady_; }
   // The home page's first load has ended; later calls do nothing.
   void completeHomeInitialLoad();
   const QStringList& hotKeywords() const { return hotKeywords_; }
@@ -182,7 +182,7 @@ class MainScreen : public QWidget {
   OpeningOverlay* openingOverlay_ = nullptr;
   SnackBar* snackBar_ = nullptr;
   QTimer* resumeTimer_ = nullptr;
-  StartupReadyNotifier* startupReady_ = nullptr;
+  ListenableBool* startupReady_ = nullptr;
 
   std::map<int, QPointer<QWidget>> pageCache_;
   std::map<int, QString> pageKeys_;

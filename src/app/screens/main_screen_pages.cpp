@@ -2,24 +2,39 @@
 // placeholders showing their name and key; each is replaced here by its page.
 #include <QTimer>
 
+#include "app/screens/browse_services.h"
+#include "app/screens/home_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
+#include "app/screens/ranking_page.h"
 
 namespace vorn {
+
+namespace {
+
+std::function<void(const Json&)> videoOpener(const PageInputs& inputs) {
+  return [open = inputs.openVideo](const Json& video) {
+    if (open) open(video);
+  };
+}
+
+}  // namespace
 
 QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent) {
   const ThemeController& theme = *inputs.theme;
   switch (inputs.index) {
     case 0: {
-      auto* home = new PagePlaceholder(QStringLiteral("首页"), inputs.key, theme, parent);
-      // Nothing to load: the first load has ended at once.
-      if (inputs.onInitialLoadComplete) QTimer::singleShot(0, home, inputs.onInitialLoadComplete);
-      return home;
+      HomeScreen::Inputs home;
+      home.onOpenVideo = videoOpener(inputs);
+      home.startupReady = inputs.startupReady;
+      home.onInitialLoadComplete = inputs.onInitialLoadComplete;
+      return new HomeScreen(std::move(home), browseServicesOf(*inputs.context, theme),
+                            BannerMedia::standard(), parent);
     }
     case 1:
       return new PagePlaceholder(QStringLiteral("全部分类"), inputs.key, theme, parent);
     case 2:
-      return new PagePlaceholder(QStringLiteral("排行榜"), inputs.key, theme, parent);
+      return new RankingPage(videoOpener(inputs), browseServicesOf(*inputs.context, theme), parent);
     case 3:
       return new PagePlaceholder(QStringLiteral("排期表"), inputs.key, theme, parent);
     case 4:

@@ -12,7 +12,7 @@
 namespace vorn {
 
 class AppContext;
-class StartupReadyNotifier;
+class ListenableBool;
 class ThemeController;
 
 // The waits of the main screen; tests make them short.
@@ -35,7 +35,7 @@ struct PageInputs {
   // Opens a video map in the player window; nobody waits for it.
   std::function<void(vorn::Json video)> openVideo;
   // Home: true from the end of the start-up on; the first-load report.
-  StartupReadyNotifier* startupReady = nullptr;
+  ListenableBool* startupReady = nullptr;
   std::function<void()> onInitialLoadComplete;
   // Favourites: the list read at start-up (deleted entries included).
   const vorn::Json* initialFavorites = nullptr;

@@ -7,7 +7,7 @@
 #include "app/app_context.h"
 #include "app/controllers/notification_controller.h"
 #include "app/screens/main_screen.h"
-#include "app/screens/startup_ready_notifier.h"
+#include "app/widgets/listenable_bool.h"
 #include "app/services/api/api_service.h"
 #include "app/services/encryption/encryption_service.h"
 #include "app/services/log/diagnostic_log_service.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/screens/startup_ready_notifier.h"
+#include "app/screens/activatable_page.h"
 
 class QLabel;
 
