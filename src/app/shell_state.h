@@ -55,6 +55,9 @@ struct ShellState {
   DialogHost dialogHost;
   // The main screen's sign-in dialog, run by the lost-sign-in dialog.
   OperationSlot activeLoginOpener;
+  // The player window's open detail page (its exit save sits in
+  // PlaybackExitSyncService's slot).
+  QPointer<QWidget> activeDetailPage;
 };
 
 }  // namespace vorn
