@@ -107,6 +107,11 @@ QCoro::Task<std::optional<Json>> DetailScreen::checkPlaybackPermission(std::int6
 
 QCoro::Task<std::optional<Json>> DetailScreen::checkGuestPlaybackPermission() {
   if (hasAccessToken()) co_return std::nullopt;
+  // The counters of the store decide, not the zeros the page starts with.
+  const AliveToken alive = lifetime_.token();
+  const platform::Completion<void> loaded = guestConfigLoaded_;
+  co_await loaded;
+  if (!alive) co_return std::nullopt;
   const Json config = guestConfig();
   if (!guestViewingEnabled(config)) {
     co_return refusal("请先登录", "当前已关闭游客观看，请先登录后再观看。", "login");
@@ -183,6 +188,18 @@ std::optional<std::chrono::system_clock::time_point> storedTime(const SharedPref
 }  // namespace
 
 QCoro::Task<void> DetailScreen::loadGuestConfig() {
+  platform::Completion<void> loaded = guestConfigLoaded_;
+  try {
+    auto read = readGuestConfig();
+    co_await std::move(read);
+  } catch (...) {
+    loaded.complete();
+    throw;
+  }
+  loaded.complete();
+}
+
+QCoro::Task<void> DetailScreen::readGuestConfig() {
   const AliveToken alive = lifetime_.token();
   ApiService* api = services_.api;
   DesktopPreferences* preferences = services_.preferences;

@@ -14,6 +14,7 @@
 #include "app/screens/detail/detail_screen_state.h"
 #include "app/services/playback/history_entries.h"
 #include "app/services/session/auth_session.h"
+#include "platform/async/completion.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/json.h"
@@ -159,6 +160,7 @@ class DetailScreen : public QWidget {
   void scheduleAutoPlay();
 
   // Permission.
+  QCoro::Task<void> readGuestConfig();
   Json guestConfig() const;
   bool hasAccessToken() const;
   bool isActiveVip() const;
@@ -208,6 +210,8 @@ class DetailScreen : public QWidget {
   platform::SerialQueue saveQueue_;
   // Positions cleared since they were last stored, by "<video>/<source>/<episode>".
   QSet<QString> clearedPositions_;
+  // Set once the guest configuration and counters are read (or failed to be).
+  platform::Completion<void> guestConfigLoaded_;
   QString lastFeedback_;
 
   QLabel* status_ = nullptr;
