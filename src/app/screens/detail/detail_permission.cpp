@@ -241,8 +241,7 @@ QCoro::Task<void> DetailScreen::showPermissionMessage(Json map) {
 }
 
 void DetailScreen::buildOverlay() {
-  delete overlay_;
-  overlay_ = nullptr;
+  retirePart(overlay_);
   if (!state_.permissionMessage) return;
   const Json& map = *state_.permissionMessage;
   const QString action = textMember(map, "action");

@@ -45,6 +45,16 @@ class ShadeLayer : public QWidget {
 
 }  // namespace
 
+void DetailScreen::retirePart(QWidget*& part) {
+  if (!part) return;
+  part->hide();
+  part->setObjectName(QString());
+  for (QObject* child : part->findChildren<QObject*>()) child->setObjectName(QString());
+  part->setParent(nullptr);
+  part->deleteLater();
+  part = nullptr;
+}
+
 DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onBack,
                            OnOpenVideo onOpenVideo, OnOpenLogin onOpenLogin,
                            VideoPlayerPauseController* pauseController, QWidget* parent)
@@ -169,11 +179,13 @@ void DetailScreen::rebuildPlayerSection() {
     }
     buildPlayerRequest();
   } else if (player_) {
-    delete player_;
+    // Its engine reports nothing more to this page.
+    if (player_->player()) QObject::disconnect(player_->player(), nullptr, player_, nullptr);
+    QWidget* retired = player_;
     player_ = nullptr;
+    retirePart(retired);
   }
-  delete poster_;
-  poster_ = nullptr;
+  retirePart(poster_);
   if (playing) return;
   poster_ = new ShadeLayer(metrics::kPosterShadeOpacity, playerArea_);
   poster_->setObjectName(QStringLiteral("detailPoster"));
@@ -269,11 +281,6 @@ QCoro::Task<void> DetailScreen::playVideo() {
   if (episode.is_null()) co_return;
   auto record = recordPlayback(episode);
   co_await std::move(record);
-}
-
-void DetailScreen::showPlaybackFeedback(const QString& text) {
-  if (lifetime_.ended()) return;
-  lastFeedback_ = text;
 }
 
 }  // namespace vorn

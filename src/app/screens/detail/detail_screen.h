@@ -120,8 +120,6 @@ class DetailScreen : public QWidget {
 
   // ---- player section ----
   QCoro::Task<void> playVideo();
-  void showPlaybackFeedback(const QString& text);
-  const QString& lastFeedback() const { return lastFeedback_; }
 
   // ---- progress, history and watched episodes (detail_progress.cpp) ----
   // Fails with the save's failure.
@@ -190,7 +188,10 @@ class DetailScreen : public QWidget {
                         std::int64_t episodeIndex);
 
   // Shared.
-  bool mounted() const { return !lifetime_.ended(); }
+  // Takes a part of the page out of view and deletes it once control is back
+  // in the event loop: a button of that part may be the one whose click is
+  // being handled.
+  static void retirePart(QWidget*& part);
   AuthSession currentSession() const;
   AuthSession ownerOrCurrent() const;
   std::chrono::system_clock::time_point now() const;
@@ -212,7 +213,6 @@ class DetailScreen : public QWidget {
   QSet<QString> clearedPositions_;
   // Set once the guest configuration and counters are read (or failed to be).
   platform::Completion<void> guestConfigLoaded_;
-  QString lastFeedback_;
 
   QLabel* status_ = nullptr;
   QWidget* playerArea_ = nullptr;

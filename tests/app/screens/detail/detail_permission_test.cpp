@@ -29,43 +29,27 @@ class DetailPermissionTest : public DetailScreenTest {
   qint64 videoId = 9000;
 };
 
-TEST_F(DetailPermissionTest, WhoMayStartWhichSource) {
-  enum class Who { guest, member, vip };
-  struct Case {
-    const char* name;
-    Who who;
-    const char* source;
-    const char* guestConfig;  // nullptr: the service's own
-    int freeUsed;
-    const char* title;  // nullptr: it plays
-    QStringList buttons;
-  };
-  const QStringList loginButtons{"permissionLoginButton", "permissionCloseButton"};
-  const QStringList vipButtons{"permissionMobileButton", "permissionRefreshVipButton",
-                               "permissionCloseButton"};
-  const QStringList unlockButtons{"permissionUnlockButton", "permissionCloseButton"};
-  const Case cases[] = {
-      {"guest, free", Who::guest, "free-line", nullptr, 0, nullptr, {}},
-      {"guest, login", Who::guest, "login-line", nullptr, 0, "需要登录", loginButtons},
-      {"guest, vip", Who::guest, "vip-line", nullptr, 0, "VIP专属线路", loginButtons},
-      {"member, login", Who::member, "login-line", nullptr, 0, nullptr, {}},
-      {"member, vip", Who::member, "vip-line", nullptr, 0, "VIP专享线路", vipButtons},
-      {"vip, vip", Who::vip, "vip-line", nullptr, 0, nullptr, {}},
-      {"member, tv_vip_only", Who::member, "free-line", R"({"tv_vip_only": true})", 0,
-       "VIP专享线路", vipButtons},
-      {"vip, tv_vip_only", Who::vip, "free-line", R"({"tv_vip_only": true})", 0, nullptr, {}},
-      {"guest, tv_vip_only", Who::guest, "free-line", R"({"tv_vip_only": true})", 0, nullptr, {}},
-      {"guests off", Who::guest, "free-line", R"({"enabled": false})", 0, "请先登录",
-       loginButtons},
-      {"enabled 0", Who::guest, "free-line", R"({"enabled": 0})", 0, nullptr, {}},
-      {"enabled \"false\"", Who::guest, "free-line", R"({"enabled": "false"})", 0, nullptr, {}},
-      {"free views as text", Who::guest, "free-line", R"({"free_videos_count": "5"})", 4, nullptr,
-       {}},
-      {"free views unreadable", Who::guest, "free-line", R"({"free_videos_count": "many"})", 3,
-       "观看次数已用完", unlockButtons},
-      {"a member ignores the guest quota", Who::member, "free-line", nullptr, 3, nullptr, {}},
-  };
-  for (const Case& c : cases) {
+enum class Who { guest, member, vip };
+
+// A start on a source, and what the page answers.
+struct PermissionCase {
+  const char* name;
+  Who who;
+  const char* source;
+  const char* guestConfig;  // nullptr: the service's own
+  int freeUsed;
+  const char* title;  // nullptr: it plays
+  QStringList buttons;
+};
+
+const QStringList kLoginButtons{"permissionLoginButton", "permissionCloseButton"};
+const QStringList kVipButtons{"permissionMobileButton", "permissionRefreshVipButton",
+                              "permissionCloseButton"};
+const QStringList kUnlockButtons{"permissionUnlockButton", "permissionCloseButton"};
+
+class DetailPermissionTableTest : public DetailPermissionTest {
+ public:
+  void check(const PermissionCase& c) {
     if (c.guestConfig) {
       serveGuestConfig(Json::parse(c.guestConfig));
     } else {
@@ -83,6 +67,37 @@ TEST_F(DetailPermissionTest, WhoMayStartWhichSource) {
     }
     if (c.who != Who::guest) signOut();
   }
+};
+
+TEST_F(DetailPermissionTableTest, SignedInUsersByLevelAndVip) {
+  const PermissionCase cases[] = {
+      {"member, login", Who::member, "login-line", nullptr, 0, nullptr, {}},
+      {"member, vip", Who::member, "vip-line", nullptr, 0, "VIP专享线路", kVipButtons},
+      {"vip, vip", Who::vip, "vip-line", nullptr, 0, nullptr, {}},
+      {"member, tv_vip_only", Who::member, "free-line", R"({"tv_vip_only": true})", 0,
+       "VIP专享线路", kVipButtons},
+      {"vip, tv_vip_only", Who::vip, "free-line", R"({"tv_vip_only": true})", 0, nullptr, {}},
+      {"a member ignores the guest quota", Who::member, "free-line", nullptr, 3, nullptr, {}},
+  };
+  for (const PermissionCase& c : cases) check(c);
+}
+
+TEST_F(DetailPermissionTableTest, GuestsByLevelConfigurationAndQuota) {
+  const PermissionCase cases[] = {
+      {"guest, free", Who::guest, "free-line", nullptr, 0, nullptr, {}},
+      {"guest, login", Who::guest, "login-line", nullptr, 0, "需要登录", kLoginButtons},
+      {"guest, vip", Who::guest, "vip-line", nullptr, 0, "VIP专属线路", kLoginButtons},
+      {"guest, tv_vip_only", Who::guest, "free-line", R"({"tv_vip_only": true})", 0, nullptr, {}},
+      {"guests off", Who::guest, "free-line", R"({"enabled": false})", 0, "请先登录",
+       kLoginButtons},
+      {"enabled 0", Who::guest, "free-line", R"({"enabled": 0})", 0, nullptr, {}},
+      {"enabled \"false\"", Who::guest, "free-line", R"({"enabled": "false"})", 0, nullptr, {}},
+      {"free views as text", Who::guest, "free-line", R"({"free_videos_count": "5"})", 4, nullptr,
+       {}},
+      {"free views unreadable", Who::guest, "free-line", R"({"free_videos_count": "many"})", 3,
+       "观看次数已用完", kUnlockButtons},
+  };
+  for (const PermissionCase& c : cases) check(c);
 }
 
 TEST_F(DetailPermissionTest, NoEpisodeToPlayOffersOnlyClose) {
