@@ -71,7 +71,11 @@ QCoro::Task<void> DetailScreen::initializePlayback(AuthSession owner) {
   auto open = SharedPreferences::getInstance(*services_.preferences);
   const SharedPreferences store = co_await std::move(open);
   if (!alive) co_return;
-  state_.autoPlayEnabled = store.getBool("desktop_auto_play").value_or(true);
+  try {
+    state_.autoPlayEnabled = store.getBool("desktop_auto_play").value_or(true);
+  } catch (...) {
+    state_.autoPlayEnabled = true;  // a value of another kind: the default, and the page still loads
+  }
   auto currentCheck = stillCurrent(owner);
   const bool current = co_await std::move(currentCheck);
   if (!alive || !current) co_return;
