@@ -59,6 +59,9 @@ struct ShellState {
   // The root's system browser and process exit, for the update dialog.
   std::function<bool(const QUrl&)> openInBrowser;
   std::function<void(int exitCode)> exitProcess;
+  // The player window's open detail page (its exit save sits in
+  // PlaybackExitSyncService's slot).
+  QPointer<QWidget> activeDetailPage;
 };
 
 }  // namespace vorn

@@ -50,6 +50,7 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   // While false, every call fails as when the main window is gone.
   bool mainWindowOpen = true;
   int snapshotCalls = 0;
+  int removeCalls = 0;
   // How long the main window takes to answer a snapshot.
   std::chrono::milliseconds snapshotDelay{0};
 
@@ -74,6 +75,7 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
 
   QCoro::Task<bool> removeMainPreference(std::string key,
                                          std::optional<AuthSession> owner) override {
+    ++removeCalls;
     std::function<QCoro::Task<bool>()> call = [this, key, owner]() -> QCoro::Task<bool> {
       requireMainWindow();
       co_return co_await main_.remove(key, owner);

@@ -1,0 +1,216 @@
+// A detail page in a player window over the two-window fixtures: its API
+// client, sessions, playback memory and cloud synchronisation talk to the
+// service's catalogue on loopback through the sealed transport, its
+// preference writes and history changes are relayed to the main window, and
+// its player's reports come from a FakeMediaPlayer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QLabel>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/screens/detail/detail_screen.h"
+#include "app/screens/detail/stand_in_video_player.h"
+#include "app/services/playback/playback_exit_sync_service.h"
+#include "app/services/sync/sync_test_support.h"
+#include "app/theme/theme_controller.h"
+#include "platform/async/completion.h"
+#include "support/media/fake_media_player.h"
+
+namespace vorn::testing {
+
+using namespace std::chrono_literals;
+
+// A detail record with the given sources, as the service sends it.
+inline Json detailRecord(qint64 id, Json sources, const char* type = "电视剧") {
+  Json detail = Json::object();
+  detail["vod_id"] = id;
+  detail["vod_name"] = "测试影片";
+  detail["vod_pic"] = "https://img.example/poster.png";
+  detail["type_name"] = type;
+  detail["play_sources"] = std::move(sources);
+  return detail;
+}
+
+// A source with `episodes` playable episodes.
+inline Json sourceWith(const char* code, int episodes, const char* level = "free") {
+  Json source = Json::object();
+  source["source_code"] = code;
+  source["source_name"] = code;
+  source["access_level"] = level;
+  Json list = Json::array();
+  for (int index = 0; index < episodes; ++index) {
+    Json episode = Json::object();
+    episode["name"] = QStringLiteral("第%1集").arg(index + 1).toStdString();
+    episode["url"] = QStringLiteral("https://media.example/%1/%2.m3u8")
+                         .arg(QString::fromLatin1(code))
+                         .arg(index)
+                         .toStdString();
+    list.push_back(std::move(episode));
+  }
+  source["episodes"] = std::move(list);
+  return source;
+}
+
+inline QCoro::Task<void> waitForGate(platform::Completion<void> gate) { co_await gate; }
+
+class DetailScreenTest : public CloudSyncTest {
+ public:
+  void SetUp() override {
+    CloudSyncTest::SetUp();
+    useCatalogue(ServiceCatalogue::demo(service.baseUrl()));
+    prepareWindows();
+  }
+
+  void TearDown() override {
+    page.reset();
+    exitSync.reset();
+    CloudSyncTest::TearDown();
+  }
+
+  void prepareWindows() {
+    w->windows.main.auth->setVipStatusSource(w->mainApi->api.get());
+    w->windows.player.auth->setVipStatusSource(w->playerApi->api.get());
+    exitSync = std::make_unique<PlaybackExitSyncService>(*w->windows.player.preferences);
+  }
+
+  DetailScreenServices services() {
+    DetailScreenServices s;
+    s.api = w->playerApi->api.get();
+    s.auth = w->windows.player.auth.get();
+    s.preferences = w->windows.player.preferences.get();
+    s.playbackMemory = w->memories->player.get();
+    s.cloudSync = w->playerSync.get();
+    s.exitSync = exitSync.get();
+    s.log = w->windows.player.log.get();
+    s.theme = &theme;
+    s.activeDetailPage = &activeDetailPage;
+    s.clock = clock.function();
+    s.delay = [this](std::chrono::milliseconds wait) {
+      delays.push_back(wait.count());
+      return platform::delay(1ms);
+    };
+    s.createPlayer = []() -> std::unique_ptr<platform::MediaPlayer> {
+      return std::make_unique<FakeMediaPlayer>();
+    };
+    return s;
+  }
+
+  DetailScreen& openPage(Json video) {
+    page.reset();
+    page = std::make_unique<DetailScreen>(
+        services(), std::move(video), [] {}, [](Json) {},
+        [this]() -> QCoro::Task<void> { return loginPage(); });
+    return *page;
+  }
+
+  // The page ends loading, with the detail or with an error.
+  bool waitLoaded(DetailScreen& screen) {
+    return QTest::qWaitFor([&] { return !screen.state().isLoading || screen.state().errorMessage; },
+                           5000);
+  }
+  // Loaded, and the automatic start (if any) has ended.
+  bool waitSettled(DetailScreen& screen) {
+    if (!waitLoaded(screen)) return false;
+    return QTest::qWaitFor([&] { return !screen.state().autoPlayInProgress; }, 5000);
+  }
+
+  DetailScreen& openLoaded(Json video) {
+    DetailScreen& screen = openPage(std::move(video));
+    EXPECT_TRUE(waitSettled(screen));
+    return screen;
+  }
+
+  // Every video id of the demo gets this detail record, with its own id.
+  void serveDetail(Json sources, const char* type = "电视剧") {
+    router->setOverride("GET", QStringLiteral("/api/videos/{id}"),
+                        [sources, type](const RecordedRequest& request) {
+                          const qint64 id = request.path.section(u'/', -1).toLongLong();
+                          return FakeReply::json(ok(detailRecord(id, sources, type)));
+                        });
+  }
+
+  static Json videoMap(qint64 id) { return Json{{"vod_id", id}}; }
+
+  // Both windows signed in as a new account; VIP until next year when asked.
+  AuthSession signInAs(const QString& name, bool vip = false) {
+    Account& account = catalogue->accounts().addAccount(name, QStringLiteral("secret-") + name);
+    if (vip) account.vipExpiresAt = QDateTime::currentDateTimeUtc().addYears(1);
+    userIds[name] = account.id;
+    signInWith(catalogue->accounts().issueTokens(account.id));
+    return owner();
+  }
+  void signInWith(const TokenPair& tokens) {
+    expectValue(w->windows.main.auth->saveTokens(tokens.accessToken, tokens.refreshToken));
+    expectValue(w->windows.player.auth->reloadFromStorage(true));
+    signedInWith = tokens;
+  }
+  void signOut() {
+    expectValue(w->windows.main.auth->clearSessionIfCurrent(owner()));
+    expectValue(w->windows.player.auth->reloadFromStorage(true));
+  }
+
+  FakeMediaPlayer* fakePlayer(DetailScreen& screen) {
+    StandInVideoPlayer* player = screen.player();
+    return player ? static_cast<FakeMediaPlayer*>(player->player()) : nullptr;
+  }
+
+  // A report of the page's engine player, and the work it started.
+  void reportPosition(DetailScreen& screen, qint64 ms) {
+    fakePlayer(screen)->reportPosition(std::chrono::milliseconds(ms));
+    settle(screen);
+  }
+  void settle(DetailScreen& screen) {
+    QTest::qWait(20);
+    expectValue(screen.whenSavesIdle());
+  }
+
+  std::optional<Json> storedPosition(const AuthSession& who, qint64 id, int source, int episode) {
+    return stored(PlaybackMemoryService::key(
+        who, QStringLiteral("position_%1_%2_%3").arg(id).arg(source).arg(episode)));
+  }
+  Json historyOf(const AuthSession& who) { return valueOf(mainMemory().getHistory(who)); }
+  Json historyItemOf(const AuthSession& who, qint64 id) {
+    for (const Json& entry : historyOf(who)) {
+      if (entry.value("videoId", "") == std::to_string(id)) return entry;
+    }
+    return nullptr;
+  }
+  void setStored(const std::string& key, Json value) {
+    expectValue(w->windows.main.preferences->set(key, std::move(value), std::nullopt));
+  }
+
+  QLabel* label(const char* name) { return page->findChild<QLabel*>(QString::fromLatin1(name)); }
+  QPushButton* button(const char* name) {
+    return page->findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  QStringList overlayButtons() {
+    QStringList names;
+    for (const char* name : {"permissionLoginButton", "permissionMobileButton",
+                             "permissionRefreshVipButton", "permissionUnlockButton",
+                             "permissionCloseButton"}) {
+      if (button(name)) names.append(QString::fromLatin1(name));
+    }
+    return names;
+  }
+
+  QCoro::Task<void> loginPage() {
+    ++loginPagesOpened;
+    co_return;
+  }
+
+  ThemeController theme;
+  QPointer<QWidget> activeDetailPage;
+  std::unique_ptr<PlaybackExitSyncService> exitSync;
+  std::vector<qint64> delays;
+  int loginPagesOpened = 0;
+  TokenPair signedInWith;
+  std::unique_ptr<DetailScreen> page;
+};
+
+}  // namespace vorn::testing
