@@ -95,6 +95,10 @@ void AppContext::createVideoPlayerEnvironment() {
   videoPlayer_.readHardwareDecode = [preferences = preferences_.get()] {
     return readHardwareDecodePreference(*preferences);
   };
+  videoPlayer_.fetchDanmaku = [api = &api()](QString videoUrl) {
+    return api->fetchDanmaku(std::move(videoUrl));
+  };
+  videoPlayer_.danmakuSettings = danmakuSettings_.get();
 }
 
 void AppContext::createUpdateServices() {

@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/services/api/api_service.h"
+#include "app/services/danmaku/danmaku_service.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/widgets/video_player/video_player_widget.h"
@@ -106,6 +107,7 @@ QCoro::Task<void> PlayerHarnessPage::start() {
       showStatus(QStringLiteral("no play source"));
       co_return;
     }
+    detail_ = detail;
     source_ = sources->front();
     setWindowTitle(textOf(detail, "vod_name"));
     play(options_.episode - 1, options_.resumeMs);
@@ -140,6 +142,7 @@ void PlayerHarnessPage::play(int episodeIndex, qint64 resumeMs) {
     if (hasNext) play(episodeIndex_ + 1, 0);
   };
   parameters.isLive = options_.live;
+  setDanmakuSource(parameters, episodeIndex);
   parameters.title = textOf(episodes[episodeIndex], "name");
   parameters.onMediaReady = [this] {
     showStatus(QStringLiteral("playing %1").arg(textOf(source_["episodes"][episodeIndex_], "name")));
@@ -152,6 +155,27 @@ void PlayerHarnessPage::play(int episodeIndex, qint64 resumeMs) {
   }
   player_ = new VideoPlayerWidget(std::move(parameters), context_.videoPlayerEnvironment(), this);
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, player_, 1);
+}
+
+// As the detail page does: the episode address of the preferred source, the video's danmaku
+// server and whether the service's API fetches the document.
+void PlayerHarnessPage::setDanmakuSource(VideoPlayerParameters& parameters, int episodeIndex) const {
+  const auto flag = detail_.find("use_danmaku_cloud_parse");
+  const bool cloudParse = flag != detail_.end() && flag->is_boolean() && flag->get<bool>();
+  const vorn::Json episode = source_.value("episodes", vorn::Json::array()).at(episodeIndex);
+  QString name = textOf(episode, "name");
+  if (name.isEmpty()) name = textOf(episode, "title");
+  parameters.danmakuVideoUrl = DanmakuService::selectVideoUrl(
+      episodeIndex, name, detail_.value("play_sources", vorn::Json::array()),
+      DanmakuService::parseSourcePriority(detail_.value("danmaku_source_priority", vorn::Json())),
+      cloudParse);
+  const auto base = detail_.find("danmaku_api_base");
+  if (base != detail_.end() && !base->is_null()) {
+    parameters.danmakuApiBase =
+        base->is_string() ? QString::fromStdString(base->get<std::string>())
+                          : QString::fromStdString(base->dump());
+  }
+  parameters.useDanmakuCloudParse = cloudParse;
 }
 
 void PlayerHarnessPage::showStatus(const QString& text) {

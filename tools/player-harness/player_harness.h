@@ -15,6 +15,7 @@ class QPushButton;
 namespace vorn {
 
 class AppContext;
+struct VideoPlayerParameters;
 class VideoPlayerWidget;
 
 namespace harness {
@@ -43,10 +44,12 @@ class PlayerHarnessPage : public QWidget {
 
  private:
   void play(int episodeIndex, qint64 resumeMs);
+  void setDanmakuSource(VideoPlayerParameters& parameters, int episodeIndex) const;
   void showStatus(const QString& text);
 
   AppContext& context_;
   HarnessOptions options_;
+  vorn::Json detail_;
   vorn::Json source_;
   int episodeIndex_ = 0;
   QLabel* status_;

@@ -5,15 +5,18 @@
 #include <functional>
 #include <memory>
 
+#include "app/services/danmaku/danmaku_service.h"
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
 
 namespace vorn {
 
+class DanmakuSettingsService;
 class DesktopPreferences;
 class PlayerClock;
 class PlayerLog;
 class PlayerReleaseQueue;
+class ThemeController;
 class VideoPlayerService;
 
 // Creates an engine player (createMediaPlayer in the program; a fake in tests).
@@ -32,6 +35,11 @@ struct VideoPlayerEnvironment {
   // The preference "desktop_hardware_decode": false when absent; fails when
   // the stored value is not a bool.
   std::function<QCoro::Task<bool>()> readHardwareDecode;
+  // Danmaku: the API's document fetch, the window's settings (none: the defaults, no pill
+  // saves) and the theme of the pill and the dialog (none: a default one).
+  DanmakuService::ApiFetch fetchDanmaku;
+  DanmakuSettingsService* danmakuSettings = nullptr;
+  const ThemeController* theme = nullptr;
 };
 
 // The program's engine players, created through createMediaPlayer().

@@ -1,6 +1,7 @@
 // The component's hooks into the parts built around it. Each is empty (or
 // finished at once) until its part fills it in; the core calls them at the
 // points named in video_player_widget.h.
+#include "app/widgets/video_player/video_player_danmaku.h"
 #include "app/widgets/video_player/video_player_widget.h"
 
 namespace vorn {
@@ -27,7 +28,9 @@ VideoPlayerWidget::Pending VideoPlayerWidget::_loadSkipConfig() { return finishe
 
 // Danmaku of parameters().danmakuVideoUrl: at the start of every switch and
 // when only the danmaku parameters change.
-void VideoPlayerWidget::_reloadDanmaku() {}
+void VideoPlayerWidget::_reloadDanmaku() {
+  if (danmaku_) danmaku_->reload();
+}
 
 // Key presses on the video view; true when handled.
 bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent&) { return false; }

@@ -10,6 +10,7 @@
 #include "app/services/player/player_log.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/widgets/video_player/player_layers.h"
+#include "app/widgets/video_player/video_player_danmaku.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -87,6 +88,10 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   connect(layers_, &PlayerLayers::retryRequested, this, [this] {
     platform::fireAndForget(_retry(), QStringLiteral("播放器重试"), [](std::exception_ptr) {});
   });
+
+  danmaku_ = std::make_unique<VideoPlayerDanmaku>(*this, environment_.fetchDanmaku,
+                                                  environment_.danmakuSettings, environment_.theme);
+  danmaku_->addButtonsTo(*controls_);
 
   // Creation.
   if (parameters_.pauseController) parameters_.pauseController->attach(_pauseHandlerRef());

@@ -22,6 +22,7 @@ class VideoView;
 namespace vorn {
 
 class PlayerLayers;
+class VideoPlayerDanmaku;
 
 // The embedded player component: owns at most one engine player and its video
 // surface, switches media one request at a time (only the newest queued
@@ -81,6 +82,9 @@ class VideoPlayerWidget : public QWidget {
   // component. Null removes it. Layers take no pointer input.
   void setDanmakuLayer(QWidget* layer);
   QWidget* danmakuLayer() const;
+
+  // The danmaku document, overlay and buttons of this component.
+  VideoPlayerDanmaku& danmaku() const { return *danmaku_; }
 
   // Playback position in seconds for the danmaku layer.
   double danmakuPosition() const { return state_->_danmakuPosition; }
@@ -184,6 +188,8 @@ class VideoPlayerWidget : public QWidget {
   platform::VideoView* view_ = nullptr;
   PlayerLayers* layers_ = nullptr;
   platform::DesktopControls* controls_ = nullptr;
+  // Last, so that it goes first, while the layers it draws in are still there.
+  std::unique_ptr<VideoPlayerDanmaku> danmaku_;
 };
 
 }  // namespace vorn
