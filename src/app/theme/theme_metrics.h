@@ -77,4 +77,44 @@ inline constexpr double kDialogRadius = 18;
 inline constexpr double kDialogBarrierOpacity = 0.68;
 inline constexpr int kFallbackBarHeight = 52;
 
+// Snack-bar messages.
+inline constexpr int kSnackBarMaxWidth = 560;
+inline constexpr int kSnackBarMargin = 24;
+inline constexpr double kSnackBarTextSize = 14;
+inline constexpr int kSnackBarRadius = 8;
+inline constexpr int kSnackBarPaddingX = 16;
+inline constexpr int kSnackBarPaddingY = 12;
+
+// The rotate-image captcha dialog.
+inline constexpr int kCaptchaContentWidth = 320;
+inline constexpr int kCaptchaPaddingSide = 16;
+inline constexpr int kCaptchaPaddingBottom = 20;
+inline constexpr int kCaptchaImageSize = 220;
+inline constexpr int kCaptchaSliderHeight = 44;
+inline constexpr int kCaptchaKnobSize = 44;
+inline constexpr int kCaptchaSliderBorder = 1;
+inline constexpr double kCaptchaSliderRadius = 12;
+inline constexpr double kCaptchaTitleSize = 16;
+inline constexpr double kCaptchaHintSize = 13;
+inline constexpr int kCaptchaIconButton = 32;
+inline constexpr int kCaptchaIcon = 18;
+
+// The sign-in panel.
+inline constexpr int kLoginDialogWidth = 760;
+inline constexpr int kLoginDialogHeight = 600;
+inline constexpr double kLoginBrandShare = 0.4;
+inline constexpr int kLoginMainButtonHeight = 46;
+inline constexpr int kLoginFieldHeight = 44;
+inline constexpr int kLoginFormPadding = 32;
+inline constexpr int kLoginFieldGap = 12;
+inline constexpr double kLoginTitleSize = 24;
+inline constexpr double kLoginSubtitleSize = 14;
+inline constexpr double kLoginBrandTextSize = 22;
+inline constexpr double kLoginSloganSize = 26;
+inline constexpr double kLoginBodySize = 13;
+inline constexpr int kLoginBrandTile = 44;
+inline constexpr int kLoginQrModule = 5;
+inline constexpr int kLoginQrTilePadding = 12;
+inline constexpr int kLoginQrIcon = 64;
+
 }  // namespace vorn::metrics
