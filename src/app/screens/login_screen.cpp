@@ -89,6 +89,26 @@ bool needsCaptcha(const Json& result) {
   return found != result.end() && found->is_boolean() && found->get<bool>();
 }
 
+// The form half's look, from the theme's colours.
+QString formPanelStyleSheet(const AppThemeData& theme) {
+  const auto hex = [](const QColor& colour) { return colour.name(QColor::HexArgb); };
+  return QStringLiteral(
+             "#loginFormPanel { background: %1; }"
+             "#loginFormPanel QLabel { color: %2; }"
+             "#loginFormPanel QLabel[textRole=\"secondary\"] { color: %3; }"
+             "#loginFormPanel QScrollArea, #passwordForm, #registrationForm, #qrViews,"
+             " #qrViews > QWidget { background: transparent; }"
+             "#loginTabs::tab { background: transparent; color: %3; border: none;"
+             " border-bottom: 2px solid %4; padding: 10px 12px; }"
+             "#loginTabs::tab:selected { color: %5; border-bottom: 2px solid %5; }"
+             "#loginFormPanel QLineEdit { background: %6; color: %2; border: 1px solid %4;"
+             " border-radius: 10px; padding: 0 8px; }"
+             "#loginFormPanel QLineEdit:focus { border: 1px solid %5; }")
+      .arg(hex(theme.scheme.surface), hex(theme.colors.textPrimary), hex(theme.colors.textSecondary),
+           hex(theme.colors.borderColor), hex(QColor::fromRgba(AppTheme::kAccent)),
+           hex(theme.colors.surfaceVariant));
+}
+
 }  // namespace
 
 LoginScreen::LoginScreen(LoginScreenServices services, LoginScreenInputs inputs, QWidget* parent)
@@ -166,6 +186,8 @@ QWidget* LoginScreen::buildFormPanel() {
   const AppThemeData& look = theme_.theme();
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("loginFormPanel"));
+  panel->setAttribute(Qt::WA_StyledBackground);
+  panel->setStyleSheet(formPanelStyleSheet(look));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(metrics::kLoginFormPadding, 12, 12, metrics::kLoginFormPadding);
 
@@ -212,6 +234,7 @@ QWidget* LoginScreen::buildFormPanel() {
     auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(form);
     pages_->addWidget(scroll);
   }
@@ -268,12 +291,36 @@ QPushButton* LoginScreen::addMainButton(QWidget* form, const QString& objectName
   return button;
 }
 
-QWidget* LoginScreen::buildPasswordForm() {
+QWidget* LoginScreen::newForm(const QString& objectName) {
   auto* form = new QWidget;
-  form->setObjectName(QStringLiteral("passwordForm"));
+  form->setObjectName(objectName);
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 16, 0, 0);
   column->setSpacing(metrics::kLoginFieldGap);
+  return form;
+}
+
+void LoginScreen::addTabLink(QWidget* form, const QString& prompt, const QString& linkText,
+                             const QString& objectName, int tab) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* label = new QLabel(prompt, form);
+  label->setProperty("textRole", QStringLiteral("secondary"));
+  row->addWidget(label);
+  auto* link = new QPushButton(linkText, form);
+  link->setObjectName(objectName);
+  link->setProperty("buttonRole", QStringLiteral("text"));
+  link->setAutoDefault(false);
+  connect(link, &QAbstractButton::clicked, this, [this, tab] { tabs_->setCurrentIndex(tab); });
+  row->addWidget(link);
+  row->addStretch(1);
+  auto* column = static_cast<QVBoxLayout*>(form->layout());
+  column->addLayout(row);
+  column->addStretch(1);
+}
+
+QWidget* LoginScreen::buildPasswordForm() {
+  QWidget* form = newForm(QStringLiteral("passwordForm"));
   loginName_ = addField(form, QStringLiteral("loginUsernameField"), QStringLiteral("用户名"),
                         AppIcon::person, false);
   loginPassword_ = addField(form, QStringLiteral("loginPasswordField"), QStringLiteral("密码"),
@@ -281,33 +328,14 @@ QWidget* LoginScreen::buildPasswordForm() {
   addSecretToggle(loginPassword_, QStringLiteral("loginPasswordToggle"), &loginPasswordShown_);
   loginButton_ = addMainButton(form, QStringLiteral("loginButton"), QStringLiteral("登录"),
                                &loginSpinner_);
-  connect(loginButton_, &QAbstractButton::clicked, this, [this] {
-    QCoro::Task<void> run = handleLogin();
-    (void)run;
-  });
-  auto* linkRow = new QHBoxLayout;
-  linkRow->addStretch(1);
-  auto* prompt = new QLabel(QStringLiteral("还没有账号？"), form);
-  prompt->setProperty("textRole", QStringLiteral("secondary"));
-  linkRow->addWidget(prompt);
-  auto* link = new QPushButton(QStringLiteral("立即注册"), form);
-  link->setObjectName(QStringLiteral("goRegisterLink"));
-  link->setProperty("buttonRole", QStringLiteral("text"));
-  link->setAutoDefault(false);
-  connect(link, &QAbstractButton::clicked, this, [this] { tabs_->setCurrentIndex(kRegisterTab); });
-  linkRow->addWidget(link);
-  linkRow->addStretch(1);
-  column->addLayout(linkRow);
-  column->addStretch(1);
+  connect(loginButton_, &QAbstractButton::clicked, this, [this] { (void)handleLogin(); });
+  addTabLink(form, QStringLiteral("还没有账号？"), QStringLiteral("立即注册"),
+             QStringLiteral("goRegisterLink"), kRegisterTab);
   return form;
 }
 
 QWidget* LoginScreen::buildRegistrationForm() {
-  auto* form = new QWidget;
-  form->setObjectName(QStringLiteral("registrationForm"));
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 16, 0, 0);
-  column->setSpacing(metrics::kLoginFieldGap);
+  QWidget* form = newForm(QStringLiteral("registrationForm"));
   registerName_ = addField(form, QStringLiteral("registerUsernameField"), QStringLiteral("用户名"),
                            AppIcon::person, false);
   registerNickname_ = addField(form, QStringLiteral("registerNicknameField"),
@@ -326,24 +354,9 @@ QWidget* LoginScreen::buildRegistrationForm() {
                              QStringLiteral("邀请码（选填）"), AppIcon::giftCard, false);
   registerButton_ = addMainButton(form, QStringLiteral("registerButton"), QStringLiteral("注册"),
                                   &registerSpinner_);
-  connect(registerButton_, &QAbstractButton::clicked, this, [this] {
-    QCoro::Task<void> run = handleRegister();
-    (void)run;
-  });
-  auto* linkRow = new QHBoxLayout;
-  linkRow->addStretch(1);
-  auto* prompt = new QLabel(QStringLiteral("已有账号？"), form);
-  prompt->setProperty("textRole", QStringLiteral("secondary"));
-  linkRow->addWidget(prompt);
-  auto* link = new QPushButton(QStringLiteral("前往登录"), form);
-  link->setObjectName(QStringLiteral("goLoginLink"));
-  link->setProperty("buttonRole", QStringLiteral("text"));
-  link->setAutoDefault(false);
-  connect(link, &QAbstractButton::clicked, this, [this] { tabs_->setCurrentIndex(kPasswordTab); });
-  linkRow->addWidget(link);
-  linkRow->addStretch(1);
-  column->addLayout(linkRow);
-  column->addStretch(1);
+  connect(registerButton_, &QAbstractButton::clicked, this, [this] { (void)handleRegister(); });
+  addTabLink(form, QStringLiteral("已有账号？"), QStringLiteral("前往登录"),
+             QStringLiteral("goLoginLink"), kPasswordTab);
   return form;
 }
 

@@ -101,9 +101,14 @@ class LoginScreen : public QWidget {
   void buildLayout();
   QWidget* buildBrandPanel();
   QWidget* buildFormPanel();
+  QWidget* newForm(const QString& objectName);
+  void addTabLink(QWidget* form, const QString& prompt, const QString& linkText,
+                  const QString& objectName, int tab);
   QWidget* buildPasswordForm();
   QWidget* buildRegistrationForm();
   QWidget* buildQrView();
+  QWidget* noticeView(AppIcon icon, const QColor& colour, const QString& textName, QLabel** text,
+                      const QString& buttonName, const QString& buttonText);
   QLineEdit* addField(QWidget* form, const QString& objectName, const QString& hint, AppIcon icon,
                       bool secret);
   QPushButton* addMainButton(QWidget* form, const QString& objectName, const QString& text,

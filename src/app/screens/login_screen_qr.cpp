@@ -122,6 +122,22 @@ int LoginScreen::qrLifetimeSeconds(const Json& data) {
 
 LoginScreen::TimePoint LoginScreen::now() const { return clock_(); }
 
+QWidget* LoginScreen::noticeView(AppIcon icon, const QColor& colour, const QString& textName,
+                                 QLabel** text, const QString& buttonName,
+                                 const QString& buttonText) {
+  auto* view = new QWidget(qrViews_);
+  auto* column = new QVBoxLayout(view);
+  column->addStretch(1);
+  column->addWidget(iconLabel(icon, colour, view));
+  *text = centredLabel(textName, view);
+  column->addWidget(*text);
+  auto* button = refreshButton(buttonName, buttonText, QStringLiteral("outlined"), theme_, view);
+  connect(button, &QAbstractButton::clicked, this, [this] { generateQrCode(); });
+  column->addWidget(button, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return view;
+}
+
 QWidget* LoginScreen::buildQrView() {
   const AppThemeData& look = theme_.theme();
   qrViews_ = new QStackedWidget(this);
@@ -134,31 +150,14 @@ QWidget* LoginScreen::buildQrView() {
   loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
   qrViews_->addWidget(loading);
 
-  auto* message = new QWidget(qrViews_);
-  auto* messageColumn = new QVBoxLayout(message);
-  messageColumn->addStretch(1);
-  messageColumn->addWidget(iconLabel(AppIcon::error, look.scheme.error, message));
-  qrMessageText_ = centredLabel(QStringLiteral("qrMessage"), message);
-  messageColumn->addWidget(qrMessageText_);
-  auto* retry = refreshButton(QStringLiteral("qrRetryButton"), QStringLiteral("刷新二维码"),
-                              QStringLiteral("outlined"), theme_, message);
-  connect(retry, &QAbstractButton::clicked, this, [this] { generateQrCode(); });
-  messageColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  messageColumn->addStretch(1);
-  qrViews_->addWidget(message);
-
-  auto* prompt = new QWidget(qrViews_);
-  auto* promptColumn = new QVBoxLayout(prompt);
-  promptColumn->addStretch(1);
-  promptColumn->addWidget(iconLabel(AppIcon::qrCode, look.colors.textSecondary, prompt));
-  qrPromptText_ = centredLabel(QStringLiteral("qrPrompt"), prompt);
-  promptColumn->addWidget(qrPromptText_);
-  auto* generate = refreshButton(QStringLiteral("qrGenerateButton"), QStringLiteral("生成二维码"),
-                                 QStringLiteral("outlined"), theme_, prompt);
-  connect(generate, &QAbstractButton::clicked, this, [this] { generateQrCode(); });
-  promptColumn->addWidget(generate, 0, Qt::AlignHCenter);
-  promptColumn->addStretch(1);
-  qrViews_->addWidget(prompt);
+  // A failure or an end: the message and "刷新二维码".
+  qrViews_->addWidget(noticeView(AppIcon::error, look.scheme.error, QStringLiteral("qrMessage"),
+                                 &qrMessageText_, QStringLiteral("qrRetryButton"),
+                                 QStringLiteral("刷新二维码")));
+  // No code yet: the prompt and "生成二维码".
+  qrViews_->addWidget(noticeView(AppIcon::qrCode, look.colors.textSecondary,
+                                 QStringLiteral("qrPrompt"), &qrPromptText_,
+                                 QStringLiteral("qrGenerateButton"), QStringLiteral("生成二维码")));
 
   auto* code = new QWidget(qrViews_);
   auto* codeColumn = new QVBoxLayout(code);

@@ -1,8 +1,5 @@
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QUrlQuery>
 
 #include "app/screens/login_screen.h"
 #include "app/screens/sign_in_test_support.h"
@@ -61,23 +58,6 @@ class LoginScreenQrTest : public SignInScreenTest {
           5000));
     }
   }
-  // The phone's side over HTTP: confirm as demo, or cancel.
-  int phone(const QString& token, const QString& action) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(service.url(QStringLiteral("/qr/confirm"))));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("qr_token"), token);
-    form.addQueryItem(QStringLiteral("name"), QStringLiteral("demo"));
-    form.addQueryItem(QStringLiteral("password"), QStringLiteral("demo123456"));
-    form.addQueryItem(QStringLiteral("action"), action);
-    QNetworkReply* reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-  }
-
   std::shared_ptr<int> successes = std::make_shared<int>(0);
 };
 

@@ -360,6 +360,13 @@ TEST_F(LoginScreenTest, NoPasswordOrTokenReachesTheConsoleOrTheLogAndTokensAreSt
                           QStringLiteral("s3cret-Pass"));
          click(panel, "registerButton");
        }},
+      {"QR code", QStringLiteral("demo123456"),
+       [this](LoginScreen* panel) {
+         panel->findChild<QTabBar*>(QStringLiteral("loginTabs"))->setCurrentIndex(1);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->qrToken().has_value(); }, 5000));
+         EXPECT_EQ(phone(*panel->qrToken(), QStringLiteral("confirm")), 200);
+         step();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

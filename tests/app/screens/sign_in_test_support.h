@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <QUrlQuery>
 #include <chrono>
 #include <memory>
 
@@ -127,6 +130,23 @@ class SignInScreenTest : public CatalogueTest {
   // Request counts of an inner (sealed) path.
   int innerRequests(const QString& path) const {
     return static_cast<int>(sealed.innerRequestsTo(path).size());
+  }
+
+  // The phone's side over HTTP: confirm as demo, or cancel.
+  int phone(const QString& token, const QString& action) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(service.url(QStringLiteral("/qr/confirm"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("qr_token"), token);
+    form.addQueryItem(QStringLiteral("name"), QStringLiteral("demo"));
+    form.addQueryItem(QStringLiteral("password"), QStringLiteral("demo123456"));
+    form.addQueryItem(QStringLiteral("action"), action);
+    QNetworkReply* reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
   }
 
   ThemeController theme;
