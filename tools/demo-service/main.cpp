@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
-    FakeReply reply = router->handle(request);
+    vorn::testing::FakeReply reply = router->handle(request);
     printQrConfirmAddress(request, reply);
     return reply;
   });
