@@ -400,6 +400,15 @@ void LoginScreen::keyPressEvent(QKeyEvent* event) {
 
 // ---- Password sign-in ---------------------------------------------------------
 
+QCoro::Task<void> LoginScreen::announceSignIn(QString greeting) {
+  showSnackBar(greeting);
+  // A copy: the callback may destroy the panel while it runs.
+  const auto success = inputs_.onLoginSuccess;
+  if (!success) co_return;
+  QCoro::Task<void> done = success();
+  co_await std::move(done);
+}
+
 QCoro::Task<void> LoginScreen::handleLogin() {
   const QString name = loginName_->text().trimmed();
   const QString password = loginPassword_->text().trimmed();
@@ -414,12 +423,9 @@ QCoro::Task<void> LoginScreen::handleLogin() {
     QCoro::Task<Json> request = auth_.login(name, password);
     const Json user = co_await std::move(request);
     if (alive) {
-      showSnackBar(QStringLiteral("登录成功，欢迎回来 ") + greetingName(user, name));
-      const auto success = inputs_.onLoginSuccess;
-      if (success) {
-        QCoro::Task<void> done = success();
-        co_await std::move(done);
-      }
+      QCoro::Task<void> announce =
+          announceSignIn(QStringLiteral("登录成功，欢迎回来 ") + greetingName(user, name));
+      co_await std::move(announce);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -476,12 +482,9 @@ QCoro::Task<void> LoginScreen::handleRegister() {
       if (needsCaptcha(user)) throw platform::Error("验证码已失效，请重新注册");
     }
     if (alive) {
-      showSnackBar(QStringLiteral("注册成功，欢迎 ") + greetingName(user, form.name));
-      const auto success = inputs_.onLoginSuccess;
-      if (success) {
-        QCoro::Task<void> done = success();
-        co_await std::move(done);
-      }
+      QCoro::Task<void> announce =
+          announceSignIn(QStringLiteral("注册成功，欢迎 ") + greetingName(user, form.name));
+      co_await std::move(announce);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -119,6 +119,9 @@ class LoginScreen : public QWidget {
   void setBusy(bool busy);
   void showSnackBar(const QString& text);
 
+  // The greeting, then the caller's success callback; touches nothing of the
+  // panel after the callback, which may destroy it.
+  QCoro::Task<void> announceSignIn(QString greeting);
   QCoro::Task<void> handleLogin();
   QCoro::Task<void> handleRegister();
   QCoro::Task<std::optional<vorn::Json>> showRegisterCaptcha();

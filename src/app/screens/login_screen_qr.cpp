@@ -334,12 +334,8 @@ QCoro::Task<void> LoginScreen::pollQrStatus(int generation, QString token) {
     if (confirmed) {
       ticker_->stop();
       ++qrGeneration_;
-      showSnackBar(QStringLiteral("登录成功"));
-      const auto success = inputs_.onLoginSuccess;
-      if (success) {
-        QCoro::Task<void> done = success();
-        co_await std::move(done);
-      }
+      QCoro::Task<void> announce = announceSignIn(QStringLiteral("登录成功"));
+      co_await std::move(announce);
     } else if (status == QStringLiteral("expired")) {
       endQrCode(QStringLiteral("二维码已过期，请刷新"));
     } else if (status == QStringLiteral("cancelled")) {
