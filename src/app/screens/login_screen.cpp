@@ -23,7 +23,7 @@
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/rotate_captcha_dialog.h"
-#include "app/widgets/snack_bar.h"
+#include "app/widgets/window_message.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 
@@ -386,7 +386,7 @@ void LoginScreen::setBusy(bool busy) {
   }
 }
 
-void LoginScreen::showSnackBar(const QString& text) { vorn::showSnackBar(this, theme_, text); }
+void LoginScreen::showSnackBar(const QString& text) { vorn::showWindowMessage(this, theme_, text); }
 
 void LoginScreen::keyPressEvent(QKeyEvent* event) {
   // The fields have no submit action; the key must not reach a dialog's

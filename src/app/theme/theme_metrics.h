@@ -78,12 +78,12 @@ inline constexpr double kDialogBarrierOpacity = 0.68;
 inline constexpr int kFallbackBarHeight = 52;
 
 // Snack-bar messages.
-inline constexpr int kSnackBarMaxWidth = 560;
-inline constexpr int kSnackBarMargin = 24;
-inline constexpr double kSnackBarTextSize = 14;
-inline constexpr int kSnackBarRadius = 8;
-inline constexpr int kSnackBarPaddingX = 16;
-inline constexpr int kSnackBarPaddingY = 12;
+inline constexpr int kWindowMessageMaxWidth = 560;
+inline constexpr int kWindowMessageMargin = 24;
+inline constexpr double kWindowMessageTextSize = 14;
+inline constexpr int kWindowMessageRadius = 8;
+inline constexpr int kWindowMessagePaddingX = 16;
+inline constexpr int kWindowMessagePaddingY = 12;
 
 // The rotate-image captcha dialog.
 inline constexpr int kCaptchaContentWidth = 320;
@@ -100,8 +100,6 @@ inline constexpr int kCaptchaIconButton = 32;
 inline constexpr int kCaptchaIcon = 18;
 
 // The sign-in panel.
-inline constexpr int kLoginDialogWidth = 760;
-inline constexpr int kLoginDialogHeight = 600;
 inline constexpr double kLoginBrandShare = 0.4;
 inline constexpr int kLoginMainButtonHeight = 46;
 inline constexpr int kLoginFieldHeight = 44;

@@ -22,7 +22,7 @@
 #include "app/widgets/icon_button.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/progress_spinner.h"
-#include "app/widgets/snack_bar.h"
+#include "app/widgets/window_message.h"
 #include "platform/core/json.h"
 
 namespace vorn {
@@ -352,7 +352,7 @@ QCoro::Task<void> RotateCaptchaDialog::handleVerify() {
   if (!alive) co_return;
   verifying_ = false;
   render();
-  showSnackBar(this, theme_,
+  showWindowMessage(this, theme_,
                safeErrorMessage(failure, SafeErrorKind::validation, QStringLiteral("验证失败，请重试")));
   co_await refreshCaptcha();
 }
@@ -370,7 +370,7 @@ QCoro::Task<void> RotateCaptchaDialog::refreshCaptcha() {
   }
   if (!alive) co_return;
   if (failure) {
-    showSnackBar(this, theme_, safeErrorMessage(failure, SafeErrorKind::validation));
+    showWindowMessage(this, theme_, safeErrorMessage(failure, SafeErrorKind::validation));
     co_return;
   }
   showCaptcha(std::move(*captcha));

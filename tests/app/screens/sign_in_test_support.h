@@ -21,7 +21,7 @@
 #include "app/services/session/account_test_support.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/rotate_captcha_dialog.h"
-#include "app/widgets/snack_bar.h"
+#include "app/widgets/window_message.h"
 #include "support/catalogue/sign_in_scripts.h"
 
 namespace vorn::testing {
@@ -108,7 +108,7 @@ class SignInScreenTest : public CatalogueTest {
   void type(const QWidget* parent, const char* name, const QString& text) {
     if (auto* field = child<QLineEdit>(parent, name)) field->setText(text);
   }
-  QString snack() const { return currentSnackBarText(host.get()); }
+  QString snack() const { return currentWindowMessage(host.get()); }
 
   // Presses the knob, moves it by each step (one drag update each) and lets go.
   static void dragKnob(QWidget* slider, const std::vector<double>& steps) {

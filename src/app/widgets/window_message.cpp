@@ -1,4 +1,4 @@
-#include "app/widgets/snack_bar.h"
+#include "app/widgets/window_message.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -12,25 +12,25 @@ namespace vorn {
 
 namespace {
 
-const QString kObjectName = QStringLiteral("snackBar");
+const QString kObjectName = QStringLiteral("windowMessage");
 
 // Keeps the message at the bottom centre of its window as the window resizes.
-class SnackBar : public QLabel {
+class WindowMessage : public QLabel {
  public:
-  SnackBar(QWidget* window, const ThemeController& theme, const QString& text)
+  WindowMessage(QWidget* window, const ThemeController& theme, const QString& text)
       : QLabel(text, window) {
     setObjectName(kObjectName);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const AppThemeData& look = theme.theme();
-    setFont(look.font(metrics::kSnackBarTextSize));
+    setFont(look.font(metrics::kWindowMessageTextSize));
     setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
                       .arg(look.scheme.inverseSurface.name(QColor::HexArgb),
                            look.scheme.onInverseSurface.name(QColor::HexArgb))
-                      .arg(metrics::kSnackBarRadius)
-                      .arg(metrics::kSnackBarPaddingY)
-                      .arg(metrics::kSnackBarPaddingX));
+                      .arg(metrics::kWindowMessageRadius)
+                      .arg(metrics::kWindowMessagePaddingY)
+                      .arg(metrics::kWindowMessagePaddingX));
     window->installEventFilter(this);
     place();
   }
@@ -44,18 +44,18 @@ class SnackBar : public QLabel {
  private:
   void place() {
     QWidget* window = parentWidget();
-    const int width = std::min(metrics::kSnackBarMaxWidth,
-                               std::max(0, window->width() - 2 * metrics::kSnackBarMargin));
+    const int width = std::min(metrics::kWindowMessageMaxWidth,
+                               std::max(0, window->width() - 2 * metrics::kWindowMessageMargin));
     setFixedWidth(width);
     adjustSize();
-    move((window->width() - width) / 2, window->height() - height() - metrics::kSnackBarMargin);
+    move((window->width() - width) / 2, window->height() - height() - metrics::kWindowMessageMargin);
     raise();
   }
 };
 
 }  // namespace
 
-void showSnackBar(QWidget* near, const ThemeController& theme, const QString& text,
+void showWindowMessage(QWidget* near, const ThemeController& theme, const QString& text,
                   std::chrono::milliseconds duration) {
   if (near == nullptr) return;
   QWidget* window = near->window();
@@ -63,7 +63,7 @@ void showSnackBar(QWidget* near, const ThemeController& theme, const QString& te
     earlier->hide();
     earlier->deleteLater();
   }
-  auto* bar = new SnackBar(window, theme, text);
+  auto* bar = new WindowMessage(window, theme, text);
   bar->show();
   QTimer::singleShot(duration, bar, [bar] {
     bar->hide();
@@ -71,7 +71,7 @@ void showSnackBar(QWidget* near, const ThemeController& theme, const QString& te
   });
 }
 
-QString currentSnackBarText(const QWidget* near) {
+QString currentWindowMessage(const QWidget* near) {
   if (near == nullptr) return {};
   for (const QLabel* bar :
        near->window()->findChildren<QLabel*>(kObjectName, Qt::FindDirectChildrenOnly)) {
