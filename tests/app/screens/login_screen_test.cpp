@@ -165,7 +165,7 @@ TEST_F(LoginScreenTest, RegistrationSolvesTheServicesCaptchaAndSignsIn) {
   EXPECT_TRUE(child(panel, "registerButton")->isEnabled());
   // A second click does not open a second captcha.
   click(panel, "registerButton");
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, 5000));
   EXPECT_EQ(host->findChildren<RotateCaptchaDialog*>().size(), 1);
 
   solveCaptcha(dialog);
