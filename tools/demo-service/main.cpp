@@ -31,6 +31,18 @@ int fail(const QString& message) {
   return 2;
 }
 
+// Each new sign-in code's address, so a person can confirm it with a browser
+// or curl (POST qr_token, name, password, action=confirm).
+void printQrConfirmAddress(const RecordedRequest& request, const vorn::testing::FakeReply& reply) {
+  if (request.path != QStringLiteral("/api/auth/tv/qrcode/create") || reply.status != 200) return;
+  const vorn::Json body = vorn::Json::parse(reply.body.toStdString(), nullptr, false);
+  if (!body.is_object() || !body.contains("data") || !body["data"].is_object()) return;
+  const vorn::Json& data = body["data"];
+  if (!data.contains("qr_content") || !data["qr_content"].is_string()) return;
+  std::printf("QR sign-in code: %s\n", data["qr_content"].get<std::string>().c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +136,9 @@ int main(int argc, char** argv) {
   }
 
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
-    return router->handle(request);
+    vorn::testing::FakeReply reply = router->handle(request);
+    printQrConfirmAddress(request, reply);
+    return reply;
   });
   // The notification socket, "/ws/notifications" on the same host and port:
   // what the catalogue announces reaches the signed-in user's sockets.

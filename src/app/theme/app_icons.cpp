@@ -195,6 +195,78 @@ QPainterPath outline(AppIcon icon) {
       path.addPath(polyline({{12, 4}, {12, 15}}));
       path.addPath(polyline({{8, 11}, {12, 15}, {16, 11}}));
       break;
+    case AppIcon::shield:
+      path = polyline({{12, 3}, {19.5, 6}, {19.5, 11}});
+      path.addPath(arc({4.5, 1, 15, 20}, 0, -90));
+      path.addPath(arc({4.5, 1, 15, 20}, 180, 90));
+      path.addPath(polyline({{4.5, 11}, {4.5, 6}, {12, 3}}));
+      path.addPath(polyline({{8.5, 11.5}, {11, 14}, {15.5, 9.5}}));
+      break;
+    case AppIcon::lock:
+      path.addPath(roundedRect({5, 10.5, 14, 10}, 2));
+      path.addPath(polyline({{8, 10.5}, {8, 8}}));
+      path.addPath(arc({8, 4, 8, 8}, 180, -180));
+      path.addPath(polyline({{16, 8}, {16, 10.5}}));
+      path.addPath(polyline({{12, 14.5}, {12, 16.5}}));
+      break;
+    case AppIcon::eye:
+    case AppIcon::eyeOff:
+      path.addPath(arc({2, 5, 20, 14}, 180, -180));
+      path.addPath(arc({2, 5, 20, 14}, 180, 180));
+      path.addPath(circle({12, 12}, 3));
+      if (icon == AppIcon::eyeOff) path.addPath(polyline({{4, 4}, {20, 20}}));
+      break;
+    case AppIcon::badge:
+      path.addPath(roundedRect({3.5, 5.5, 17, 13}, 2));
+      path.addPath(circle({9, 11}, 2));
+      path.addPath(polyline({{6, 15.5}, {12, 15.5}}));
+      path.addPath(polyline({{14, 10}, {18, 10}}));
+      path.addPath(polyline({{14, 13}, {18, 13}}));
+      break;
+    case AppIcon::mail:
+      path.addPath(roundedRect({3, 5.5, 18, 13}, 2));
+      path.addPath(polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));
+      break;
+    case AppIcon::giftCard:
+      path.addPath(roundedRect({3, 6, 18, 13}, 2));
+      path.addPath(polyline({{3, 11}, {21, 11}}));
+      path.addPath(polyline({{9, 6}, {9, 19}}));
+      path.addPath(polyline({{6.5, 14.5}, {9, 11}, {11.5, 14.5}}));
+      break;
+    case AppIcon::qrCode:
+      path.addPath(roundedRect({3.5, 3.5, 7, 7}, 1));
+      path.addPath(roundedRect({13.5, 3.5, 7, 7}, 1));
+      path.addPath(roundedRect({3.5, 13.5, 7, 7}, 1));
+      path.addPath(polyline({{13.5, 13.5}, {16.5, 13.5}, {16.5, 16.5}}));
+      path.addPath(polyline({{20.5, 13.5}, {20.5, 20.5}, {13.5, 20.5}, {13.5, 17}}));
+      break;
+    case AppIcon::timer:
+      path.addPath(circle({12, 13.5}, 7.5));
+      path.addPath(polyline({{12, 13.5}, {12, 9.5}}));
+      path.addPath(polyline({{9.5, 3}, {14.5, 3}}));
+      break;
+    case AppIcon::error:
+      path.addPath(circle({12, 12}, 9));
+      path.addPath(polyline({{12, 7}, {12, 13}}));
+      path.addPath(polyline({{12, 16.5}, {12, 17}}));
+      break;
+    case AppIcon::dragArrows:
+      path = polyline({{3, 12}, {21, 12}});
+      path.addPath(polyline({{7, 8}, {3, 12}, {7, 16}}));
+      path.addPath(polyline({{17, 8}, {21, 12}, {17, 16}}));
+      break;
+    case AppIcon::bookmark:
+      path = polyline({{6, 3.5}, {18, 3.5}, {18, 20.5}, {12, 16}, {6, 20.5}}, true);
+      break;
+    case AppIcon::highDefinition:
+      path.addPath(roundedRect({2.5, 5.5, 19, 13}, 2));
+      path.addPath(polyline({{6, 9}, {6, 15}}));
+      path.addPath(polyline({{10, 9}, {10, 15}}));
+      path.addPath(polyline({{6, 12}, {10, 12}}));
+      path.addPath(polyline({{13.5, 9}, {13.5, 15}, {16, 15}}));
+      path.addPath(arc({13, 9, 5.5, 6}, 90, -180));
+      path.addPath(polyline({{15.75, 9}, {13.5, 9}}));
+      break;
   }
   return path;
 }

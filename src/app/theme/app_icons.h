@@ -34,6 +34,19 @@ enum class AppIcon {
   check,
   exit,
   minimizeToTray,
+  shield,
+  lock,
+  eye,
+  eyeOff,
+  badge,
+  mail,
+  giftCard,
+  qrCode,
+  timer,
+  error,
+  dragArrows,
+  bookmark,
+  highDefinition,
 };
 
 class AppIcons {

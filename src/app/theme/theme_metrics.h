@@ -125,4 +125,42 @@ inline constexpr double kPosterShadeOpacity = 0.45;
 inline constexpr double kPermissionTitleSize = 18;
 inline constexpr double kPermissionMessageSize = 14;
 
+// Snack-bar messages.
+inline constexpr int kWindowMessageMaxWidth = 560;
+inline constexpr int kWindowMessageMargin = 24;
+inline constexpr double kWindowMessageTextSize = 14;
+inline constexpr int kWindowMessageRadius = 8;
+inline constexpr int kWindowMessagePaddingX = 16;
+inline constexpr int kWindowMessagePaddingY = 12;
+
+// The rotate-image captcha dialog.
+inline constexpr int kCaptchaContentWidth = 320;
+inline constexpr int kCaptchaPaddingSide = 16;
+inline constexpr int kCaptchaPaddingBottom = 20;
+inline constexpr int kCaptchaImageSize = 220;
+inline constexpr int kCaptchaSliderHeight = 44;
+inline constexpr int kCaptchaKnobSize = 44;
+inline constexpr int kCaptchaSliderBorder = 1;
+inline constexpr double kCaptchaSliderRadius = 12;
+inline constexpr double kCaptchaTitleSize = 16;
+inline constexpr double kCaptchaHintSize = 13;
+inline constexpr int kCaptchaIconButton = 32;
+inline constexpr int kCaptchaIcon = 18;
+
+// The sign-in panel.
+inline constexpr double kLoginBrandShare = 0.4;
+inline constexpr int kLoginMainButtonHeight = 46;
+inline constexpr int kLoginFieldHeight = 44;
+inline constexpr int kLoginFormPadding = 32;
+inline constexpr int kLoginFieldGap = 12;
+inline constexpr double kLoginTitleSize = 24;
+inline constexpr double kLoginSubtitleSize = 14;
+inline constexpr double kLoginBrandTextSize = 22;
+inline constexpr double kLoginSloganSize = 26;
+inline constexpr double kLoginBodySize = 13;
+inline constexpr int kLoginBrandTile = 44;
+inline constexpr int kLoginQrModule = 5;
+inline constexpr int kLoginQrTilePadding = 12;
+inline constexpr int kLoginQrIcon = 64;
+
 }  // namespace vorn::metrics
