@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
-#include "app/screens/login_panel_placeholder.h"
+#include "app/screens/login_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/services/cache/cache_service.h"
 #include "app/services/session/auth_service.h"
@@ -33,7 +33,10 @@ QCoro::Task<void> MainScreen::openLoginPage() {
   };
   QWidget* panel = settings_.createLoginPanel
                        ? settings_.createLoginPanel(std::move(inputs), overlay->card())
-                       : createLoginPanel(std::move(inputs), theme_, overlay->card());
+                       : createLoginScreen(context_, theme_,
+                                           {inputs.appName, std::move(inputs.onLoginSuccess),
+                                            std::move(inputs.onClose)},
+                                           overlay->card());
   panel->setFixedSize(metrics::kLoginPanelWidth, metrics::kLoginPanelHeight);
   auto* layout = new QVBoxLayout(overlay->card());
   layout->setContentsMargins(0, 0, 0, 0);

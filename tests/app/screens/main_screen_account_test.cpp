@@ -101,7 +101,7 @@ TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResum
   EXPECT_NE(find<QWidget>(screen, "userAreaLogin"), nullptr);
 }
 
-TEST_F(MainScreenAccountTest, ThePlaceholderPanelCanOnlyClose) {
+TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) {
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
   bool ended = false;
@@ -112,7 +112,8 @@ TEST_F(MainScreenAccountTest, ThePlaceholderPanelCanOnlyClose) {
   ModalOverlay* dialog = overlay(screen, "loginDialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(ended);
-  find(dialog, "loginPanelClose")->click();
+  ASSERT_NE(find<QWidget>(dialog, "loginScreen"), nullptr);
+  find(dialog, "loginCloseButton")->click();
   EXPECT_TRUE(waitUntil([&] { return ended; }));
   EXPECT_FALSE(screen->isSignedIn());
 }
