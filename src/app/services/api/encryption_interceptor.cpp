@@ -51,17 +51,13 @@ HttpError genericError(const RequestOptions& request, const QString& message,
 }
 
 // The outer body as a JSON object, when it is one: the reply's data, or (for
-// a response type other than JSON) its bytes read into `parsed`.
+// a response type other than JSON) its bytes parsed into `parsed`.
 const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   if (response.data.is_object()) return &response.data;
   if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
-  if (std::optional<Json> read = SealedMessage::readBundleBody(response.body)) {
-    parsed = std::move(*read);
-  } else {
-    std::optional<Json> decoded = tryParseJson(byteView(response.body));
-    if (!decoded) return nullptr;
-    parsed = std::move(*decoded);
-  }
+  std::optional<Json> decoded = tryParseJson(byteView(response.body));
+  if (!decoded) return nullptr;
+  parsed = std::move(*decoded);
   return parsed.is_object() ? &parsed : nullptr;
 }
 
@@ -206,8 +202,6 @@ QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> 
   options.path = values::kSealedPath;
   options.query.clear();
   options.body = Json{{"bundle", payload.c.toStdString()}};
-  // The reply comes back in the same form, which is read without the general parse.
-  options.jsonShortcut = &SealedMessage::readBundleBody;
   options.headers.remove(QStringLiteral("X-Device-Id"));
   for (const QString& name : RequestEnvelope::sealedHeaderNames()) options.headers.remove(name);
   options.headers.set(QStringLiteral("X-Req-Id"), deviceId);
