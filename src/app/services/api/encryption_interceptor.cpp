@@ -41,7 +41,7 @@ const QStringList& excludedPaths() {
   return paths;
 }
 
-void requireAlive(const ApiClientContext& context) {
+void requireSealingAlive(const ApiClientContext& context) {
   if (!context.alive) throw platform::StateError("the window's API client is gone");
 }
 
@@ -176,15 +176,15 @@ QCoro::Task<RequestOutcome> EncryptionInterceptor::onRequest(RequestOptions opti
 QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> shared,
                                                         RequestOptions options) {
   const ApiClientContext context = shared->context;
-  requireAlive(context);
+  requireSealingAlive(context);
   co_await context.encryption->ensureValidKeys();
-  requireAlive(context);
+  requireSealingAlive(context);
   const QString deviceId = co_await context.auth->getDeviceId();
-  requireAlive(context);
+  requireSealingAlive(context);
 
   RequestEnvelope envelope = RequestEnvelope::fromRequest(options);
   const EncryptedPayload payload = co_await encryptEnvelope(context, std::move(envelope));
-  requireAlive(context);
+  requireSealingAlive(context);
 
   Json& extra = options.extra;
   if (!extra.is_object()) extra = Json::object();
@@ -214,10 +214,10 @@ QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> 
 
 QCoro::Task<EncryptedPayload> EncryptionInterceptor::encryptEnvelope(ApiClientContext context,
                                                                      RequestEnvelope envelope) {
-  requireAlive(context);
+  requireSealingAlive(context);
   if (!context.encryption->nativeCrypto().hasValidSession()) {
     co_await context.encryption->performKeyExchange();
-    requireAlive(context);
+    requireSealingAlive(context);
   }
   const SessionKeySnapshot keys = context.encryption->nativeCrypto().getSessionKeySnapshot();
   const QByteArray plaintext = QByteArray::fromStdString(envelope.toJson().dump());
@@ -250,7 +250,7 @@ QCoro::Task<void> EncryptionInterceptor::openInPlace(ApiClientContext context,
   const auto work = [text, key, type] { return SealedMessage::openReply(text, key, type); };
   // Base64 takes four characters for three bytes.
   OpenedReply opened = co_await runHereBelow(kOpenHereBelow, text.size() / 4 * 3, work);
-  requireAlive(context);
+  requireSealingAlive(context);
   response.data = std::move(opened.data);
   response.body = std::move(opened.plaintext);
 }
@@ -328,7 +328,7 @@ QCoro::Task<std::optional<HttpResponse>> EncryptionInterceptor::recoverAndRetry(
   try {
     co_await renewKeysIfNeeded(shared, failed);
     const ApiClientContext& context = shared->context;
-    requireAlive(context);
+    requireSealingAlive(context);
     RequestOptions resend = values::unsealed(failed);
     // The request stage signs the new request with the stored token.
     resend.headers.remove(QStringLiteral("Authorization"));
@@ -345,7 +345,7 @@ QCoro::Task<std::optional<HttpResponse>> EncryptionInterceptor::recoverAndRetry(
 QCoro::Task<void> EncryptionInterceptor::renewKeysIfNeeded(std::shared_ptr<Shared> shared,
                                                            RequestOptions failed) {
   const ApiClientContext context = shared->context;
-  requireAlive(context);
+  requireSealingAlive(context);
   NativeCrypto& crypto = context.encryption->nativeCrypto();
   if (crypto.hasValidSession()) {
     const SessionKeySnapshot current = crypto.getSessionKeySnapshot();
@@ -360,7 +360,7 @@ QCoro::Task<void> EncryptionInterceptor::renewKeysIfNeeded(std::shared_ptr<Share
 }
 
 QCoro::Task<void> EncryptionInterceptor::renewKeys(ApiClientContext context) {
-  requireAlive(context);
+  requireSealingAlive(context);
   context.encryption->clearKeys();
   co_await context.encryption->performKeyExchange();
 }
