@@ -18,6 +18,7 @@
 #include "app/crypto/sealed_message.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_parse.h"
 #include "platform/core/json.h"
 #include "platform/http/http_response.h"
 #include "probe_window.h"
@@ -112,12 +113,26 @@ BENCHMARK(BM_OpenSealedBytes)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 void BM_ParseReply(benchmark::State& state) {
   const QByteArray& reply = replyOfSize(state.range(0));
   for (auto _ : state) {
-    Json parsed = Json::parse(reply.begin(), reply.end(), nullptr, false);
+    std::optional<Json> parsed = vorn::tryParseJson(vorn::byteView(reply));
     benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(state.iterations() * reply.size());
 }
 BENCHMARK(BM_ParseReply)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The outer body of a sealed reply, {"bundle": "<Base64>"}, through the general
+// parse: the most a reader of that one shape could save.
+void BM_ParseSealedOuterBody(benchmark::State& state) {
+  const QByteArray& reply = replyOfSize(state.range(0));
+  const QByteArray bundle = SealedMessage::seal(sessionKeys(), reply, kNowMs).c;
+  const QByteArray body = QByteArray::fromStdString(Json{{"bundle", bundle.toStdString()}}.dump());
+  for (auto _ : state) {
+    std::optional<Json> parsed = vorn::tryParseJson(vorn::byteView(body));
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_ParseSealedOuterBody)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 void BM_SealThenOpen(benchmark::State& state) {
   const SessionKeySnapshot keys = sessionKeys();
@@ -187,9 +202,15 @@ class Loopback {
   const QString& failure() const { return failure_; }
   vorn::testing::SealedTransportPeer& sealedPeer() { return sealed_; }
 
-  std::optional<vorn::platform::HttpResponse> get(const QString& path, qint64 size) {
+  // A GET of `path`, or a POST with a body of `postBytes` when that is not 0.
+  std::optional<vorn::platform::HttpResponse> get(const QString& path, qint64 size,
+                                                  qint64 postBytes = 0) {
     vorn::platform::RequestOptions options;
     options.path = path;
+    if (postBytes > 0) {
+      options.method = "POST";
+      options.body = Json{{"bundle", std::string(static_cast<std::size_t>(postBytes), 'A')}};
+    }
     options.query = {{QStringLiteral("size"), QString::number(size)}};
     return QCoro::waitFor(valueOrNothing(window_->send(std::move(options)), &failure_));
   }
@@ -202,6 +223,7 @@ class Loopback {
     }
     service_.configDocument()["api_config"]["request"]["max_retries"] = 0;
     service_.setHandler("GET", kPlainPath, payloadReply);
+    service_.setHandler("POST", kPlainPath, payloadReply);
     sealed_.setHandler("GET", kSealedPath, payloadReply);
     vorn::BuildSettings::Values values = vorn::BuildSettings::compiledValues();
     values.configUrl = service_.configUrl();
@@ -219,7 +241,7 @@ class Loopback {
   QString failure_;
 };
 
-void roundTrips(benchmark::State& state, const QString& path) {
+void roundTrips(benchmark::State& state, const QString& path, qint64 postBytes = 0) {
   Loopback& loopback = Loopback::instance();
   if (!loopback.failure().isEmpty()) {
     state.SkipWithError(loopback.failure().toStdString().c_str());
@@ -227,7 +249,7 @@ void roundTrips(benchmark::State& state, const QString& path) {
   }
   const qint64 size = state.range(0);
   for (auto _ : state) {
-    const auto reply = loopback.get(path, size);
+    const auto reply = loopback.get(path, size, postBytes);
     if (!reply || reply->statusCode != 200 || !reply->data.is_object()) {
       state.SkipWithError(("request failed: " + loopback.failure()).toStdString().c_str());
       return;
@@ -259,6 +281,15 @@ BENCHMARK(BM_SealedRoundTripClientSide)
 
 void BM_PlainRoundTrip(benchmark::State& state) { roundTrips(state, kPlainPath); }
 BENCHMARK(BM_PlainRoundTrip)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A sealed request is a POST: the same plain reply to a POST whose body is as
+// long as a sealed GET's {"bundle"} (about 600 bytes), the transport's share.
+void BM_PlainPostRoundTrip(benchmark::State& state) { roundTrips(state, kPlainPath, 600); }
+BENCHMARK(BM_PlainPostRoundTrip)
     ->Arg(1 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)

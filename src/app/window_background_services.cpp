@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/services/sync/cloud_sync_service.h"
+#include "app/utils/ignore_failure.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -10,7 +11,6 @@ namespace vorn {
 namespace {
 
 // The synchronisation reports its own failures as false; nobody waits for it.
-void ignoreFailure(std::exception_ptr) {}
 
 }  // namespace
 

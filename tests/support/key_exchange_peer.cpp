@@ -38,7 +38,7 @@ QByteArray strictBase64(const QByteArray& text) {
   return decoded.decoded;
 }
 
-QString textMember(const Json& object, const char* name) {
+QString payloadText(const Json& object, const char* name) {
   const auto member = object.find(name);
   if (member == object.end() || !member->is_string()) {
     throw sc::CryptoError(std::string("payload member missing or not a text: ") + name);
@@ -94,11 +94,11 @@ struct KeyExchangePeer::State {
     try {
       const Json payload = openPayload(request.body);
       payloads.append(payload);
-      tempKey = strictBase64(textMember(payload, "temp_key").toLatin1());
+      tempKey = strictBase64(payloadText(payload, "temp_key").toLatin1());
       if (tempKey.size() != kSessionKeySize) throw sc::CryptoError("temp key is not 32 bytes");
-      deviceId = textMember(payload, "device_id");
-      challenge = textMember(payload, "challenge");
-      response = textMember(payload, "challenge_response");
+      deviceId = payloadText(payload, "device_id");
+      challenge = payloadText(payload, "challenge");
+      response = payloadText(payload, "challenge_response");
     } catch (const std::exception& error) {
       return invalidPayload(error);
     }

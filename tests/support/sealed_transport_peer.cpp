@@ -31,7 +31,7 @@ QByteArray lenientBase64(const QByteArray& text) {
   return decoded.decoded;
 }
 
-QString textMember(const Json& object, const char* name) {
+QString envelopeMember(const Json& object, const char* name) {
   const auto member = object.find(name);
   if (member == object.end() || !member->is_string()) {
     throw sc::CryptoError(std::string("envelope member missing or not a text: ") + name);
@@ -132,9 +132,9 @@ struct SealedTransportPeer::State {
     const Json envelope = Json::parse(envelopeText.toStdString(), nullptr, false);
     if (!envelope.is_object()) throw sc::CryptoError("the envelope is not a JSON object");
     RecordedRequest inner;
-    inner.method = textMember(envelope, "method").toUtf8();
-    inner.path = textMember(envelope, "path");
-    const QString query = textMember(envelope, "query");
+    inner.method = envelopeMember(envelope, "method").toUtf8();
+    inner.path = envelopeMember(envelope, "path");
+    const QString query = envelopeMember(envelope, "query");
     inner.query = QUrlQuery(query);
     inner.target = inner.path.toUtf8() + (query.isEmpty() ? QByteArray() : "?" + query.toUtf8());
     const auto headers = envelope.find("headers");
@@ -151,7 +151,7 @@ struct SealedTransportPeer::State {
       if (name.startsWith("X-Req-") || inner.hasHeader(name)) continue;
       inner.headers.append({name, value});
     }
-    inner.body = textMember(envelope, "body").toUtf8();
+    inner.body = envelopeMember(envelope, "body").toUtf8();
     return inner;
   }
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/async/captured_outcome.h"
+#include "platform/core/errors.h"
 
 namespace vorn::testing {
 
@@ -22,6 +23,14 @@ using TaskOutcome = platform::CapturedOutcome<T>;
 template <class T>
 TaskOutcome<T> waitForOutcome(QCoro::Task<T> task) {
   return QCoro::waitFor(platform::captureOutcome<T>(std::move(task)));
+}
+
+// What a task ended with: "ok" or its failure's text.
+template <class T>
+std::string outcomeOf(QCoro::Task<T> task) {
+  const auto outcome = waitForOutcome(std::move(task));
+  if (!outcome.error) return "ok";
+  return platform::errorText(outcome.error).toStdString();
 }
 
 // Expects the task to fail with an exception of type E whose what() is `message`.

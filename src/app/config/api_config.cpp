@@ -26,7 +26,9 @@ using platform::RequestOptions;
 using platform::ResponseType;
 using std::chrono::milliseconds;
 
-void console(const QString& line) { qDebug().noquote() << QStringLiteral("[ApiConfig] ") + line; }
+void printConfigLine(const QString& line) {
+  qDebug().noquote() << QStringLiteral("[ApiConfig] ") + line;
+}
 
 const QString kInitFailed = QStringLiteral("网络服务初始化失败: ");
 
@@ -41,11 +43,11 @@ class InitializationReset : public platform::StateError {
 // A timer's limit from a document value: never negative, never past int.
 milliseconds timerLimit(qint64 ms) { return milliseconds(std::clamp<qint64>(ms, 0, INT_MAX)); }
 
-bool isRedirect(int status) {
+bool isConfigRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-RequestOptions plainGet(const QUrl& url) {
+RequestOptions plainConfigGet(const QUrl& url) {
   RequestOptions options;
   options.path = url.toString(QUrl::FullyEncoded);
   options.followRedirects = false;
@@ -182,14 +184,14 @@ QCoro::Task<platform::HttpResponse> ApiConfig::getHttps(QString address,
   // Closed with this frame, however the fetch ends.
   const auto client = std::make_unique<PlainHttpClient>();
   for (int step = 0; step <= kMaxRedirects; ++step) {
-    RequestOptions options = plainGet(current);
+    RequestOptions options = plainConfigGet(current);
     // Qt's receive phase spans head and body, so it gets both steps' time.
     options.connectTimeout = milliseconds(kFetchStepLimitMs);
     options.sendTimeout = milliseconds(kFetchStepLimitMs);
     options.receiveTimeout = milliseconds(2 * kFetchStepLimitMs);
     options.cancelToken = cancel;
     HttpResponse response = co_await client->get(std::move(options), kMaxBodyBytes);
-    if (!isRedirect(response.statusCode)) co_return response;
+    if (!isConfigRedirect(response.statusCode)) co_return response;
     const QString location =
         response.headers.value(QString::fromUtf8("location")).value_or(QString()).trimmed();
     if (location.isEmpty()) throw Error(QString::fromUtf8("重定向缺少目标"));
@@ -228,12 +230,12 @@ QCoro::Task<void> ApiConfig::doInitialize(std::shared_ptr<State> state) {
     } catch (...) {
       failure = std::current_exception();
     }
-    console(QString::fromUtf8("配置节点加载失败 url=") + url + QString::fromUtf8(" error=") +
-            platform::errorText(failure));
+    printConfigLine(QString::fromUtf8("配置节点加载失败 url=") + url +
+                    QString::fromUtf8(" error=") + platform::errorText(failure));
   }
   const QString cause =
       failure ? platform::errorText(failure) : QString::fromUtf8("所有配置地址均无法连接");
-  console(QString::fromUtf8("网络服务初始化最终失败: ") + cause);
+  printConfigLine(QString::fromUtf8("网络服务初始化最终失败: ") + cause);
   throw Error(kInitFailed + cause);
 }
 
@@ -293,7 +295,7 @@ QCoro::Task<void> ApiConfig::initializeServerList(std::shared_ptr<State> state,
 QCoro::Task<bool> ApiConfig::checkServerHealth(QString baseUrl, qint64 limitMs) {
   PlainHttpClient client;
   platform::CancelToken cancel;
-  RequestOptions options = plainGet(QUrl(joinUrl(baseUrl, QString::fromUtf8("/api/health"))));
+  RequestOptions options = plainConfigGet(QUrl(joinUrl(baseUrl, QString::fromUtf8("/api/health"))));
   options.cancelToken = cancel;
   bool healthy = false;
   try {

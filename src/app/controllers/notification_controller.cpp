@@ -5,6 +5,7 @@
 
 #include "app/services/notifications/notification_service.h"
 #include "app/services/session/auth_service.h"
+#include "app/utils/ignore_failure.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
 
@@ -14,8 +15,6 @@ using Json = vorn::Json;
 using platform::AliveToken;
 
 namespace {
-
-void ignoreFailure(std::exception_ptr) {}
 
 bool isReplyKind(NotificationType type) {
   return type == NotificationType::feedbackReply || type == NotificationType::commentReply;

@@ -31,54 +31,6 @@ QByteArray decrypt(QByteArrayView bundle, const QString& aesKey) {
   return plaintext;
 }
 
-// A cursor over the outer body for readBundleBody.
-class BundleBodyReader {
- public:
-  explicit BundleBodyReader(QByteArrayView body) : body_(body) {}
-
-  bool take(QByteArrayView expected) {
-    skipWhitespace();
-    if (!body_.sliced(position_).startsWith(expected)) return false;
-    position_ += expected.size();
-    return true;
-  }
-
-  // A JSON text of printable ASCII without escapes, read up to its closing
-  // quote; none for anything else, which the general parse then decides on.
-  std::optional<QByteArrayView> plainText() {
-    if (!take("\"")) return std::nullopt;
-    const qsizetype end = body_.indexOf('"', position_);
-    if (end < 0) return std::nullopt;
-    const QByteArrayView text = body_.sliced(position_, end - position_);
-    // Without an early exit, so that the compiler can check many bytes at once.
-    bool outsidePlainAscii = false;
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      outsidePlainAscii |= byte < 0x20 || byte > 0x7E || byte == '\\';
-    }
-    if (outsidePlainAscii) return std::nullopt;
-    position_ = end + 1;
-    return text;
-  }
-
-  bool atEnd() {
-    skipWhitespace();
-    return position_ == body_.size();
-  }
-
- private:
-  void skipWhitespace() {
-    while (position_ < body_.size()) {
-      const char c = body_[position_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++position_;
-    }
-  }
-
-  QByteArrayView body_;
-  qsizetype position_ = 0;
-};
-
 }  // namespace
 
 EncryptedPayload SealedMessage::seal(const SessionKeySnapshot& keys, const QByteArray& plaintext,
@@ -133,16 +85,6 @@ OpenedReply SealedMessage::openReply(QByteArrayView bundle, const QString& aesKe
       break;
   }
   return reply;
-}
-
-std::optional<vorn::Json> SealedMessage::readBundleBody(const QByteArray& body) {
-  BundleBodyReader reader(body);
-  if (!reader.take("{") || !reader.take("\"bundle\"") || !reader.take(":")) return std::nullopt;
-  const std::optional<QByteArrayView> bundle = reader.plainText();
-  if (!bundle || !reader.take("}") || !reader.atEnd()) return std::nullopt;
-  vorn::Json read = vorn::Json::object();
-  read["bundle"] = std::string(bundle->data(), static_cast<std::size_t>(bundle->size()));
-  return read;
 }
 
 }  // namespace vorn

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 
 #include "app/crypto/session_key_snapshot.h"
 #include "platform/core/json.h"
@@ -47,12 +46,6 @@ class SealedMessage {
   // that does not parse fails with FormatError.
   static OpenedReply openReply(QByteArrayView bundle, const QString& aesKey,
                                platform::ResponseType type);
-  // The outer body of a sealed reply, {"bundle": "<Base64>"}, read without
-  // the general JSON parse, whose cost grows with every byte of the bundle.
-  // Only that exact form is read (whitespace allowed, the text printable
-  // ASCII without escapes), giving what the parse would; anything else gives
-  // none.
-  static std::optional<vorn::Json> readBundleBody(const QByteArray& body);
 };
 
 }  // namespace vorn

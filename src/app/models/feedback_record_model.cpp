@@ -9,7 +9,7 @@ using Json = vorn::Json;
 
 namespace {
 
-Json member(const Json& map, const char* key) {
+Json recordMember(const Json& map, const char* key) {
   if (!map.is_object()) return nullptr;
   return map.value(key, Json());
 }
@@ -30,16 +30,16 @@ bool FeedbackRecordModel::hasAdminReply() const {
 
 FeedbackRecordModel FeedbackRecordModel::fromJson(const Json& map) {
   FeedbackRecordModel record;
-  record.id = jsonLenientInteger(member(map, "id"));
+  record.id = jsonLenientInteger(recordMember(map, "id"));
   record.feedbackType =
-      jsonTextForm(member(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
-  record.content = jsonTextForm(member(map, "content")).value_or(QString());
+      jsonTextForm(recordMember(map, "feedback_type")).value_or(QStringLiteral("其他问题"));
+  record.content = jsonTextForm(recordMember(map, "content")).value_or(QString());
   record.status = feedbackStatusFromText(
-      jsonTextForm(member(map, "status")).value_or(QStringLiteral("pending")));
-  record.adminRemark = jsonTextForm(member(map, "admin_remark"));
-  record.createdAt =
-      dateOf(member(map, "created_at")).value_or(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
-  record.updatedAt = dateOf(member(map, "updated_at")).value_or(record.createdAt);
+      jsonTextForm(recordMember(map, "status")).value_or(QStringLiteral("pending")));
+  record.adminRemark = jsonTextForm(recordMember(map, "admin_remark"));
+  record.createdAt = dateOf(recordMember(map, "created_at"))
+                         .value_or(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
+  record.updatedAt = dateOf(recordMember(map, "updated_at")).value_or(record.createdAt);
   return record;
 }
 

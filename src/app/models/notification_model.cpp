@@ -9,10 +9,10 @@ using Json = vorn::Json;
 
 namespace {
 
-Json member(const Json& map, const char* key) { return map.value(key, Json()); }
+Json notificationMember(const Json& map, const char* key) { return map.value(key, Json()); }
 
-QString textOf(const Json& map, const char* key) {
-  return jsonTextForm(member(map, key)).value_or(QString());
+QString mapTextOf(const Json& map, const char* key) {
+  return jsonTextForm(notificationMember(map, key)).value_or(QString());
 }
 
 bool isNumberEqualTo(const Json& value, double number) {
@@ -20,8 +20,8 @@ bool isNumberEqualTo(const Json& value, double number) {
 }
 
 QDateTime creationTimeOf(const Json& map) {
-  Json value = member(map, "created_at");
-  if (value.is_null()) value = member(map, "createdAt");
+  Json value = notificationMember(map, "created_at");
+  if (value.is_null()) value = notificationMember(map, "createdAt");
   if (const std::optional<QString> text = jsonTextForm(value)) {
     if (const std::optional<QDateTime> parsed = parseIsoDateTime(*text)) {
       return parsed->toLocalTime();
@@ -35,20 +35,20 @@ QDateTime creationTimeOf(const Json& map) {
 NotificationModel NotificationModel::fromJson(const Json& source, bool isUserInbox) {
   const Json map = source.is_object() ? source : Json::object();
   NotificationModel model;
-  model.id_ = textOf(map, "id");
-  model.title_ = textOf(map, "title");
-  model.content_ = textOf(map, "content");
-  model.type_ = parseNotificationType(member(map, "type"));
+  model.id_ = mapTextOf(map, "id");
+  model.title_ = mapTextOf(map, "title");
+  model.content_ = mapTextOf(map, "content");
+  model.type_ = parseNotificationType(notificationMember(map, "type"));
   model.createdAt_ = creationTimeOf(map);
-  const Json actionData = member(map, "action_data");
+  const Json actionData = notificationMember(map, "action_data");
   if (actionData.is_object()) model.actionData_ = actionData;
-  const Json active = member(map, "is_active");
+  const Json active = notificationMember(map, "is_active");
   model.isActive_ = !(active == Json(false) || isNumberEqualTo(active, 0));
-  const Json read = member(map, "is_read");
+  const Json read = notificationMember(map, "is_read");
   model.isRead_ = read == Json(true) || isNumberEqualTo(read, 1);
-  model.refId_ = member(map, "ref_id");
-  model.extraData_ = member(map, "extra_data");
-  model.isUserInbox_ = isUserInbox || member(map, "is_user_inbox") == Json(true);
+  model.refId_ = notificationMember(map, "ref_id");
+  model.extraData_ = notificationMember(map, "extra_data");
+  model.isUserInbox_ = isUserInbox || notificationMember(map, "is_user_inbox") == Json(true);
   return model;
 }
 

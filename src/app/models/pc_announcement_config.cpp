@@ -7,7 +7,7 @@
 namespace vorn {
 namespace {
 
-const Json* member(const Json& object, const char* key) {
+const Json* announcementMember(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
@@ -15,23 +15,23 @@ const Json* member(const Json& object, const char* key) {
 
 // Not trimmed: a title of spaces is shown as it came.
 QString textOr(const Json& object, const char* key, const QString& fallback) {
-  const Json* value = member(object, key);
+  const Json* value = announcementMember(object, key);
   const QString text = value == nullptr ? QString() : jsonTextForm(*value).value_or(QString());
   return text.isEmpty() ? fallback : text;
 }
 
-bool isTrue(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+bool isTrueMember(const Json& object, const char* key) {
+  const Json* value = announcementMember(object, key);
   return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
 bool isFalse(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = announcementMember(object, key);
   return value != nullptr && value->is_boolean() && !value->get<bool>();
 }
 
 std::optional<QDateTime> timeOf(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = announcementMember(object, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;
   const QString text = QString::fromStdString(value->get<std::string>());
   if (text.isEmpty()) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<QDateTime> timeOf(const Json& object, const char* key) {
 
 QStringList featuresOf(const Json& object) {
   QStringList features;
-  const Json* value = member(object, "affected_features");
+  const Json* value = announcementMember(object, "affected_features");
   if (value == nullptr || !value->is_array()) return features;
   for (const Json& element : *value) features.append(jsonTextForm(element).value_or(QString()));
   return features;
@@ -50,7 +50,7 @@ QStringList featuresOf(const Json& object) {
 
 PCAnnouncementConfig PCAnnouncementConfig::fromJson(const Json& maintenance) {
   PCAnnouncementConfig config;
-  config.isMaintenance = isTrue(maintenance, "is_maintenance");
+  config.isMaintenance = isTrueMember(maintenance, "is_maintenance");
   config.title = textOr(maintenance, "title", kDefaultTitle);
   config.message = textOr(maintenance, "message", QString());
   config.startTime = timeOf(maintenance, "start_time");
@@ -58,7 +58,7 @@ PCAnnouncementConfig PCAnnouncementConfig::fromJson(const Json& maintenance) {
   config.maintenanceType = textOr(maintenance, "maintenance_type", kDefaultType);
   config.affectedFeatures = featuresOf(maintenance);
   config.allowDismiss = !isFalse(maintenance, "allow_dismiss");
-  config.showCountdown = isTrue(maintenance, "show_countdown");
+  config.showCountdown = isTrueMember(maintenance, "show_countdown");
   config.buttonText = textOr(maintenance, "button_text", kDefaultButtonText);
   return config;
 }

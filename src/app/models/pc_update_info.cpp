@@ -10,7 +10,7 @@
 namespace vorn {
 namespace {
 
-const Json* member(const Json& object, const char* key) {
+const Json* updateMember(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
@@ -59,14 +59,14 @@ qint64 updateFieldInteger(const Json* value) {
 
 PCUpdateInfo PCUpdateInfo::fromJson(const Json& update) {
   PCUpdateInfo info;
-  info.version = updateFieldText(member(update, "version"));
-  info.versionCode = updateFieldInteger(member(update, "version_code"));
-  info.description = updateFieldText(member(update, "description"));
-  info.downloadUrl = updateFieldText(member(update, "download_url"));
-  const Json* force = member(update, "is_force_update");
+  info.version = updateFieldText(updateMember(update, "version"));
+  info.versionCode = updateFieldInteger(updateMember(update, "version_code"));
+  info.description = updateFieldText(updateMember(update, "description"));
+  info.downloadUrl = updateFieldText(updateMember(update, "download_url"));
+  const Json* force = updateMember(update, "is_force_update");
   info.forceUpdate = force != nullptr && force->is_boolean() && force->get<bool>();
-  info.websiteUrl = updateFieldText(member(update, "website_url"));
-  info.fileSizeBytes = updateFieldInteger(member(update, "file_size_bytes"));
+  info.websiteUrl = updateFieldText(updateMember(update, "website_url"));
+  info.fileSizeBytes = updateFieldInteger(updateMember(update, "file_size_bytes"));
   return info;
 }
 

@@ -11,7 +11,7 @@ namespace vorn {
 
 namespace {
 
-LogFields flag(const char* name, bool value) {
+LogFields flagField(const char* name, bool value) {
   LogFields fields = LogFields::object();
   fields[name] = value;
   return fields;
@@ -41,13 +41,13 @@ constexpr int kReloginButton = 1;
 QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
   const QPointer<AppContext> context(&contextRef);
   AuthService& auth = context->auth();
-  auth.diagnostic(QStringLiteral("主窗口未授权回调开始"), flag("loggedInBefore", auth.isLoggedIn()),
-                  true);
+  auth.diagnostic(QStringLiteral("主窗口未授权回调开始"),
+                  flagField("loggedInBefore", auth.isLoggedIn()), true);
   co_await auth.reloadFromStorage();
   if (!context) co_return;
   if (context->auth().isLoggedIn()) {
     context->auth().diagnostic(QStringLiteral("主窗口reload后恢复凭据"),
-                               flag("dialogShown", false));
+                               flagField("dialogShown", false));
     co_return;
   }
   const DialogHost host = context->shell().dialogHost;
@@ -56,8 +56,8 @@ QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
                                true);
     co_return;
   }
-  context->auth().diagnostic(QStringLiteral("主窗口显示未授权对话框"), flag("dialogShown", true),
-                             true);
+  context->auth().diagnostic(QStringLiteral("主窗口显示未授权对话框"),
+                             flagField("dialogShown", true), true);
   const std::optional<int> pressed =
       co_await showMessageDialog(host.widget, *host.theme, sessionEndedDialog());
   if (!context || pressed != kReloginButton) co_return;

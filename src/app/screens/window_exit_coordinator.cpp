@@ -22,7 +22,7 @@ namespace {
 const QString kCloseMethod = QStringLiteral("_closeAfterSync");
 const char* const kHotkeyPressed = "hotkeyPressed";
 
-void console(const QString& prefix, std::exception_ptr error) {
+void printExitFailure(const QString& prefix, std::exception_ptr error) {
   qDebug().noquote() << prefix + platform::errorText(error);
 }
 
@@ -141,7 +141,7 @@ QCoro::Task<void> WindowExitCoordinator::handleWindowClose() {
     }
   } catch (...) {
     if (!alive.alive()) co_return;
-    console(QStringLiteral("处理窗口关闭请求失败: "), std::current_exception());
+    printExitFailure(QStringLiteral("处理窗口关闭请求失败: "), std::current_exception());
     handlingClose_ = false;
   }
 }
@@ -154,12 +154,12 @@ QCoro::Task<void> WindowExitCoordinator::hideWindowAfterStoppingPlayback() {
                         QStringLiteral("main window playback save")))
           .failure;
   if (!alive.alive()) co_return;
-  if (failure) console(QStringLiteral("保存主窗口播放状态失败，继续隐藏窗口: "), failure);
+  if (failure) printExitFailure(QStringLiteral("保存主窗口播放状态失败，继续隐藏窗口: "), failure);
   failure = (co_await limited(context_.playerWindows().hideAndStop(), limits.playerStop,
                               QStringLiteral("player window stop")))
                 .failure;
   if (!alive.alive()) co_return;
-  if (failure) console(QStringLiteral("停止播放失败，继续隐藏窗口: "), failure);
+  if (failure) printExitFailure(QStringLiteral("停止播放失败，继续隐藏窗口: "), failure);
   co_await platform::delay(limits.hideDelay);
   if (!alive.alive()) co_return;
   try {
@@ -191,7 +191,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("main_playback_sync_failed"), failure);
-      console(QStringLiteral("主窗口播放状态同步失败，继续退出: "), failure);
+      printExitFailure(QStringLiteral("主窗口播放状态同步失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("main_playback_sync_after"));
     }
@@ -203,7 +203,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("player_close_failed"), failure);
-      console(QStringLiteral("播放窗口关闭同步失败，继续退出: "), failure);
+      printExitFailure(QStringLiteral("播放窗口关闭同步失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("player_close_after"));
     }
@@ -215,7 +215,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("preferences_flush_failed"), failure);
-      console(QStringLiteral("偏好保存失败，继续退出: "), failure);
+      printExitFailure(QStringLiteral("偏好保存失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("preferences_flush_after"));
     }
@@ -237,7 +237,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     const std::exception_ptr error = std::current_exception();
     record(QStringLiteral("failed"), error);
-    console(QStringLiteral("退出应用失败: "), error);
+    printExitFailure(QStringLiteral("退出应用失败: "), error);
     closing_ = false;
     handlingClose_ = false;
     record(QStringLiteral("closing_flags_reset"));
@@ -261,8 +261,8 @@ QCoro::Task<void> WindowExitCoordinator::toggleBossKey() {
         co_await context_.playerWindows().hideForBossKey();
       } catch (...) {
         if (!alive.alive()) co_return;
-        console(QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "),
-                std::current_exception());
+        printExitFailure(QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "),
+                         std::current_exception());
       }
       if (!alive.alive()) co_return;
       if (auto* window = context_.engine()->windowController()) {
@@ -292,7 +292,7 @@ QCoro::Task<void> WindowExitCoordinator::restoreBossKeyWindow() {
     co_await context_.playerWindows().show();
   } catch (...) {
     if (!alive.alive()) co_return;
-    console(QStringLiteral("恢复播放窗口失败: "), std::current_exception());
+    printExitFailure(QStringLiteral("恢复播放窗口失败: "), std::current_exception());
   }
 }
 

@@ -44,7 +44,7 @@ std::vector<platform::TrayMenuItem> trayMenu() {
           {kExitApp, QStringLiteral("退出应用")}};
 }
 
-void console(const QString& prefix, std::exception_ptr error) {
+void printAppFailure(const QString& prefix, std::exception_ptr error) {
   qDebug().noquote() << prefix + platform::errorText(error);
 }
 
@@ -194,7 +194,7 @@ QCoro::Task<void> ZelkDesktopApp::loadBossKey() {
   try {
     co_await bossKey.configure(modifiers->get<int>(), virtualKey->get<int>());
   } catch (...) {
-    console(QStringLiteral("加载老板键失败: "), std::current_exception());
+    printAppFailure(QStringLiteral("加载老板键失败: "), std::current_exception());
   }
 }
 
@@ -223,7 +223,8 @@ QCoro::Task<void> ZelkDesktopApp::setThemeMode(ThemeMode mode) {
   try {
     co_await playerWindows.syncThemeMode(text);
   } catch (...) {
-    if (alive.alive()) console(QStringLiteral("同步播放窗口主题失败: "), std::current_exception());
+    if (alive.alive())
+      printAppFailure(QStringLiteral("同步播放窗口主题失败: "), std::current_exception());
   }
 }
 
@@ -344,7 +345,8 @@ QCoro::Task<void> ZelkDesktopApp::renewEncryptionSession() {
     encryption.clearKeys();
     co_await encryption.ensureValidKeys();
   } catch (...) {
-    if (alive.alive()) console(QStringLiteral("恢复加密会话失败: "), std::current_exception());
+    if (alive.alive())
+      printAppFailure(QStringLiteral("恢复加密会话失败: "), std::current_exception());
   }
   if (alive.alive()) renewingKeys_ = false;
 }

@@ -17,14 +17,14 @@ using platform::StateError;
 constexpr int kKeySize = 32;
 constexpr int kIvSize = 16;
 
-const Json* member(const Json& object, const char* name) {
+const Json* documentMember(const Json& object, const char* name) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(name);
   return found == object.end() ? nullptr : &*found;
 }
 
 // The text form of any value; absent (or null) gives nothing.
-QString textForm(const Json* value) {
+QString decryptedTextForm(const Json* value) {
   if (value == nullptr || value->is_null()) return {};
   if (value->is_string()) return QString::fromStdString(value->get<std::string>());
   return QString::fromStdString(value->dump());
@@ -55,16 +55,16 @@ QString ApiDecryptor::decrypt(const QString& text) const {
 }
 
 QString ApiDecryptor::decrypt(const QString& text, const Json& security) {
-  const Json* enabled = member(security, "enabled");
+  const Json* enabled = documentMember(security, "enabled");
   if (enabled != nullptr && enabled->is_boolean() && !enabled->get<bool>()) {
     throw StateError(QStringLiteral("API 业务数据解密未启用"));
   }
-  const QString seed = textForm(member(security, "key_seed"));
-  const QString salt = textForm(member(security, "key_salt"));
+  const QString seed = decryptedTextForm(documentMember(security, "key_seed"));
+  const QString salt = decryptedTextForm(documentMember(security, "key_salt"));
   if (seed.isEmpty() || salt.isEmpty()) {
     throw StateError(QStringLiteral("API 业务数据解密参数不完整"));
   }
-  const int iterations = readIterations(member(security, "iterations"));
+  const int iterations = readIterations(documentMember(security, "iterations"));
   if (iterations > kMaxIterations) {
     throw StateError(QStringLiteral("API 业务数据解密迭代次数超过上限 %1").arg(kMaxIterations));
   }
@@ -101,7 +101,7 @@ int ApiDecryptor::readIterations(const Json* value) {
     }
   }
   bool ok = false;
-  const int parsed = textForm(value).trimmed().toInt(&ok, 10);
+  const int parsed = decryptedTextForm(value).trimmed().toInt(&ok, 10);
   return ok ? parsed : kDefaultIterations;
 }
 

@@ -14,7 +14,7 @@ struct KindInfo {
   const char* defaultMessage;
 };
 
-KindInfo infoOf(SafeErrorKind kind) {
+KindInfo kindInfoOf(SafeErrorKind kind) {
   switch (kind) {
     case SafeErrorKind::network:
       return {"network", "NET-001", "网络请求失败，请稍后重试"};
@@ -61,7 +61,7 @@ bool isKnownUserMessage(const QString& text) {
 
 SafeError resolveText(const QString& errorText, SafeErrorKind kind,
                       const std::optional<QString>& fallbackMessage) {
-  const KindInfo info = infoOf(kind);
+  const KindInfo info = kindInfoOf(kind);
   const QString text = errorText.trimmed();
   SafeError resolved;
   if (isKnownUserMessage(text)) {
@@ -78,13 +78,13 @@ SafeError resolveText(const QString& errorText, SafeErrorKind kind,
 }  // namespace
 
 QString toString(SafeErrorKind kind) {
-  return QStringLiteral("SafeErrorKind.") + QString::fromUtf8(infoOf(kind).name);
+  return QStringLiteral("SafeErrorKind.") + QString::fromUtf8(kindInfoOf(kind).name);
 }
 
-QString safeErrorKindCode(SafeErrorKind kind) { return QString::fromUtf8(infoOf(kind).code); }
+QString safeErrorKindCode(SafeErrorKind kind) { return QString::fromUtf8(kindInfoOf(kind).code); }
 
 QString safeErrorKindDefaultMessage(SafeErrorKind kind) {
-  return QString::fromUtf8(infoOf(kind).defaultMessage);
+  return QString::fromUtf8(kindInfoOf(kind).defaultMessage);
 }
 
 QString SafeError::displayMessage() const {

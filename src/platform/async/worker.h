@@ -7,6 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,19 +25,25 @@ template <class Function, class R = std::invoke_result_t<std::decay_t<Function>&
 QCoro::Task<R> runOnWorker(Function function) {
   using Outcome =
       std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, std::exception_ptr>;
-  QFuture<Outcome> future = QtConcurrent::run([function = std::move(function)]() mutable {
+  // The outcome is handed over in a slot of its own rather than as the
+  // future's result, which the awaiter would copy (a parsed reply can be a
+  // large tree). The future's completion orders the worker's write before the
+  // read here.
+  auto slot = std::make_shared<std::optional<Outcome>>();
+  QFuture<void> future = QtConcurrent::run([function = std::move(function), slot]() mutable {
     try {
       if constexpr (std::is_void_v<R>) {
         function();
-        return Outcome(std::in_place_index<0>);
+        slot->emplace(std::in_place_index<0>);
       } else {
-        return Outcome(std::in_place_index<0>, function());
+        slot->emplace(std::in_place_index<0>, function());
       }
     } catch (...) {
-      return Outcome(std::in_place_index<1>, std::current_exception());
+      slot->emplace(std::in_place_index<1>, std::current_exception());
     }
   });
-  Outcome outcome = co_await future;
+  co_await future;
+  Outcome& outcome = **slot;
   if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
   if constexpr (!std::is_void_v<R>) co_return std::get<0>(std::move(outcome));
 }

@@ -71,8 +71,8 @@ std::string utf8Text(const QByteArray& body) {
   return QString::fromUtf8(body).toStdString();
 }
 
-vorn::Json decodeData(const QByteArray& body, const RequestOptions& options) {
-  switch (options.responseType) {
+vorn::Json decodeData(const QByteArray& body, ResponseType type) {
+  switch (type) {
     case ResponseType::bytes:
       return nullptr;
     case ResponseType::text:
@@ -81,9 +81,6 @@ vorn::Json decodeData(const QByteArray& body, const RequestOptions& options) {
       break;
   }
   if (body.isEmpty()) return nullptr;
-  if (options.jsonShortcut) {
-    if (std::optional<vorn::Json> read = options.jsonShortcut(body)) return std::move(*read);
-  }
   std::optional<vorn::Json> parsed = vorn::tryParseJson(vorn::byteView(body));
   if (!parsed) return utf8Text(body);
   return std::move(*parsed);
@@ -331,7 +328,7 @@ HttpResponse HttpTransfer::buildResponse() {
   for (const auto& [name, value] : reply_->rawHeaderPairs()) {
     response.headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
   }
-  response.data = decodeData(body_, options_);
+  response.data = decodeData(body_, options_.responseType);
   response.body = std::move(body_);
   response.requestOptions = std::move(options_);
   response.redirected = redirects_ > 0;

@@ -52,10 +52,6 @@ struct RequestOptions {
   std::function<bool(int)> validateStatus;
   bool followRedirects = true;
   std::optional<CancelToken> cancelToken;
-  // For the json response type: tried on a non-empty body before the general parse. A stage that
-  // knows the shape of its replies sets it to spare the parse's cost; what it gives must be what
-  // the parse would give. None = not that shape, the parse decides.
-  std::function<std::optional<vorn::Json>(const QByteArray& body)> jsonShortcut;
 
   // The address the request goes to: base URL and path joined (one "/" between them), then the
   // query appended ("?" or "&" after a query already in the path). Invalid when a relative path

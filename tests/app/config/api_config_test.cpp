@@ -31,13 +31,7 @@ using testing::config_document::serverEntry;
 
 const std::string kInitFailed = "网络服务初始化失败: ";
 
-// What a task ended with: "ok" or the failure's text.
-template <class T>
-std::string outcomeOf(QCoro::Task<T> task) {
-  const auto outcome = testing::waitForOutcome(std::move(task));
-  if (!outcome.error) return "ok";
-  return platform::errorText(outcome.error).toStdString();
-}
+using testing::outcomeOf;
 
 void waitFor(std::chrono::milliseconds duration) { QCoro::waitFor(platform::delay(duration)); }
 

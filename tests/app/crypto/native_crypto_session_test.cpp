@@ -20,7 +20,7 @@ namespace {
 using Json = vorn::Json;
 namespace sc = testing::service_crypto;
 
-constexpr qint64 kNow = 1'700'000'000'000;  // ms since 1970
+constexpr qint64 kNowMs = 1'700'000'000'000;  // ms since 1970
 
 using testing::failureText;
 
@@ -40,11 +40,11 @@ class NativeCryptoSessionTest : public ::testing::Test {
   static Json answerWith(const QByteArray& aesKey, const QByteArray& hmacKey) {
     return {{"aes_key", aesKey.toBase64().toStdString()},
             {"hmac_key", hmacKey.toBase64().toStdString()},
-            {"expires_at", kNow / 1000 + 3600}};
+            {"expires_at", kNowMs / 1000 + 3600}};
   }
 
   testing::ServiceSettings settings = testing::ServiceSettings::development();
-  qint64 now = kNow;
+  qint64 now = kNowMs;
   NativeCrypto crypto = makeCrypto();
   const QByteArray tempKey = sc::randomBytes(32);
   const QString tempKeyText = QString::fromLatin1(tempKey.toBase64());
@@ -58,11 +58,11 @@ TEST_F(NativeCryptoSessionTest, ValidUntilThirtySecondsBeforeTheExpiry) {
     bool valid;
   };
   const Case cases[] = {
-      {std::nullopt, true},    // no expiry: valid by time
-      {kNow + 30'001, true},   // now is strictly earlier than expiry - 30 s
-      {kNow + 30'000, false},  // exactly 30 s before
-      {kNow + 10'000, false},  // stale
-      {kNow - 1, false},       // past
+      {std::nullopt, true},      // no expiry: valid by time
+      {kNowMs + 30'001, true},   // now is strictly earlier than expiry - 30 s
+      {kNowMs + 30'000, false},  // exactly 30 s before
+      {kNowMs + 10'000, false},  // stale
+      {kNowMs - 1, false},       // past
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expiresAt.value_or(-1));
@@ -74,8 +74,8 @@ TEST_F(NativeCryptoSessionTest, ValidUntilThirtySecondsBeforeTheExpiry) {
       EXPECT_EQ(failureText([&] { crypto.getSessionKeySnapshot(); }), "E004: 没有有效会话密钥");
     }
   }
-  crypto.useSessionKeySnapshot(keys, kNow + 60'000);
-  EXPECT_EQ(crypto.getSessionExpiresAt(), kNow + 60'000);
+  crypto.useSessionKeySnapshot(keys, kNowMs + 60'000);
+  EXPECT_EQ(crypto.getSessionExpiresAt(), kNowMs + 60'000);
   now += 30'000;  // the clock moves on
   EXPECT_FALSE(crypto.hasValidSession());
   EXPECT_EQ(failureText([&] { crypto.getSessionExpiresAt(); }), "加密会话已过期");
@@ -88,7 +88,7 @@ TEST_F(NativeCryptoSessionTest, ValidUntilThirtySecondsBeforeTheExpiry) {
 TEST_F(NativeCryptoSessionTest, ACopiedSnapshotNeedsTwoKeysOf32Bytes) {
   const SessionKeySnapshot good{QString::fromLatin1(QByteArray(32, 'a').toBase64()),
                                 QString::fromLatin1(QByteArray(32, 'h').toBase64())};
-  crypto.useSessionKeySnapshot(good, kNow + 60'000);
+  crypto.useSessionKeySnapshot(good, kNowMs + 60'000);
   const SessionKeySnapshot bad[] = {
       {QString::fromLatin1(QByteArray(16, 'a').toBase64()), good.hmacKey},
       {good.aesKey, QString::fromLatin1(QByteArray(33, 'h').toBase64())},
@@ -97,28 +97,28 @@ TEST_F(NativeCryptoSessionTest, ACopiedSnapshotNeedsTwoKeysOf32Bytes) {
   };
   for (const SessionKeySnapshot& snapshot : bad) {
     SCOPED_TRACE(snapshot.aesKey.toStdString());
-    EXPECT_EQ(failureText([&] { crypto.useSessionKeySnapshot(snapshot, kNow + 90'000); }),
+    EXPECT_EQ(failureText([&] { crypto.useSessionKeySnapshot(snapshot, kNowMs + 90'000); }),
               "加密会话密钥长度无效");
     EXPECT_EQ(crypto.getSessionKeySnapshot(), good);  // left as it was
-    EXPECT_EQ(crypto.getSessionExpiresAt(), kNow + 60'000);
+    EXPECT_EQ(crypto.getSessionExpiresAt(), kNowMs + 60'000);
   }
 }
 
 TEST_F(NativeCryptoSessionTest, ExpiresAtInSecondsOrMillisecondsAsNumberOrText) {
-  const qint64 seconds = kNow / 1000;
+  const qint64 seconds = kNowMs / 1000;
   struct Case {
     Json value;  // null: member absent
     std::optional<qint64> expiresAtMs;
   };
   const Case cases[] = {
-      {seconds, kNow},
-      {kNow, kNow},
-      {std::to_string(seconds), kNow},
-      {std::to_string(kNow), kNow},
-      {" " + std::to_string(kNow) + " ", kNow},
-      {static_cast<double>(seconds) + 0.9, kNow},  // truncated
-      {99'999'999'999LL, 99'999'999'999'000LL},    // still seconds
-      {100'000'000'000LL, 100'000'000'000LL},      // milliseconds
+      {seconds, kNowMs},
+      {kNowMs, kNowMs},
+      {std::to_string(seconds), kNowMs},
+      {std::to_string(kNowMs), kNowMs},
+      {" " + std::to_string(kNowMs) + " ", kNowMs},
+      {static_cast<double>(seconds) + 0.9, kNowMs},  // truncated
+      {99'999'999'999LL, 99'999'999'999'000LL},      // still seconds
+      {100'000'000'000LL, 100'000'000'000LL},        // milliseconds
       {"99999999999", 99'999'999'999'000LL},
       {"100000000000", 100'000'000'000LL},
       {0, 0},
@@ -149,7 +149,7 @@ TEST_F(NativeCryptoSessionTest, StoresTheAnswerSealedUnderTheTempKey) {
   EXPECT_TRUE(crypto.hasValidSession());
   EXPECT_EQ(crypto.getSessionKeySnapshot().aesKey, QString::fromLatin1(aesKey.toBase64()));
   EXPECT_EQ(crypto.getSessionKeySnapshot().hmacKey, QString::fromLatin1(hmacKey.toBase64()));
-  EXPECT_EQ(crypto.getSessionExpiresAt(), kNow + 3'600'000);
+  EXPECT_EQ(crypto.getSessionExpiresAt(), kNowMs + 3'600'000);
 
   // URL-safe alphabet without padding, for the answer and its keys alike.
   Json urlSafe = answerWith(aesKey, hmacKey);

@@ -76,37 +76,5 @@ TEST(SealedMessageTest, RefusesWhatCannotBeOpenedWithItsReason) {
   }
 }
 
-// Whatever the reader gives must be what the general parse gives; any other
-// form is left to the parse.
-TEST(SealedMessageTest, ReadsOnlyTheExactBundleBodyAndAgreesWithTheParse) {
-  struct Case {
-    QByteArray body;
-    bool read;
-  };
-  const Case cases[] = {
-      {R"({"bundle":"QUJD+/=="})", true},
-      {" {\n\t\"bundle\" : \"QUJD\" \r\n}\n", true},
-      {R"({"bundle":""})", true},
-      {R"({"bundle":"QU\/JD"})", false},  // an escape
-      {R"({"bundle":"QUJD","code":0})", false},
-      {R"({"code":0,"bundle":"QUJD"})", false},
-      {R"({"bundle":"本"})", false},
-      {"{\"bundle\":\"QU\x01JD\"}", false},
-      {R"({"bundle":1})", false},
-      {R"({"bundle":"QUJD"} x)", false},
-      {R"({"bundle":"QUJD")", false},
-      {R"({"bundle":"QUJD)", false},
-      {R"({"bundles":"QUJD"})", false},
-      {R"(["bundle","QUJD"])", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body.toStdString());
-    const std::optional<Json> read = SealedMessage::readBundleBody(c.body);
-    ASSERT_EQ(read.has_value(), c.read);
-    if (read) EXPECT_EQ(*read, Json::parse(c.body.toStdString()));
-  }
-}
-
 }  // namespace
 }  // namespace vorn

@@ -17,7 +17,7 @@ namespace vorn {
 namespace {
 
 using testing::FakeReply;
-bool waitUntil(const std::function<bool()>& condition) {
+bool waitUntilTrue(const std::function<bool()>& condition) {
   return QTest::qWaitFor(condition, 10000);
 }
 
@@ -80,7 +80,7 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   VideoCard card(video, [&] { ++taps; }, theme, images);
   card.resize(card.sizeHint());
   card.show();
-  ASSERT_TRUE(waitUntil([&] { return card.hasPoster(); }));
+  ASSERT_TRUE(waitUntilTrue([&] { return card.hasPoster(); }));
   EXPECT_FALSE(images.cached(service.url("/poster.png")).isNull());
   // A second card of the same poster does not fetch it again.
   VideoCard again(video, {}, theme, images);
@@ -97,7 +97,7 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   VideoCard placeholder(broken, [&] { ++taps; }, theme, images);
   placeholder.resize(placeholder.sizeHint());
   placeholder.show();
-  ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/broken.png").isEmpty(); }));
+  ASSERT_TRUE(waitUntilTrue([&] { return !service.requestsTo("/broken.png").isEmpty(); }));
   QTest::qWait(50);
   EXPECT_FALSE(placeholder.hasPoster());
   QTest::mouseClick(&placeholder, Qt::LeftButton);
@@ -141,7 +141,7 @@ TEST(LoadingGridTest, ColumnsFollowTheWidthWithTwelveTilesInAll) {
   EXPECT_EQ(grid.tileCount(), 12);
   EXPECT_EQ(grid.currentLayout().columns, LoadingGrid::layoutFor(grid.viewport()->width()).columns);
   const double phase = grid.sweepPhase();
-  EXPECT_TRUE(waitUntil([&] { return grid.sweepPhase() != phase; }));  // the highlight moves
+  EXPECT_TRUE(waitUntilTrue([&] { return grid.sweepPhase() != phase; }));  // the highlight moves
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <functional>
-#include <optional>
 
 #include "platform/http/http_client.h"
 #include "platform/http/http_test_support.h"
@@ -323,13 +321,8 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     ResponseType type;
     QByteArray body;
     std::string expectedData;  // dump() of HttpResponse::data
-    std::function<std::optional<vorn::Json>(const QByteArray&)> jsonShortcut = {};
   };
   const std::string deep = vorn::testing::nestedJson(vorn::testing::kOverflowingDepth);
-  const auto readsAnything = [](const QByteArray&) {
-    return std::optional<vorn::Json>(vorn::Json{{"read", true}});
-  };
-  const auto readsNothing = [](const QByteArray&) { return std::optional<vorn::Json>(); };
   const Case cases[] = {
       {"json keeps integers, reals and member order", ResponseType::json,
        R"({"z":1,"r":1.0,"big":12345678901234,"a":[true,null]})",
@@ -344,12 +337,6 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
       {"malformed UTF-8 in text becomes U+FFFD", ResponseType::text, "a\xff", "\"a\xef\xbf\xbd\""},
       {"malformed UTF-8 in json that does not parse too", ResponseType::json, "<\xc3\x28>",
        "\"<\xef\xbf\xbd(>\""},
-      {"a json shortcut's reading is taken", ResponseType::json, R"({"z":1})", R"({"read":true})",
-       readsAnything},
-      {"a json shortcut that declines leaves it to the parse", ResponseType::json, R"({"z":1})",
-       R"({"z":1})", readsNothing},
-      {"an empty body is not read by the shortcut", ResponseType::json, "", "null", readsAnything},
-      {"text is not read by the shortcut", ResponseType::text, "x", R"("x")", readsAnything},
   };
   ScriptedHttpServer server;
   HttpClient client;
@@ -361,7 +348,6 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     server.on("/r", reply);
     RequestOptions options;
     options.responseType = c.type;
-    options.jsonShortcut = c.jsonShortcut;
 
     const auto result = finish(client.get("/r", options));
 

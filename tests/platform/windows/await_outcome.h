@@ -21,7 +21,7 @@ CapturedOutcome<T> settle(QCoro::Task<T>& task) {
 
 // Waits for `task` and gives its failure (null when it succeeded).
 template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T>& task) {
+std::exception_ptr failureIn(QCoro::Task<T>& task) {
   return settle(task).error;
 }
 

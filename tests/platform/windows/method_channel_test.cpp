@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectFailure;
-using testing::failureOf;
+using testing::failureIn;
 using testing::valueOf;
 
 class MethodChannelTest : public ::testing::Test {
@@ -83,7 +83,7 @@ TEST_F(MethodChannelTest, RefusalsReachTheCallerWithCodeAndMessage) {
   });
 
   auto set = channel->invokeHost("setHotkey", Json{{"modifiers", 0}, {"virtualKey", 81}});
-  const auto refusal = failureOf(set);
+  const auto refusal = failureIn(set);
   expectFailure<MethodCallError>(refusal, "The hotkey is already in use.");
   try {
     std::rethrow_exception(refusal);
@@ -93,19 +93,19 @@ TEST_F(MethodChannelTest, RefusalsReachTheCallerWithCodeAndMessage) {
   }
 
   auto other = channel->invokeHost("resetEverything");
-  expectFailure<NotImplementedError>(failureOf(other), "not implemented: resetEverything");
+  expectFailure<NotImplementedError>(failureIn(other), "not implemented: resetEverything");
 }
 
 TEST_F(MethodChannelTest, ASideWithoutAHandlerRefusesTheCall) {
   auto call = channel->invokeHost("setHotkey", Json::object());
-  expectFailure<NotImplementedError>(failureOf(call),
+  expectFailure<NotImplementedError>(failureIn(call),
                                      "channel vorn/boss_key has no handler for \"setHotkey\"");
 }
 
 TEST_F(MethodChannelTest, BinaryArgumentsAreRefused) {
   auto call = channel->invokeHost("setHotkey", Json::binary({1}));
   expectFailure<InvalidArgumentError>(
-      failureOf(call), "the arguments of \"setHotkey\" cannot be carried by the standard codec");
+      failureIn(call), "the arguments of \"setHotkey\" cannot be carried by the standard codec");
 }
 
 TEST_F(MethodChannelTest, ReleasingTheEngineFailsTheCallsStillWaiting) {
@@ -122,7 +122,7 @@ TEST_F(MethodChannelTest, ReleasingTheEngineFailsTheCallsStillWaiting) {
   engine.reset();
 
   for (auto* call : {&waiting, &undelivered}) {
-    expectFailure<StateError>(failureOf(*call),
+    expectFailure<StateError>(failureIn(*call),
                               "channel vorn/boss_key closed before answering \"hotkeyPressed\"");
   }
 }

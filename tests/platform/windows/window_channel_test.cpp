@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectFailure;
-using testing::failureOf;
+using testing::failureIn;
 using testing::valueOf;
 
 QCoro::Task<Json> echo(const WindowMethodCall& call) {
@@ -96,19 +96,19 @@ TEST_F(WindowChannelTest, HandlerFailureReachesTheCallerWithItsKindAndText) {
 
   fail = [] { throw StateError("偏好 IPC 会话无效"); };
   auto refused = invoke();
-  expectFailure<StateError>(failureOf(refused), "偏好 IPC 会话无效");
+  expectFailure<StateError>(failureIn(refused), "偏好 IPC 会话无效");
 
   fail = [] { throw NotImplementedError("未实现的主窗口方法: main_preference_set"); };
   auto unknown = invoke();
-  expectFailure<NotImplementedError>(failureOf(unknown), "未实现的主窗口方法: main_preference_set");
+  expectFailure<NotImplementedError>(failureIn(unknown), "未实现的主窗口方法: main_preference_set");
 
   fail = [] { throw std::runtime_error("disk full"); };
   auto foreign = invoke();
-  expectFailure<Error>(failureOf(foreign), "disk full");
+  expectFailure<Error>(failureIn(foreign), "disk full");
 
   fail = [] { throw MethodCallError("invalid_arguments", "Hotkey values are invalid."); };
   auto coded = invoke();
-  const auto failure = failureOf(coded);
+  const auto failure = failureIn(coded);
   expectFailure<MethodCallError>(failure, "Hotkey values are invalid.");
   try {
     std::rethrow_exception(failure);
@@ -125,7 +125,7 @@ TEST_F(WindowChannelTest, AHandlerThatThrowsBeforeItsFirstAwaitFailsTheCall) {
     throw InvalidArgumentError("视频 ID 无效");
   });
   auto call = registry().invoke(main, player, "history_remove", {}, 1s);
-  expectFailure<InvalidArgumentError>(failureOf(call), "视频 ID 无效");
+  expectFailure<InvalidArgumentError>(failureIn(call), "视频 ID 无效");
 }
 
 TEST_F(WindowChannelTest, WindowsWithoutAHandlerOrNotOpenRefuseTheCall) {
@@ -134,11 +134,11 @@ TEST_F(WindowChannelTest, WindowsWithoutAHandlerOrNotOpenRefuseTheCall) {
 
   auto unserved = registry().invoke(main, silent, "window_show", nullptr, 1s);
   expectFailure<NotImplementedError>(
-      failureOf(unserved),
+      failureIn(unserved),
       "window " + std::to_string(silent) + " has no handler for \"window_show\"");
 
   auto unknown = registry().invoke(main, 9999, "window_show", nullptr, 1s);
-  expectFailure<StateError>(failureOf(unknown), "window 9999 is not open");
+  expectFailure<StateError>(failureIn(unknown), "window 9999 is not open");
 }
 
 TEST_F(WindowChannelTest, ValuesTheStandardCodecCannotCarryAreRefused) {
@@ -154,18 +154,18 @@ TEST_F(WindowChannelTest, ValuesTheStandardCodecCannotCarryAreRefused) {
   auto binaryArguments = registry().invoke(main, player, "set_video",
                                            Json{{"video", {{"poster", Json::binary({0xff})}}}}, 1s);
   expectFailure<InvalidArgumentError>(
-      failureOf(binaryArguments),
+      failureIn(binaryArguments),
       "the arguments of \"set_video\" cannot be carried by the standard codec");
   drainEvents();
   EXPECT_FALSE(handlerRan);
 
   auto binaryReply = registry().invoke(main, player, "binary_reply", nullptr, 1s);
   expectFailure<InvalidArgumentError>(
-      failureOf(binaryReply),
+      failureIn(binaryReply),
       "the result of \"binary_reply\" cannot be carried by the standard codec");
 
   auto noLimit = registry().invoke(main, player, "set_video", nullptr, 0ms);
-  expectFailure<InvalidArgumentError>(failureOf(noLimit), "the time limit must be positive");
+  expectFailure<InvalidArgumentError>(failureIn(noLimit), "the time limit must be positive");
 }
 
 TEST_F(WindowChannelTest, AClosedWindowLeavesTheListAtOnceAndRefusesCalls) {
@@ -182,7 +182,7 @@ TEST_F(WindowChannelTest, AClosedWindowLeavesTheListAtOnceAndRefusesCalls) {
   QElapsedTimer clock;
   clock.start();
   auto call = registry().invoke(main, player, "window_show", nullptr, 5s);
-  expectFailure<StateError>(failureOf(call), "window " + std::to_string(player) + " is not open");
+  expectFailure<StateError>(failureIn(call), "window " + std::to_string(player) + " is not open");
   EXPECT_LT(clock.elapsed(), 1000);
 
   drainEvents();
@@ -217,7 +217,7 @@ TEST_F(WindowChannelTest, AWindowThatGoesAwayDuringACallFailsItPromptly) {
     ASSERT_TRUE(started);
     c.end(registry().window(player));
 
-    expectFailure<StateError>(failureOf(call), "window " + std::to_string(player) +
+    expectFailure<StateError>(failureIn(call), "window " + std::to_string(player) +
                                                    " closed before answering \"close_and_stop\"");
     EXPECT_LT(clock.elapsed(), 2000);
     registry().closeAll();
@@ -237,7 +237,7 @@ TEST_F(WindowChannelTest, TheTimeLimitFailsTheWaitAndTheLateResultIsDropped) {
 
   auto slow = registry().invoke(main, player, "sync_playback", nullptr, 30ms);
   expectFailure<TimeoutError>(
-      failureOf(slow),
+      failureIn(slow),
       "window " + std::to_string(player) + " did not answer \"sync_playback\" within 30 ms");
   EXPECT_FALSE(handlerFinished);
   waitUntil(handlerFinished);

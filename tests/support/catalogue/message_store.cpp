@@ -53,7 +53,7 @@ bool active(const Json& notification) {
   return !(flag == false || flag == 0);
 }
 
-bool validEmail(const QString& address) {
+bool validFeedbackEmail(const QString& address) {
   static const QRegularExpression pattern(
       QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*@[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
   return pattern.match(address).hasMatch();
@@ -251,7 +251,7 @@ std::variant<Json, MessageStore::Refusal> MessageStore::submitFeedback(qint64 us
   if (content.toUcs4().size() > kMaxFeedbackLength) {
     return Refusal{422, QStringLiteral("反馈内容不能超过500字")};
   }
-  if (!contact.isEmpty() && !validEmail(contact)) {
+  if (!contact.isEmpty() && !validFeedbackEmail(contact)) {
     return Refusal{422, QStringLiteral("请输入有效的邮箱地址")};
   }
   const QDateTime now = clock_.now();

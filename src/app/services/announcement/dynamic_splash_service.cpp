@@ -21,7 +21,7 @@ CachedState loadCached(const SplashCachePaths& paths, const QString& url) {
   return {splash_cache::readMetadata(paths), splash_cache::readCachedForUrl(paths, url)};
 }
 
-QString text(const Json& metadata, const char* key) {
+QString metadataText(const Json& metadata, const char* key) {
   const auto found = metadata.find(key);
   if (found == metadata.end() || !found->is_string()) return {};
   return QString::fromStdString(found->get<std::string>());
@@ -34,8 +34,8 @@ platform::RequestOptions conditionalGet(const QString& url, const CachedState& c
   options.validateStatus = [](int) { return true; };
   options.headers.set(QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
   if (cached.image) {
-    const QString etag = text(cached.metadata, "etag");
-    const QString lastModified = text(cached.metadata, "last_modified");
+    const QString etag = metadataText(cached.metadata, "etag");
+    const QString lastModified = metadataText(cached.metadata, "last_modified");
     if (!etag.isEmpty()) options.headers.set(QStringLiteral("If-None-Match"), etag);
     if (!lastModified.isEmpty()) {
       options.headers.set(QStringLiteral("If-Modified-Since"), lastModified);
@@ -97,8 +97,8 @@ QCoro::Task<std::optional<QByteArray>> DynamicSplashService::refresh(QString url
       co_return cached.image;
     }
     const QString digest = splash_cache::sha256Hex(reply.body);
-    if (cached.image && text(cached.metadata, "url") == url &&
-        text(cached.metadata, "sha256") == digest) {
+    if (cached.image && metadataText(cached.metadata, "url") == url &&
+        metadataText(cached.metadata, "sha256") == digest) {
       co_return cached.image;
     }
     const Json metadata = newMetadata(url, digest, reply);

@@ -23,7 +23,7 @@ QString temporaryOf(const QString& path) { return path + ".tmp"; }
 
 bool startsWith(const QByteArray& bytes, QByteArrayView prefix) { return bytes.startsWith(prefix); }
 
-QString memberText(const Json& object, const char* key) {
+QString splashText(const Json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end()) return {};
   return jsonTextForm(*found).value_or(QString());
@@ -94,7 +94,7 @@ Json readMetadata(const SplashCachePaths& paths) {
 }
 
 QString imagePathFor(const SplashCachePaths& paths, const Json& metadata) {
-  const QString name = memberText(metadata, "image_file");
+  const QString name = splashText(metadata, "image_file");
   const bool bare = !name.isEmpty() && !name.contains('/') && !name.contains('\\') &&
                     name != QStringLiteral(".") && name != QStringLiteral("..") &&
                     QFileInfo(paths.file(name)).fileName() == name;
@@ -125,7 +125,7 @@ void recover(const SplashCachePaths& paths) {
 
 std::optional<QByteArray> readCachedForUrl(const SplashCachePaths& paths, const QString& url) {
   const Json metadata = readMetadata(paths);
-  if (memberText(metadata, "url") != url) return std::nullopt;
+  if (splashText(metadata, "url") != url) return std::nullopt;
   QFile image(imagePathFor(paths, metadata));
   if (!image.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = image.read(kMaxImageBytes + 1);

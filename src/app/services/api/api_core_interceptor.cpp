@@ -6,10 +6,11 @@
 
 #include "app/config/api_config.h"
 #include "app/services/api/api_request_values.h"
-#include "app/services/session/auth_service.h"
-#include "app/services/preferences/desktop_preferences.h"
-#include "app/services/log/diagnostic_log_service.h"
 #include "app/services/api/unauthorized_notifier.h"
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/session/auth_service.h"
+#include "app/utils/ignore_failure.h"
 #include "app/utils/token_fingerprint.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -48,7 +49,7 @@ bool isRefreshRejection(std::optional<qint64> code) {
          code == kCodeSignedOutOther;
 }
 
-void requireAlive(const ApiClientContext& context) {
+void requireClientAlive(const ApiClientContext& context) {
   if (!context.alive) throw platform::StateError("the window's API client is gone");
 }
 
@@ -57,8 +58,6 @@ HttpError cancellation(const RequestOptions& request, const QString& message) {
 }
 
 // ---- diagnostic lines ----
-
-void ignoreFailure(std::exception_ptr) {}
 
 void diagnostic(const ApiClientContext& context, const QString& message, Json fields,
                 bool warning = false) {
@@ -73,7 +72,7 @@ void diagnostic(const ApiClientContext& context, const QString& message, Json fi
   }
 }
 
-std::string fingerprint(const std::optional<QString>& token) {
+std::string tokenFingerprintText(const std::optional<QString>& token) {
   return tokenFingerprint(token.value_or(QString())).toStdString();
 }
 
@@ -159,7 +158,7 @@ QCoro::Task<RequestOutcome> ApiCoreInterceptor::onRequest(RequestOptions options
   } catch (...) {
     deviceId.clear();
   }
-  requireAlive(context);
+  requireClientAlive(context);
   options.headers.set(QStringLiteral("X-Device-Id"),
                       deviceId.isEmpty() ? QStringLiteral("unknown_device") : deviceId);
 
@@ -169,9 +168,9 @@ QCoro::Task<RequestOutcome> ApiCoreInterceptor::onRequest(RequestOptions options
   try {
     bool current = true;
     if (owner) current = co_await context.auth->verifySessionCurrent(*owner);
-    requireAlive(context);
+    requireClientAlive(context);
     if (current) token = co_await context.auth->getAccessToken(owner);
-    requireAlive(context);
+    requireClientAlive(context);
     if (current && owner) {
       // The token must still belong to the owner once it has been read.
       current = token && !token->isEmpty();
@@ -183,7 +182,7 @@ QCoro::Task<RequestOutcome> ApiCoreInterceptor::onRequest(RequestOptions options
     // Without an owner the request goes on unsigned.
     if (owner) refusal = kSessionUnavailable;
   }
-  requireAlive(context);
+  requireClientAlive(context);
   if (refusal) co_return RequestOutcome::reject(cancellation(options, *refusal));
 
   if (token && !token->isEmpty()) {
@@ -251,7 +250,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
       const QString refreshId = newRefreshId(requestToken);
       request.extra[values::kAuthRefreshId] = refreshId.toStdString();
       const RefreshOutcome outcome = co_await handleTokenRefresh(context, requestToken, refreshId);
-      requireAlive(context);
+      requireClientAlive(context);
       const char* result = !outcome.refreshed   ? "temporaryFailure"
                            : *outcome.refreshed ? "success"
                                                 : "invalid";
@@ -313,15 +312,15 @@ QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
 
 QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::handleTokenRefresh(
     ApiClientContext context, std::optional<QString> requestToken, QString refreshId) {
-  diagnostic(
-      context, QStringLiteral("刷新流程开始"),
-      Json{{"refreshId", refreshId.toStdString()}, {"requestAccessFp", fingerprint(requestToken)}});
+  diagnostic(context, QStringLiteral("刷新流程开始"),
+             Json{{"refreshId", refreshId.toStdString()},
+                  {"requestAccessFp", tokenFingerprintText(requestToken)}});
   std::function<QCoro::Task<RefreshOutcome>()> underLock = [context, requestToken, refreshId]() {
     return refreshUnderLock(context, requestToken, refreshId);
   };
   std::exception_ptr failure;
   try {
-    requireAlive(context);
+    requireClientAlive(context);
     co_return co_await context.auth->withTokenLock<RefreshOutcome>(std::move(underLock));
   } catch (...) {
     failure = std::current_exception();
@@ -336,16 +335,16 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::handleTokenR
 QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnderLock(
     ApiClientContext context, std::optional<QString> requestToken, QString refreshId) {
   const std::string id = refreshId.toStdString();
-  requireAlive(context);
+  requireClientAlive(context);
   const std::optional<QString> currentAccess = co_await context.auth->getAccessToken();
-  requireAlive(context);
+  requireClientAlive(context);
   const std::optional<QString> refreshToken = co_await context.auth->getRefreshToken();
-  requireAlive(context);
+  requireClientAlive(context);
   diagnostic(context, QStringLiteral("刷新锁内状态"),
              Json{{"refreshId", id},
-                  {"requestAccessFp", fingerprint(requestToken)},
-                  {"currentAccessFp", fingerprint(currentAccess)},
-                  {"currentRefreshFp", fingerprint(refreshToken)},
+                  {"requestAccessFp", tokenFingerprintText(requestToken)},
+                  {"currentAccessFp", tokenFingerprintText(currentAccess)},
+                  {"currentRefreshFp", tokenFingerprintText(refreshToken)},
                   {"accessMatchesRequest",
                    currentAccess.value_or(QString()) == requestToken.value_or(QString())}});
 
@@ -356,7 +355,7 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
     diagnostic(context, QStringLiteral("刷新缺少凭据"),
                Json{{"source", "refresh"},
                     {"refreshId", id},
-                    {"requestAccessFp", fingerprint(requestToken)}},
+                    {"requestAccessFp", tokenFingerprintText(requestToken)}},
                true);
     bool cleared = false;
     if (requestToken) {
@@ -376,12 +375,12 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
     std::optional<HttpResponse> reply;
     std::exception_ptr failure;
     try {
-      requireAlive(context);
+      requireClientAlive(context);
       reply = co_await context.client->post(kRefreshPath, std::move(body), std::move(options));
     } catch (...) {
       failure = std::current_exception();
     }
-    requireAlive(context);
+    requireClientAlive(context);
 
     if (reply) {
       const std::optional<qint64> code = values::replyCode(reply->data);
@@ -393,29 +392,29 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
                       {"attempt", attempt},
                       {"httpStatus", reply->statusCode},
                       {"code", codeField(code)},
-                      {"usedRefreshFp", fingerprint(refreshToken)},
-                      {"returnedAccessFp", fingerprint(newAccess)},
-                      {"returnedRefreshFp", fingerprint(newRefresh)}});
+                      {"usedRefreshFp", tokenFingerprintText(refreshToken)},
+                      {"returnedAccessFp", tokenFingerprintText(newAccess)},
+                      {"returnedRefreshFp", tokenFingerprintText(newRefresh)}});
       if (reply->statusCode == 200 && code == 0) {
         const std::optional<QString> stored = co_await context.auth->getAccessToken();
-        requireAlive(context);
+        requireClientAlive(context);
         if (differs(stored, requestToken)) co_return RefreshOutcome{false, true};
         QString savedAccess = newAccess.value_or(QString());
         QString savedRefresh = newRefresh.value_or(QString());
         co_await context.auth->saveTokensUnlocked(std::move(savedAccess), std::move(savedRefresh));
-        requireAlive(context);
+        requireClientAlive(context);
         diagnostic(context, QStringLiteral("刷新成功"),
                    Json{{"refreshId", id},
                         {"attempt", attempt},
-                        {"savedAccessFp", fingerprint(newAccess)},
-                        {"savedRefreshFp", fingerprint(newRefresh)}});
+                        {"savedAccessFp", tokenFingerprintText(newAccess)},
+                        {"savedRefreshFp", tokenFingerprintText(newRefresh)}});
         co_return RefreshOutcome{false, true};
       }
       if (isRefreshRejection(code)) {
         diagnostic(context, QStringLiteral("刷新凭据明确失效"),
                    Json{{"refreshId", id}, {"attempt", attempt}, {"code", *code}}, true);
         const std::optional<QString> stored = co_await context.auth->getAccessToken();
-        requireAlive(context);
+        requireClientAlive(context);
         if (differs(stored, requestToken)) co_return RefreshOutcome{false, true};
         const bool cleared =
             co_await context.auth->clearTokensIfMatchUnlocked(requestToken, refreshToken);
@@ -435,7 +434,7 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
       diagnostic(context, QStringLiteral("刷新暂时失败"),
                  Json{{"refreshId", id}, {"attempt", attempt}});
       co_await context.delay(std::chrono::milliseconds(500 * attempt));
-      requireAlive(context);
+      requireClientAlive(context);
     }
   }
   diagnostic(context, QStringLiteral("刷新暂时失败"),
@@ -445,19 +444,19 @@ QCoro::Task<ApiCoreInterceptor::RefreshOutcome> ApiCoreInterceptor::refreshUnder
 
 QCoro::Task<HttpResponse> ApiCoreInterceptor::retryWithFreshToken(ApiClientContext context,
                                                                   RequestOptions request) {
-  requireAlive(context);
+  requireClientAlive(context);
   const std::optional<AuthSession> owner = values::ownerOf(request);
   if (owner) {
     const bool current = co_await context.auth->verifySessionCurrent(*owner);
-    requireAlive(context);
+    requireClientAlive(context);
     if (!current) throw platform::Error("Authentication session changed during retry");
   }
   const std::optional<QString> token = co_await context.auth->getAccessToken(owner);
-  requireAlive(context);
-  diagnostic(
-      context, QStringLiteral("刷新后原请求重试开始"),
-      withFields(Json{{"refreshId", refreshIdField(request)}},
-                 withFields(requestFields(request), Json{{"accessFp", fingerprint(token)}})));
+  requireClientAlive(context);
+  diagnostic(context, QStringLiteral("刷新后原请求重试开始"),
+             withFields(Json{{"refreshId", refreshIdField(request)}},
+                        withFields(requestFields(request),
+                                   Json{{"accessFp", tokenFingerprintText(token)}})));
   if (!token || token->isEmpty()) {
     throw platform::Error("No access token available for authentication retry");
   }
@@ -480,17 +479,18 @@ QCoro::Task<HttpResponse> ApiCoreInterceptor::retryWithFreshToken(ApiClientConte
 QCoro::Task<bool> ApiCoreInterceptor::clearTokensIfRequestMatches(ApiClientContext context,
                                                                   RequestOptions request) {
   const std::optional<QString> token = values::requestAccessToken(request);
-  diagnostic(context, QStringLiteral("请求条件清理开始"),
-             withFields(Json{{"refreshId", refreshIdField(request)}},
-                        withFields(requestFields(request), Json{{"accessFp", fingerprint(token)},
-                                                                {"refreshFp", "absent"}})));
+  diagnostic(
+      context, QStringLiteral("请求条件清理开始"),
+      withFields(Json{{"refreshId", refreshIdField(request)}},
+                 withFields(requestFields(request), Json{{"accessFp", tokenFingerprintText(token)},
+                                                         {"refreshFp", "absent"}})));
   if (!token) co_return false;
-  requireAlive(context);
+  requireClientAlive(context);
   co_return co_await context.auth->clearTokensIfMatch(*token);
 }
 
 QCoro::Task<void> ApiCoreInterceptor::notifyUnauthorized(ApiClientContext context) {
-  requireAlive(context);
+  requireClientAlive(context);
   co_await context.unauthorized->notify();
 }
 

@@ -48,7 +48,7 @@ void setSearchToken(RequestOptions& options, const std::optional<QString>& token
 }
 
 // The body's member `key`, or null.
-Json memberOf(const Json& body, const char* key) {
+Json bodyMemberOf(const Json& body, const char* key) {
   const Json* value = api_reply::member(body, key);
   return value != nullptr ? *value : Json();
 }
@@ -65,10 +65,10 @@ QCoro::Task<std::optional<HttpResponse>> replyOrNothing(HttpClient* client,
 }
 
 // "data" of a 200/0 reply; nothing for any other reply or a failed request.
-QCoro::Task<std::optional<Json>> successData(HttpClient* client, RequestOptions options) {
+QCoro::Task<std::optional<Json>> successDataOf(HttpClient* client, RequestOptions options) {
   const std::optional<HttpResponse> reply = co_await replyOrNothing(client, std::move(options));
   if (!reply || !api_reply::isSuccess(*reply)) co_return std::nullopt;
-  co_return memberOf(reply->data, "data");
+  co_return bodyMemberOf(reply->data, "data");
 }
 
 // A whole-number value of a JSON number (a real only when it is whole).
@@ -82,7 +82,7 @@ std::optional<qint64> wholeNumber(const Json& value) {
 }
 
 // The first of `keys` that the body holds as a non-empty text form.
-std::optional<QString> firstText(const Json& body, std::initializer_list<const char*> keys) {
+std::optional<QString> firstTextMember(const Json& body, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
     if (std::optional<QString> text = api_reply::nonEmptyText(body, key)) return text;
   }
@@ -98,7 +98,7 @@ Json searchRefusal(Json error, const Json& body) {
   return refusal;
 }
 
-Json codeOf(const Json& body) { return memberOf(body, "code"); }
+Json codeOf(const Json& body) { return bodyMemberOf(body, "code"); }
 
 // ---- video detail ----
 
@@ -213,7 +213,7 @@ QCoro::Task<ApiService::Json> ApiService::fetchVideoDetail(qint64 videoId) {
     const Json* data = api_reply::member(body, "data");
     co_return data != nullptr && data->is_object() ? *data : body;
   }
-  const QString message = firstText(body, {"msg", "message"}).value_or(QString());
+  const QString message = firstTextMember(body, {"msg", "message"}).value_or(QString());
   throw platform::Error(detailFailureMessage(*code, message));
 }
 
@@ -239,7 +239,7 @@ QCoro::Task<ApiService::Json> ApiService::search(QString keyword, int page,
   setSearchToken(request, searchToken);
   const HttpResponse reply = co_await client->request(std::move(request));
 
-  if (api_reply::isSuccess(reply)) co_return memberOf(reply.data, "data");
+  if (api_reply::isSuccess(reply)) co_return bodyMemberOf(reply.data, "data");
   co_return searchRefusal(codeOf(reply.data), reply.data);
 }
 
@@ -267,7 +267,7 @@ QCoro::Task<ApiService::Json> ApiService::searchActors(QString actor, int page,
     byKeyword.limit = kActorSearchLimit;
     co_return co_await search(actor, page, searchToken, byKeyword);
   }
-  if (api_reply::isSuccess(*reply)) co_return memberOf(reply->data, "data");
+  if (api_reply::isSuccess(*reply)) co_return bodyMemberOf(reply->data, "data");
   Json error = reply->data.is_object() ? codeOf(reply->data) : Json(reply->statusCode);
   co_return searchRefusal(std::move(error), reply->data);
 }
@@ -279,7 +279,7 @@ QCoro::Task<ApiService::Json> ApiService::fetchSearchSuggestions(QString keyword
   RequestOptions request = makeGet(
       QStringLiteral("/api/search/suggest"),
       {{QStringLiteral("q"), trimmed}, {QStringLiteral("limit"), number(kSuggestionLimit)}});
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
 
   Json suggestions = Json::array();
   const Json* list = data ? api_reply::member(*data, "suggestions") : nullptr;
@@ -293,7 +293,7 @@ QCoro::Task<ApiService::Json> ApiService::fetchSearchSuggestions(QString keyword
 QCoro::Task<ApiService::Json> ApiService::fetchSearchHot() {
   HttpClient* client = dependencies_.client;
   RequestOptions request = makeGet(QStringLiteral("/api/search/hot"));
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   if (!data) co_return Json::array();
   const Json* list = api_reply::member(*data, "list");
   if (list != nullptr && list->is_array()) co_return *list;
@@ -305,14 +305,14 @@ QCoro::Task<ApiService::Json> ApiService::fetchSearchHot() {
 QCoro::Task<ApiService::Json> ApiService::fetchCategories() {
   HttpClient* client = dependencies_.client;
   RequestOptions request = makeGet(QStringLiteral("/api/categories"));
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   co_return data && data->is_array() ? *data : Json::array();
 }
 
 QCoro::Task<ApiService::Json> ApiService::fetchVideosByCategoryRaw(QueryParameters query) {
   HttpClient* client = dependencies_.client;
   RequestOptions request = makeGet(QStringLiteral("/api/category"), std::move(query));
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   co_return data ? categoryVideos(*data) : Json::array();
 }
 
@@ -337,9 +337,9 @@ QCoro::Task<ApiService::Json> ApiService::fetchRankingResult(QString board,
   RequestOptions request = makeGet(QStringLiteral("/api/rank"), std::move(query));
   const HttpResponse reply = co_await client->request(std::move(request));
 
-  if (api_reply::isSuccess(reply)) co_return rankingPage(memberOf(reply.data, "data"));
+  if (api_reply::isSuccess(reply)) co_return rankingPage(bodyMemberOf(reply.data, "data"));
   throw platform::Error(
-      firstText(reply.data, {"message", "msg"}).value_or(QStringLiteral("榜单加载失败")));
+      firstTextMember(reply.data, {"message", "msg"}).value_or(QStringLiteral("榜单加载失败")));
 }
 
 QCoro::Task<ApiService::Json> ApiService::fetchRanking(QString board,
@@ -358,7 +358,7 @@ QCoro::Task<ApiService::Json> ApiService::fetchRanking(QString board,
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchSchedule() {
   HttpClient* client = dependencies_.client;
   RequestOptions request = makeGet(QStringLiteral("/api/schedule"));
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   if (!data || !data->is_object()) co_return std::nullopt;
   co_return data;
 }
@@ -393,7 +393,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchRecommendForYou(in
   RequestOptions request = makeGet(
       QStringLiteral("/api/recommend/for-you"),
       {{QStringLiteral("page"), number(page)}, {QStringLiteral("page_size"), number(pageSize)}});
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   if (!data || !data->is_object()) co_return std::nullopt;
   co_return data;
 }
@@ -401,7 +401,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchRecommendForYou(in
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchRenrenHomepage() {
   HttpClient* client = dependencies_.client;
   RequestOptions request = makeGet(QStringLiteral("/api/renren/homepage"));
-  const std::optional<Json> data = co_await successData(client, std::move(request));
+  const std::optional<Json> data = co_await successDataOf(client, std::move(request));
   if (!data || !data->is_object()) co_return std::nullopt;
   co_return data;
 }

@@ -11,8 +11,9 @@
 #include "app/services/api/api_reply.h"
 #include "app/services/api/api_request_values.h"
 #include "app/services/api/api_service.h"
-#include "app/services/log/diagnostic_log_service.h"
 #include "app/services/api/video_parse_exception.h"
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/utils/ignore_failure.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/http/http_client.h"
@@ -49,7 +50,7 @@ struct Resolution {
   std::optional<QString> sourceCode;
 };
 
-void requireAlive(const Resolution& resolution) {
+void requireResolutionAlive(const Resolution& resolution) {
   if (!resolution.alive) throw platform::StateError("the window's API service is gone");
 }
 
@@ -70,9 +71,9 @@ Json optionalText(const std::optional<QString>& text) {
 
 bool isBusyCode(std::optional<qint64> code) { return code && *code >= 4001 && *code <= 4005; }
 
-bool isTrue(const Json* value) { return value != nullptr && value->is_boolean() && *value == true; }
-
-void ignoreFailure(std::exception_ptr) {}
+bool isTrueValue(const Json* value) {
+  return value != nullptr && value->is_boolean() && *value == true;
+}
 
 // Writes the WARN line for a failed resolution and gives the failure to throw.
 VideoParseException failureFor(const Resolution& resolution,
@@ -101,16 +102,16 @@ VideoParseException failureFor(const Resolution& resolution,
 // Sends a request of the resolution; a failure of the client becomes the
 // resolution's failure (from the reply it carries, when there was one).
 QCoro::Task<HttpResponse> send(const Resolution& resolution, RequestOptions options) {
-  requireAlive(resolution);
+  requireResolutionAlive(resolution);
   QCoro::Task<HttpResponse> request = resolution.client->request(std::move(options));
   HttpResponse reply;
   try {
     reply = co_await std::move(request);
   } catch (const HttpError& error) {
-    requireAlive(resolution);
+    requireResolutionAlive(resolution);
     throw failureFor(resolution, error.response());
   }
-  requireAlive(resolution);
+  requireResolutionAlive(resolution);
   co_return reply;
 }
 
@@ -132,7 +133,7 @@ RequestOptions parseRequest(const Resolution& resolution) {
 }
 
 // The "data" object of a 200/0 reply, when it is one.
-std::optional<Json> successData(const HttpResponse& reply) {
+std::optional<Json> successDataIn(const HttpResponse& reply) {
   if (!api_reply::isSuccess(reply)) return std::nullopt;
   const Json* data = api_reply::member(reply.data, "data");
   if (data == nullptr || !data->is_object()) return std::nullopt;
@@ -144,7 +145,7 @@ QCoro::Task<Json> redeem(const Resolution& resolution, QString ticket) {
   QCoro::Task<HttpResponse> request =
       send(resolution, post(kRedeemPath, Json{{"ticket", ticket.toStdString()}}));
   const HttpResponse reply = co_await std::move(request);
-  std::optional<Json> data = successData(reply);
+  std::optional<Json> data = successDataIn(reply);
   if (!data) throw failureFor(resolution, reply);
   co_return std::move(*data);
 }
@@ -162,8 +163,9 @@ QCoro::Task<Json> resolve(Resolution resolution) {
     reply = co_await std::move(second);
   }
 
-  std::optional<Json> data = successData(reply);
-  if (!data || !isTrue(api_reply::member(*data, "parsed"))) throw failureFor(resolution, reply);
+  std::optional<Json> data = successDataIn(reply);
+  if (!data || !isTrueValue(api_reply::member(*data, "parsed")))
+    throw failureFor(resolution, reply);
   if (const std::optional<QString> ticket = api_reply::nonEmptyText(*data, "ticket")) {
     QCoro::Task<Json> redemption = redeem(resolution, *ticket);
     data = co_await std::move(redemption);

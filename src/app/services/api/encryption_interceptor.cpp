@@ -41,7 +41,7 @@ const QStringList& excludedPaths() {
   return paths;
 }
 
-void requireAlive(const ApiClientContext& context) {
+void requireSealingAlive(const ApiClientContext& context) {
   if (!context.alive) throw platform::StateError("the window's API client is gone");
 }
 
@@ -51,17 +51,13 @@ HttpError genericError(const RequestOptions& request, const QString& message,
 }
 
 // The outer body as a JSON object, when it is one: the reply's data, or (for
-// a response type other than JSON) its bytes read into `parsed`.
+// a response type other than JSON) its bytes parsed into `parsed`.
 const Json* bodyObject(const HttpResponse& response, Json& parsed) {
   if (response.data.is_object()) return &response.data;
   if (response.requestOptions.responseType == platform::ResponseType::json) return nullptr;
-  if (std::optional<Json> read = SealedMessage::readBundleBody(response.body)) {
-    parsed = std::move(*read);
-  } else {
-    std::optional<Json> decoded = tryParseJson(byteView(response.body));
-    if (!decoded) return nullptr;
-    parsed = std::move(*decoded);
-  }
+  std::optional<Json> decoded = tryParseJson(byteView(response.body));
+  if (!decoded) return nullptr;
+  parsed = std::move(*decoded);
   return parsed.is_object() ? &parsed : nullptr;
 }
 
@@ -180,15 +176,15 @@ QCoro::Task<RequestOutcome> EncryptionInterceptor::onRequest(RequestOptions opti
 QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> shared,
                                                         RequestOptions options) {
   const ApiClientContext context = shared->context;
-  requireAlive(context);
+  requireSealingAlive(context);
   co_await context.encryption->ensureValidKeys();
-  requireAlive(context);
+  requireSealingAlive(context);
   const QString deviceId = co_await context.auth->getDeviceId();
-  requireAlive(context);
+  requireSealingAlive(context);
 
   RequestEnvelope envelope = RequestEnvelope::fromRequest(options);
   const EncryptedPayload payload = co_await encryptEnvelope(context, std::move(envelope));
-  requireAlive(context);
+  requireSealingAlive(context);
 
   Json& extra = options.extra;
   if (!extra.is_object()) extra = Json::object();
@@ -206,8 +202,6 @@ QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> 
   options.path = values::kSealedPath;
   options.query.clear();
   options.body = Json{{"bundle", payload.c.toStdString()}};
-  // The reply comes back in the same form, which is read without the general parse.
-  options.jsonShortcut = &SealedMessage::readBundleBody;
   options.headers.remove(QStringLiteral("X-Device-Id"));
   for (const QString& name : RequestEnvelope::sealedHeaderNames()) options.headers.remove(name);
   options.headers.set(QStringLiteral("X-Req-Id"), deviceId);
@@ -220,10 +214,10 @@ QCoro::Task<RequestOptions> EncryptionInterceptor::seal(std::shared_ptr<Shared> 
 
 QCoro::Task<EncryptedPayload> EncryptionInterceptor::encryptEnvelope(ApiClientContext context,
                                                                      RequestEnvelope envelope) {
-  requireAlive(context);
+  requireSealingAlive(context);
   if (!context.encryption->nativeCrypto().hasValidSession()) {
     co_await context.encryption->performKeyExchange();
-    requireAlive(context);
+    requireSealingAlive(context);
   }
   const SessionKeySnapshot keys = context.encryption->nativeCrypto().getSessionKeySnapshot();
   const QByteArray plaintext = QByteArray::fromStdString(envelope.toJson().dump());
@@ -256,7 +250,7 @@ QCoro::Task<void> EncryptionInterceptor::openInPlace(ApiClientContext context,
   const auto work = [text, key, type] { return SealedMessage::openReply(text, key, type); };
   // Base64 takes four characters for three bytes.
   OpenedReply opened = co_await runHereBelow(kOpenHereBelow, text.size() / 4 * 3, work);
-  requireAlive(context);
+  requireSealingAlive(context);
   response.data = std::move(opened.data);
   response.body = std::move(opened.plaintext);
 }
@@ -334,7 +328,7 @@ QCoro::Task<std::optional<HttpResponse>> EncryptionInterceptor::recoverAndRetry(
   try {
     co_await renewKeysIfNeeded(shared, failed);
     const ApiClientContext& context = shared->context;
-    requireAlive(context);
+    requireSealingAlive(context);
     RequestOptions resend = values::unsealed(failed);
     // The request stage signs the new request with the stored token.
     resend.headers.remove(QStringLiteral("Authorization"));
@@ -351,7 +345,7 @@ QCoro::Task<std::optional<HttpResponse>> EncryptionInterceptor::recoverAndRetry(
 QCoro::Task<void> EncryptionInterceptor::renewKeysIfNeeded(std::shared_ptr<Shared> shared,
                                                            RequestOptions failed) {
   const ApiClientContext context = shared->context;
-  requireAlive(context);
+  requireSealingAlive(context);
   NativeCrypto& crypto = context.encryption->nativeCrypto();
   if (crypto.hasValidSession()) {
     const SessionKeySnapshot current = crypto.getSessionKeySnapshot();
@@ -366,7 +360,7 @@ QCoro::Task<void> EncryptionInterceptor::renewKeysIfNeeded(std::shared_ptr<Share
 }
 
 QCoro::Task<void> EncryptionInterceptor::renewKeys(ApiClientContext context) {
-  requireAlive(context);
+  requireSealingAlive(context);
   context.encryption->clearKeys();
   co_await context.encryption->performKeyExchange();
 }

@@ -28,11 +28,11 @@ constexpr milliseconds kExchangeTimeout{10000};
 constexpr int kCodeKeyMismatch = 4006;
 constexpr int kCodeChallengeRequired = 4007;
 // The range of dates: 100,000,000 days either side of 1970, in milliseconds.
-constexpr qint64 kMaxDateMs = 8'640'000'000'000'000;
+constexpr qint64 kMaxExpiryMs = 8'640'000'000'000'000;
 constexpr const char* kRenew = "renew";
 constexpr const char* kStaleKeyFingerprint = "staleKeyFingerprint";
 
-void requireAlive(const AliveToken& alive) {
+void requireEncryptionAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's encryption service is gone");
 }
 
@@ -78,11 +78,11 @@ qint64 requireExpiry(const Json& answer) {
   const Json* value = presentMember(answer, "expiresAt");
   if (value == nullptr || !value->is_number_integer() ||
       (value->is_number_unsigned() &&
-       value->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxDateMs))) {
+       value->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxExpiryMs))) {
     throw platform::FormatError(QStringLiteral("主窗口加密会话无效"));
   }
   const qint64 expiresAt = value->get<qint64>();
-  if (expiresAt > kMaxDateMs || expiresAt < -kMaxDateMs) {
+  if (expiresAt > kMaxExpiryMs || expiresAt < -kMaxExpiryMs) {
     throw platform::FormatError(QStringLiteral("主窗口加密会话无效"));
   }
   return expiresAt;
@@ -121,7 +121,7 @@ QCoro::Task<Json> EncryptionService::currentSessionForPlayer(Json arguments) {
   } else {
     co_await ensureValidKeys();
   }
-  requireAlive(alive);
+  requireEncryptionAlive(alive);
   const SessionKeySnapshot snapshot = crypto_.getSessionKeySnapshot();
   const qint64 expiresAt = crypto_.getSessionExpiresAt();
   co_return Json{{"aesKey", snapshot.aesKey.toStdString()},
@@ -157,7 +157,7 @@ QCoro::Task<void> EncryptionService::renewPlayerSession() {
   // A copy under way may bring keys other than the stale ones; wait for it.
   while (acquisition_.isRunning()) {
     co_await acquire();
-    requireAlive(alive);
+    requireEncryptionAlive(alive);
     if (copiedKeyFingerprint_ != stale) co_return;
   }
   const auto renew = [this, stale] { return loadPlayerSession(renewalArguments(stale)); };
@@ -190,9 +190,9 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
     throw platform::StateError("the key exchange has no API client or device id");
   }
   const QString deviceId = co_await dependencies_.deviceId();
-  requireAlive(alive);
+  requireEncryptionAlive(alive);
   const std::optional<QString> challenge = co_await fetchChallenge(deviceId);
-  requireAlive(alive);
+  requireEncryptionAlive(alive);
   ExchangePayload payload = crypto_.buildExchangePayload(challenge.value_or(QString()), deviceId);
 
   bool challengeRefreshed = false;
@@ -210,14 +210,14 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
     } catch (...) {
       failure = std::current_exception();
     }
-    requireAlive(alive);
+    requireEncryptionAlive(alive);
     if (reply) {
       const std::optional<qint64> code = request_values::replyCode(reply->data);
       if (code == kCodeKeyMismatch) throw KeyMismatchException(QString::fromUtf8("E006"));
       if (code == kCodeChallengeRequired && !challengeRefreshed) {
         challengeRefreshed = true;
         const std::optional<QString> fresh = co_await fetchChallenge(deviceId);
-        requireAlive(alive);
+        requireEncryptionAlive(alive);
         if (fresh && !fresh->isEmpty()) {
           // A refresh does not use up the attempt.
           payload = crypto_.buildExchangePayload(*fresh, deviceId);
@@ -236,7 +236,7 @@ QCoro::Task<void> EncryptionService::doKeyExchange() {
     }
     if (attempt == kExchangeAttempts - 1) std::rethrow_exception(failure);
     co_await dependencies_.delay(milliseconds(500 * (attempt + 1)));
-    requireAlive(alive);
+    requireEncryptionAlive(alive);
     ++attempt;
   }
 
@@ -257,7 +257,7 @@ QCoro::Task<void> EncryptionService::loadPlayerSession(Json arguments) {
     throw platform::StateError(QString::fromUtf8("主窗口不可用，无法获取加密会话"));
   }
   const Json answer = co_await dependencies_.mainSession(std::move(arguments));
-  requireAlive(alive);
+  requireEncryptionAlive(alive);
   if (!answer.is_object()) throw platform::FormatError(QString::fromUtf8("主窗口加密会话无效"));
   const SessionKeySnapshot snapshot{requireText(answer, "aesKey"), requireText(answer, "hmacKey")};
   crypto_.useSessionKeySnapshot(snapshot, requireExpiry(answer));

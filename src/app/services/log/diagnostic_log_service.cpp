@@ -42,7 +42,7 @@ struct DiagnosticLogService::State {
 
 namespace {
 
-using State = DiagnosticLogService::State;
+using LogState = DiagnosticLogService::State;
 
 LogFields runtimeFields() {
   const auto system = platform::OperatingSystem::current();
@@ -120,7 +120,7 @@ QCoro::Task<R> underLogLock(QString folder, Work work) {
 
 // Only the clock is read here; the masking, the append and its sync, the
 // rotation and the pruning run on a worker.
-QCoro::Task<void> writeLine(std::shared_ptr<State> state, DiagnosticEntry entry) {
+QCoro::Task<void> writeLine(std::shared_ptr<LogState> state, DiagnosticEntry entry) {
   if (!state->initialized || state->directory.isEmpty()) co_return;
   const QString folder = state->directory;
   const auto now = state->clock();
@@ -142,7 +142,7 @@ QCoro::Task<void> settleInto(QCoro::Task<void> work, Completion<void> done) {
   }
 }
 
-QCoro::Task<void> queueLine(std::shared_ptr<State> state, DiagnosticEntry entry) {
+QCoro::Task<void> queueLine(std::shared_ptr<LogState> state, DiagnosticEntry entry) {
   Completion<void> written;
   state->lastWrite = written;
   // Dropped on purpose: the settling frame lives until the line is written.
@@ -164,7 +164,7 @@ LogFields exportFields(std::int64_t size, std::size_t fileCount, const QString& 
       {"size", size}, {"fileCount", fileCount}, {"destination", destination.toStdString()}};
 }
 
-QCoro::Task<void> initialize(std::shared_ptr<State> state) {
+QCoro::Task<void> initialize(std::shared_ptr<LogState> state) {
   if (state->initialized) co_return;
   const QString folder = diagnosticLogFolder(state->folders);
   if (!QDir().mkpath(folder)) throw Error(QStringLiteral("Cannot create the folder ") + folder);
@@ -181,14 +181,14 @@ QCoro::Task<void> initialize(std::shared_ptr<State> state) {
   co_await pruning;
 }
 
-QString exportWorkingFolder(const State& state) {
+QString exportWorkingFolder(const LogState& state) {
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(state.clock().time_since_epoch());
   return state.folders.temporary + QStringLiteral("/zelk-export-") +
          QString::number(micros.count());
 }
 
-QCoro::Task<std::vector<StagedDiagnosticFile>> stageUnderLock(std::shared_ptr<State> state,
+QCoro::Task<std::vector<StagedDiagnosticFile>> stageUnderLock(std::shared_ptr<LogState> state,
                                                               QString workingFolder) {
   auto copy = [logFolder = state->directory,
                crashFolder = platform::crashDumpFolder(state->folders), workingFolder] {
@@ -199,7 +199,7 @@ QCoro::Task<std::vector<StagedDiagnosticFile>> stageUnderLock(std::shared_ptr<St
   co_return co_await copying;
 }
 
-QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<State> state,
+QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<LogState> state,
                                                   SaveFileChooser chooseDestination) {
   if (!state->initialized) co_await initialize(state);
   const Completion<void> queuedBefore = state->lastWrite;
@@ -232,7 +232,7 @@ QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<State> state,
 }  // namespace
 
 DiagnosticLogService::DiagnosticLogService(platform::StandardFolders folders, Clock clock)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_shared<LogState>()) {
   state_->folders = std::move(folders);
   state_->clock = clock ? std::move(clock) : Clock(&std::chrono::system_clock::now);
   state_->lastWrite.complete();

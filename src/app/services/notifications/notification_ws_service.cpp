@@ -7,6 +7,7 @@
 
 #include "app/services/notifications/sync_trigger.h"
 #include "app/services/session/auth_service.h"
+#include "app/utils/ignore_failure.h"
 #include "app/utils/log_masking.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
@@ -22,11 +23,9 @@ namespace {
 constexpr int kPingSeconds = 30;
 const QString kPingFrame = QStringLiteral(R"({"type":"ping"})");
 
-void console(const QString& line) {
+void printSocketLine(const QString& line) {
   qDebug().noquote() << QStringLiteral("[NotificationWs] ") + line;
 }
-
-void ignoreFailure(std::exception_ptr) {}
 
 // Replaces the first occurrence only.
 QString replacedFirst(QString text, const QString& from, const QString& to) {
@@ -139,11 +138,11 @@ void NotificationWsService::open(const QString& token) {
   try {
     address = socketAddress(dependencies_.baseUrl());
   } catch (const std::exception& error) {
-    console(QStringLiteral("连接失败: ") + sanitizeForLog(QString::fromUtf8(error.what())));
+    printSocketLine(QStringLiteral("连接失败: ") + sanitizeForLog(QString::fromUtf8(error.what())));
     scheduleReconnect();
     return;
   }
-  console(QStringLiteral("正在连接 ") + address + QStringLiteral("?token=[REDACTED]"));
+  printSocketLine(QStringLiteral("正在连接 ") + address + QStringLiteral("?token=[REDACTED]"));
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   channel_ = socket;
@@ -171,7 +170,7 @@ void NotificationWsService::onTextMessage(QWebSocket* socket, const QString& tex
 
 void NotificationWsService::onChannelEnded(QWebSocket* socket, const QString& reason) {
   if (socket != channel_) return;  // already cleaned up (error and end both arrive)
-  console(QStringLiteral("连接结束: ") + sanitizeForLog(reason));
+  printSocketLine(QStringLiteral("连接结束: ") + sanitizeForLog(reason));
   cleanup();
   if (!stopped_) scheduleReconnect();
 }
@@ -240,7 +239,7 @@ void NotificationWsService::scheduleReconnect() {
   reconnectTimer_.stop();
   const std::chrono::milliseconds delay =
       dependencies_.settings.second * reconnectDelaySeconds(attempt_);
-  console(QStringLiteral("%1 ms 后重连").arg(delay.count()));
+  printSocketLine(QStringLiteral("%1 ms 后重连").arg(delay.count()));
   reconnectTimer_.start(delay);
   emit reconnectScheduled(delay.count());
 }

@@ -21,7 +21,7 @@ namespace {
 const QString kHistoryItems = QStringLiteral("history_items");
 const QString kHistoryDeleted = QStringLiteral("history_deleted");
 
-void requireAlive(const AliveToken& alive) {
+void requireMemoryAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's playback memory is gone");
 }
 
@@ -69,7 +69,7 @@ Json strictList(const Json& stored) {
   return std::move(*list);
 }
 
-Json listOf(const std::vector<Json>& entries) {
+Json entryListOf(const std::vector<Json>& entries) {
   Json list = Json::array();
   for (const Json& entry : entries) list.push_back(entry);
   return list;
@@ -106,7 +106,7 @@ bool addInStore(const AuthService& auth, MainPreferenceStore& store,
   std::vector<Json> entries = lenientList(store.get(listKey));
   removeDeletionMark(store, PlaybackMemoryService::key(owner, kHistoryDeleted), fields.videoId);
   entries = history_entries::withAddedEntry(std::move(entries), fields, nowMs);
-  writeText(store, listKey, listOf(entries), "历史记录保存失败");
+  writeText(store, listKey, entryListOf(entries), "历史记录保存失败");
   return true;
 }
 
@@ -124,7 +124,7 @@ bool removeInStore(const AuthService& auth, MainPreferenceStore& store, const QS
       kept.push_back(element);
     }
   }
-  if (kept.size() != list.size()) writeText(store, listKey, listOf(kept), "历史记录保存失败");
+  if (kept.size() != list.size()) writeText(store, listKey, entryListOf(kept), "历史记录保存失败");
   return true;
 }
 
@@ -152,7 +152,7 @@ bool mergeInStore(const AuthService& auth, MainPreferenceStore& store, const Sna
       history_entries::mergedHistory(local, merge.baseline,
                                      history_entries::objectElements(merge.remoteItems),
                                      merge.pendingVideoIds);
-  writeText(store, listKey, listOf(merged), "历史记录保存失败");
+  writeText(store, listKey, entryListOf(merged), "历史记录保存失败");
   return true;
 }
 
@@ -192,7 +192,7 @@ bool PlaybackMemoryService::ownsStore(const SharedPreferences& store,
 QCoro::Task<std::optional<SharedPreferences>> PlaybackMemoryService::ownedView(AuthSession owner) {
   const AliveToken alive = lifetime_.token();
   SharedPreferences view = co_await SharedPreferences::getInstance(preferences_);
-  requireAlive(alive);
+  requireMemoryAlive(alive);
   if (!ownsStore(view, owner)) co_return std::nullopt;
   co_return view;
 }
@@ -209,7 +209,7 @@ QCoro::Task<void> PlaybackMemoryService::savePlayPosition(QString videoId, qint6
                                                           AuthSession owner) {
   const AliveToken alive = lifetime_.token();
   const auto view = co_await ownedView(owner);
-  requireAlive(alive);
+  requireMemoryAlive(alive);
   if (!view) co_return;
   co_await preferences_.set(key(owner, positionSuffix(videoId, sourceIndex, episodeIndex)),
                             Json(positionMs), owner);
@@ -228,7 +228,7 @@ QCoro::Task<void> PlaybackMemoryService::clearPlayPosition(QString videoId, qint
                                                            AuthSession owner) {
   const AliveToken alive = lifetime_.token();
   const auto view = co_await ownedView(owner);
-  requireAlive(alive);
+  requireMemoryAlive(alive);
   if (!view) co_return;
   co_await preferences_.remove(key(owner, positionSuffix(videoId, sourceIndex, episodeIndex)),
                                owner);
@@ -239,10 +239,10 @@ QCoro::Task<void> PlaybackMemoryService::saveLastPlayedInfo(QString videoId, qin
                                                             AuthSession owner) {
   const AliveToken alive = lifetime_.token();
   const auto view = co_await ownedView(owner);
-  requireAlive(alive);
+  requireMemoryAlive(alive);
   if (!view) co_return;
   co_await preferences_.set(key(owner, sourceSuffix(videoId)), Json(sourceIndex), owner);
-  requireAlive(alive);
+  requireMemoryAlive(alive);
   co_await preferences_.set(key(owner, episodeSuffix(videoId, sourceIndex)), Json(episodeIndex),
                             owner);
 }
@@ -315,7 +315,7 @@ QCoro::Task<Json> PlaybackMemoryService::getHistory(std::optional<AuthSession> o
   if (!view) co_return Json::array();
   std::vector<Json> entries = lenientList(view->get(key(reader, kHistoryItems)));
   history_entries::sortNewestFirst(entries);
-  co_return listOf(entries);
+  co_return entryListOf(entries);
 }
 
 QCoro::Task<void> PlaybackMemoryService::mergeHistorySnapshot(

@@ -13,7 +13,7 @@ constexpr const char* kScaleKey = "desktop_font_scale";
 constexpr const char* kFamilyKey = "desktop_font_family";
 constexpr const char* kWeightKey = "desktop_font_weight";
 
-void requireAlive(const platform::AliveToken& alive) {
+void requireTypographyAlive(const platform::AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's typography service is gone");
 }
 }  // namespace
@@ -24,7 +24,7 @@ DesktopFontScaleService::DesktopFontScaleService(DesktopPreferences& preferences
 QCoro::Task<DesktopFontScale> DesktopFontScaleService::load() {
   const platform::AliveToken alive = lifetime_.token();
   const SharedPreferences store = co_await SharedPreferences::getInstance(preferences_);
-  requireAlive(alive);
+  requireTypographyAlive(alive);
   setValue(fontScaleFromFactor(store.getDouble(kScaleKey)));
   setFamily(fontFamilyFromId(store.getString(kFamilyKey)));
   setWeight(fontWeightFromValue(store.getInt(kWeightKey)));
@@ -37,14 +37,14 @@ QCoro::Task<void> DesktopFontScaleService::saveSettings(DesktopFontScale scale,
                                                         DesktopFontWeight weight) {
   const platform::AliveToken alive = lifetime_.token();
   SharedPreferences store = co_await SharedPreferences::getInstance(preferences_);
-  requireAlive(alive);
+  requireTypographyAlive(alive);
   co_await store.setDouble(kScaleKey, infoOf(scale).factor);
-  requireAlive(alive);
+  requireTypographyAlive(alive);
   const QString familyId = infoOf(family).storedId;
   co_await store.setString(kFamilyKey, familyId);
-  requireAlive(alive);
+  requireTypographyAlive(alive);
   co_await store.setInt(kWeightKey, infoOf(weight).value);
-  requireAlive(alive);
+  requireTypographyAlive(alive);
   setValue(scale);
   setFamily(family);
   setWeight(weight);

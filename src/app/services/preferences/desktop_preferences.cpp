@@ -21,7 +21,7 @@ namespace vorn {
 
 using Json = vorn::Json;
 using platform::StateError;
-using State = DesktopPreferences::MainState;
+using PreferencesState = DesktopPreferences::MainState;
 
 namespace {
 
@@ -45,7 +45,7 @@ QString lastNamePart(QString name) {
   return separator < 0 ? name : name.mid(separator + 2);
 }
 
-bool ownerMayWrite(const State& state, const std::shared_ptr<MainPreferenceStore>& store,
+bool ownerMayWrite(const PreferencesState& state, const std::shared_ptr<MainPreferenceStore>& store,
                    const std::optional<AuthSession>& owner) {
   if (!owner) return true;
   if (!state.ownerCheck) return false;
@@ -59,7 +59,7 @@ platform::Completion<void> nothingToWrite() {
   return done;
 }
 
-using BoolStep = State::Step<bool>;
+using BoolStep = PreferencesState::Step<bool>;
 
 BoolStep refused() {
   BoolStep step;
@@ -68,19 +68,19 @@ BoolStep refused() {
   return step;
 }
 
-QCoro::Task<BoolStep> setInStore(std::shared_ptr<State> state, std::string key, Json value,
-                                 std::optional<AuthSession> owner) {
+QCoro::Task<BoolStep> setInStore(std::shared_ptr<PreferencesState> state, std::string key,
+                                 Json value, std::optional<AuthSession> owner) {
   const std::shared_ptr<MainPreferenceStore> store = state->openStore();
   if (!ownerMayWrite(*state, store, owner)) co_return refused();
   const std::uint64_t changesBefore = store->changeCount();
   store->set(key, std::move(value));
   BoolStep step;
   step.value.emplace(true);
-  step.written = State::writeSince(*store, changesBefore);
+  step.written = PreferencesState::writeSince(*store, changesBefore);
   co_return step;
 }
 
-QCoro::Task<BoolStep> removeFromStore(std::shared_ptr<State> state, std::string key,
+QCoro::Task<BoolStep> removeFromStore(std::shared_ptr<PreferencesState> state, std::string key,
                                       std::optional<AuthSession> owner) {
   const std::shared_ptr<MainPreferenceStore> store = state->openStore();
   if (!ownerMayWrite(*state, store, owner)) co_return refused();
@@ -88,23 +88,23 @@ QCoro::Task<BoolStep> removeFromStore(std::shared_ptr<State> state, std::string 
   store->remove(key);
   BoolStep step;
   step.value.emplace(true);
-  step.written = State::writeSince(*store, changesBefore);
+  step.written = PreferencesState::writeSince(*store, changesBefore);
   co_return step;
 }
 
 // A write or removal: its step on the queue, then its change on disk.
-QCoro::Task<bool> changeStore(std::shared_ptr<State> state,
+QCoro::Task<bool> changeStore(std::shared_ptr<PreferencesState> state,
                               std::function<QCoro::Task<BoolStep>()> change, QString failureText) {
-  const BoolStep step = co_await State::runStep<BoolStep>(state, std::move(change));
-  co_await State::awaitWrite(state, step.written, std::move(failureText));
+  const BoolStep step = co_await PreferencesState::runStep<BoolStep>(state, std::move(change));
+  co_await PreferencesState::awaitWrite(state, step.written, std::move(failureText));
   co_return *step.value;
 }
 
-QCoro::Task<Json> copyStore(std::shared_ptr<State> state) {
+QCoro::Task<Json> copyStore(std::shared_ptr<PreferencesState> state) {
   co_return state->openStore()->snapshot();
 }
 
-QCoro::Task<void> flushMain(std::shared_ptr<State> state) {
+QCoro::Task<void> flushMain(std::shared_ptr<PreferencesState> state) {
   co_await state->queue.flush();
   if (const std::shared_ptr<MainPreferenceStore> store = state->store) {
     try {
@@ -123,7 +123,7 @@ QString repairTemporaryPath(const QString& storePath) {
 }
 
 // Start-up repair of the store file; see DesktopPreferences::repairCorruptedStore.
-bool repairStoreFile(State& state) {
+bool repairStoreFile(PreferencesState& state) {
   state.removeLeftovers();
   const QString path = state.storePath;
   if (!QFileInfo::exists(path)) return false;
@@ -196,7 +196,7 @@ QString failureTypeName(const std::exception_ptr& failure) {
   }
 }
 
-std::shared_ptr<MainPreferenceStore> State::openStore() {
+std::shared_ptr<MainPreferenceStore> PreferencesState::openStore() {
   if (!store) {
     removeLeftovers();
     store = std::make_shared<MainPreferenceStore>(storePath, writeFile);
@@ -206,7 +206,7 @@ std::shared_ptr<MainPreferenceStore> State::openStore() {
 
 // Only this store's own temporary files: its replacements and the repair's.
 // Nothing writes the store yet, so none of them belongs to a running write.
-void State::removeLeftovers() {
+void PreferencesState::removeLeftovers() {
   if (std::exchange(leftoversRemoved, true)) return;
   const QString repairPath = repairTemporaryPath(storePath);
   platform::removeLeftoverReplacements(storePath);
@@ -214,8 +214,9 @@ void State::removeLeftovers() {
   QFile::remove(repairPath);
 }
 
-QCoro::Task<void> State::awaitWrite(std::shared_ptr<State> state,
-                                    platform::Completion<void> written, QString failureText) {
+QCoro::Task<void> PreferencesState::awaitWrite(std::shared_ptr<PreferencesState> state,
+                                               platform::Completion<void> written,
+                                               QString failureText) {
   try {
     co_await written;
   } catch (...) {
@@ -225,8 +226,8 @@ QCoro::Task<void> State::awaitWrite(std::shared_ptr<State> state,
   }
 }
 
-platform::Completion<void> State::writeSince(MainPreferenceStore& store,
-                                             std::uint64_t changesBefore) {
+platform::Completion<void> PreferencesState::writeSince(MainPreferenceStore& store,
+                                                        std::uint64_t changesBefore) {
   return store.changeCount() == changesBefore ? nothingToWrite() : store.writeChanges();
 }
 
@@ -266,7 +267,7 @@ bool DesktopPreferences::ownsSession(const SharedPreferences& store,
 QCoro::Task<bool> DesktopPreferences::set(std::string key, Json value,
                                           std::optional<AuthSession> owner) {
   if (relay_) return relay_->setMainPreference(std::move(key), std::move(value), std::move(owner));
-  std::shared_ptr<State> state = main_;
+  std::shared_ptr<PreferencesState> state = main_;
   std::function<QCoro::Task<BoolStep>()> change =
       [state, key = std::move(key), value = std::move(value), owner = std::move(owner)]() {
         return setInStore(state, key, value, owner);
@@ -276,7 +277,7 @@ QCoro::Task<bool> DesktopPreferences::set(std::string key, Json value,
 
 QCoro::Task<bool> DesktopPreferences::remove(std::string key, std::optional<AuthSession> owner) {
   if (relay_) return relay_->removeMainPreference(std::move(key), std::move(owner));
-  std::shared_ptr<State> state = main_;
+  std::shared_ptr<PreferencesState> state = main_;
   std::function<QCoro::Task<BoolStep>()> change = [state, key = std::move(key),
                                                    owner = std::move(owner)]() {
     return removeFromStore(state, key, owner);
@@ -286,9 +287,9 @@ QCoro::Task<bool> DesktopPreferences::remove(std::string key, std::optional<Auth
 
 QCoro::Task<Json> DesktopPreferences::snapshot() {
   if (relay_) throw StateError("播放窗口不能提供主偏好快照");
-  std::shared_ptr<State> state = main_;
+  std::shared_ptr<PreferencesState> state = main_;
   std::function<QCoro::Task<Json>()> operation = [state]() { return copyStore(state); };
-  co_return co_await State::runStep<Json>(state, std::move(operation));
+  co_return co_await PreferencesState::runStep<Json>(state, std::move(operation));
 }
 
 QCoro::Task<void> DesktopPreferences::flush() {

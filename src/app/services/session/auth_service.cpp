@@ -5,13 +5,14 @@
 #include <limits>
 #include <utility>
 
-#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/log/diagnostic_log_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/preference_relay.h"
-#include "app/services/session/session_background_services.h"
 #include "app/services/preferences/shared_preferences.h"
+#include "app/services/session/session_background_services.h"
 #include "app/services/session/token_protector.h"
 #include "app/services/session/vip_status_source.h"
+#include "app/utils/ignore_failure.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/json_text.h"
 #include "app/utils/token_fingerprint.h"
@@ -44,7 +45,7 @@ constexpr const char* kClearedKeys[] = {kAccessTokenKey, kRefreshTokenKey, kUser
 const QString kTokenLockTimeout = QStringLiteral("凭据锁等待超时");
 
 // After every wait: a service that went meanwhile must not be touched.
-void requireAlive(const AliveToken& alive) {
+void requireSessionAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's session service is gone");
 }
 
@@ -63,8 +64,6 @@ std::int64_t elapsedMs(std::chrono::steady_clock::time_point since) {
                                                                since)
       .count();
 }
-
-void ignoreFailure(std::exception_ptr) {}
 
 }  // namespace
 
@@ -141,9 +140,9 @@ bool AuthService::isSessionCurrent(const AuthSession& session) const {
 QCoro::Task<bool> AuthService::verifySessionCurrent(AuthSession session) {
   const AliveToken alive = lifetime_.token();
   co_await reloadFromStorage(false);
-  requireAlive(alive);
+  requireSessionAlive(alive);
   const SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
   if (!isCurrent(session)) co_return false;
   co_return storedSessionId(view) == session.sessionId;
 }
@@ -159,7 +158,7 @@ QCoro::Task<SharedPreferences> AuthService::freshView() {
 QCoro::Task<void> AuthService::init() {
   const AliveToken alive = lifetime_.token();
   co_await reloadFromStorage(false);
-  requireAlive(alive);
+  requireSessionAlive(alive);
   LogFields fields{{"accessPresent", present(accessToken_)},
                    {"refreshPresent", present(refreshToken_)}};
   logDirect(QStringLiteral("认证初始化完成"), std::move(fields));
@@ -168,7 +167,7 @@ QCoro::Task<void> AuthService::init() {
 QCoro::Task<void> AuthService::reloadFromStorage(bool notify) {
   const AliveToken alive = lifetime_.token();
   const SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
 
   // Everything is read first, so a value of the wrong kind leaves memory as it was.
   const std::optional<QString> accessToken = storedToken(view, kAccessTokenKey);
@@ -197,7 +196,7 @@ QCoro::Task<void> AuthService::reloadFromStorage(bool notify) {
     std::string key = kSessionIdKey;
     Json value = sessionId_.toStdString();
     co_await preferences_.set(std::move(key), std::move(value));
-    requireAlive(alive);
+    requireSessionAlive(alive);
   }
 
   const bool changed = beforeAccess.value_or(QString()) != accessToken_.value_or(QString()) ||
@@ -234,7 +233,7 @@ QCoro::Task<AuthService::TokenLockHold> AuthService::acquireTokenLock() {
     failure = std::current_exception();
   }
   // A lock taken for a service that is gone is let go at once (the guard's destructor).
-  requireAlive(alive);
+  requireSessionAlive(alive);
 
   if (failure) {
     try {
@@ -269,7 +268,7 @@ void AuthService::releaseTokenLock(TokenLockHold& hold) {
 QCoro::Task<void> AuthService::saveTokensUnlocked(QString accessToken, QString refreshToken) {
   const AliveToken alive = lifetime_.token();
   SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
 
   const std::optional<QString> storedAccess = storedToken(view, kAccessTokenKey);
   const std::optional<QString> storedRefresh = storedToken(view, kRefreshTokenKey);
@@ -292,7 +291,7 @@ QCoro::Task<void> AuthService::saveTokensUnlocked(QString accessToken, QString r
     if (!write.given.isEmpty()) {
       Json value = protector_.protect(write.given).toStdString();
       co_await preferences_.set(std::move(key), std::move(value));
-      requireAlive(alive);
+      requireSessionAlive(alive);
       *write.memory = write.given;
       continue;
     }
@@ -301,13 +300,13 @@ QCoro::Task<void> AuthService::saveTokensUnlocked(QString accessToken, QString r
     if (write.stored && raw && !TokenProtector::isProtectedForm(*raw)) {
       Json value = protector_.protect(*write.stored).toStdString();
       co_await preferences_.set(std::move(key), std::move(value));
-      requireAlive(alive);
+      requireSessionAlive(alive);
     }
   }
   bumpAuthStateVersion();
 
   co_await view.reload();
-  requireAlive(alive);
+  requireSessionAlive(alive);
   const std::optional<QString> savedAccess = storedToken(view, kAccessTokenKey);
   const std::optional<QString> savedRefresh = storedToken(view, kRefreshTokenKey);
   LogFields endFields{{"afterAccessFp", fingerprintText(savedAccess)},
@@ -339,12 +338,12 @@ QCoro::Task<void> AuthService::clearTokensUnlocked() {
     std::string key = kSessionIdKey;
     Json value = sessionId_.toStdString();
     co_await preferences_.set(std::move(key), std::move(value));
-    requireAlive(alive);
+    requireSessionAlive(alive);
   }
   for (const char* name : kClearedKeys) {
     std::string key = name;
     co_await preferences_.remove(std::move(key));
-    requireAlive(alive);
+    requireSessionAlive(alive);
   }
 
   accessToken_.reset();
@@ -370,7 +369,7 @@ QCoro::Task<bool> AuthService::clearTokensIfMatchUnlocked(std::optional<QString>
                                                           std::optional<QString> refreshToken) {
   const AliveToken alive = lifetime_.token();
   const SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
   const std::optional<QString> storedAccess = storedToken(view, kAccessTokenKey);
   const std::optional<QString> storedRefresh = storedToken(view, kRefreshTokenKey);
 
@@ -401,7 +400,7 @@ QCoro::Task<bool> AuthService::clearSessionIfCurrent(AuthSession session) {
   std::function<QCoro::Task<bool>()> action = [this, session]() -> QCoro::Task<bool> {
     const AliveToken alive = lifetime_.token();
     const SharedPreferences view = co_await freshView();
-    requireAlive(alive);
+    requireSessionAlive(alive);
     if (storedSessionId(view) != session.sessionId) co_return false;
     co_await clearTokensUnlocked();
     co_return true;
@@ -414,7 +413,7 @@ QCoro::Task<bool> AuthService::clearSessionIfCurrent(AuthSession session) {
 QCoro::Task<std::optional<QString>> AuthService::getAccessToken(std::optional<AuthSession> owner) {
   const AliveToken alive = lifetime_.token();
   const SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
   if (owner && !matchesPreferences(*owner, view)) co_return std::nullopt;
   const std::optional<QString> token = storedToken(view, kAccessTokenKey);
   LogFields fields{{"accessFp", fingerprintText(token)},
@@ -426,7 +425,7 @@ QCoro::Task<std::optional<QString>> AuthService::getAccessToken(std::optional<Au
 QCoro::Task<std::optional<QString>> AuthService::getRefreshToken() {
   const AliveToken alive = lifetime_.token();
   const SharedPreferences view = co_await freshView();
-  requireAlive(alive);
+  requireSessionAlive(alive);
   const std::optional<QString> token = storedToken(view, kRefreshTokenKey);
   LogFields fields{{"refreshFp", fingerprintText(token)},
                    {"refreshState", present(token) ? "present" : "absent"}};
@@ -437,7 +436,7 @@ QCoro::Task<std::optional<QString>> AuthService::getRefreshToken() {
 QCoro::Task<QString> AuthService::getDeviceId() {
   const AliveToken alive = lifetime_.token();
   SharedPreferences view = co_await SharedPreferences::getInstance(preferences_);
-  requireAlive(alive);
+  requireSessionAlive(alive);
   const std::optional<QString> stored = view.getString(kDeviceIdKey);
   if (stored && !stored->isEmpty()) co_return *stored;
 

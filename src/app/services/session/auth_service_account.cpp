@@ -31,13 +31,13 @@ const QString kRegisterVoided = QStringLiteral("注册请求已被更新操作�
 const QString kNetworkError = QStringLiteral("网络错误，请检查网络连接");
 const QString kSignInFirst = QStringLiteral("请先登录");
 
-void requireAlive(const AliveToken& alive) {
+void requireAccountAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's session service is gone");
 }
 
 // ---- reading replies ----
 
-const Json* memberOf(const Json& map, const char* key) {
+const Json* mapMemberOf(const Json& map, const char* key) {
   if (!map.is_object()) return nullptr;
   const auto found = map.find(key);
   return found == map.end() ? nullptr : &*found;
@@ -46,26 +46,26 @@ const Json* memberOf(const Json& map, const char* key) {
 // The value of the first key present with a value other than null.
 const Json* firstValue(const Json& map, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    const Json* value = memberOf(map, key);
+    const Json* value = mapMemberOf(map, key);
     if (value != nullptr && !value->is_null()) return value;
   }
   return nullptr;
 }
 
-QString firstText(const Json& map, std::initializer_list<const char*> keys) {
+QString firstTextField(const Json& map, std::initializer_list<const char*> keys) {
   const Json* value = firstValue(map, keys);
   return value != nullptr ? jsonTextForm(*value).value_or(QString()) : QString();
 }
 
-bool isTrue(const Json& map, const char* key) {
-  const Json* value = memberOf(map, key);
+bool isTrueField(const Json& map, const char* key) {
+  const Json* value = mapMemberOf(map, key);
   return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
-bool hasKey(const Json& map, const char* key) { return memberOf(map, key) != nullptr; }
+bool hasKey(const Json& map, const char* key) { return mapMemberOf(map, key) != nullptr; }
 
 std::optional<qint64> numericCode(const Json& body) {
-  const Json* code = memberOf(body, "code");
+  const Json* code = mapMemberOf(body, "code");
   if (code == nullptr || !code->is_number()) return std::nullopt;
   return static_cast<qint64>(code->get<double>());
 }
@@ -76,7 +76,7 @@ bool codeIs(const Json& body, qint64 expected) { return numericCode(body) == exp
 QString messageOf(const Json& body, std::initializer_list<const char*> keys,
                   const QString& fallback) {
   for (const char* key : keys) {
-    const Json* value = memberOf(body, key);
+    const Json* value = mapMemberOf(body, key);
     if (value == nullptr) continue;
     const QString text = jsonTextForm(*value).value_or(QString());
     if (!text.isEmpty()) return text;
@@ -85,17 +85,17 @@ QString messageOf(const Json& body, std::initializer_list<const char*> keys,
 }
 
 const Json* dataObjectOf(const Json& body) {
-  const Json* data = memberOf(body, "data");
+  const Json* data = mapMemberOf(body, "data");
   return data != nullptr && data->is_object() ? data : nullptr;
 }
 
-bool isSuccess(const HttpResponse& reply) {
+bool isAccountSuccess(const HttpResponse& reply) {
   return reply.statusCode == 200 && codeIs(reply.data, 0) && dataObjectOf(reply.data) != nullptr;
 }
 
 // The user of a sign-in reply: its "user" object, else the data itself.
 const Json& profileObject(const Json& data) {
-  const Json* user = memberOf(data, "user");
+  const Json* user = mapMemberOf(data, "user");
   return user != nullptr && user->is_object() ? *user : data;
 }
 
@@ -104,7 +104,7 @@ const Json& profileObject(const Json& data) {
 Json userFromResponse(const Json& reply) {
   const Json* data = dataObjectOf(reply);
   if (data == nullptr) return Json::object();
-  const Json* user = memberOf(*data, "user");
+  const Json* user = mapMemberOf(*data, "user");
   if (user != nullptr && user->is_object() && !user->empty()) return *user;
   return *data;
 }
@@ -115,11 +115,11 @@ Json userFromResponse(const Json& reply) {
 Json signInResult(const Json& data) {
   const Json& user = profileObject(data);
   const auto valueOf = [](const Json& map, const char* key) {
-    const Json* value = memberOf(map, key);
+    const Json* value = mapMemberOf(map, key);
     return value != nullptr ? *value : Json();
   };
   Json result = Json::object();
-  const Json* id = memberOf(user, "id");
+  const Json* id = mapMemberOf(user, "id");
   const std::optional<QString> idText = id != nullptr ? jsonTextForm(*id) : std::nullopt;
   result["user_id"] = idText ? Json(idText->toStdString()) : Json();
   for (const char* key :
@@ -214,7 +214,7 @@ RequestOptions passwordRequest(const QString& oldPassword, const QString& newPas
 
 // ---- failures ----
 
-void console(const QString& line) { qDebug().noquote() << line; }
+void printAccountLine(const QString& line) { qDebug().noquote() << line; }
 
 QString masked(const QString& text) { return DiagnosticLogService::sanitizeForLog(text); }
 
@@ -288,13 +288,14 @@ std::exception_ptr reportLoginRequestFailure(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const HttpError& error) {
     const QString message = QString::fromUtf8(error.what());
-    console(QStringLiteral("[Login] ") + HttpError::kindName(error.kind()) + QStringLiteral(": ") +
-            masked(message.isEmpty() ? clientFailureText(error) : message));
+    printAccountLine(QStringLiteral("[Login] ") + HttpError::kindName(error.kind()) +
+                     QStringLiteral(": ") +
+                     masked(message.isEmpty() ? clientFailureText(error) : message));
     const QString body = error.response() ? QString::fromUtf8(error.response()->body) : QString();
-    console(QStringLiteral("[Login] 响应: ") + masked(body));
+    printAccountLine(QStringLiteral("[Login] 响应: ") + masked(body));
     return std::make_exception_ptr(platform::Error(clientFailureText(error)));
   } catch (...) {
-    console(QStringLiteral("[Login] Error: ") + masked(platform::errorText(failure)));
+    printAccountLine(QStringLiteral("[Login] Error: ") + masked(platform::errorText(failure)));
     return failure;
   }
 }
@@ -317,7 +318,7 @@ struct RenewedTokens {
   static RenewedTokens of(const Json& body) {
     const Json* data = dataObjectOf(body);
     if (data == nullptr) return {};
-    return {firstText(*data, {"access_token"}), firstText(*data, {"refresh_token"})};
+    return {firstTextField(*data, {"access_token"}), firstTextField(*data, {"refresh_token"})};
   }
 };
 
@@ -325,7 +326,7 @@ struct RenewedTokens {
 Json avatarCategories(const Json& body) {
   Json categories = Json::array();
   const Json* data = dataObjectOf(body);
-  const Json* list = data != nullptr ? memberOf(*data, "categories") : nullptr;
+  const Json* list = data != nullptr ? mapMemberOf(*data, "categories") : nullptr;
   if (list == nullptr || !list->is_array()) return categories;
   for (const Json& item : *list) {
     if (item.is_object()) categories.push_back(item);
@@ -350,16 +351,16 @@ struct ProfileFields {
       fields.userId = id != nullptr ? jsonTextForm(*id) : currentUserId;
     }
     if (hasKey(user, "nickname") || hasKey(user, "name")) {
-      fields.nickname = firstText(user, {"nickname", "name"});
+      fields.nickname = firstTextField(user, {"nickname", "name"});
     }
     if (hasKey(user, "avatar") || hasKey(user, "avatar_url")) {
-      fields.avatar = firstText(user, {"avatar", "avatar_url"});
+      fields.avatar = firstTextField(user, {"avatar", "avatar_url"});
     }
     if (hasKey(user, "is_vip") || hasKey(user, "vip")) {
-      fields.vip = isTrue(user, "is_vip") || isTrue(user, "vip");
+      fields.vip = isTrueField(user, "is_vip") || isTrueField(user, "vip");
     }
     if (hasKey(user, "vip_expires_at") || hasKey(user, "expire_time")) {
-      fields.vipExpire = firstText(user, {"vip_expires_at", "expire_time"});
+      fields.vipExpire = firstTextField(user, {"vip_expires_at", "expire_time"});
     }
     return fields;
   }
@@ -389,18 +390,18 @@ struct AuthService::SignInFields {
   QString vipExpire;
 
   static SignInFields of(const Json& data) {
-    const Json* user = memberOf(data, "user");
+    const Json* user = mapMemberOf(data, "user");
     const bool hasUser = user != nullptr && user->is_object();
     const Json& profile = profileObject(data);
     SignInFields fields;
-    fields.accessToken = firstText(data, {"access_token", "token"});
-    fields.refreshToken = firstText(data, {"refresh_token"});
-    fields.userId =
-        hasUser ? firstText(*user, {"id", "user_id"}) : firstText(data, {"user_id", "id"});
-    fields.nickname = firstText(profile, {"nickname", "name"});
-    fields.avatar = firstText(profile, {"avatar"});
-    fields.vip = isTrue(profile, "is_vip") || isTrue(profile, "vip");
-    fields.vipExpire = firstText(profile, {"vip_expires_at", "expire_time"});
+    fields.accessToken = firstTextField(data, {"access_token", "token"});
+    fields.refreshToken = firstTextField(data, {"refresh_token"});
+    fields.userId = hasUser ? firstTextField(*user, {"id", "user_id"})
+                            : firstTextField(data, {"user_id", "id"});
+    fields.nickname = firstTextField(profile, {"nickname", "name"});
+    fields.avatar = firstTextField(profile, {"avatar"});
+    fields.vip = isTrueField(profile, "is_vip") || isTrueField(profile, "vip");
+    fields.vipExpire = firstTextField(profile, {"vip_expires_at", "expire_time"});
     return fields;
   }
 
@@ -447,7 +448,7 @@ QCoro::Task<bool> AuthService::saveLoginUnlocked(SignInFields fields,
                                                  std::function<bool()> stillValid) {
   const AliveToken alive = lifetime_.token();
   co_await freshView();
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!stillValid()) co_return false;
 
   sessionId_ = newSessionId();
@@ -455,7 +456,7 @@ QCoro::Task<bool> AuthService::saveLoginUnlocked(SignInFields fields,
       fields.preferenceWrites(sessionId_, protector_);
   for (const auto& [key, value] : writes) {
     co_await writePreference(key, value);
-    requireAlive(alive);
+    requireAccountAlive(alive);
   }
 
   accessToken_ = fields.accessToken;
@@ -477,8 +478,8 @@ QCoro::Task<Json> AuthService::login(QString name, QString password) {
   const std::int64_t generation = ++authRequestGeneration_;
   HttpClient& client = httpClient();
   const QString deviceId = co_await getDeviceId();
-  requireAlive(alive);
-  console(QStringLiteral("[Login] 登录请求开始, device_type=desktop"));
+  requireAccountAlive(alive);
+  printAccountLine(QStringLiteral("[Login] 登录请求开始, device_type=desktop"));
 
   HttpResponse reply;
   std::exception_ptr failure;
@@ -488,18 +489,18 @@ QCoro::Task<Json> AuthService::login(QString name, QString password) {
     failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(reportLoginRequestFailure(failure));
-  requireAlive(alive);
-  console(QStringLiteral("[Login] 状态码: %1").arg(reply.statusCode));
-  console(QStringLiteral("[Login] 响应: ") + masked(QString::fromUtf8(reply.body)));
+  requireAccountAlive(alive);
+  printAccountLine(QStringLiteral("[Login] 状态码: %1").arg(reply.statusCode));
+  printAccountLine(QStringLiteral("[Login] 响应: ") + masked(QString::fromUtf8(reply.body)));
 
   try {
-    if (!isSuccess(reply)) throw platform::Error(loginFailureText(reply));
+    if (!isAccountSuccess(reply)) throw platform::Error(loginFailureText(reply));
     const Json data = *dataObjectOf(reply.data);
     const std::function<bool()> stillValid = [this, alive, generation] {
       return alive && isRequestValid(generation);
     };
     const bool saved = co_await saveLoginFromResponse(data, stillValid);
-    requireAlive(alive);
+    requireAccountAlive(alive);
     if (!saved) throw platform::Error(kLoginVoided);
     if (background_) background_->startAfterSignIn();
     co_return signInResult(data);
@@ -521,20 +522,20 @@ QCoro::Task<Json> AuthService::registerAccount(RegistrationForm form) {
     failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(passOnClientFailure(failure));
-  requireAlive(alive);
+  requireAccountAlive(alive);
 
   if (reply.statusCode == 200 && codeIs(reply.data, 4001)) {
     Json needCaptcha = Json::object();
     needCaptcha["_need_captcha"] = true;
     co_return needCaptcha;
   }
-  if (!isSuccess(reply)) throw platform::Error(registerFailureText(reply));
+  if (!isAccountSuccess(reply)) throw platform::Error(registerFailureText(reply));
   const Json data = *dataObjectOf(reply.data);
   const std::function<bool()> stillValid = [this, alive, generation] {
     return alive && isRequestValid(generation);
   };
   const bool saved = co_await saveLoginFromResponse(data, stillValid);
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!saved) throw platform::Error(kRegisterVoided);
   co_return signInResult(data);
 }
@@ -545,7 +546,7 @@ QCoro::Task<Json> AuthService::createQrCode() {
   const AliveToken alive = lifetime_.token();
   HttpClient& client = httpClient();
   const QString deviceId = co_await getDeviceId();
-  requireAlive(alive);
+  requireAccountAlive(alive);
   HttpResponse reply;
   std::exception_ptr failure;
   try {
@@ -554,7 +555,7 @@ QCoro::Task<Json> AuthService::createQrCode() {
     failure = std::current_exception();
   }
   if (failure) throwQrFailure(failure, "生成二维码失败");
-  if (!isSuccess(reply)) throw platform::Error(qrFailureText(reply.data, "生成二维码失败"));
+  if (!isAccountSuccess(reply)) throw platform::Error(qrFailureText(reply.data, "生成二维码失败"));
   co_return *dataObjectOf(reply.data);
 }
 
@@ -570,16 +571,16 @@ QCoro::Task<Json> AuthService::checkQrCodeStatus(QString qrToken,
     failure = std::current_exception();
   }
   if (failure) throwQrFailure(failure, "查询状态失败");
-  requireAlive(alive);
-  if (!isSuccess(reply)) throw platform::Error(qrFailureText(reply.data, "查询状态失败"));
+  requireAccountAlive(alive);
+  if (!isAccountSuccess(reply)) throw platform::Error(qrFailureText(reply.data, "查询状态失败"));
   const Json data = *dataObjectOf(reply.data);
-  const Json* status = memberOf(data, "status");
-  const Json* accessToken = memberOf(data, "access_token");
+  const Json* status = mapMemberOf(data, "status");
+  const Json* accessToken = mapMemberOf(data, "access_token");
   const bool confirmed = status != nullptr && *status == Json("confirmed") &&
                          accessToken != nullptr && !accessToken->is_null();
   if (!confirmed || !stillValid()) co_return data;
   const bool saved = co_await saveLoginFromResponse(data, stillValid);
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!saved || !stillValid()) co_return data;
   if (background_) background_->startAfterSignIn();
   co_return data;
@@ -601,7 +602,7 @@ QCoro::Task<void> AuthService::logout() {
     } catch (...) {
       // The local session ends whatever the service says.
     }
-    requireAlive(alive);
+    requireAccountAlive(alive);
   }
   co_await clearSessionIfCurrent(session);
 }
@@ -614,7 +615,7 @@ QCoro::Task<void> AuthService::changePassword(QString oldPassword, QString newPa
   const AliveToken alive = lifetime_.token();
   const HttpResponse reply = co_await httpClient().request(
       passwordRequest(oldPassword, newPassword, newPasswordConfirmation));
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "修改密码失败"));
   const RenewedTokens tokens = RenewedTokens::of(reply.data);
   co_await saveTokens(tokens.accessToken, tokens.refreshToken);
@@ -624,7 +625,7 @@ QCoro::Task<Json> AuthService::getDefaultAvatars() {
   const AliveToken alive = lifetime_.token();
   const HttpResponse reply =
       co_await httpClient().request(replyRequest("GET", "/api/user/default-avatars"));
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "获取头像列表失败"));
   co_return avatarCategories(reply.data);
 }
@@ -634,13 +635,13 @@ QCoro::Task<void> AuthService::updateAvatar(QString avatarUrl) {
   const AliveToken alive = lifetime_.token();
   const HttpResponse reply =
       co_await httpClient().request(profileRequest("/api/user/avatar", "avatar_url", avatarUrl));
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "更新头像失败"));
   co_await saveProfileFields(reply.data);
-  requireAlive(alive);
+  requireAccountAlive(alive);
   avatar_ = avatarUrl;
   co_await writePreference("auth_avatar", avatarUrl.toStdString());
-  requireAlive(alive);
+  requireAccountAlive(alive);
   bumpAuthStateVersion();
 }
 
@@ -649,10 +650,10 @@ QCoro::Task<void> AuthService::updateNickname(QString nickname) {
   const AliveToken alive = lifetime_.token();
   const HttpResponse reply =
       co_await httpClient().request(profileRequest("/api/user/profile", "nickname", nickname));
-  requireAlive(alive);
+  requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "修改昵称失败"));
   co_await saveProfileFields(reply.data);
-  requireAlive(alive);
+  requireAccountAlive(alive);
   nickname_ = nickname;
   co_await writePreference("auth_nickname", nickname.toStdString());
 }
@@ -663,7 +664,7 @@ QCoro::Task<void> AuthService::saveProfileFields(Json reply) {
   const std::vector<std::pair<const char*, Json>> writes = fields.preferenceWrites();
   for (const auto& [key, value] : writes) {
     co_await writePreference(key, value);
-    requireAlive(alive);
+    requireAccountAlive(alive);
   }
   if (fields.userId) userId_ = fields.userId;
   if (fields.nickname) nickname_ = fields.nickname;

@@ -14,13 +14,15 @@ namespace vorn {
 
 namespace {
 
-constexpr int kKeySize = 32;
-constexpr int kNonceSize = 12;
+constexpr int kTokenKeySize = 32;
+constexpr int kTokenNonceSize = 12;
 constexpr int kTagSize = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using TokenCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-CipherContext newContext() { return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free); }
+TokenCipherContext newContext() {
+  return TokenCipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
 
 const unsigned char* bytesOf(const QByteArray& data) {
   return reinterpret_cast<const unsigned char*>(data.constData());
@@ -51,8 +53,8 @@ std::optional<QByteArray> KeyFileTokenProtector::readKey() const {
   if (key_) return key_;
   QFile file(keyPath_);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray key = file.read(kKeySize + 1);
-  if (key.size() != kKeySize) return std::nullopt;
+  QByteArray key = file.read(kTokenKeySize + 1);
+  if (key.size() != kTokenKeySize) return std::nullopt;
   key_ = std::move(key);
   return key_;
 }
@@ -62,7 +64,7 @@ QByteArray KeyFileTokenProtector::keyForSealing() const {
 
   // A new key goes into place without replacing one that another window of
   // this user made meanwhile; a key file of the wrong size is replaced.
-  const QByteArray key = randomBytes(kKeySize);
+  const QByteArray key = randomBytes(kTokenKeySize);
   const QString staging = keyPath_ + QStringLiteral(".new");
   platform::replaceFileAtomically(staging, key);
   try {
@@ -78,15 +80,15 @@ QByteArray KeyFileTokenProtector::keyForSealing() const {
 
 QByteArray KeyFileTokenProtector::seal(const QByteArray& plain) const {
   const QByteArray key = keyForSealing();
-  const QByteArray nonce = randomBytes(kNonceSize);
+  const QByteArray nonce = randomBytes(kTokenNonceSize);
   QByteArray ciphertext(plain.size(), '\0');
   QByteArray tag(kTagSize, '\0');
 
-  const CipherContext context = newContext();
+  const TokenCipherContext context = newContext();
   int length = 0;
   if (!context ||
       EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kTokenNonceSize, nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
       (!plain.isEmpty() &&
        EVP_EncryptUpdate(context.get(), bytesOf(ciphertext), &length, bytesOf(plain),
@@ -99,20 +101,21 @@ QByteArray KeyFileTokenProtector::seal(const QByteArray& plain) const {
 }
 
 std::optional<QByteArray> KeyFileTokenProtector::open(const QByteArray& sealed) const {
-  if (sealed.size() < kNonceSize + kTagSize) return std::nullopt;
+  if (sealed.size() < kTokenNonceSize + kTagSize) return std::nullopt;
   const std::optional<QByteArray> key = readKey();
   if (!key) return std::nullopt;
 
-  const QByteArray nonce = sealed.left(kNonceSize);
-  const QByteArray ciphertext = sealed.mid(kNonceSize, sealed.size() - kNonceSize - kTagSize);
+  const QByteArray nonce = sealed.left(kTokenNonceSize);
+  const QByteArray ciphertext =
+      sealed.mid(kTokenNonceSize, sealed.size() - kTokenNonceSize - kTagSize);
   QByteArray tag = sealed.right(kTagSize);
   QByteArray plain(ciphertext.size(), '\0');
 
-  const CipherContext context = newContext();
+  const TokenCipherContext context = newContext();
   int length = 0;
   if (!context ||
       EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kTokenNonceSize, nullptr) != 1 ||
       EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytesOf(*key), bytesOf(nonce)) != 1 ||
       (!ciphertext.isEmpty() &&
        EVP_DecryptUpdate(context.get(), bytesOf(plain), &length, bytesOf(ciphertext),

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/utils/ignore_failure.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -9,7 +10,6 @@ namespace vorn {
 namespace {
 
 // The socket keeps trying on its own; a failure to start is no one's to handle.
-void ignoreFailure(std::exception_ptr) {}
 
 }  // namespace
 

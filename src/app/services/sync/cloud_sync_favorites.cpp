@@ -50,7 +50,7 @@ std::vector<Json> objectsOf(const Json& list) {
   return objects;
 }
 
-Json listOf(const std::vector<Json>& entries) {
+Json favoriteListOf(const std::vector<Json>& entries) {
   Json list = Json::array();
   for (const Json& entry : entries) list.push_back(entry);
   return list;
@@ -66,7 +66,8 @@ QCoro::Task<std::vector<Json>> readFavorites(ContextPtr context, AuthSession own
 QCoro::Task<void> storeFavorites(ContextPtr context, AuthSession owner,
                                  std::vector<Json> entries) {
   context->requireAlive();
-  co_await context->preferences->set(favoritesKey(owner), Json(listOf(entries).dump()), owner);
+  co_await context->preferences->set(favoritesKey(owner), Json(favoriteListOf(entries).dump()),
+                                     owner);
 }
 
 // Pages of 500, removed favourites included, at most kMaxPages; what was
@@ -93,7 +94,7 @@ QCoro::Task<bool> syncFavoritesNow(ContextPtr context, AuthSession owner) {
     co_await storeFavorites(context, owner, merged);
     if (!context->ownerCurrent(owner)) co_return false;
     if (merged.empty()) co_return true;
-    const bool uploaded = co_await context->api->uploadFavorites(listOf(merged), owner);
+    const bool uploaded = co_await context->api->uploadFavorites(favoriteListOf(merged), owner);
     co_return context->ownerCurrent(owner) && uploaded;
   } catch (...) {
     co_return false;
@@ -161,7 +162,7 @@ QCoro::Task<bool> syncStatisticsNow(ContextPtr context, AuthSession owner) {
 
 QCoro::Task<Json> getFavorites(ContextPtr context, AuthSession owner) {
   const std::vector<Json> entries = co_await readFavorites(context, owner);
-  co_return listOf(entries);
+  co_return favoriteListOf(entries);
 }
 
 QCoro::Task<bool> syncFavorites(ContextPtr context, StatePtr state, AuthSession owner) {

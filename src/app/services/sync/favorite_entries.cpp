@@ -20,7 +20,7 @@ using Json = vorn::Json;
 namespace favorite_entries {
 namespace {
 
-Json firstPresent(const Json& entry, std::initializer_list<const char*> keys) {
+Json firstPresentMember(const Json& entry, std::initializer_list<const char*> keys) {
   if (!entry.is_object()) return Json();
   for (const char* key : keys) {
     const auto found = entry.find(key);
@@ -37,17 +37,17 @@ std::optional<qint64> timeMs(const Json& value) {
 }
 
 std::optional<qint64> addTime(const Json& entry) {
-  return timeMs(firstPresent(entry, {"favoriteOpAt", "dateAdded"}));
+  return timeMs(firstPresentMember(entry, {"favoriteOpAt", "dateAdded"}));
 }
 
 std::optional<qint64> deleteTime(const Json& entry) {
-  return timeMs(firstPresent(entry, {"deleteOpAt", "deletedAt"}));
+  return timeMs(firstPresentMember(entry, {"deleteOpAt", "deletedAt"}));
 }
 
 }  // namespace
 
 QString idOf(const Json& entry) {
-  return jsonTextForm(firstPresent(entry, {"id", "vod_id"})).value_or(QString());
+  return jsonTextForm(firstPresentMember(entry, {"id", "vod_id"})).value_or(QString());
 }
 
 qint64 operationTimeMs(const Json& entry) {

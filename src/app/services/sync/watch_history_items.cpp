@@ -16,7 +16,7 @@ using history_entries::readInteger;
 namespace {
 
 // The first member of the keys that is present and not null.
-Json firstPresent(const Json& item, std::initializer_list<const char*> keys) {
+Json firstPresentField(const Json& item, std::initializer_list<const char*> keys) {
   if (!item.is_object()) return Json();
   for (const char* key : keys) {
     const auto found = item.find(key);
@@ -25,7 +25,7 @@ Json firstPresent(const Json& item, std::initializer_list<const char*> keys) {
   return Json();
 }
 
-QString textOf(const Json& value) { return jsonTextForm(value).value_or(QString()); }
+QString fieldTextOf(const Json& value) { return jsonTextForm(value).value_or(QString()); }
 
 QString typeName(const QString& code) {
   if (code == QStringLiteral("1")) return QStringLiteral("电影");
@@ -56,7 +56,7 @@ QString videoIdOf(const Json& item) {
   for (const char* key : {"vodId", "vod_id", "videoId", "video_id", "id"}) {
     const auto found = item.find(key);
     if (found == item.end()) continue;
-    const QString id = textOf(*found).trimmed();
+    const QString id = fieldTextOf(*found).trimmed();
     if (!id.isEmpty()) return id;
   }
   return {};
@@ -87,28 +87,32 @@ Json uploadItem(const HistoryEntryFields& fields, std::chrono::system_clock::tim
 }
 
 Json localEntry(const Json& serverItem) {
-  const QString episode = textOf(firstPresent(serverItem, {"episodeIndex", "episode_index"}));
-  const Json sourceIndex = firstPresent(serverItem, {"sourceIndex", "source_index"});
+  const QString episode =
+      fieldTextOf(firstPresentField(serverItem, {"episodeIndex", "episode_index"}));
+  const Json sourceIndex = firstPresentField(serverItem, {"sourceIndex", "source_index"});
   Json entry = Json::object();
   entry["videoId"] = videoIdOf(serverItem).toStdString();
-  entry["title"] = textOf(firstPresent(serverItem, {"vodName", "vod_name", "title"})).toStdString();
-  entry["poster"] =
-      textOf(firstPresent(serverItem, {"thumbnailUrl", "thumbnail_url", "cover", "poster"}))
-          .toStdString();
-  entry["type"] = typeName(textOf(firstPresent(serverItem, {"vodType", "vod_type"}))).toStdString();
+  entry["title"] =
+      fieldTextOf(firstPresentField(serverItem, {"vodName", "vod_name", "title"})).toStdString();
+  entry["poster"] = fieldTextOf(firstPresentField(serverItem, {"thumbnailUrl", "thumbnail_url",
+                                                               "cover", "poster"}))
+                        .toStdString();
+  entry["type"] =
+      typeName(fieldTextOf(firstPresentField(serverItem, {"vodType", "vod_type"}))).toStdString();
   entry["episodeTitle"] =
       episode.isEmpty()
           ? std::string()
           : QStringLiteral("第%1集").arg(readInteger(Json(episode.toStdString())) + 1).toStdString();
-  entry["sourceIndex"] = sourceIndex.is_null() ? "0" : textOf(sourceIndex).toStdString();
+  entry["sourceIndex"] = sourceIndex.is_null() ? "0" : fieldTextOf(sourceIndex).toStdString();
   entry["sourceCode"] =
-      textOf(firstPresent(serverItem, {"sourceCode", "source_code"})).toStdString();
+      fieldTextOf(firstPresentField(serverItem, {"sourceCode", "source_code"})).toStdString();
   entry["episodeIndex"] = episode.toStdString();
-  entry["positionMs"] = milliseconds(
-      readInteger(firstPresent(serverItem, {"progress", "progressSeconds", "progress_seconds"})));
-  entry["durationMs"] = milliseconds(
-      readInteger(firstPresent(serverItem, {"duration", "durationSeconds", "duration_seconds"})));
-  entry["watchedAt"] = watchedAtMs(firstPresent(serverItem, {"lastWatchTime", "last_watch_time"}));
+  entry["positionMs"] = milliseconds(readInteger(
+      firstPresentField(serverItem, {"progress", "progressSeconds", "progress_seconds"})));
+  entry["durationMs"] = milliseconds(readInteger(
+      firstPresentField(serverItem, {"duration", "durationSeconds", "duration_seconds"})));
+  entry["watchedAt"] =
+      watchedAtMs(firstPresentField(serverItem, {"lastWatchTime", "last_watch_time"}));
   return entry;
 }
 

@@ -27,7 +27,7 @@ using platform::HttpResponse;
 using platform::RequestOptions;
 using platform::StateError;
 
-bool isRedirect(int status) {
+bool isUpdateRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
@@ -54,7 +54,7 @@ std::optional<QUrl> redirectTarget(const HttpResponse& response, const QUrl& cur
   return ApiConfig::requireHttps(next.toString(QUrl::FullyEncoded));
 }
 
-RequestOptions plainGet(const QUrl& url) {
+RequestOptions plainUpdateGet(const QUrl& url) {
   RequestOptions options;
   options.path = url.toString(QUrl::FullyEncoded);
   options.followRedirects = false;
@@ -100,7 +100,7 @@ QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSe
   RequestOptions request;
   HttpResponse response;
   for (int requests = 1;; ++requests) {
-    request = plainGet(current);
+    request = plainUpdateGet(current);
     request.responseType = platform::ResponseType::bytes;
     request.cancelToken = cancel;
     platform::DownloadOptions sink;
@@ -117,7 +117,7 @@ QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSe
       throw StateError(error.byDeclaredLength() ? "安装包大小无效或超过下载限制"
                                                 : "安装包超过大小限制");
     }
-    if (!isRedirect(response.statusCode)) break;
+    if (!isUpdateRedirect(response.statusCode)) break;
     const auto next = redirectTarget(response, current);
     if (!next) throw StateError("下载重定向缺少目标");
     if (requests > limits.maxRedirects) throw StateError("下载重定向次数过多");
@@ -166,10 +166,10 @@ QCoro::Task<std::optional<Json>> PCUpdateService::fetchMetadata() {
     QUrl current = ApiConfig::requireHttps(dependencies_.config->buildUrl());
     const Origin origin = originOf(current);
     for (int requests = 1; requests <= maxRedirects + 1; ++requests) {
-      auto sending = client.request(plainGet(current));
+      auto sending = client.request(plainUpdateGet(current));
       const HttpResponse response = co_await std::move(sending);
       if (!alive) co_return std::nullopt;
-      if (isRedirect(response.statusCode)) {
+      if (isUpdateRedirect(response.statusCode)) {
         const auto next = redirectTarget(response, current);
         if (!next || !(originOf(*next) == origin)) co_return std::nullopt;
         current = *next;

@@ -13,7 +13,7 @@ using Services = MainWindowMethodHandler::Services;
 
 namespace {
 
-std::optional<QString> textOf(const Json& item, const char* key) {
+std::optional<QString> itemTextOf(const Json& item, const char* key) {
   const auto value = item.find(key);
   if (value == item.end() || value->is_null()) return std::nullopt;
   if (value->is_string()) return QString::fromStdString(value->get<std::string>());
@@ -21,7 +21,7 @@ std::optional<QString> textOf(const Json& item, const char* key) {
 }
 
 std::optional<qint64> wholeNumberOf(const Json& item, const char* key) {
-  const auto text = textOf(item, key);
+  const auto text = itemTextOf(item, key);
   if (!text) return std::nullopt;
   bool ok = false;
   const qint64 number = text->trimmed().toLongLong(&ok);
@@ -124,7 +124,7 @@ QCoro::Task<Json> changeHistory(std::shared_ptr<const Services> services, std::s
     co_await add(RelayedHistoryEntry::fromItem(*item), owner);
   } else if (method == window_method::kHistoryRemove) {
     const auto& remove = require(services->removeHistoryItem, method);
-    const auto videoId = textOf(arguments, "videoId");
+    const auto videoId = itemTextOf(arguments, "videoId");
     if (!videoId || videoId->isEmpty()) throw InvalidArgumentError("视频 ID 无效");
     co_await remove(*videoId, owner);
   } else {
@@ -178,12 +178,12 @@ QCoro::Task<Json> dispatch(std::shared_ptr<const Services> services, std::string
 RelayedHistoryEntry RelayedHistoryEntry::fromItem(const Json& item) {
   RelayedHistoryEntry entry;
   if (!item.is_object()) return entry;
-  entry.videoId = textOf(item, "videoId").value_or(QString());
-  entry.title = textOf(item, "title").value_or(QString());
-  entry.poster = textOf(item, "poster");
-  entry.type = textOf(item, "type");
-  entry.episodeTitle = textOf(item, "episodeTitle");
-  entry.sourceCode = textOf(item, "sourceCode");
+  entry.videoId = itemTextOf(item, "videoId").value_or(QString());
+  entry.title = itemTextOf(item, "title").value_or(QString());
+  entry.poster = itemTextOf(item, "poster");
+  entry.type = itemTextOf(item, "type");
+  entry.episodeTitle = itemTextOf(item, "episodeTitle");
+  entry.sourceCode = itemTextOf(item, "sourceCode");
   entry.sourceIndex = wholeNumberOf(item, "sourceIndex");
   entry.episodeIndex = wholeNumberOf(item, "episodeIndex");
   entry.positionMs = wholeNumberOf(item, "positionMs");

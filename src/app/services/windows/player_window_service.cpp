@@ -30,7 +30,7 @@ struct PlayerWindowService::State {
 
 namespace {
 
-using State = PlayerWindowService::State;
+using PlayerState = PlayerWindowService::State;
 
 // Limits of one try, by method.
 constexpr auto kDefaultLimit = 5s;
@@ -46,7 +46,7 @@ WindowRegistry& registry() { return WindowRegistry::instance(); }
 
 // The text form of a JSON value as the other window's code would print it;
 // nothing for null.
-std::optional<QString> textForm(const Json& value) {
+std::optional<QString> textFormOf(const Json& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString::fromStdString(value.dump());
@@ -109,11 +109,11 @@ QCoro::Task<void> relayHistory(int from, std::string method, Json arguments) {
                            kDefaultLimit);
 }
 
-void writeInfo(const State& state, const char* message, Json fields) {
+void writeInfo(const PlayerState& state, const char* message, Json fields) {
   if (state.log) state.log->info(QString::fromUtf8(message), std::move(fields));
 }
 
-void writeWarning(const State& state, const char* message, Json fields) {
+void writeWarning(const PlayerState& state, const char* message, Json fields) {
   if (state.log) state.log->warning(QString::fromUtf8(message), std::move(fields));
 }
 
@@ -156,7 +156,7 @@ Json failureFields(const std::exception_ptr& failure, qint64 elapsedMs) {
   return Json{{"exceptionType", failureTypeName(failure).toStdString()}, {"elapsedMs", elapsedMs}};
 }
 
-QCoro::Task<void> announceCredentialChange(std::shared_ptr<State> state, Json arguments) {
+QCoro::Task<void> announceCredentialChange(std::shared_ptr<PlayerState> state, Json arguments) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   const int own = state->ownWindowId;
@@ -195,7 +195,7 @@ QCoro::Task<void> announceCredentialChange(std::shared_ptr<State> state, Json ar
 QCoro::Task<void> nothingToDo() { co_return; }
 
 // The main window's rectangle, taken when the open needs it.
-QRectF mainWindowBounds(const State& state) {
+QRectF mainWindowBounds(const PlayerState& state) {
   if (!state.engine || !state.engine->windowController()) throw StateError("主窗口不可用");
   return QRectF(state.engine->windowController()->bounds());
 }
@@ -206,7 +206,7 @@ Json windowBoundsArguments(const QRectF& bounds) {
 
 Json videoArguments(const Json& video) { return Json{{"video", video}}; }
 
-QCoro::Task<void> openPlayerWindow(std::shared_ptr<State> state, Json video) {
+QCoro::Task<void> openPlayerWindow(std::shared_ptr<PlayerState> state, Json video) {
   const int own = state->ownWindowId;
   std::optional<int> player = findPlayerWindow();
   const QRectF bounds = mainWindowBounds(*state);
@@ -223,7 +223,7 @@ QCoro::Task<void> openPlayerWindow(std::shared_ptr<State> state, Json video) {
         co_await invokeOnce(own, *player, window_method::kGetVideoId, nullptr, kDefaultLimit);
     const QString wanted = PlayerWindowService::videoId(video);
     // The same video, already shown, is not sent again, so its playback goes on.
-    if (wanted.isEmpty() || textForm(shown).value_or(QString()) != wanted) {
+    if (wanted.isEmpty() || textFormOf(shown).value_or(QString()) != wanted) {
       co_await invokeOnce(own, *player, window_method::kSetVideo, videoArguments(video),
                           kDefaultLimit);
     }
@@ -244,7 +244,7 @@ QCoro::Task<void> callPlayerWindow(int own, std::string method, Json arguments,
 
 PlayerWindowService::PlayerWindowService(platform::Engine* engine, DiagnosticLogService& log,
                                          QObject* parent)
-    : QObject(parent), state_(std::make_shared<State>()) {
+    : QObject(parent), state_(std::make_shared<PlayerState>()) {
   state_->ownWindowId = engine ? engine->windowId() : -1;
   state_->engine = engine;
   state_->log = &log;
@@ -432,7 +432,7 @@ QString PlayerWindowService::videoId(const Json& video) {
   for (const char* key : kVideoIdKeys) {
     const auto value = video.find(key);
     if (value == video.end()) continue;
-    const QString text = textForm(*value).value_or(QString()).trimmed();
+    const QString text = textFormOf(*value).value_or(QString()).trimmed();
     if (!text.isEmpty()) return text;
   }
   return {};

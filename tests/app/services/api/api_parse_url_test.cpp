@@ -53,7 +53,7 @@ struct Resolved {
   std::string errorText() const { return platform::errorText(error).toStdString(); }
 };
 
-Resolved outcomeOf(QCoro::Task<Json> task) {
+Resolved resolutionOf(QCoro::Task<Json> task) {
   auto finished = testing::waitForOutcome(std::move(task));
   Resolved resolved{std::move(finished.value), finished.error, std::nullopt, false};
   if (resolved.error) {
@@ -79,7 +79,7 @@ class ApiParseUrlTest : public testing::ApiTest {
 
   Resolved resolve(const QString& url = kEpisode,
                    std::optional<QString> sourceCode = QStringLiteral("lz")) {
-    return outcomeOf(main->api->parseVideoUrl(url, std::move(sourceCode)));
+    return resolutionOf(main->api->parseVideoUrl(url, std::move(sourceCode)));
   }
 
   void serveParse(FakeReply reply) { sealed.setReply("POST", kParse, reply); }
@@ -279,11 +279,11 @@ TEST_F(ApiParseUrlTest, ConcurrentCallsForTheSameStreamShareOneResolution) {
   auto noSourceAgain = main->api->parseVideoUrl(kEpisode, std::nullopt);
   auto otherWindow = player->api->parseVideoUrl(kEpisode, QStringLiteral("lz"));
   for (auto* task : {&first, &second, &otherSource, &emptySource, &noSource, &noSourceAgain}) {
-    const Resolved resolved = outcomeOf(std::move(*task));
+    const Resolved resolved = resolutionOf(std::move(*task));
     ASSERT_TRUE(resolved.result) << resolved.errorText();
     EXPECT_EQ((*resolved.result)["url"], kStream.toStdString());
   }
-  EXPECT_TRUE(outcomeOf(std::move(otherWindow)).result) << "each window resolves on its own";
+  EXPECT_TRUE(resolutionOf(std::move(otherWindow)).result) << "each window resolves on its own";
   // lz, qy, "", none in the main window; lz in the player window.
   EXPECT_EQ(parses().size(), 5);
 
@@ -295,8 +295,8 @@ TEST_F(ApiParseUrlTest, ConcurrentCallsForTheSameStreamShareOneResolution) {
   serveParse(FakeReply::json({{"code", 403}}).withDelay(150ms));
   auto refusedFirst = main->api->parseVideoUrl(kEpisode, QStringLiteral("lz"));
   auto refusedSecond = main->api->parseVideoUrl(kEpisode, QStringLiteral("lz"));
-  const Resolved a = outcomeOf(std::move(refusedFirst));
-  const Resolved b = outcomeOf(std::move(refusedSecond));
+  const Resolved a = resolutionOf(std::move(refusedFirst));
+  const Resolved b = resolutionOf(std::move(refusedSecond));
   EXPECT_EQ(a.message, kNotPermitted);
   EXPECT_TRUE(a.error && a.error == b.error);
   EXPECT_EQ(parses().size(), 7);
@@ -337,12 +337,12 @@ TEST_F(ApiParseUrlTest, NoConnectionIsRetryable) {
   const BuildSettings doomedSettings(values);
   testing::ApiTestWindow window(doomedSettings, windows.main, nullptr);
   init(window);
-  ASSERT_TRUE(outcomeOf(window.api->parseVideoUrl(kEpisode, QStringLiteral("lz"))).result);
+  ASSERT_TRUE(resolutionOf(window.api->parseVideoUrl(kEpisode, QStringLiteral("lz"))).result);
 
   doomedSealed.reset();
   doomedKeys.reset();
   doomed.reset();  // the port is closed now
-  const Resolved resolved = outcomeOf(window.api->parseVideoUrl(kEpisode, QStringLiteral("lz")));
+  const Resolved resolved = resolutionOf(window.api->parseVideoUrl(kEpisode, QStringLiteral("lz")));
   ASSERT_TRUE(resolved.message) << resolved.errorText();
   EXPECT_EQ(*resolved.message, kNoReply);
   EXPECT_TRUE(resolved.retryable);
@@ -394,7 +394,7 @@ TEST_F(ApiParseUrlTest, ServiceClosedDuringAResolution) {
   auto pending = main->api->parseVideoUrl(kEpisode, QStringLiteral("lz"));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !parses().isEmpty(); }));
   main->api.reset();
-  const Resolved resolved = outcomeOf(std::move(pending));
+  const Resolved resolved = resolutionOf(std::move(pending));
   EXPECT_FALSE(resolved.result);
   EXPECT_FALSE(resolved.message) << "not a failure of the resolution: " << resolved.errorText();
   EXPECT_TRUE(resolved.error);
@@ -407,14 +407,14 @@ TEST_F(ApiParseUrlTest, DemoCatalogueResolvesFreeAndTicketSources) {
   const QString base = service.baseUrl() + QStringLiteral("/play/1015/");
 
   const Resolved free =
-      outcomeOf(main->api->parseVideoUrl(base + "lanzhou/1", QStringLiteral("lanzhou")));
+      resolutionOf(main->api->parseVideoUrl(base + "lanzhou/1", QStringLiteral("lanzhou")));
   ASSERT_TRUE(free.result) << free.errorText();
   EXPECT_TRUE(QString::fromStdString((*free.result)["url"].get<std::string>())
                   .startsWith(service.baseUrl() + QStringLiteral("/media/")));
   EXPECT_EQ((*free.result)["referer"], "");
 
   const Resolved guest =
-      outcomeOf(main->api->parseVideoUrl(base + "xinghe/2", QStringLiteral("xinghe")));
+      resolutionOf(main->api->parseVideoUrl(base + "xinghe/2", QStringLiteral("xinghe")));
   EXPECT_EQ(guest.message, kNotPermitted);
 
   testing::Account* vip = catalogue->accounts().accountByName(QStringLiteral("vip"));
@@ -422,7 +422,7 @@ TEST_F(ApiParseUrlTest, DemoCatalogueResolvesFreeAndTicketSources) {
   const testing::TokenPair tokens = catalogue->accounts().issueTokens(vip->id);
   testing::expectValue(windows.main.auth->saveTokens(tokens.accessToken, tokens.refreshToken));
   const Resolved ticketed =
-      outcomeOf(main->api->parseVideoUrl(base + "xinghe/2", QStringLiteral("xinghe")));
+      resolutionOf(main->api->parseVideoUrl(base + "xinghe/2", QStringLiteral("xinghe")));
   ASSERT_TRUE(ticketed.result) << ticketed.errorText();
   EXPECT_TRUE(
       QString::fromStdString((*ticketed.result)["url"].get<std::string>()).endsWith(".mp4"));

@@ -32,12 +32,7 @@ using testing::KeyExchangePeer;
 
 const QString kDevice = QStringLiteral("device-1");
 
-template <class T>
-std::string outcomeOf(QCoro::Task<T> task) {
-  const auto outcome = testing::waitForOutcome(std::move(task));
-  if (!outcome.error) return "ok";
-  return platform::errorText(outcome.error).toStdString();
-}
+using testing::outcomeOf;
 
 FakeReply code(int value, const QString& message = QStringLiteral("refused"), int status = 200) {
   return KeyExchangePeer::codeReply(value, message, status);

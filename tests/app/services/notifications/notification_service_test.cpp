@@ -16,7 +16,7 @@ using testing::expectValue;
 using testing::FakeReply;
 using testing::RecordedRequest;
 
-Json okReply(Json data) { return {{"code", 0}, {"msg", "ok"}, {"data", std::move(data)}}; }
+Json okEnvelope(Json data) { return {{"code", 0}, {"msg", "ok"}, {"data", std::move(data)}}; }
 
 std::vector<QString> idsOf(const std::vector<NotificationModel>& notifications) {
   std::vector<QString> ids;
@@ -42,16 +42,16 @@ TEST_F(NotificationServiceTest, UnreadCountsAreConvertedAndEveryFailureGivesNone
   const QString path = QStringLiteral("/api/user/notifications/unread-count");
   router->setOverride(
       "GET", path,
-      FakeReply::json(okReply({{"update", "3"}, {"system", nullptr}, {"total", 7.9}})));
+      FakeReply::json(okEnvelope({{"update", "3"}, {"system", nullptr}, {"total", 7.9}})));
   const UnreadCounts expected = {{"update", 3}, {"system", 0}, {"total", 7}};
   EXPECT_EQ(expectValue(notifications().getUnreadCounts()), expected);
 
   const FakeReply failures[] = {
       FakeReply::json({{"code", 1}, {"data", {{"update", 1}}}}),
       FakeReply::json({{"code", "0"}, {"data", {{"update", 1}}}}),
-      FakeReply::json(okReply(Json::array({1}))),
+      FakeReply::json(okEnvelope(Json::array({1}))),
       FakeReply::text("not json"),
-      FakeReply::json(okReply({{"update", 1}}), 503),
+      FakeReply::json(okEnvelope({{"update", 1}}), 503),
       FakeReply::dropped(),
   };
   for (const FakeReply& reply : failures) {
@@ -87,7 +87,7 @@ TEST_F(NotificationServiceTest, TheGlobalListKeepsOnlyTheAskedKindInServerOrder)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    router->setOverride("GET", path, FakeReply::json(okReply(c.data)));
+    router->setOverride("GET", path, FakeReply::json(okEnvelope(c.data)));
     const auto updates = expectValue(notifications().getNotifications(2, NotificationType::update));
     EXPECT_EQ(idsOf(updates), c.updates);
     for (const NotificationModel& update : updates) EXPECT_FALSE(update.isUserInbox());
@@ -108,7 +108,7 @@ TEST_F(NotificationServiceTest, TheInboxDecodesExtraDataTextAndFiltersNothing) {
   const QString path = QStringLiteral("/api/user/notifications");
   router->setOverride(
       "GET", path,
-      FakeReply::json(okReply({{"notifications", Json::array()}, {"items", Json::parse(R"([
+      FakeReply::json(okEnvelope({{"notifications", Json::array()}, {"items", Json::parse(R"([
       {"id": "a", "type": "comment_reply", "extra_data": "{\"video_id\": 7}"},
       {"id": "b", "type": "system", "extra_data": "not json"},
       {"id": "c", "extra_data": ""},

@@ -26,9 +26,7 @@ using testing::Json;
 using testing::TwoWindows;
 using testing::waitForOutcome;
 
-void store(DesktopPreferences& preferences, const char* key, Json value) {
-  ASSERT_TRUE(expectValue(preferences.set(key, std::move(value))));
-}
+using testing::storePreference;
 
 // ---- typography ----
 
@@ -96,9 +94,9 @@ TEST_F(SmallSettingsTest, TypographySavedInTheMainWindowLoadsInThePlayerWindow) 
 }
 
 TEST_F(SmallSettingsTest, ATypographyValueOfAnotherKindStopsTheLoadAtThatKey) {
-  store(main(), "desktop_font_scale", 1.2);
-  store(main(), "desktop_font_family", "sf_pro");
-  store(main(), "desktop_font_weight", 700.0);
+  storePreference(main(), "desktop_font_scale", 1.2);
+  storePreference(main(), "desktop_font_family", "sf_pro");
+  storePreference(main(), "desktop_font_weight", 700.0);
   DesktopFontScaleService fonts(player());
   expectFailure<FormatError>(fonts.load(),
                              "preference \"desktop_font_weight\" holds a real, not an integer");
@@ -107,13 +105,13 @@ TEST_F(SmallSettingsTest, ATypographyValueOfAnotherKindStopsTheLoadAtThatKey) {
   EXPECT_EQ(fonts.weight(), DesktopFontWeight::regular);
   EXPECT_EQ(fonts.typographyVersion(), 0);
 
-  store(main(), "desktop_font_scale", 1);  // an integer is not the stored real
+  storePreference(main(), "desktop_font_scale", 1);  // an integer is not the stored real
   EXPECT_TRUE(waitForOutcome(fonts.load()).error);
 }
 
 TEST_F(SmallSettingsTest, AFailedTypographyWriteLeavesTheValues) {
   DesktopFontScaleService fonts(main());
-  store(main(), "x", 1);
+  storePreference(main(), "x", 1);
   const QString path = windows.folder.storePath();
   QFile::remove(path);
   QDir().mkpath(path + "/blocker");
@@ -145,9 +143,9 @@ TEST_F(SmallSettingsTest, TheCloseChoiceIsStoredAsTextOrAbsence) {
     EXPECT_EQ(expectValue(playerClose.load()), choice);
   }
 
-  store(main(), "desktop_window_close_action", "minimizeToTray");
+  storePreference(main(), "desktop_window_close_action", "minimizeToTray");
   EXPECT_EQ(expectValue(mainClose.load()), WindowClosePreference::askEveryTime);
-  store(main(), "desktop_window_close_action", 1);
+  storePreference(main(), "desktop_window_close_action", 1);
   EXPECT_TRUE(waitForOutcome(mainClose.load()).error);
 }
 
@@ -245,10 +243,10 @@ TEST_F(SmallSettingsTest, TheStoredBossKeyIsAJsonObjectText) {
   EXPECT_EQ(expectValue(playerKey.load()), shortcut);
 
   for (const char* stored : {"[1,2]", "not json", "\"text\""}) {
-    store(main(), "desktop_boss_key", stored);
+    storePreference(main(), "desktop_boss_key", stored);
     EXPECT_EQ(expectValue(mainKey.load()), std::nullopt) << stored;
   }
-  store(main(), "desktop_boss_key", 5);
+  storePreference(main(), "desktop_boss_key", 5);
   EXPECT_TRUE(waitForOutcome(mainKey.load()).error);
 }
 

@@ -30,9 +30,7 @@ using testing::linesWith;
 using testing::TwoWindows;
 using testing::waitForOutcome;
 
-void store(DesktopPreferences& preferences, const char* key, Json value) {
-  ASSERT_TRUE(expectValue(preferences.set(key, std::move(value))));
-}
+using testing::storePreference;
 
 QString fp(const char* token) { return tokenFingerprint(QString::fromUtf8(token)); }
 
@@ -46,7 +44,7 @@ class AuthServiceTest : public ::testing::Test {
   SharedPreferences mainStore() { return facadeOf(mainPreferences()); }
 
   void signIn(const char* access, const char* refresh, const char* userId = nullptr) {
-    if (userId) store(mainPreferences(), "auth_user_id", userId);
+    if (userId) storePreference(mainPreferences(), "auth_user_id", userId);
     expectValue(mainAuth().init());
     expectValue(playerAuth().init());
     expectValue(mainAuth().saveTokens(access, refresh));
@@ -77,8 +75,8 @@ TEST_F(AuthServiceTest, TheAccountRuleHoldsForMemoryAndStore) {
     for (const char* key : {"auth_token", "auth_user_id"}) {
       expectValue(mainPreferences().remove(key));
     }
-    if (c.accessToken) store(mainPreferences(), "auth_token", c.accessToken);
-    if (c.userId) store(mainPreferences(), "auth_user_id", c.userId);
+    if (c.accessToken) storePreference(mainPreferences(), "auth_token", c.accessToken);
+    if (c.userId) storePreference(mainPreferences(), "auth_user_id", c.userId);
     for (AuthService* auth : {&mainAuth(), &playerAuth()}) {
       expectValue(auth->reloadFromStorage());
       EXPECT_EQ(auth->currentSession().account, c.account);
@@ -216,9 +214,9 @@ TEST_F(AuthServiceTest, SigningOutClearsEveryAuthKeyAndEndsEveryOwner) {
     void stop() override { ++stops; }
   } background;
   mainAuth().setBackgroundServices(&background);
-  store(mainPreferences(), "auth_nickname", "nick");
-  store(mainPreferences(), "auth_is_vip", true);
-  store(mainPreferences(), "device_id", "pc_1_1");
+  storePreference(mainPreferences(), "auth_nickname", "nick");
+  storePreference(mainPreferences(), "auth_is_vip", true);
+  storePreference(mainPreferences(), "device_id", "pc_1_1");
   signIn("access", "refresh", "5");
   mainAuth().startBackgroundServices();
   EXPECT_EQ(background.starts, 1);
@@ -249,9 +247,9 @@ TEST_F(AuthServiceTest, SigningOutClearsEveryAuthKeyAndEndsEveryOwner) {
 }
 
 TEST_F(AuthServiceTest, AStoredPlainTokenIsAcceptedAndProtectedAtTheNextSave) {
-  store(mainPreferences(), "auth_token", "plain-access");
-  store(mainPreferences(), "auth_refresh_token", "plain-refresh");
-  store(mainPreferences(), "auth_user_id", "3");
+  storePreference(mainPreferences(), "auth_token", "plain-access");
+  storePreference(mainPreferences(), "auth_refresh_token", "plain-refresh");
+  storePreference(mainPreferences(), "auth_user_id", "3");
   expectValue(mainAuth().init());
   expectValue(playerAuth().init());
   EXPECT_EQ(mainAuth().accessToken(), "plain-access");

@@ -133,6 +133,11 @@ T valueOf(QCoro::Task<T> task) {
   return std::move(*outcome.value);
 }
 
+// Sets a preference and expects it to be kept.
+inline void storePreference(DesktopPreferences& preferences, const char* key, Json value) {
+  ASSERT_TRUE(expectValue(preferences.set(key, std::move(value))));
+}
+
 inline SharedPreferences facadeOf(DesktopPreferences& preferences) {
   return valueOf(SharedPreferences::getInstance(preferences));
 }

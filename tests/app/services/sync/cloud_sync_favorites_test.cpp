@@ -8,14 +8,13 @@
 namespace vorn {
 namespace {
 
+using testing::kFavoritesPath;
+using testing::kStatisticsPath;
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectFailure;
 using testing::expectValue;
 using testing::valueOf;
-
-constexpr const char* kFavoritesPath = "/api/sync/favorites";
-constexpr const char* kStatisticsPath = "/api/sync/watch_statistics";
 
 class CloudSyncFavoritesTest : public testing::CloudSyncTest {
  protected:

@@ -10,15 +10,14 @@
 namespace vorn {
 namespace {
 
+using testing::kItemPath;
+using testing::kPagePath;
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 using testing::historyEntry;
 using testing::valueOf;
 using testing::videoIdsOf;
-
-constexpr const char* kItemPath = "/api/sync/watch_history/item";
-constexpr const char* kPagePath = "/api/sync/watch_history";
 
 class CloudSyncHistoryTest : public testing::CloudSyncTest {};
 

@@ -12,16 +12,15 @@
 namespace vorn {
 namespace {
 
+using testing::kFavoritesPath;
+using testing::kItemPath;
+using testing::kPagePath;
+using testing::kStatisticsPath;
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 using testing::historyEntry;
 using testing::valueOf;
-
-constexpr const char* kPagePath = "/api/sync/watch_history";
-constexpr const char* kItemPath = "/api/sync/watch_history/item";
-constexpr const char* kFavoritesPath = "/api/sync/favorites";
-constexpr const char* kStatisticsPath = "/api/sync/watch_statistics";
 
 class CloudSyncScheduleTest : public testing::CloudSyncTest {
  protected:

@@ -13,15 +13,14 @@
 namespace vorn {
 namespace {
 
+using testing::kItemPath;
+using testing::kPagePath;
 using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 using testing::historyEntry;
 using testing::valueOf;
 using testing::videoIdsOf;
-
-constexpr const char* kItemPath = "/api/sync/watch_history/item";
-constexpr const char* kPagePath = "/api/sync/watch_history";
 
 // The main window's local history with a step the test runs right before
 // the baseline read or the merge.

@@ -21,6 +21,12 @@
 
 namespace vorn::testing {
 
+// The service's synchronisation paths.
+inline constexpr const char* kPagePath = "/api/sync/watch_history";
+inline constexpr const char* kItemPath = "/api/sync/watch_history/item";
+inline constexpr const char* kFavoritesPath = "/api/sync/favorites";
+inline constexpr const char* kStatisticsPath = "/api/sync/watch_statistics";
+
 // Everything of both windows that synchronisation uses.
 struct SyncWindows {
   SyncWindows(const QString& folder, const BuildSettings& settings, const TestClock& clock,

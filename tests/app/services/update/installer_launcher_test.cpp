@@ -38,7 +38,7 @@ struct Started {
   QStringList arguments;
 };
 
-QString writeFile(const QString& path, const QByteArray& bytes) {
+QString writtenFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
@@ -58,10 +58,10 @@ TEST(InstallerLauncherTest, ChecksKindThenSignatureBeforeStarting) {
   QTemporaryDir folder;
   const QByteArray exe = UpdateRoutes::blob("MZ", 100 * 1024, 1);
   const QByteArray msi = UpdateRoutes::blob(QByteArray::fromHex("D0CF11E0A1B11AE1"), 100 * 1024, 2);
-  const QString goodExe = writeFile(folder.filePath("vorn-update.exe"), exe);
-  const QString goodMsi = writeFile(folder.filePath("vorn-update.msi"), msi);
-  const QString msiAsExe = writeFile(folder.filePath("renamed.exe"), msi);
-  const QString shortExe = writeFile(folder.filePath("short.exe"), exe.left(65535));
+  const QString goodExe = writtenFile(folder.filePath("vorn-update.exe"), exe);
+  const QString goodMsi = writtenFile(folder.filePath("vorn-update.msi"), msi);
+  const QString msiAsExe = writtenFile(folder.filePath("renamed.exe"), msi);
+  const QString shortExe = writtenFile(folder.filePath("short.exe"), exe.left(65535));
 
   struct Case {
     const char* name;
@@ -105,8 +105,8 @@ TEST(InstallerLauncherTest, ChecksKindThenSignatureBeforeStarting) {
 #if !defined(Q_OS_WIN)
 TEST(InstallerLauncherTest, ThisSystemRefusesAndKeepsTheFile) {
   QTemporaryDir folder;
-  const QString path = writeFile(folder.filePath("vorn-update.exe"),
-                                 UpdateRoutes::blob("MZ", 100 * 1024, 1));
+  const QString path =
+      writtenFile(folder.filePath("vorn-update.exe"), UpdateRoutes::blob("MZ", 100 * 1024, 1));
   EXPECT_EQ(failureOf([&] { makeSystemInstallerLauncher()->launch(path); }),
             "当前系统不支持自动安装更新");
   EXPECT_TRUE(QFile::exists(path));

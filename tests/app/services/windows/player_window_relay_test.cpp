@@ -192,7 +192,7 @@ TEST_F(PlayerWindowRelayTest, ACallToAWindowThatClosesFailsAtOnce) {
   EXPECT_LT(clock.elapsed(), 2000);
 }
 
-QStringList linesWith(const QStringList& lines, const QString& message) {
+QStringList fieldsOfLinesWith(const QStringList& lines, const QString& message) {
   QStringList found;
   for (const auto& line : lines) {
     if (line.contains("] " + message + " | ")) found << line.section(" | ", 1);
@@ -218,13 +218,13 @@ TEST_F(PlayerWindowRelayTest, BroadcastTellsEveryOtherWindowAndLogsEachTarget) {
   const QString main = QString::number(mainId_);
   // Each window writes its lines in its own order; across windows the file's
   // order is the order the writes reached the disk.
-  QStringList started = linesWith(lines, "认证状态广播开始");
+  QStringList started = fieldsOfLinesWith(lines, "认证状态广播开始");
   started.sort();
   QStringList expectedStarts({R"({"senderWindowId":)" + player + R"(,"targetCount":1})",
                               R"({"senderWindowId":)" + main + R"(,"targetCount":1})"});
   expectedStarts.sort();
   EXPECT_EQ(started, expectedStarts);
-  const QStringList done = linesWith(lines, "认证状态IPC完成");
+  const QStringList done = fieldsOfLinesWith(lines, "认证状态IPC完成");
   ASSERT_EQ(done.size(), 2);
   const QStringList fromPlayer = done.filter(R"({"senderWindowId":)" + player + ",");
   ASSERT_EQ(fromPlayer.size(), 1);
@@ -233,7 +233,7 @@ TEST_F(PlayerWindowRelayTest, BroadcastTellsEveryOtherWindowAndLogsEachTarget) {
                                        R"(,"method":"auth_tokens_changed","success":true,)"
                                        R"("elapsedMs":)"))
       << fromPlayer[0].toStdString();
-  EXPECT_EQ(linesWith(lines, "认证状态广播完成").size(), 2);
+  EXPECT_EQ(fieldsOfLinesWith(lines, "认证状态广播完成").size(), 2);
   // The tokens themselves never reach the log.
   EXPECT_FALSE(lines.join('\n').contains("\"refresh\""));
 }
@@ -251,9 +251,9 @@ TEST_F(PlayerWindowRelayTest, BroadcastGoesOnPastFailingTargetsAndNeverFails) {
 
   const QStringList lines = windows_.logLines(mainId_);
   const QString main = QString::number(mainId_);
-  EXPECT_EQ(linesWith(lines, "认证状态广播开始"),
+  EXPECT_EQ(fieldsOfLinesWith(lines, "认证状态广播开始"),
             QStringList({R"({"senderWindowId":)" + main + R"(,"targetCount":2})"}));
-  const QStringList failed = linesWith(lines, "认证状态IPC失败");
+  const QStringList failed = fieldsOfLinesWith(lines, "认证状态IPC失败");
   ASSERT_EQ(failed.size(), 2);
   EXPECT_EQ(failed[0], R"({"senderWindowId":)" + main + R"(,"targetWindowId":)" +
                            QString::number(playerId_) +
@@ -263,7 +263,7 @@ TEST_F(PlayerWindowRelayTest, BroadcastGoesOnPastFailingTargetsAndNeverFails) {
                            QString::number(silent) +
                            R"(,"method":"auth_tokens_changed","success":false,"timeout":true,)"
                            R"("exceptionType":"TimeoutError"})");
-  EXPECT_EQ(linesWith(lines, "认证状态广播完成").size(), 1);
+  EXPECT_EQ(fieldsOfLinesWith(lines, "认证状态广播完成").size(), 1);
 }
 
 TEST(PlayerWindowBroadcastTest, ALoneWindowHasNoTargets) {
@@ -272,10 +272,10 @@ TEST(PlayerWindowBroadcastTest, ALoneWindowHasNoTargets) {
   expectValue(windows.window(main)->service.broadcastAuthTokensChanged(std::nullopt, {}));
   const QStringList lines = windows.logLines(main);
   EXPECT_EQ(
-      linesWith(lines, "认证状态广播开始"),
+      fieldsOfLinesWith(lines, "认证状态广播开始"),
       QStringList({R"({"senderWindowId":)" + QString::number(main) + R"(,"targetCount":0})"}));
-  EXPECT_TRUE(linesWith(lines, "认证状态IPC完成").isEmpty());
-  EXPECT_EQ(linesWith(lines, "认证状态广播完成").size(), 1);
+  EXPECT_TRUE(fieldsOfLinesWith(lines, "认证状态IPC完成").isEmpty());
+  EXPECT_EQ(fieldsOfLinesWith(lines, "认证状态广播完成").size(), 1);
 }
 
 }  // namespace
