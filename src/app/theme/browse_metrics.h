@@ -95,4 +95,16 @@ inline constexpr int kRankFooterHeight = 56;
 inline constexpr double kRankHoverScale = 1.008;
 inline constexpr int kMessagePanelWidth = 420;
 
+// Discover page.
+inline constexpr int kDiscoverColumnWidth = 190;
+inline constexpr int kDiscoverMinColumns = 4;
+inline constexpr int kDiscoverMaxColumns = 9;
+inline constexpr double kPosterAspect = 0.7;
+inline constexpr int kDiscoverLoadingTiles = 24;
+inline constexpr int kDiscoverTabsHeight = 48;
+inline constexpr int kDiscoverRowLabelWidth = 64;
+inline constexpr int kDiscoverFilterMs = 220;
+inline constexpr double kDiscoverScrollStep = 8;
+inline constexpr int kBackToTopOffset = 500;
+
 }  // namespace vorn::metrics::browse
