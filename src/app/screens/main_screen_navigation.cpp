@@ -147,6 +147,9 @@ PageInputs MainScreen::pageInputs(int index) const {
   inputs.openVideo = [self](Json video) {
     self->context_.forget(self->navigateToDetail(std::move(video)), QStringLiteral("open video"));
   };
+  inputs.showMessage = [alive = lifetime_.token(), self](const QString& text) {
+    if (alive.alive()) self->showSnackBar(text);
+  };
   inputs.startupReady = startupReady_;
   inputs.onInitialLoadComplete = [alive = lifetime_.token(), self] {
     if (alive.alive()) self->completeHomeInitialLoad();

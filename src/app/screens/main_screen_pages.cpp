@@ -1,8 +1,8 @@
 // The page of each navigation index. Pages that do not exist yet are
 // placeholders showing their name and key; each is replaced here by its page.
-#include <QTimer>
 
 #include "app/screens/browse_services.h"
+#include "app/screens/discover_screen.h"
 #include "app/screens/home_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
@@ -31,8 +31,15 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       return new HomeScreen(std::move(home), browseServicesOf(*inputs.context, theme),
                             BannerMedia::standard(), parent);
     }
-    case 1:
-      return new PagePlaceholder(QStringLiteral("全部分类"), inputs.key, theme, parent);
+    case 1: {
+      auto* discover =
+          new DiscoverScreen(videoOpener(inputs), browseServicesOf(*inputs.context, theme), parent);
+      if (inputs.showMessage) {
+        QObject::connect(discover, &DiscoverScreen::snackBarRequested, discover,
+                         inputs.showMessage);
+      }
+      return discover;
+    }
     case 2:
       return new RankingPage(videoOpener(inputs), browseServicesOf(*inputs.context, theme), parent);
     case 3:

@@ -34,6 +34,8 @@ struct PageInputs {
   const ThemeController* theme = nullptr;
   // Opens a video map in the player window; nobody waits for it.
   std::function<void(vorn::Json video)> openVideo;
+  // A short message in the window's snack bar.
+  std::function<void(const QString& text)> showMessage;
   // Home: true from the end of the start-up on; the first-load report.
   ListenableBool* startupReady = nullptr;
   std::function<void()> onInitialLoadComplete;
