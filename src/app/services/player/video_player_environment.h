@@ -2,11 +2,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
+#include "platform/windows/window_controller.h"
 
 namespace vorn {
 
@@ -32,6 +34,9 @@ struct VideoPlayerEnvironment {
   // The preference "desktop_hardware_decode": false when absent; fails when
   // the stored value is not a bool.
   std::function<QCoro::Task<bool>()> readHardwareDecode;
+  // The window's own controller: the player's full screen is also the
+  // window's. Without one the top-level widget is switched directly.
+  QPointer<platform::WindowController> windowController;
 };
 
 // The program's engine players, created through createMediaPlayer().
