@@ -35,8 +35,9 @@ void ignoreFailure(std::exception_ptr) {}
 // A key-down acts here once; auto-repeats and keys this ignores go on to the
 // controls' bindings, so one press never runs an action twice.
 bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent& event) {
+  // Typing in a text field of the page never reaches the player's bindings.
+  if (focusIsInEditableText()) return true;
   if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
-  if (focusIsInEditableText()) return false;
   if (isPhysicalEscape(event)) {
     if (!_isPlayerFullscreen()) return false;
     platform::fireAndForget(_exitFullscreenWithFocus(), QStringLiteral("播放器退出全屏"),
