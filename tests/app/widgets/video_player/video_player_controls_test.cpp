@@ -11,6 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/qstring_printer.h"
+#include "app/services/player/player_fullscreen_observer.h"
+#include "platform/media/fullscreen_lock.h"
+#include "platform/media/fullscreen_page.h"
 #include "app/widgets/video_player/player_layers.h"
 #include "app/widgets/video_player/player_shortcuts.h"
 #include "app/widgets/video_player/shortcut_settings_dialog.h"
@@ -310,7 +313,7 @@ TEST_F(VideoPlayerControlsTest, UnderTheErrorPanelTheBarWorksAndRetryOpensAgain)
   };
   create(parameters());
   clock->advance(10s);  // automatic retries may pass
-  if (!widget->playbackOverlay().hasError) GTEST_SKIP() << "the open recovered by itself";
+  ASSERT_TRUE(widget->playbackOverlay().hasError);
   auto* layers = widget->findChild<PlayerLayers*>();
   EXPECT_EQ(layers->overlay()->geometry().bottom(), layers->height() - PlayerLayers::kControlBarRoom - 1);
   barButton(QStringLiteral("playerNextEpisode"))->click();
@@ -329,6 +332,49 @@ TEST_F(VideoPlayerControlsTest, TitleShowsOnlyInFullScreen) {
   clock->advance(200ms);
   EXPECT_TRUE(title->isVisible());
   EXPECT_EQ(title->text(), QStringLiteral("第 1 集"));
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST_F(VideoPlayerControlsTest, ExitPlayerFullscreenClosesThePageOrOnlyTheWindowsFullScreen) {
+  create(parameters());
+  PlayerFullscreenObserver observer(&window, windowController);
+  // None open: only the window's full screen goes.
+  windowController->setFullScreen(true);
+  testing::awaitWithin(observer.exitPlayerFullscreen());
+  EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+
+  press(Qt::Key_F);
+  clock->advance(200ms);
+  ASSERT_NE(platform::FullscreenPage::openIn(&window), nullptr);
+  QCoro::Task<void> exiting = observer.exitPlayerFullscreen();
+  clock->advance(200ms);  // the player's focus requests after leaving
+  testing::awaitWithin(std::move(exiting));
+  EXPECT_EQ(platform::FullscreenPage::openIn(&window), nullptr);
+  EXPECT_FALSE(widget->isPlayerFullscreen());
+  EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(VideoPlayerControlsTest, ExitPlayerFullscreenWaitsForAnEntryHoldingTheLock) {
+  create(parameters());
+  PlayerFullscreenObserver observer(&window, windowController);
+  auto& lock = platform::FullscreenLock::of(&window);
+  testing::awaitWithin(lock.lock());  // an entry in progress
+  bool exited = false;
+  auto exiting = [&]() -> QCoro::Task<void> {
+    co_await observer.exitPlayerFullscreen();
+    exited = true;
+  };
+  QCoro::Task<void> running = exiting();
+  settle();
+  EXPECT_FALSE(exited);
+  lock.unlock();
+  settle();
+  EXPECT_TRUE(exited);
 }
 
 }  // namespace
