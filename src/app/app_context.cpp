@@ -85,6 +85,7 @@ void AppContext::createVideoPlayerEnvironment() {
   videoPlayer_.readHardwareDecode = [preferences = preferences_.get()] {
     return readHardwareDecodePreference(*preferences);
   };
+  if (engine_) videoPlayer_.windowController = engine_->windowController();
 }
 
 void AppContext::createApiServices() {
