@@ -99,6 +99,7 @@ void AppContext::createVideoPlayerEnvironment() {
     return api->fetchDanmaku(std::move(videoUrl));
   };
   videoPlayer_.danmakuSettings = danmakuSettings_.get();
+  if (engine_) videoPlayer_.windowController = engine_->windowController();
 }
 
 void AppContext::createUpdateServices() {

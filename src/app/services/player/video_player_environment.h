@@ -2,12 +2,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 #include "app/services/danmaku/danmaku_service.h"
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
+#include "platform/windows/window_controller.h"
 
 namespace vorn {
 
@@ -40,6 +42,9 @@ struct VideoPlayerEnvironment {
   DanmakuService::ApiFetch fetchDanmaku;
   DanmakuSettingsService* danmakuSettings = nullptr;
   const ThemeController* theme = nullptr;
+  // The window's own controller: the player's full screen is also the
+  // window's. Without one the top-level widget is switched directly.
+  QPointer<platform::WindowController> windowController;
 };
 
 // The program's engine players, created through createMediaPlayer().

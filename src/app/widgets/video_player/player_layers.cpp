@@ -1,29 +1,96 @@
 #include "app/widgets/video_player/player_layers.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/theme/app_theme.h"
 #include "app/widgets/video_player/video_player_state.h"
 
 namespace vorn {
 
-PlayerLayers::PlayerLayers(QWidget* parent) : QWidget(parent), overlay_(new QWidget(this)) {
+namespace {
+
+constexpr int kMessageTopWindowed = 24;
+constexpr int kMessageTopFullscreen = 72;
+constexpr int kErrorPanelMaxWidth = 420;
+
+QLabel* messageBox(QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 13px;"
+                                      " background: rgba(0,0,0,222); border-radius: 6px;"
+                                      " padding: 8px 14px; }"));
+  label->hide();
+  return label;
+}
+
+}  // namespace
+
+PlayerLayers::PlayerLayers(QWidget* parent)
+    : QWidget(parent),
+      overlay_(new QWidget(this)),
+      loading_(new QLabel(QStringLiteral("…"), overlay_)),
+      errorPanel_(new QWidget(overlay_)) {
   setObjectName(QStringLiteral("playerLayers"));
-  overlay_->setObjectName(QStringLiteral("playerErrorPanel"));
-  auto* layout = new QVBoxLayout(overlay_);
-  layout->addStretch();
-  errorMessage_ = new QLabel(overlay_);
+  overlay_->setObjectName(QStringLiteral("playerPlaybackOverlay"));
+  loading_->setObjectName(QStringLiteral("playerLoading"));
+  loading_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  static_cast<QLabel*>(loading_)->setStyleSheet(
+      QStringLiteral("QLabel { color: white; font-size: 28px; }"));
+  errorPanel_->setObjectName(QStringLiteral("playerErrorPanel"));
+  errorPanel_->setAttribute(Qt::WA_StyledBackground);
+  errorPanel_->setStyleSheet(QStringLiteral(
+      "QWidget#playerErrorPanel { background: rgba(0,0,0,222); }"
+      "QLabel#playerErrorMessage { color: rgba(255,255,255,178); font-size: 13px; }"));
+  errorPanel_->setMaximumWidth(kErrorPanelMaxWidth);
+  auto* overlayLayout = new QVBoxLayout(overlay_);
+  overlayLayout->addStretch();
+  overlayLayout->addWidget(loading_, 0, Qt::AlignHCenter);
+  overlayLayout->addWidget(errorPanel_, 0, Qt::AlignHCenter);
+  overlayLayout->addStretch();
+  auto* layout = new QVBoxLayout(errorPanel_);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+  errorMessage_ = new QLabel(errorPanel_);
   errorMessage_->setObjectName(QStringLiteral("playerErrorMessage"));
   errorMessage_->setAlignment(Qt::AlignCenter);
   errorMessage_->setWordWrap(true);
   layout->addWidget(errorMessage_);
-  retryButton_ = new QPushButton(QStringLiteral("重试"), overlay_);
+  layout->addSpacing(4);
+  retryButton_ = new QPushButton(QStringLiteral("重试"), errorPanel_);
   retryButton_->setObjectName(QStringLiteral("playerRetryButton"));
   layout->addWidget(retryButton_, 0, Qt::AlignHCenter);
-  layout->addStretch();
-  overlay_->hide();
+  errorPanel_->hide();
   connect(retryButton_, &QPushButton::clicked, this, &PlayerLayers::retryRequested);
+  // Only the failure panel takes input; while loading the overlay lets the
+  // pointer through to the controls.
+  overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  operationMessage_ = messageBox(this, QStringLiteral("playerOperationMessage"));
+  snackBar_ = messageBox(this, QStringLiteral("playerSnackBar"));
+  snackBarTimer_.setSingleShot(true);
+  snackBarTimer_.setInterval(2000);
+  connect(&snackBarTimer_, &QTimer::timeout, snackBar_, &QWidget::hide);
+
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("playerFullscreenTitle"));
+  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QFont titleFont = title_->font();
+  titleFont.setPixelSize(16);
+  titleFont.setWeight(static_cast<QFont::Weight>(
+      AppTheme::fontWeightFor(700, DesktopFontWeight::regular)));
+  titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+  title_->setFont(titleFont);
+  title_->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
+  auto* shadow = new QGraphicsDropShadowEffect(title_);
+  shadow->setColor(QColor(0, 0, 0, 138));
+  shadow->setOffset(0, 1);
+  shadow->setBlurRadius(5);
+  title_->setGraphicsEffect(shadow);
+  title_->hide();
 }
 
 void PlayerLayers::setDanmakuLayer(QWidget* layer) {
@@ -51,8 +118,44 @@ void PlayerLayers::setControls(QWidget* controls) {
 
 void PlayerLayers::showOverlay(const PlaybackOverlayState& state) {
   errorMessage_->setText(state.errorMessage);
-  overlay_->setVisible(state.hasError);
+  errorPanel_->setVisible(state.hasError);
+  loading_->setVisible(!state.hasError && !state.isReady);
+  overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, !state.hasError);
   stack();
+}
+
+void PlayerLayers::showOperationMessage(const std::optional<QString>& message) {
+  operationMessage_->setText(message.value_or(QString()));
+  operationMessage_->setVisible(message.has_value());
+  stack();
+}
+
+void PlayerLayers::setFullscreen(bool fullscreen) {
+  fullscreen_ = fullscreen;
+  updateTitle();
+  stack();
+}
+
+void PlayerLayers::setTitle(const QString& title) {
+  titleText_ = title;
+  updateTitle();
+  stack();
+}
+
+void PlayerLayers::setTitleAllowed(bool allowed) {
+  titleAllowed_ = allowed;
+  updateTitle();
+}
+
+void PlayerLayers::showSnackBar(const QString& message) {
+  snackBar_->setText(message);
+  snackBar_->show();
+  snackBarTimer_.start();
+  stack();
+}
+
+void PlayerLayers::updateTitle() {
+  title_->setVisible(fullscreen_ && titleAllowed_ && !titleText_.trimmed().isEmpty());
 }
 
 void PlayerLayers::resizeEvent(QResizeEvent* event) {
@@ -61,13 +164,30 @@ void PlayerLayers::resizeEvent(QResizeEvent* event) {
 }
 
 void PlayerLayers::stack() {
-  // The failure panel lies over the controls so that its retry button takes
-  // the press; it is hidden otherwise.
-  for (QWidget* layer : {danmaku_.data(), controls_.data(), overlay_}) {
+  for (QWidget* layer : {danmaku_.data(), controls_.data()}) {
     if (layer == nullptr) continue;
     layer->setGeometry(rect());
     layer->raise();
   }
+  overlay_->setGeometry(0, 0, width(), std::max(0, height() - kControlBarRoom));
+  overlay_->raise();
+
+  const int top = fullscreen_ ? kMessageTopFullscreen : kMessageTopWindowed;
+  const int side = fullscreen_ ? 24 : 0;
+  operationMessage_->adjustSize();
+  const int messageWidth = std::min(operationMessage_->width(), std::max(0, width() - 2 * side));
+  operationMessage_->setGeometry((width() - messageWidth) / 2, top, messageWidth,
+                                 operationMessage_->height());
+  operationMessage_->raise();
+
+  title_->setText(title_->fontMetrics().elidedText(titleText_, Qt::ElideRight,
+                                                    std::max(0, width() - 32 - 160)));
+  title_->setGeometry(32, 28, std::max(0, width() - 32 - 160), title_->sizeHint().height());
+  title_->raise();
+
+  snackBar_->adjustSize();
+  snackBar_->move((width() - snackBar_->width()) / 2, height() - kControlBarRoom - snackBar_->height());
+  snackBar_->raise();
 }
 
 }  // namespace vorn

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -11,8 +13,10 @@ namespace vorn {
 struct PlaybackOverlayState;
 
 // What lies over the picture of a player component, bottom to top: the
-// danmaku layer, the controls and the playback overlay (its failure panel). Each fills the picture; it moves with the picture into full
-// screen and back.
+// danmaku layer, the controls, the playback overlay (loading or the failure
+// panel, leaving the control bar's 80 at the bottom free), the operation
+// message and, in full screen, the title. Each moves with the picture into
+// full screen and back.
 class PlayerLayers : public QWidget {
   Q_OBJECT
 
@@ -28,6 +32,19 @@ class PlayerLayers : public QWidget {
   void showOverlay(const PlaybackOverlayState& state);
   QWidget* overlay() const { return overlay_; }
 
+  // The operation message; none hides it. 24 from the top in the window, 72
+  // in full screen.
+  void showOperationMessage(const std::optional<QString>& message);
+  void setFullscreen(bool fullscreen);
+  bool isFullscreen() const { return fullscreen_; }
+  // The title shown in full screen while the pointer shows.
+  void setTitle(const QString& title);
+  void setTitleAllowed(bool allowed);
+  // A message at the bottom for 2 s; a new one replaces it.
+  void showSnackBar(const QString& message);
+
+  static constexpr int kControlBarRoom = 80;
+
  signals:
   void retryRequested();
 
@@ -36,12 +53,22 @@ class PlayerLayers : public QWidget {
 
  private:
   void stack();
+  void updateTitle();
 
   QPointer<QWidget> danmaku_;
   QWidget* overlay_;
+  QWidget* loading_;
+  QWidget* errorPanel_;
   QLabel* errorMessage_;
   QPushButton* retryButton_;
+  QLabel* operationMessage_;
+  QLabel* title_;
+  QLabel* snackBar_;
+  QTimer snackBarTimer_;
+  QString titleText_;
   QPointer<QWidget> controls_;
+  bool fullscreen_ = false;
+  bool titleAllowed_ = true;
 };
 
 }  // namespace vorn

@@ -96,9 +96,11 @@ QCoro::Task<void> VideoPlayerDanmaku::loadSettings() {
 }
 
 void VideoPlayerDanmaku::applySettings(const DanmakuSettings& settings) {
+  const bool switched = settings.enabled != settings_.enabled;
   settings_ = settings;
   syncOverlay();
   syncButtons();
+  if (switched) emit enabledChanged(settings_.enabled);
 }
 
 void VideoPlayerDanmaku::syncOverlay() {
@@ -141,17 +143,6 @@ QWidget* VideoPlayerDanmaku::buildSettingsButton() {
           [this, button] { showSettingsDialog(button->window()); });
   settingsButtons_.append(button);
   return button;
-}
-
-void VideoPlayerDanmaku::addButtonsTo(platform::DesktopControls& controls) {
-  platform::DesktopControlsTheme theme = controls.theme();
-  auto& bar = theme.bottomBar;
-  auto at = std::find_if(bar.begin(), bar.end(), [](const platform::ControlSlot& slot) {
-    return slot.kind == platform::ControlSlot::Kind::Fullscreen;
-  });
-  at = bar.insert(at, platform::ControlSlot::custom([this] { return buildSettingsButton(); }));
-  bar.insert(at, platform::ControlSlot::custom([this] { return buildToggleButton(); }));
-  controls.setTheme(std::move(theme));
 }
 
 void VideoPlayerDanmaku::toggle() {

@@ -51,14 +51,15 @@ class VideoPlayerDanmaku : public QObject {
   // settings (the bar owns them).
   QWidget* buildToggleButton();
   QWidget* buildSettingsButton();
-  // Puts the pill and the settings button into the bar of `controls`, before its full-screen
-  // button (at the end when it has none).
-  void addButtonsTo(platform::DesktopControls& controls);
   // Saves the current settings with danmaku switched the other way.
   void toggle();
   // Opens the settings dialog over `host` (the window that shows the button; the component's
   // window when null).
   void showSettingsDialog(QWidget* host = nullptr);
+
+ signals:
+  // Danmaku were switched on or off (the bar shows the settings button only while on).
+  void enabledChanged(bool enabled);
 
  private:
   void applySettings(const DanmakuSettings& settings);

@@ -32,9 +32,6 @@ void VideoPlayerWidget::_reloadDanmaku() {
   if (danmaku_) danmaku_->reload();
 }
 
-// Key presses on the video view; true when handled.
-bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent&) { return false; }
-
 // A volume report changed _volume.
 void VideoPlayerWidget::_savePreferences() {}
 
@@ -47,7 +44,40 @@ void VideoPlayerWidget::_runSkipRule(qint64) {}
 bool VideoPlayerWidget::_shouldShowSkipOpening() const { return false; }
 bool VideoPlayerWidget::_shouldShowSkipEnding() const { return false; }
 
-// The 2 s operation message over the picture.
-void VideoPlayerWidget::_showOperationMessage(const QString&) {}
+// Control-bar slots of the options sheet, track pickers, screenshots, skip
+// settings and danmaku.
+void VideoPlayerWidget::_takeScreenshot() {}
+void VideoPlayerWidget::_showPlaybackOptions() {}
+void VideoPlayerWidget::_showAudioTracks() {}
+void VideoPlayerWidget::_showSubtitleTracks() {}
+void VideoPlayerWidget::_showSkipSettingsDialog() {}
+bool VideoPlayerWidget::_danmakuEnabled() const { return danmaku_ && danmaku_->settings().enabled; }
+QWidget* VideoPlayerWidget::_buildDanmakuToggleButton() {
+  return danmaku_ ? danmaku_->buildToggleButton() : nullptr;
+}
+QWidget* VideoPlayerWidget::_buildDanmakuSettingsButton() {
+  return danmaku_ ? danmaku_->buildSettingsButton() : nullptr;
+}
+
+namespace {
+
+// The engine's own tracks, without its "auto" and "no" entries.
+QList<platform::MediaTrack> ownTracks(const QList<platform::MediaTrack>& tracks) {
+  QList<platform::MediaTrack> own;
+  for (const auto& track : tracks) {
+    if (track.id != QLatin1String("auto") && track.id != QLatin1String("no")) own.push_back(track);
+  }
+  return own;
+}
+
+}  // namespace
+
+QList<platform::MediaTrack> VideoPlayerWidget::_selectableAudioTracks() const {
+  return ownTracks(state_->_tracks.audio);
+}
+
+QList<platform::MediaTrack> VideoPlayerWidget::_selectableSubtitleTracks() const {
+  return ownTracks(state_->_tracks.subtitle);
+}
 
 }  // namespace vorn

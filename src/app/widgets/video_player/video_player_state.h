@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/video_player/player_shortcuts.h"
 #include "app/widgets/video_player/video_player_parameters.h"
 #include "platform/async/completion.h"
 #include "platform/media/media_player.h"
@@ -113,6 +114,11 @@ struct VideoPlayerWidgetState {
   // request stops it, so that a media that stalls while loading does not
   // hold up the switches queued behind it.
   std::optional<int> _openingRequestGeneration;
+
+  // Keyboard and transient messages.
+  PlayerShortcutMap _shortcuts = defaultPlayerShortcuts();
+  std::optional<QString> _operationMessage;
+  std::unique_ptr<PlayerTimer> _operationMessageTimer;
 };
 
 }  // namespace vorn

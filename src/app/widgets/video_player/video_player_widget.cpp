@@ -91,11 +91,18 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
 
   danmaku_ = std::make_unique<VideoPlayerDanmaku>(*this, environment_.fetchDanmaku,
                                                   environment_.danmakuSettings, environment_.theme);
-  danmaku_->addButtonsTo(*controls_);
+  connect(danmaku_.get(), &VideoPlayerDanmaku::enabledChanged, this,
+          &VideoPlayerWidget::_applyControlsTheme);
 
   // Creation.
   if (parameters_.pauseController) parameters_.pauseController->attach(_pauseHandlerRef());
   view_->setKeyHandler([this](QKeyEvent& event) { return _handleKeyEvent(event); });
+  view_->setFullscreenCallbacks([this] { return _handleVideoEnterFullscreen(); },
+                                [this] { return _handleVideoExitFullscreen(); });
+  connect(view_, &platform::VideoView::fullscreenChanged, layers_, &PlayerLayers::setFullscreen);
+  layers_->setTitle(parameters_.title.value_or(QString()));
+  _applyControlsTheme();
+  connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_applyControlsTheme);
   state_->_preferencesLoad = _loadPreferences();
   state_->_skipConfigLoad = _loadSkipConfig();
   platform::fireAndForget(_ensurePlayer(), QStringLiteral("播放器创建"), [](std::exception_ptr) {});
@@ -120,6 +127,8 @@ void VideoPlayerWidget::_requestFirstMedia() {
 void VideoPlayerWidget::setParameters(VideoPlayerParameters parameters) {
   VideoPlayerParameters old = std::exchange(parameters_, std::move(parameters));
   State& s = *state_;
+  layers_->setTitle(parameters_.title.value_or(QString()));
+  _applyControlsTheme();
   if (old.pauseController != parameters_.pauseController) {
     if (old.pauseController) old.pauseController->detach(_pauseHandlerRef());
     if (parameters_.pauseController) parameters_.pauseController->attach(_pauseHandlerRef());
@@ -232,6 +241,7 @@ void VideoPlayerWidget::_dispose() {
     parameters_.pauseController->detach(pauseHandler_);
   }
   s._retryTimer.reset();
+  s._operationMessageTimer.reset();
   for (const auto& connection : std::as_const(playerConnections_)) disconnect(connection);
   playerConnections_.clear();
   PlayerRef player = std::exchange(s._player, nullptr);

@@ -11,6 +11,7 @@
 #include "app/widgets/video_player/video_player_parameters.h"
 #include "app/widgets/video_player/video_player_state.h"
 #include "platform/core/json_fwd.h"
+#include "platform/media/controls/desktop_controls_theme.h"
 
 class QKeyEvent;
 
@@ -90,6 +91,20 @@ class VideoPlayerWidget : public QWidget {
   double danmakuPosition() const { return state_->_danmakuPosition; }
   // Height of the windowed player.
   double playerHeight() const { return state_->_playerHeight; }
+
+  // Keyboard: the assigned keys, and the dialog that reassigns them.
+  const PlayerShortcutMap& shortcuts() const { return state_->_shortcuts; }
+  void showShortcutSettings() { _showShortcutSettings(); }
+  QCoro::Task<void> setShortcut(QString action, QString keyName) {
+    return _setShortcut(std::move(action), std::move(keyName));
+  }
+  // The transient message over the picture ("快进 5 秒"), none when hidden.
+  std::optional<QString> operationMessage() const { return state_->_operationMessage; }
+  void showOperationMessage(const QString& message) { _showOperationMessage(message); }
+  // Full screen of the video view together with the window's.
+  QCoro::Task<void> toggleFullscreen() { return _toggleFullscreenWithFocus(); }
+  QCoro::Task<void> exitFullscreen() { return _exitFullscreenWithFocus(); }
+  bool isPlayerFullscreen() const { return _isPlayerFullscreen(); }
 
   // The media signature: source code, "|", url, "|", the header pairs
   // "key=value" sorted by key and joined by "&" (none and an empty map alike).
@@ -174,6 +189,36 @@ class VideoPlayerWidget : public QWidget {
   bool _shouldShowSkipOpening() const;
   bool _shouldShowSkipEnding() const;
   void _showOperationMessage(const QString& message);
+  void _takeScreenshot();
+  void _showPlaybackOptions();
+  void _showAudioTracks();
+  void _showSubtitleTracks();
+  void _showSkipSettingsDialog();
+  QList<platform::MediaTrack> _selectableAudioTracks() const;
+  QList<platform::MediaTrack> _selectableSubtitleTracks() const;
+  bool _danmakuEnabled() const;
+  QWidget* _buildDanmakuToggleButton();
+  QWidget* _buildDanmakuSettingsButton();
+
+  // Keyboard (video_player_shortcuts.cpp).
+  void _handleShortcut(int qtKey);
+  std::optional<QString> _shortcutActionForKey(int qtKey) const;
+  std::vector<platform::KeyBinding> _keyBindings();
+  QCoro::Task<void> _setShortcut(QString action, QString keyName);
+  void _showShortcutSettings();
+
+  // Control bar, full screen and messages (video_player_controls.cpp).
+  platform::DesktopControlsTheme _buildMaterialDesktopControlsThemeData();
+  void _applyControlsTheme();
+  void _onNextEpisodePressed();
+  QCoro::Task<void> _toggleFullscreenWithFocus();
+  QCoro::Task<void> _exitFullscreenWithFocus();
+  bool _isPlayerFullscreen() const;
+  QCoro::Task<void> _handleVideoEnterFullscreen();
+  QCoro::Task<void> _handleVideoExitFullscreen();
+  QCoro::Task<void> _restorePlayerFocus();
+  void _requestPlayerFocus(bool afterFrame = false);
+  void _showMessage(const QString& message);
 
   void _logInfo(const QString& message, vorn::Json fields) const;
   void _logWarning(const QString& message, vorn::Json fields) const;
@@ -188,6 +233,8 @@ class VideoPlayerWidget : public QWidget {
   platform::VideoView* view_ = nullptr;
   PlayerLayers* layers_ = nullptr;
   platform::DesktopControls* controls_ = nullptr;
+  QString controlsSignature_;
+  bool controlsThemeQueued_ = false;
   // Last, so that it goes first, while the layers it draws in are still there.
   std::unique_ptr<VideoPlayerDanmaku> danmaku_;
 };
