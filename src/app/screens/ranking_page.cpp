@@ -44,11 +44,7 @@ constexpr Board kBoards[] = {{"day", "日榜", BrowseGlyph::calendarDay},
                              {"week", "周榜", BrowseGlyph::calendarRange},
                              {"month", "月榜", BrowseGlyph::calendarMonth}};
 
-QColor rgba(QRgb rgb, double opacity = 1.0) {
-  QColor color = QColor::fromRgba(rgb);
-  color.setAlphaF(opacity);
-  return color;
-}
+using browse_colors::rgba;
 
 void setLabelColor(QLabel* label, const QColor& color) {
   QPalette palette = label->palette();

@@ -22,12 +22,8 @@ namespace bc = browse_colors;
 
 namespace {
 
-QColor alpha(QColor color, double opacity) {
-  color.setAlphaF(opacity);
-  return color;
-}
-
-QColor rgba(QRgb rgb, double opacity = 1.0) { return alpha(QColor::fromRgba(rgb), opacity); }
+using browse_colors::rgba;
+using browse_colors::withOpacity;
 
 // The tile colour: the scheme's highest surface container.
 QColor tileColor(const AppThemeData& theme) { return theme.scheme.surfaceContainerHighest; }
@@ -59,7 +55,7 @@ void RankingBoardButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-  QColor ink = alpha(Qt::white, 0.72);
+  QColor ink = withOpacity(Qt::white, 0.72);
   if (selected_) {
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, rgba(bc::kBlue));
@@ -70,9 +66,9 @@ void RankingBoardButton::paintEvent(QPaintEvent*) {
     ink = Qt::white;
   } else if (hovered_) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(alpha(Qt::white, 0.08));
+    painter.setBrush(withOpacity(Qt::white, 0.08));
     painter.drawRoundedRect(box, 10, 10);
-    ink = alpha(Qt::white, 0.95);
+    ink = withOpacity(Qt::white, 0.95);
   }
   paintBrowseGlyph(painter, static_cast<BrowseGlyph>(glyph_),
                    QRectF(box.left() + 12, box.center().y() - 8, 16, 16), ink);
@@ -198,7 +194,7 @@ void RankingRow::paintEvent(QPaintEvent*) {
     const double dx = box.width() * (bm::kRankHoverScale - 1) / 2;
     const double dy = box.height() * (bm::kRankHoverScale - 1) / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(alpha(Qt::black, theme.dark ? 0.35 : 0.12));
+    painter.setBrush(withOpacity(Qt::black, theme.dark ? 0.35 : 0.12));
     painter.drawRoundedRect(box.translated(0, 3), 16, 16);
     box.adjust(-dx + 0.5, -dy + 0.5, dx - 0.5, dy - 0.5);
   }
@@ -206,15 +202,15 @@ void RankingRow::paintEvent(QPaintEvent*) {
   const QColor surface = theme.scheme.surface;
   if (top) {
     QLinearGradient fill(box.topLeft(), box.topRight());
-    fill.setColorAt(0, alpha(rankColor(), hovered_ ? 0.13 : 0.09));
+    fill.setColorAt(0, withOpacity(rankColor(), hovered_ ? 0.13 : 0.09));
     fill.setColorAt(0.22, surface);
     fill.setColorAt(1, surface);
     painter.setBrush(fill);
-    painter.setPen(QPen(alpha(rankColor(), hovered_ ? 0.42 : 0.2), 1));
+    painter.setPen(QPen(withOpacity(rankColor(), hovered_ ? 0.42 : 0.2), 1));
   } else {
     const QColor hover = theme.dark ? rgba(bc::kHoverRowDark) : rgba(bc::kHoverRowLight);
     painter.setBrush(hovered_ ? hover : surface);
-    painter.setPen(QPen(hovered_ ? rgba(bc::kBlue, 0.36) : alpha(theme.colors.borderColor, 0.82), 1));
+    painter.setPen(QPen(hovered_ ? rgba(bc::kBlue, 0.36) : withOpacity(theme.colors.borderColor, 0.82), 1));
   }
   painter.drawRoundedRect(box, 16, 16);
   if (top) {
@@ -381,8 +377,8 @@ void RankingRow::paintInformation(QPainter& painter, const QRectF& box) const {
 void RankingRow::paintHeatPanel(QPainter& painter, const QRectF& box) const {
   const AppThemeData& theme = theme_.theme();
   const QColor orange = rgba(bc::kHeatOrange);
-  painter.setPen(QPen(alpha(orange, 0.22), 1));
-  painter.setBrush(alpha(orange, 0.08));
+  painter.setPen(QPen(withOpacity(orange, 0.22), 1));
+  painter.setBrush(withOpacity(orange, 0.08));
   painter.drawRoundedRect(box, 12, 12);
   const QFont label = theme.font(12, 500);
   painter.setFont(label);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRgb>
 
 // Colours of the browsing pages that carry a meaning (ranks, trends, heat),
@@ -34,5 +35,16 @@ inline constexpr QRgb kHeroMiddle = 0xFF211A3A;
 inline constexpr QRgb kHeroEnd = 0xFF111522;
 inline constexpr QRgb kTrophyStart = 0xFFFFB020;
 inline constexpr QRgb kTrophyEnd = 0xFFEF4444;
+
+// `color` at `opacity` (0 to 1), whatever its own alpha.
+inline QColor withOpacity(QColor color, double opacity) {
+  color.setAlphaF(opacity);
+  return color;
+}
+
+// One of the colours above at `opacity`.
+inline QColor rgba(QRgb rgb, double opacity = 1.0) {
+  return withOpacity(QColor::fromRgba(rgb), opacity);
+}
 
 }  // namespace vorn::browse_colors

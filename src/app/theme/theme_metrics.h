@@ -104,6 +104,7 @@ inline constexpr int kLoginPanelWidth = 760;
 inline constexpr int kLoginPanelHeight = 600;
 inline constexpr int kSettingsDialogWidth = 360;
 inline constexpr int kSettingsDialogMaxHeight = 520;
+inline constexpr int kNoticeDialogPadding = 24;  // update and announcement dialogs
 inline constexpr int kUpdateDialogMaxWidth = 560;
 inline constexpr int kUpdateDialogMaxHeight = 640;
 inline constexpr int kAnnouncementDialogMaxWidth = 620;

@@ -19,7 +19,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kPadding = 24;
 constexpr int kTickMs = 1000;
 
 QColor accentOf(const QString& type) {
@@ -47,7 +46,8 @@ PCAnnouncementDialog::PCAnnouncementDialog(PCAnnouncementConfig announcement,
   const QColor accent = accentOf(announcement_.maintenanceType);
   useTextColour(this, data);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  const int padding = metrics::kNoticeDialogPadding;
+  column->setContentsMargins(padding, padding, padding, padding);
   column->setSpacing(14);
 
   auto* header = new QHBoxLayout;

@@ -21,7 +21,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kPadding = 24;
 constexpr int kProgressSteps = 1000;
 
 
@@ -46,7 +45,8 @@ PCUpdateDialog::PCUpdateDialog(PCUpdateInfo offer, UpdateDialogServices services
   const AppThemeData& data = theme_.theme();
   useTextColour(this, data);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  const int padding = metrics::kNoticeDialogPadding;
+  column->setContentsMargins(padding, padding, padding, padding);
   column->setSpacing(12);
 
   auto* header = new QHBoxLayout;

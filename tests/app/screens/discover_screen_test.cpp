@@ -21,7 +21,7 @@ using testing::RecordedRequest;
 using Items = QList<std::pair<QString, QString>>;
 
 const QString kListing = QStringLiteral("/api/category");
-const QString kCategories = QStringLiteral("/api/categories");
+const QString kDiscoverCategoriesPath = QStringLiteral("/api/categories");
 
 QString queryOf(const RecordedRequest& request, const char* name) {
   return request.query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
@@ -110,7 +110,7 @@ TEST_F(DiscoverScreenTest, CategoryIdsAndNames) {
 }
 
 TEST_F(DiscoverScreenTest, SelectionsMakeTheExactQuery) {
-  answer(kCategories, Json::parse(R"([
+  answer(kDiscoverCategoriesPath, Json::parse(R"([
       {"type_id": 1, "type_name": "电影",
        "filters": {"areas": ["日本", "全部"], "classes": ["剧情"], "years": [2024, "更早"]}},
       {"type_id": 2, "type_name": "电视剧", "filters": {"areas": "日本", "years": ["2025"]}}])"));
@@ -157,7 +157,7 @@ TEST_F(DiscoverScreenTest, SelectionsMakeTheExactQuery) {
 }
 
 TEST_F(DiscoverScreenTest, ACategoryWithOnlyANameShowsItOnTheTabOnly) {
-  answer(kCategories, Json::parse(R"([{"id": 4, "name": "纪录片"}])"));
+  answer(kDiscoverCategoriesPath, Json::parse(R"([{"id": 4, "name": "纪录片"}])"));
   servePages({3});
   auto page = open();
   ASSERT_TRUE(waitListing(*page, 1));
@@ -177,7 +177,7 @@ TEST_F(DiscoverScreenTest, UnusableCategoriesLeaveOnlyTheSortRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    router->setOverride("GET", kCategories, c.reply);
+    router->setOverride("GET", kDiscoverCategoriesPath, c.reply);
     servePages({0});
     const int before = static_cast<int>(requestsTo(kListing).size());
     auto page = open();
@@ -322,14 +322,14 @@ TEST_F(DiscoverScreenTest, ScrollingStepsMoveThePanelAndTheTopButton) {
 TEST_F(DiscoverScreenTest, RefreshKeepsAVanishedCategoryWithItsRows) {
   for (const bool kept : {true, false}) {
     SCOPED_TRACE(kept ? "kept" : "gone");
-    router->clearOverride("GET", kCategories);
+    router->clearOverride("GET", kDiscoverCategoriesPath);
     servePages({5});
     const int before = static_cast<int>(requestsTo(kListing).size());
     auto page = open();
     ASSERT_TRUE(waitListing(*page, before + 1));
     click(child(page.get(), "discoverChip_region_1"));
     ASSERT_TRUE(waitListing(*page, before + 2));
-    if (!kept) answer(kCategories, Json::parse(R"([{"type_id": 9, "type_name": "短剧"}])"));
+    if (!kept) answer(kDiscoverCategoriesPath, Json::parse(R"([{"type_id": 9, "type_name": "短剧"}])"));
     click(child(page.get(), "discoverRefresh"));
     ASSERT_TRUE(waitListing(*page, before + 3));
     EXPECT_EQ(page->selectedTypeId(), 1);
@@ -371,11 +371,11 @@ TEST_F(DiscoverScreenTest, APageClosedWithRepliesHeldTouchesNothing) {
   ASSERT_TRUE(waitFor([&] { return requestsTo(kListing).size() == 1; }));
   page.reset();
   router->release("GET", kListing);
-  hold(kCategories);
+  hold(kDiscoverCategoriesPath);
   page = open();
-  ASSERT_TRUE(waitFor([&] { return sealed.innerRequestsTo(kCategories).size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return sealed.innerRequestsTo(kDiscoverCategoriesPath).size() == 2; }));
   page.reset();
-  router->release("GET", kCategories);
+  router->release("GET", kDiscoverCategoriesPath);
   QTest::qWait(100);
   EXPECT_TRUE(opened.empty());
 }

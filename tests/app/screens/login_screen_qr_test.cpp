@@ -13,11 +13,6 @@ using namespace std::chrono_literals;
 const QString kStatusPath = sign_in_scripts::kQrStatusPath;
 const QString kExpired = QStringLiteral("二维码已过期，请刷新");
 
-QCoro::Task<void> countSuccess(std::shared_ptr<int> successes) {
-  ++*successes;
-  co_return;
-}
-
 class LoginScreenQrTest : public SignInScreenTest {
  protected:
   LoginScreen* openQrTab() {

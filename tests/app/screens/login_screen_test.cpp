@@ -21,11 +21,6 @@ using namespace std::chrono_literals;
 const QString kLoginPath = QStringLiteral("/api/auth/login");
 const QString kRegisterPath = QStringLiteral("/api/auth/register");
 
-QCoro::Task<void> countSuccess(std::shared_ptr<int> successes) {
-  ++*successes;
-  co_return;
-}
-
 class LoginScreenTest : public SignInScreenTest {
  protected:
   LoginScreen* panelCountingSuccess() {

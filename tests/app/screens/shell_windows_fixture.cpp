@@ -40,7 +40,7 @@ QStringList linesWithMessage(const QStringList& lines, const QString& prefix) {
   return matching;
 }
 
-Json fieldsOf(const QString& line) {
+Json logLineFieldsOf(const QString& line) {
   const qsizetype start = line.indexOf(QStringLiteral(" | {"));
   if (start < 0) return Json();
   qsizetype end = line.indexOf(QStringLiteral(" | error="), start + 3);

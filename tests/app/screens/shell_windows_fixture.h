@@ -38,7 +38,7 @@ QStringList diagnosticLogLines(const QString& supportFolder);
 // The lines whose message starts with the prefix (after the time and level).
 QStringList linesWithMessage(const QStringList& lines, const QString& prefix);
 // The fields of a line (the JSON after the message); null when it has none.
-Json fieldsOf(const QString& line);
+Json logLineFieldsOf(const QString& line);
 
 class ShellWindowsFixture : public ::testing::Test {
  protected:

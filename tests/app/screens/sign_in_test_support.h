@@ -57,6 +57,12 @@ class ManualQrTicker final : public QrPollTicker {
   std::shared_ptr<State> state_;
 };
 
+// An onLoginSuccess that counts its calls.
+inline QCoro::Task<void> countSuccess(std::shared_ptr<int> successes) {
+  ++*successes;
+  co_return;
+}
+
 class SignInScreenTest : public CatalogueTest {
  protected:
   void SetUp() override {

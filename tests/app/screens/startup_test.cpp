@@ -25,7 +25,7 @@ namespace vorn {
 namespace {
 
 using testing::expectValue;
-using testing::fieldsOf;
+using testing::logLineFieldsOf;
 using testing::linesWithMessage;
 using testing::waitUntil;
 
@@ -34,7 +34,7 @@ const QString kStagePrefix = QStringLiteral("启动阶段：");
 using StartupTest = testing::ShellWindowsFixture;
 
 QString stageOf(const QString& line) {
-  return QString::fromStdString(fieldsOf(line).value("stage", std::string()));
+  return QString::fromStdString(logLineFieldsOf(line).value("stage", std::string()));
 }
 
 TEST_F(StartupTest, EachBranchWritesItsStagesInOrderWithTheFieldsKnownSoFar) {
@@ -90,7 +90,7 @@ TEST_F(StartupTest, EachBranchWritesItsStagesInOrderWithTheFieldsKnownSoFar) {
     for (const QString& line : lines) stages << stageOf(line);
     EXPECT_EQ(stages, c.stages);
     for (const QString& line : lines) {
-      const Json fields = fieldsOf(line);
+      const Json fields = logLineFieldsOf(line);
       const QString stage = stageOf(line);
       const int position = static_cast<int>(c.stages.indexOf(stage));
       EXPECT_EQ(fields.contains("windowId"), position >= 3) << line.toStdString();
@@ -143,7 +143,7 @@ TEST_F(StartupTest, AFailedStoreRepairIsOneErrorLineWithOnlyTheStageAndStartUpGo
   const QStringList failures = linesWithMessage(lines, kStagePrefix + "本地偏好恢复检查失败");
   ASSERT_EQ(failures.size(), 1);
   EXPECT_TRUE(failures.front().contains(" [ERROR] "));
-  EXPECT_EQ(fieldsOf(failures.front()), Json::parse(R"({"stage":"preferences_recovery_failed"})"));
+  EXPECT_EQ(logLineFieldsOf(failures.front()), Json::parse(R"({"stage":"preferences_recovery_failed"})"));
   EXPECT_TRUE(failures.front().contains(" | error="));
   EXPECT_TRUE(linesWithMessage(lines, kStagePrefix + "preferences_recovery_checked").isEmpty());
   // The API client was still initialised.
@@ -187,7 +187,7 @@ TEST_F(StartupTest, ALostSignInAsksAgainOnlyWhenNoOtherWindowStoredNewTokens) {
   QStringList lines = logLines(main);
   const QStringList recovered = linesWithMessage(lines, QStringLiteral("主窗口reload后恢复凭据"));
   ASSERT_EQ(recovered.size(), 1);
-  EXPECT_EQ(fieldsOf(recovered.front())["dialogShown"], false);
+  EXPECT_EQ(logLineFieldsOf(recovered.front())["dialogShown"], false);
   EXPECT_EQ(rootOf(main)->findChild<QWidget*>(QStringLiteral("unauthorizedDialog")), nullptr);
 
   // Nothing stored: the dialog asks, and "重新登录" opens the sign-in.
@@ -228,7 +228,7 @@ TEST_F(StartupTest, FailuresNothingCaughtBecomeErrorLinesOfTheirWindow) {
   ASSERT_EQ(screen.size(), 1);
   EXPECT_TRUE(screen.front().contains(" [ERROR] "));
   EXPECT_TRUE(screen.front().endsWith(" | error=button broke"));
-  const Json fields = fieldsOf(screen.front());
+  const Json fields = logLineFieldsOf(screen.front());
   EXPECT_EQ(fields["library"], "Qt");
   EXPECT_EQ(fields["context"], "QEvent::MouseButtonPress to vorn::CustomTitleBar \"titleBar\"");
   const QStringList async = linesWithMessage(lines, QStringLiteral("未处理的异步错误"));

@@ -24,7 +24,7 @@ namespace vorn {
 namespace {
 
 using testing::expectValue;
-using testing::fieldsOf;
+using testing::logLineFieldsOf;
 using testing::linesWithMessage;
 using testing::waitUntil;
 
@@ -56,7 +56,7 @@ class WindowExitTest : public testing::ShellWindowsFixture {
     std::pair<QStringList, QStringList> stages;
     for (const QString& line :
          linesWithMessage(logLines(id), QStringLiteral("老板键窗口退出诊断："))) {
-      const Json fields = fieldsOf(line);
+      const Json fields = logLineFieldsOf(line);
       const QString stage = QString::fromStdString(fields["stage"].get<std::string>());
       (fields["method"] == "_closeAfterSync" ? stages.first : stages.second) << stage;
       if (errorTypes && fields.contains("errorType")) {

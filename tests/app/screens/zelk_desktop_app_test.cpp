@@ -28,7 +28,7 @@ namespace vorn {
 namespace {
 
 using testing::expectValue;
-using testing::fieldsOf;
+using testing::logLineFieldsOf;
 using testing::linesWithMessage;
 using testing::waitUntil;
 
@@ -274,7 +274,7 @@ TEST_F(ZelkDesktopAppTest, TheTrayMenuHasItsKeysAndEachClickIsRecorded) {
       linesWithMessage(logLines(main), QStringLiteral("老板键窗口退出诊断："));
   QStringList stages;
   for (const QString& line : records) {
-    const Json fields = fieldsOf(line);
+    const Json fields = logLineFieldsOf(line);
     EXPECT_EQ(fields["method"], "onTrayMenuItemClick");
     EXPECT_EQ(fields["sessionId"], "boss-key-window-exit");
     EXPECT_EQ(fields["runId"], "pre-fix");

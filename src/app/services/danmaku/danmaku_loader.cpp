@@ -1,5 +1,7 @@
 #include "app/services/danmaku/danmaku_loader.h"
 
+#include "app/services/danmaku/danmaku_console.h"
+
 #include <QDebug>
 #include <QHash>
 #include <utility>
@@ -11,7 +13,6 @@
 namespace vorn {
 namespace {
 
-void console(const QString& line) { qDebug().noquote() << line; }
 
 // URLs appear in the console only as this key.
 QString urlKey(const QString& url) { return QString::number(qHash(url, 0)); }
@@ -42,7 +43,7 @@ bool DanmakuLoader::current(qint64 generation) const {
 
 QCoro::Task<void> DanmakuLoader::load(QString videoUrl, qint64 generation) {
   const platform::AliveToken alive = lifetime_.token();
-  console(QStringLiteral("弹幕: 开始加载, generation=%1, videoUrlKey=%2")
+  danmakuConsole(QStringLiteral("弹幕: 开始加载, generation=%1, videoUrlKey=%2")
               .arg(generation)
               .arg(urlKey(videoUrl)));
   const Source source = source_();
@@ -52,19 +53,19 @@ QCoro::Task<void> DanmakuLoader::load(QString videoUrl, qint64 generation) {
     DanmakuDocumentPtr document = co_await fetch;
     if (!alive) co_return;
     if (!current(generation)) {
-      console(QStringLiteral("弹幕: 丢弃旧请求结果, requestGeneration=%1, currentGeneration=%2")
+      danmakuConsole(QStringLiteral("弹幕: 丢弃旧请求结果, requestGeneration=%1, currentGeneration=%2")
                   .arg(generation)
                   .arg(generation_));
       co_return;
     }
     document_ = std::move(document);
     emit documentChanged();
-    console(QStringLiteral("弹幕: 加载完成, generation=%1, count=%2")
+    danmakuConsole(QStringLiteral("弹幕: 加载完成, generation=%1, count=%2")
                 .arg(generation)
                 .arg(document_->items().size()));
   } catch (...) {
     if (!alive) co_return;
-    console(QStringLiteral("弹幕: 加载失败, generation=%1, videoUrlKey=%2, error=%3")
+    danmakuConsole(QStringLiteral("弹幕: 加载失败, generation=%1, videoUrlKey=%2, error=%3")
                 .arg(generation)
                 .arg(urlKey(videoUrl))
                 .arg(sanitizeForLog(platform::errorText(std::current_exception()))));

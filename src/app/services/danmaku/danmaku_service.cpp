@@ -1,5 +1,7 @@
 #include "app/services/danmaku/danmaku_service.h"
 
+#include "app/services/danmaku/danmaku_console.h"
+
 #include <zlib.h>
 
 #include <QBuffer>
@@ -24,7 +26,6 @@ const char* const kTooLarge = "danmaku response too large";
 // Bodies up to this size are read on the calling thread.
 constexpr qsizetype kReadHereBytes = 16 * 1024;
 
-void console(const QString& line) { qDebug().noquote() << line; }
 
 // Inflates a gzip stream piece by piece, refusing to grow past `cap`.
 QByteArray gunzip(const QByteArray& compressed, qint64 cap) {
@@ -130,7 +131,7 @@ QCoro::Task<DanmakuDocumentPtr> DanmakuService::fetch(QString danmakuApiBase, bo
         platform::runHereOrOnWorker(body.size() > kReadHereBytes, std::move(read));
     document = co_await reading;
   }
-  console(QStringLiteral("弹幕: status=%1, bytes=%2, count=%3")
+  danmakuConsole(QStringLiteral("弹幕: status=%1, bytes=%2, count=%3")
               .arg(status)
               .arg(body.size())
               .arg(document->items().size()));
@@ -147,7 +148,7 @@ DanmakuDocumentPtr DanmakuService::parseBytes(const QByteArray& bytes) {
   try {
     return decodeBody(bytes);
   } catch (...) {
-    console(QStringLiteral("弹幕: 响应解析失败: ") +
+    danmakuConsole(QStringLiteral("弹幕: 响应解析失败: ") +
             sanitizeForLog(platform::errorText(std::current_exception())));
     throw;
   }

@@ -5,6 +5,7 @@
 #include "app/services/player/player_debug.h"
 #include "app/services/player/player_log.h"
 #include "app/widgets/video_player/video_player_widget.h"
+#include "app/widgets/video_player/video_player_support.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -20,7 +21,7 @@ constexpr qint64 kJumpWarningMs = 15000;
 constexpr qint64 kJumpWindowMs = 5000;
 constexpr int kAutoPlayAttempts = 6;
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+using video_player_support::flagText;
 
 }  // namespace
 
@@ -308,7 +309,7 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
           << QStringLiteral("播放器媒体请求[%1]: 自动播放重试 attempt=%2,playing=")
                      .arg(requestGeneration)
                      .arg(attempt) +
-                 flag(player->state().playing);
+                 flagText(player->state().playing);
       if (player->state().playing) co_return;
     } catch (...) {
       qCDebug(lcPlayer).noquote()
@@ -321,7 +322,7 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
   if (!state->_disposed && state->_player == player && state->_mediaGeneration == mediaGeneration) {
     qCDebug(lcPlayer).noquote()
         << QStringLiteral("播放器媒体请求[%1]: 自动播放重试结束，playing=").arg(requestGeneration) +
-               flag(player->state().playing) + QStringLiteral(",position=") +
+               flagText(player->state().playing) + QStringLiteral(",position=") +
                QString::number(player->state().position.count() / 1000);
   }
 }

@@ -7,6 +7,7 @@
 #include "app/services/player/player_log.h"
 #include "app/services/player/video_player_service.h"
 #include "app/widgets/video_player/video_player_widget.h"
+#include "app/widgets/video_player/video_player_support.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/media/media_address.h"
@@ -21,13 +22,9 @@ using namespace std::chrono_literals;
 constexpr auto kCompletionCooldown = 2000ms;
 const QString kPlaybackFailed = QStringLiteral("播放失败，请稍后重试");
 
-Pending finished() {
-  Pending done;
-  done.complete();
-  return done;
-}
+using video_player_support::finishedCompletion;
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+using video_player_support::flagText;
 
 QCoro::Task<void> awaitIgnoringFailure(std::optional<Pending> pending) {
   if (!pending) co_return;
@@ -58,7 +55,7 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
                                         std::optional<MediaHeaders> headers,
                                         qint64 resumePositionMs, bool force) {
   State& s = *state_;
-  if (s._disposed) return finished();
+  if (s._disposed) return finishedCompletion();
   const QString signature = _mediaSignature(sourceCode, url, headers);
   const QString signatureHash = playerTextKey(signature);
   const auto dedupe = [&](const QString& debugLine) {
@@ -72,7 +69,7 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
     fields["force"] = force;
     _logInfo(QStringLiteral("播放器媒体请求去重"), std::move(fields));
     qCDebug(lcPlayer).noquote() << debugLine + signatureHash;
-    return finished();
+    return finishedCompletion();
   };
   if (!force && signature == s._requestedMediaSignature &&
       (s._isSwitchingMedia || s._mediaReadyForEvents || s._pendingSwitch)) {
@@ -97,9 +94,9 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
   qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: source=").arg(requestGeneration) +
                                      sourceCode + QStringLiteral(",urlKey=") + playerTextKey(url) +
                                      QStringLiteral(",resume=") + QString::number(resumePositionMs) +
-                                     QStringLiteral(",autoPlay=") + flag(autoPlay) +
+                                     QStringLiteral(",autoPlay=") + flagText(autoPlay) +
                                      QStringLiteral(",hasHeaders=") +
-                                     flag(headers && !headers->isEmpty());
+                                     flagText(headers && !headers->isEmpty());
   if (s._openingRequestGeneration && *s._openingRequestGeneration < requestGeneration &&
       s._player) {
     // Fails the superseded open at once instead of after the engine's network time-out.
@@ -113,7 +110,7 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
   s._mediaReadyForEvents = false;
   s._hasValidPosition = false;
   s._completionHandled = true;
-  const Pending previous = s._pendingSwitch.value_or(finished());
+  const Pending previous = s._pendingSwitch.value_or(finishedCompletion());
   Pending done;
   s._pendingSwitch = done;
   QCoro::Task<void> chained =
@@ -380,7 +377,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 切换资源完成, resolvedUrlKey=") + resolvedKey +
                                        QStringLiteral(", resume=") +
                                        QString::number(state->_resumeTargetMs) +
-                                       QStringLiteral("ms, autoPlay=") + flag(autoPlay);
+                                       QStringLiteral("ms, autoPlay=") + flagText(autoPlay);
     emit mediaSwitchEnded(requestGeneration);
     co_return;
   } catch (...) {

@@ -1,4 +1,5 @@
 #include "app/widgets/video_player/video_player_widget.h"
+#include "app/widgets/video_player/video_player_support.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -23,11 +24,8 @@ namespace {
 
 using Pending = VideoPlayerWidget::Pending;
 
-Pending finished() {
-  Pending done;
-  done.complete();
-  return done;
-}
+using video_player_support::finishedCompletion;
+using video_player_support::flagText;
 
 QCoro::Task<void> trackOperation(std::shared_ptr<VideoPlayerWidgetState> state,
                                  std::shared_ptr<platform::MediaPlayer> player,
@@ -172,11 +170,10 @@ void VideoPlayerWidget::setParameters(VideoPlayerParameters parameters) {
   fields["newMediaSignatureHash"] = playerTextKey(newSignature).toStdString();
   fields["mounted"] = !s._disposed;
   _logInfo(QStringLiteral("播放器媒体参数变化"), std::move(fields));
-  const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
   qCDebug(lcPlayer).noquote() << QStringLiteral("播放器 媒体参数变化 sourceChanged=") +
-                                     flag(sourceChanged) + QStringLiteral(",urlChanged=") +
-                                     flag(urlChanged) + QStringLiteral(",headersChanged=") +
-                                     flag(headersChanged) + QStringLiteral(",oldSource=") +
+                                     flagText(sourceChanged) + QStringLiteral(",urlChanged=") +
+                                     flagText(urlChanged) + QStringLiteral(",headersChanged=") +
+                                     flagText(headersChanged) + QStringLiteral(",oldSource=") +
                                      old.sourceCode + QStringLiteral(",newSource=") +
                                      parameters_.sourceCode + QStringLiteral(",oldUrlKey=") +
                                      playerTextKey(old.url) + QStringLiteral(",newUrlKey=") +
@@ -216,7 +213,7 @@ void VideoPlayerWidget::_rebuild() { emit stateChanged(); }
 Pending VideoPlayerWidget::_runPlayerOperation(
     const PlayerRef& player, std::function<QCoro::Task<void>(platform::MediaPlayer&)> operation) {
   State& s = *state_;
-  if (s._disposed || !player || player != s._player) return finished();
+  if (s._disposed || !player || player != s._player) return finishedCompletion();
   Pending result;
   Pending tracked;
   s._playerOperations.push_back(tracked);
