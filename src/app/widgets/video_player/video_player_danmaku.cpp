@@ -131,6 +131,7 @@ void VideoPlayerDanmaku::syncButtons() {
 QWidget* VideoPlayerDanmaku::buildToggleButton() {
   auto* pill = new DanmakuToggleButton(*theme_, settings_.enabled);
   pill->setObjectName(QStringLiteral("danmakuToggleButton"));
+  pill->setFocusPolicy(Qt::NoFocus);  // the keys stay with the player
   connect(pill, &QAbstractButton::clicked, this, &VideoPlayerDanmaku::toggle);
   pills_.append(pill);
   return pill;
@@ -138,7 +139,9 @@ QWidget* VideoPlayerDanmaku::buildToggleButton() {
 
 QWidget* VideoPlayerDanmaku::buildSettingsButton() {
   QAbstractButton* button = makeDanmakuSettingsButton(*theme_, nullptr);
-  button->setVisible(settings_.enabled);
+  button->setFocusPolicy(Qt::NoFocus);
+  // Not yet in the bar: showing it now would open it as a window of its own.
+  if (!settings_.enabled) button->hide();
   connect(button, &QAbstractButton::clicked, this,
           [this, button] { showSettingsDialog(button->window()); });
   settingsButtons_.append(button);

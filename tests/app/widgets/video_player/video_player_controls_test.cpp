@@ -249,6 +249,7 @@ TEST_F(VideoPlayerControlsTest, DialogReassignsKeysOnlyOnceTheyAreFree) {
 TEST_F(VideoPlayerControlsTest, ControlBarByModeAndTrackCounts) {
   create(parameters());
   EXPECT_EQ(toolTips(), (QStringList{QStringLiteral("上一集"), QStringLiteral("下一集"),
+                                     QStringLiteral("关闭弹幕"), QStringLiteral("弹幕样式设置"),
                                      QStringLiteral("播放设置与快捷键"), QStringLiteral("截图（S）"),
                                      QStringLiteral("跳过片头片尾设置")}));
   platform::MediaTracks tracks;
@@ -266,7 +267,8 @@ TEST_F(VideoPlayerControlsTest, ControlBarByModeAndTrackCounts) {
   delete std::exchange(widget, nullptr);
   create(parameters(/*live=*/true));
   EXPECT_EQ(toolTips(),
-            (QStringList{QStringLiteral("播放设置与快捷键"), QStringLiteral("截图（S）")}));
+            (QStringList{QStringLiteral("关闭弹幕"), QStringLiteral("弹幕样式设置"),
+                         QStringLiteral("播放设置与快捷键"), QStringLiteral("截图（S）")}));
   EXPECT_EQ(widget->controls()->bar()->findChildren<QLabel*>().size(), 0);  // no position
 }
 

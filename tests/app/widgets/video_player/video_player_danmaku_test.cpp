@@ -144,7 +144,9 @@ TEST_F(VideoPlayerDanmakuTest, PillSwitchesEveryPlayerOfTheWindowAndTheSettingsB
   for (VideoPlayerWidget* player : {widget.get(), &second}) {
     EXPECT_EQ(player->danmakuLayer(), nullptr);
     EXPECT_FALSE(buttonsOf(*player).pill->isOn());
-    EXPECT_TRUE(buttonsOf(*player).settings->isHidden());
+    // The bar leaves the settings button out while danmaku are off.
+    QAbstractButton* settingsButton = buttonsOf(*player).settings;
+    EXPECT_TRUE(settingsButton == nullptr || settingsButton->isHidden());
   }
   ASSERT_TRUE(settleUntil([&] { return windows.storeFile().contains("danmaku_enabled"); }));
   EXPECT_EQ(windows.storeFile()["danmaku_enabled"], false);
