@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+
 #include "app/screens/detail/detail_test_support.h"
 #include "app/utils/safe_error.h"
 
@@ -72,13 +74,17 @@ TEST_F(DetailLoadingTest, OtherFailuresShowTheirTextOnce) {
 }
 
 TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsDropped) {
-  router->setOverride("GET", QStringLiteral("/api/videos/{id}"),
-                      FakeReply::json(ok(detailRecord(1003, Json::array({sourceWith("A", 2)}))))
-                          .withDelay(400ms));
+  const QString route = QStringLiteral("/api/videos/{id}");
+  router->setOverride("GET", route,
+                      FakeReply::json(ok(detailRecord(1003, Json::array({sourceWith("A", 2)})))));
+  // The reply waits until the account has changed, however long the sign-in takes.
+  router->hold("GET", route);
+  const auto releaseHold = qScopeGuard([&] { router->release("GET", route); });
   DetailScreen& screen = openPage(videoMap(1003));
   ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 1; }, 5000));
   signInAs(QStringLiteral("alice"));
-  QTest::qWait(700);
+  router->release("GET", route);
+  QTest::qWait(500);
   EXPECT_TRUE(screen.state().isLoading);
   EXPECT_FALSE(screen.state().detail);
   EXPECT_TRUE(screen.state().playSources.empty());
