@@ -74,7 +74,7 @@ MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController
   connect(resumeCard_, &ResumePromptCard::resumeRequested, this, &MainScreen::resumeLastVideo);
   cover_ = new StartupCover(theme_, this);
   openingOverlay_ = new OpeningOverlay(theme_, this);
-  snackBar_ = new SnackBar(theme_, this);
+  snackBar_ = new SnackBar(this);
   resumeTimer_ = new QTimer(this);
   connect(resumeTimer_, &QTimer::timeout, this, &MainScreen::onResumeTick);
 
@@ -136,11 +136,10 @@ void MainScreen::layOverlays() {
   openingOverlay_->setGeometry(rect());
   resumeCard_->move(width() - metrics::kResumeCardRight - metrics::kResumeCardWidth,
                     metrics::kResumeCardTop);
-  if (snackBar_->isVisible()) snackBar_->place();
 }
 
 void MainScreen::showSnackBar(const QString& text) {
-  snackBar_->showMessage(text, settings_.limits.snackBar);
+  snackBar_->showMessage(theme_, text, settings_.limits.snackBar);
 }
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "app/widgets/snack_bar.h"
 
+#include <QEvent>
 #include <QTimer>
 
 #include "app/theme/theme_controller.h"
@@ -7,24 +8,29 @@
 
 namespace vorn {
 
-SnackBar::SnackBar(const ThemeController& theme, QWidget* parent)
-    : QLabel(parent), theme_(theme), timer_(new QTimer(this)) {
+SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("snackBar"));
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
-  setMargin(12);
   setAttribute(Qt::WA_StyledBackground);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &QWidget::hide);
+  if (parent) parent->installEventFilter(this);
   hide();
 }
 
-void SnackBar::showMessage(const QString& text, std::chrono::milliseconds duration) {
-  const AppThemeData& theme = theme_.theme();
+void SnackBar::showMessage(const ThemeController& themeController, const QString& text,
+                           std::chrono::milliseconds duration) {
+  const AppThemeData& theme = themeController.theme();
   setText(text);
-  setFont(theme.font(theme.text.bodyMedium));
-  setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
-                    .arg(theme.scheme.inverseSurface.name(), theme.scheme.onInverseSurface.name()));
+  setFont(theme.font(metrics::kWindowMessageTextSize));
+  setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
+                    .arg(theme.scheme.inverseSurface.name(QColor::HexArgb),
+                         theme.scheme.onInverseSurface.name(QColor::HexArgb))
+                    .arg(metrics::kWindowMessageRadius)
+                    .arg(metrics::kWindowMessagePaddingY)
+                    .arg(metrics::kWindowMessagePaddingX));
   place();
   show();
   raise();
@@ -34,10 +40,17 @@ void SnackBar::showMessage(const QString& text, std::chrono::milliseconds durati
 void SnackBar::place() {
   QWidget* host = parentWidget();
   if (!host) return;
-  const int width = std::min(metrics::kSnackBarMaxWidth, host->width() - 2 * metrics::kSnackBarBottom);
+  const int width = std::min(metrics::kWindowMessageMaxWidth,
+                             host->width() - 2 * metrics::kWindowMessageMargin);
   setFixedWidth(std::max(0, width));
   adjustSize();
-  move((host->width() - this->width()) / 2, host->height() - height() - metrics::kSnackBarBottom);
+  move((host->width() - this->width()) / 2,
+       host->height() - height() - metrics::kWindowMessageMargin);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+  return QLabel::eventFilter(watched, event);
 }
 
 }  // namespace vorn

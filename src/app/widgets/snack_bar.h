@@ -9,19 +9,23 @@ namespace vorn {
 
 class ThemeController;
 
-// A short message at the bottom of its parent, gone after its time.
+// A short message at the bottom centre of its parent, gone after its time;
+// it follows the parent's size while shown. Clicks pass through it.
 class SnackBar : public QLabel {
   Q_OBJECT
 
  public:
-  explicit SnackBar(const ThemeController& theme, QWidget* parent);
+  explicit SnackBar(QWidget* parent);
 
-  void showMessage(const QString& text, std::chrono::milliseconds duration);
-  // Places itself at the bottom centre of the parent.
+  // Drawn in the theme given now: the bar may outlive whoever showed it first.
+  void showMessage(const ThemeController& theme, const QString& text,
+                   std::chrono::milliseconds duration);
   void place();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  const ThemeController& theme_;
   QTimer* timer_;
 };
 
