@@ -237,6 +237,8 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
   try {
     QCoro::Task<void> muting = player->setVolume(0);
     if (!co_await platform::whileAlive(alive, std::move(muting))) co_return;
+    // The slide may have moved on meanwhile and handed this player to its release.
+    if (generation != generation_ || player_.get() != player) co_return;
     QCoro::Task<void> opening = player->open(platform::Media{url, {}}, false);
     if (!co_await platform::whileAlive(alive, std::move(opening))) co_return;
   } catch (...) {

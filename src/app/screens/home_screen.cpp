@@ -295,8 +295,20 @@ QCoro::Task<void> HomeScreen::reloadRanking() {
   const std::optional<qint64> category =
       categoryId >= 1 ? std::optional<qint64>(categoryId) : std::nullopt;
   QCoro::Task<Json> fetch = services_.api.fetchRanking(period, category);
-  const auto items = co_await platform::whileAlive(alive, std::move(fetch));
-  if (!items || !rankingRequests_.isCurrent(request)) co_return;
+  std::optional<Json> items;
+  bool failed = false;
+  try {
+    items = co_await platform::whileAlive(alive, std::move(fetch));
+  } catch (...) {
+    failed = true;  // the strip keeps what it showed and stops loading
+  }
+  if (!alive || !rankingRequests_.isCurrent(request)) co_return;
+  if (failed) {
+    rankingLoading_ = false;
+    updateRankingSection();
+    co_return;
+  }
+  if (!items) co_return;
   rankingItems_ = items->is_array() ? *items : Json::array();
   rankingLoading_ = false;
   updateRankingSection();

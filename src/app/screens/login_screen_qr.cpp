@@ -15,6 +15,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/progress_spinner.h"
+#include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/qr/qr_code_image.h"
@@ -214,8 +215,7 @@ void LoginScreen::renderQrCountdown() {
 }
 
 void LoginScreen::generateQrCode() {
-  QCoro::Task<void> run = generateQrCodeTask();
-  (void)run;
+  platform::fireAndForget(generateQrCodeTask(), QStringLiteral("二维码生成"));
 }
 
 QCoro::Task<void> LoginScreen::generateQrCodeTask() {
@@ -308,8 +308,7 @@ void LoginScreen::onQrTick(int generation, const QString& token) {
   if (qrLastPollStart_ && current - *qrLastPollStart_ < kPollSpacing) return;
   qrLastPollStart_ = current;
   qrPollInFlight_ = true;
-  QCoro::Task<void> poll = pollQrStatus(generation, token);
-  (void)poll;
+  platform::fireAndForget(pollQrStatus(generation, token), QStringLiteral("二维码状态查询"));
 }
 
 QCoro::Task<void> LoginScreen::pollQrStatus(int generation, QString token) {

@@ -14,6 +14,7 @@
 #include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 #include "platform/async/alive_token.h"
+#include "platform/async/fire_and_forget.h"
 #include "platform/async/with_timeout.h"
 #include "platform/core/errors.h"
 
@@ -106,7 +107,9 @@ PCUpdateDialog::PCUpdateDialog(PCUpdateInfo offer, UpdateDialogServices services
   buttons->addWidget(website_);
   update_ = new QPushButton(QStringLiteral("立即更新"), this);
   update_->setObjectName(QStringLiteral("updateDialogUpdate"));
-  connect(update_, &QAbstractButton::clicked, this, [this] { downloadAndInstall(); });
+  connect(update_, &QAbstractButton::clicked, this, [this] {
+    platform::fireAndForget(downloadAndInstall(), QStringLiteral("更新下载"));
+  });
   buttons->addWidget(update_);
   column->addLayout(buttons);
   refresh();
@@ -184,6 +187,8 @@ QCoro::Task<void> PCUpdateDialog::downloadAndInstall() {
     };
     auto downloading = services.download(offer_, cancel, progress);
     const QString path = co_await std::move(downloading);
+    // Closed or cancelled meanwhile: nothing is installed.
+    if (!alive.alive() || cancel.isCancelled()) co_return;
     // Both windows save their playback at once; either may fail or time out.
     auto playerSave = limitedSave(services.syncPlayerWindowPlayback, services.playbackSaveLimit);
     auto ownSave = limitedSave(services.syncOwnPlayback, services.playbackSaveLimit);

@@ -15,6 +15,18 @@ using namespace detail_rules;
 
 namespace {
 
+// A queued save may start after its page is gone: the page is touched only
+// while it is alive.
+QCoro::Task<void> runSaveIfPageAlive(AliveToken alive, std::function<QCoro::Task<void>()> operation) {
+  if (!alive) co_return;
+  co_await operation();
+}
+
+std::function<QCoro::Task<void>()> guardedSave(AliveToken alive,
+                                           std::function<QCoro::Task<void>()> operation) {
+  return [alive, operation = std::move(operation)]() { return runSaveIfPageAlive(alive, operation); };
+}
+
 constexpr std::int64_t kNearStartMs = 5000;
 constexpr std::int64_t kNearEndMs = 10000;
 constexpr std::int64_t kPendingResumeSlackMs = 15000;
@@ -86,7 +98,7 @@ QCoro::Task<void> DetailScreen::enqueuePlaybackSave(SaveAction action,
     return runSaveAction(action, saveOwner);
   };
   try {
-    auto queued = saveQueue_.run<void>(std::move(operation));
+    auto queued = saveQueue_.run<void>(guardedSave(lifetime_.token(), std::move(operation)));
     co_await std::move(queued);
   } catch (...) {
     // A failed save is dropped here; the queue goes on.
@@ -107,7 +119,7 @@ QCoro::Task<void> DetailScreen::saveCurrentPlaybackState(std::optional<AuthSessi
                                                   resumePosition, owner]() {
     return saveStateTask(id, sourceIndex, episodeIndex, rawPosition, resumePosition, owner);
   };
-  auto queued = saveQueue_.run<void>(std::move(operation));
+  auto queued = saveQueue_.run<void>(guardedSave(lifetime_.token(), std::move(operation)));
   co_await std::move(queued);
 }
 
@@ -262,7 +274,7 @@ QCoro::Task<void> DetailScreen::recordPlayback(Json episode) {
   std::function<QCoro::Task<void>()> operation = [this, entry, owner]() {
     return recordTask(entry, owner);
   };
-  auto queued = saveQueue_.run<void>(std::move(operation));
+  auto queued = saveQueue_.run<void>(guardedSave(lifetime_.token(), std::move(operation)));
   co_await std::move(queued);
 }
 

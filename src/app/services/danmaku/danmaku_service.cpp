@@ -23,9 +23,9 @@ namespace vorn {
 namespace {
 
 const char* const kTooLarge = "danmaku response too large";
-// Bodies up to this size are read on the calling thread.
+// Plain bodies up to this size are read on the calling thread; a compressed
+// one of any size may inflate to megabytes and goes to a worker.
 constexpr qsizetype kReadHereBytes = 16 * 1024;
-
 
 // Inflates a gzip stream piece by piece, refusing to grow past `cap`.
 QByteArray gunzip(const QByteArray& compressed, qint64 cap) {
@@ -128,7 +128,8 @@ QCoro::Task<DanmakuDocumentPtr> DanmakuService::fetch(QString danmakuApiBase, bo
     // Inflating and reading a large body takes longer than the shared GUI thread may give.
     auto read = [body] { return parseBytes(body); };
     QCoro::Task<DanmakuDocumentPtr> reading =
-        platform::runHereOrOnWorker(body.size() > kReadHereBytes, std::move(read));
+        platform::runHereOrOnWorker(isGzip(body) || body.size() > kReadHereBytes,
+                                    std::move(read));
     document = co_await reading;
   }
   danmakuConsole(QStringLiteral("弹幕: status=%1, bytes=%2, count=%3")
@@ -192,23 +193,8 @@ QCoro::Task<QByteArray> DanmakuService::fetchDirectBytes(QString uri, DanmakuFet
 }
 
 QString DanmakuService::encodeUriComponent(const QString& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const QByteArray bytes = text.toUtf8();
-  QString encoded;
-  encoded.reserve(bytes.size() * 3);
-  for (const char byte : bytes) {
-    const auto c = quint8(byte);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       QByteArrayView("-_.!~*'()").contains(char(c));
-    if (plain) {
-      encoded.append(QChar(c));
-    } else {
-      encoded.append(u'%');
-      encoded.append(QChar(kHex[c >> 4]));
-      encoded.append(QChar(kHex[c & 0xF]));
-    }
-  }
-  return encoded;
+  // Unreserved: letters, digits and "-_.~", plus "!*'()".
+  return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
 }
 
 QStringList DanmakuService::defaultSourcePriority() {

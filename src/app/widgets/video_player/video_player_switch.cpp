@@ -306,7 +306,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       Pending rating = _runPlayerOperation(player, std::move(setRate));
       co_await rating;
     }
-    if (state->_disposed) co_return;
+    if (!stillCurrent()) { bailOut(); co_return; }
     {
       state->_volume = std::clamp(state->_volume, 0.0, 100.0);
       const double volume = state->_volume;
@@ -314,12 +314,12 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       Pending changing = _runPlayerOperation(player, std::move(setVolume));
       co_await changing;
     }
-    if (state->_disposed) co_return;
+    if (!stillCurrent()) { bailOut(); co_return; }
     if (shouldPlay && !player->state().playing) {
       Pending playing =
           _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.play(); });
       co_await playing;
-      if (state->_disposed) co_return;
+      if (!stillCurrent()) { bailOut(); co_return; }
     }
     qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: player.open 完成 mediaGeneration=%2,resolvedUrlKey=")
                                            .arg(requestGeneration)
@@ -331,7 +331,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       Pending pausing =
           _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
       co_await pausing;
-      if (state->_disposed) co_return;
+      if (!stillCurrent()) { bailOut(); co_return; }
     } else if (shouldPlay) {
       QCoro::Task<void> watchdog = _ensureAutoPlay(player, mediaGeneration, requestGeneration);
     }
@@ -355,13 +355,13 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       s._playWhenReady = false;
       QCoro::Task<void> playing = _playUnlessPaused(player);
       co_await std::move(playing);
-      if (state->_disposed) co_return;
+      if (!stillCurrent()) { bailOut(); co_return; }
     }
     if (_isCurrentPauseOn()) {
       Pending pausing =
           _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
       co_await pausing;
-      if (state->_disposed) co_return;
+      if (!stillCurrent()) { bailOut(); co_return; }
     }
     {
       vorn::Json fields = vorn::Json::object();
