@@ -7,6 +7,7 @@
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
 #include "app/screens/ranking_page.h"
+#include "app/screens/schedule_screen.h"
 
 namespace vorn {
 
@@ -43,7 +44,8 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
     case 2:
       return new RankingPage(videoOpener(inputs), browseServicesOf(*inputs.context, theme), parent);
     case 3:
-      return new PagePlaceholder(QStringLiteral("排期表"), inputs.key, theme, parent);
+      return new ScheduleScreen(videoOpener(inputs), browseServicesOf(*inputs.context, theme),
+                                parent);
     case 4:
       return new PagePlaceholder(QStringLiteral("直播"), inputs.key, theme, parent);
     case 5:

@@ -107,4 +107,26 @@ inline constexpr int kDiscoverFilterMs = 220;
 inline constexpr double kDiscoverScrollStep = 8;
 inline constexpr int kBackToTopOffset = 500;
 
+// Schedule page.
+inline constexpr int kScheduleColumnWidth = 180;
+inline constexpr int kScheduleMinColumns = 3;
+inline constexpr int kScheduleMaxColumns = 8;
+inline constexpr int kScheduleTabWidth = 90;
+inline constexpr int kScheduleTabGap = 8;
+inline constexpr int kScheduleTabHeight = 84;
+inline constexpr int kScheduleTabRadius = 14;
+inline constexpr int kScheduleTodayDot = 6;
+inline constexpr int kScheduleMoveMs = 300;
+inline constexpr int kScheduleBadgeSize = 52;
+inline constexpr int kScheduleHeaderRadius = 20;
+
+// Message cards (an empty or failed page).
+inline constexpr int kMessageCardWidth = 360;
+inline constexpr int kMessageCardIcon = 56;
+inline constexpr int kMessageCardPadding = 28;
+inline constexpr int kMessageCardGap = 12;
+inline constexpr int kMessageCardRadius = 18;
+inline constexpr double kMessageCardTitleSize = 17;
+inline constexpr double kMessageCardTextSize = 13;
+
 }  // namespace vorn::metrics::browse

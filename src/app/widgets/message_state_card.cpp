@@ -1,0 +1,81 @@
+#include "app/widgets/message_state_card.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/theme/browse_metrics.h"
+#include "app/theme/theme_controller.h"
+
+namespace vorn {
+
+namespace bm = metrics::browse;
+
+namespace {
+
+class GlyphMark : public QWidget {
+ public:
+  GlyphMark(BrowseGlyph glyph, QColor color, QWidget* parent)
+      : QWidget(parent), glyph_(glyph), color_(std::move(color)) {
+    setFixedSize(bm::kMessageCardIcon, bm::kMessageCardIcon);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
+  }
+
+ private:
+  BrowseGlyph glyph_;
+  QColor color_;
+};
+
+QLabel* cardText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignHCenter);
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+MessageStateCard::MessageStateCard(Content content, const ThemeController& theme, QWidget* parent)
+    : QFrame(parent) {
+  const AppThemeData& data = theme.theme();
+  setObjectName(QStringLiteral("messageStateCard"));
+  setFixedWidth(bm::kMessageCardWidth);
+  setStyleSheet(QStringLiteral("#messageStateCard { background: %1; border-radius: %2px; }")
+                    .arg(data.palette.card.name(QColor::HexArgb))
+                    .arg(bm::kMessageCardRadius));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(bm::kMessageCardPadding, bm::kMessageCardPadding,
+                             bm::kMessageCardPadding, bm::kMessageCardPadding);
+  column->setSpacing(bm::kMessageCardGap);
+  column->addWidget(new GlyphMark(content.glyph, data.colors.textHint, this), 0, Qt::AlignHCenter);
+  QLabel* title = cardText(content.title, data.font(bm::kMessageCardTitleSize, 700),
+                           data.colors.textPrimary, this);
+  title->setObjectName(QStringLiteral("messageStateTitle"));
+  column->addWidget(title);
+  QLabel* message = cardText(content.message, data.font(bm::kMessageCardTextSize, 400),
+                             data.colors.textSecondary, this);
+  message->setObjectName(QStringLiteral("messageStateMessage"));
+  column->addWidget(message);
+  if (!content.actionLabel.isEmpty()) {
+    auto* action = new QPushButton(content.actionLabel, this);
+    action->setObjectName(QStringLiteral("messageStateAction"));
+    action->setCursor(Qt::PointingHandCursor);
+    connect(action, &QPushButton::clicked, this, [run = std::move(content.onAction)] {
+      if (run) run();
+    });
+    column->addWidget(action, 0, Qt::AlignHCenter);
+  }
+}
+
+}  // namespace vorn
