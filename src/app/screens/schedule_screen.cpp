@@ -123,8 +123,8 @@ class ScheduleDateTab : public QAbstractButton {
     column->addWidget(count_);
   }
 
-  void show(const QString& label, const QString& date, const QString& count, bool today,
-            bool selected) {
+  void present(const QString& label, const QString& date, const QString& count, bool today,
+               bool selected) {
     const AppThemeData& data = theme_.theme();
     selected_ = selected;
     label_->setText(label);
@@ -132,10 +132,10 @@ class ScheduleDateTab : public QAbstractButton {
     count_->setText(count);
     dot_->setVisible(today);
     const QColor white(Qt::white);
-    paintScheduleLabel(label_, selected ? white
-                                        : (today ? data.colors.textPrimary : data.colors.textSecondary));
-    paintScheduleLabel(date_, selected ? white : data.colors.textSecondary);
-    paintScheduleLabel(count_, selected ? white : data.colors.textHint);
+    colourTabText(label_, selected ? white
+                                   : (today ? data.colors.textPrimary : data.colors.textSecondary));
+    colourTabText(date_, selected ? white : data.colors.textSecondary);
+    colourTabText(count_, selected ? white : data.colors.textHint);
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                             .arg((selected ? white : QColor::fromRgba(AppTheme::kAccent))
                                      .name(QColor::HexArgb))
@@ -144,6 +144,12 @@ class ScheduleDateTab : public QAbstractButton {
   }
 
  protected:
+  // Set as a style rule, which holds under the window's style sheet.
+  static void colourTabText(QLabel* label, const QColor& color) {
+    const QString rule = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (label->styleSheet() != rule) label->setStyleSheet(rule);
+  }
+
   void paintEvent(QPaintEvent*) override {
     const AppThemeData& data = theme_.theme();
     QPainter painter(this);
@@ -417,10 +423,10 @@ void ScheduleScreen::rebuildTabs(const QDateTime& now) {
     const QString count =
         _isLoading ? QStringLiteral("同步中")
                    : QStringLiteral("%1 部").arg(schedule::entriesOn(_scheduleData, date).size());
-    tabs_[static_cast<size_t>(index)]->show(schedule::dateLabel(date, now),
-                                            schedule::formatDate(date), count,
-                                            schedule::isSameDay(date, now),
-                                            schedule::isSameDay(date, _selectedDate));
+    tabs_[static_cast<size_t>(index)]->present(schedule::dateLabel(date, now),
+                                               schedule::formatDate(date), count,
+                                               schedule::isSameDay(date, now),
+                                               schedule::isSameDay(date, _selectedDate));
   }
 }
 
