@@ -121,7 +121,7 @@ QPushButton* DetailCommentsPanel::linkButton(const QString& text, const char* na
   button->setObjectName(QString::fromUtf8(name));
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }")
+  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
                             .arg(colorName(theme_.theme().colors.textSecondary)));
   return button;
 }
@@ -158,7 +158,7 @@ void DetailCommentsPanel::refresh() {
   for (auto [button, current] : {std::pair{hottestButton_, hottest}, std::pair{newestButton_, !hottest}}) {
     QFont font = theme_.theme().font(13, current ? 700 : 400);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }")
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
                               .arg(colorName(current ? theme_.theme().colors.textPrimary
                                                      : theme_.theme().colors.textSecondary)));
   }
@@ -196,6 +196,9 @@ QWidget* DetailCommentsPanel::buildBody() {
     auto* scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setObjectName(QStringLiteral("commentsErrorViewport"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, #commentsErrorViewport, #commentsError { background: transparent; }"));
     scroll->setWidget(buildCommentsError());
     layout->addWidget(scroll);
   } else if (!state.comments.empty()) {
@@ -234,7 +237,11 @@ QWidget* DetailCommentsPanel::buildCommentList() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setObjectName(QStringLiteral("commentsViewport"));
   auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("commentsContent"));
+  scroll->setStyleSheet(QStringLiteral(
+      "#commentsList, #commentsViewport, #commentsContent { background: transparent; }"));
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 6, 0);
   layout->setSpacing(14);

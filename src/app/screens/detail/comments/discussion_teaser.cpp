@@ -48,7 +48,7 @@ QPushButton* teaserButton(const QString& label, const char* name, const QColor& 
   button->setObjectName(QString::fromUtf8(name));
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }")
+  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
                             .arg(color.name(QColor::HexArgb)));
   return button;
 }
