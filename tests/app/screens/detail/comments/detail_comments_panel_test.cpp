@@ -3,6 +3,7 @@
 
 #include "app/screens/detail/comments/comment_like_button.h"
 #include "app/screens/detail/comments/comment_readers.h"
+#include "app/screens/detail/comments/comment_text_field.h"
 #include "app/utils/safe_error.h"
 #include "comments_test_support.h"
 #include "platform/async/fire_and_forget.h"
@@ -308,6 +309,47 @@ TEST_F(DetailCommentsTest, SignedOutRepliesAndLikesAskForSignIn) {
   EXPECT_EQ(commentRequests(), before);
   EXPECT_TRUE(sealed.innerRequestsTo("/api/comments/" + QString::number(newestRootId(state)) + "/like").isEmpty());
   EXPECT_FALSE(state.replyParentId);
+}
+
+}  // namespace
+}  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+TEST_F(DetailCommentsTest, ARefusedPostKeepsTheTextAndTheReplyTarget) {
+  signIn();
+  QWidget* panel = makePanel();
+  run(controller->loadComments());
+  settle();
+  router->setOverride("POST", "/api/comments", FakeReply::json({{"code", 1}, {"msg", "评论过于频繁"}}));
+  controller->startReply(state.comments[0]);
+  settle();
+  child<QPlainTextEdit>(panel, "inlineReplyInput")->setPlainText("再说一句");
+  // The main composer posts to the reply target too.
+  child<QPlainTextEdit>(panel, "commentInput")->setPlainText("主评论");
+  run(controller->submitComment());
+  EXPECT_EQ(snack(), safeErrorKindDefaultMessage(SafeErrorKind::network) + "（NET-001）");
+  const RecordedRequest post = sealed.innerRequestsTo("/api/comments").back();
+  EXPECT_EQ(post.method, "POST");
+  const Json body = Json::parse(post.body.toStdString());
+  EXPECT_EQ(body["parent_id"], commentId(state.comments[0]));
+  EXPECT_EQ(body["content"], "主评论");
+  EXPECT_FALSE(body.contains("reply_to_comment_id"));
+  EXPECT_EQ(controller->draft(Composer::main), "主评论");
+  EXPECT_EQ(controller->draft(Composer::reply), "再说一句");
+  EXPECT_EQ(state.replyParentId, commentId(state.comments[0]));
+  EXPECT_FALSE(state.isSubmittingComment);
+}
+
+TEST_F(DetailCommentsTest, TheFieldStopsAtFiveHundredPerceivedCharacters) {
+  CommentTextField field("hint", 500);
+  const QString plane2 = QString::fromUcs4(U"😀");
+  field.setPlainText(plane2 + QString(499, QChar(u'a')));
+  EXPECT_EQ(field.toPlainText().size(), 501);  // admitted: 500 characters, 501 units
+  field.setPlainText(plane2 + QString(500, QChar(u'a')));
+  EXPECT_EQ(CommentTextField::perceivedLength(field.toPlainText()), 500);
+  EXPECT_TRUE(field.toPlainText().startsWith(plane2));
 }
 
 }  // namespace
