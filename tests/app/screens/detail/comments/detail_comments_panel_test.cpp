@@ -23,7 +23,7 @@ QString networkFailureText() {
 // The id of the demo thread with many replies: the newest root of the video.
 qint64 newestRootId(const DetailScreenState& state) { return commentId(state.comments[0]); }
 
-TEST_F(DetailCommentsTest, PagesPostsRepliesAndLikesAgainstTheCatalogue) {
+TEST_F(DetailCommentsTest, PagesAndPostsAgainstTheCatalogue) {
   signIn();
   QWidget* panel = makePanel();
   run(controller->loadComments());
@@ -51,9 +51,16 @@ TEST_F(DetailCommentsTest, PagesPostsRepliesAndLikesAgainstTheCatalogue) {
   EXPECT_EQ(state.commentTotal, total + 1);
   EXPECT_EQ(textOf(item(panel, 0), "commentContent"), "好看");
   EXPECT_EQ(shownItems(panel), 20);
+}
+
+TEST_F(DetailCommentsTest, ARepliedReplyNamesItsAuthorAndLikesReachTheService) {
+  signIn();
+  QWidget* panel = makePanel();
+  run(controller->loadComments());
+  settle();
 
   // A reply to the first reply of the long thread reads "回复" + its author.
-  const Json thread = state.comments[1];
+  const Json thread = state.comments[0];
   const qint64 threadId = commentId(thread);
   const Json firstReply = comment_readers::commentReplies(thread)[0];
   const QString answered = comment_readers::commentUserName(firstReply);
@@ -67,8 +74,8 @@ TEST_F(DetailCommentsTest, PagesPostsRepliesAndLikesAgainstTheCatalogue) {
   ASSERT_TRUE(eventually([&] { return !state.isSubmittingComment; }));
   EXPECT_FALSE(state.replyParentId);
   settle();
-  ASSERT_EQ(commentId(state.comments[1]), threadId);
-  click(child(item(panel, 1), "commentExpand"));
+  ASSERT_EQ(commentId(state.comments[0]), threadId);
+  click(child(item(panel, 0), "commentExpand"));
   ASSERT_TRUE(eventually([&] { return state.replyPages.value(threadId) == 1; }));
   run(controller->loadMoreReplies(threadId));
   settle();
