@@ -9,6 +9,7 @@
 
 #include "app/screens/detail/detail_test_support.h"
 #include "app/services/player/player_clock.h"
+#include "app/theme/app_theme.h"
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
@@ -67,6 +68,8 @@ TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
   };
   s.player.clock = std::make_shared<SystemPlayerClock>();
   QWidget window;
+  window.setPalette(AppTheme::qtPalette(theme.theme()));
+  window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
   window.resize(1280, 720);
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);

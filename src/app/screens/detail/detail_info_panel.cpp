@@ -234,7 +234,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
   titleLabel->setFont(font(kTitleSize, 700));
   titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(primary)));
-  titleColumn->addWidget(titleLabel, 1);
+  titleColumn->addWidget(titleLabel);
   auto* intro = new QPushButton(QStringLiteral("简介"), block);
   intro->setObjectName(QStringLiteral("detailIntroLink"));
   intro->setFlat(true);
@@ -246,6 +246,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
                            .arg(rgbaText(secondary)));
   connect(intro, &QPushButton::clicked, this, [this] { showIntroductionPanel(true); });
   titleColumn->addWidget(intro, 0, Qt::AlignBottom);
+  titleColumn->addStretch(1);
   titleRow->addLayout(titleColumn, 1);
   std::optional<Json> heatSource;
   if (state_.detail && state_.detail->is_object() && state_.detail->contains("heat_month") &&
@@ -290,35 +291,37 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   chips->setObjectName(QStringLiteral("detailMetaChips"));
   auto* flow = new FlowLayout(chips, kChipPaddingX);
   flow->setContentsMargins(0, 0, 0, 0);
+  const QString chipStyle =
+      QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+          .arg(rgbaText(variant), rgbaText(secondary))
+          .arg(kChipRadius);
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
-    auto* chip = new QLabel(chips);
+    auto* chip = new QLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setFont(font(kChipTextSize));
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px;"
-                                       " padding: %4px %5px; }")
-                            .arg(rgbaText(variant), rgbaText(secondary))
-                            .arg(kChipRadius)
-                            .arg(kChipPaddingY)
-                            .arg(kChipPaddingX));
-    if (withFlame) {
-      chip->setTextFormat(Qt::PlainText);
-      auto* box = new QWidget(chips);
-      box->setObjectName(QString::fromLatin1(name));
-      chip->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
-      auto* row = new QHBoxLayout(box);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(2);
-      auto* icon = new QLabel(box);
-      icon->setPixmap(detailGlyph(DetailGlyph::flame, detailColor(kHeatGreen), kChipIconSize));
-      chip->setParent(box);
-      row->addWidget(icon);
-      row->addWidget(chip);
-      chip->setText(text);
-      flow->addWidget(box);
+    if (!withFlame) {
+      chip->setStyleSheet(QStringLiteral("QLabel { %1 padding: %2px %3px; }")
+                              .arg(chipStyle)
+                              .arg(kChipPaddingY)
+                              .arg(kChipPaddingX));
+      flow->addWidget(chip);
       return;
     }
-    chip->setText(text);
-    flow->addWidget(chip);
+    // The pill holds the flame and the text.
+    auto* pill = new QFrame(chips);
+    pill->setObjectName(QString::fromLatin1(name));
+    chip->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
+    pill->setStyleSheet(QStringLiteral("#%1 { %2 } QLabel { color: %3; background: transparent; }")
+                            .arg(pill->objectName(), chipStyle, rgbaText(secondary)));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(kChipPaddingX, kChipPaddingY, kChipPaddingX, kChipPaddingY);
+    row->setSpacing(kChipPaddingY);
+    auto* icon = new QLabel(pill);
+    icon->setPixmap(detailGlyph(DetailGlyph::flame, detailColor(kHeatGreen), kChipIconSize));
+    chip->setParent(pill);
+    row->addWidget(icon);
+    row->addWidget(chip);
+    flow->addWidget(pill);
   };
   if (!playCount.isEmpty() && playCount != QStringLiteral("0")) {
     addChip(playCount + QStringLiteral("次播放"), "detailChipPlayCount", true);
