@@ -56,34 +56,42 @@ class DetailDisplayTest : public DetailScreenTest {
 
   MediaHttpServer media;
   QStringList resolved;
+
+  // The page of a demo series in a window, resumed near the end of the
+  // 15 s clip of its first episode so that it ends soon.
+  DetailScreen& openSeries() {
+    const qint64 id = demoSeries();
+    EXPECT_NE(id, 0);
+    DetailScreenServices s = services();
+    s.player.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
+      configuration.audioOutput = QStringLiteral("null");
+      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+    };
+    s.player.clock = std::make_shared<SystemPlayerClock>();
+    window.setPalette(AppTheme::qtPalette(theme.theme()));
+    window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
+    window.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page = std::make_unique<DetailScreen>(
+        s, Json{{"vod_id", id}, {"episodeIndex", 0}, {"positionMs", 13000}}, [] {}, [](Json) {},
+        []() -> QCoro::Task<void> { co_return; });
+    layout->addWidget(page.get());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return *page;
+  }
+  bool playingPast(DetailScreen& screen, qint64 ms) {
+    return QTest::qWaitFor(
+        [&] { return screen.player() && screen.player()->state()._positionMs > ms; }, 10000);
+  }
+
+  QWidget window;
 };
 
 TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
-  const qint64 id = demoSeries();
-  ASSERT_NE(id, 0);
-  DetailScreenServices s = services();
-  s.player.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
-    configuration.audioOutput = QStringLiteral("null");
-    return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
-  };
-  s.player.clock = std::make_shared<SystemPlayerClock>();
-  QWidget window;
-  window.setPalette(AppTheme::qtPalette(theme.theme()));
-  window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
-  window.resize(1280, 720);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  // Resume near the end of the 15 s clip, so that it ends soon.
-  page = std::make_unique<DetailScreen>(
-      s, Json{{"vod_id", id}, {"episodeIndex", 0}, {"positionMs", 12000}}, [] {}, [](Json) {},
-      []() -> QCoro::Task<void> { co_return; });
-  layout->addWidget(page.get());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  DetailScreen& screen = *page;
-
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player() != nullptr; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->state()._positionMs > 12000; }, 10000));
+  DetailScreen& screen = openSeries();
+  ASSERT_TRUE(playingPast(screen, 13000));
   QTest::qWait(300);
   const QString path = QDir::temp().filePath(QStringLiteral("vorn-detail-playing.png"));
   ASSERT_TRUE(window.screen()->grabWindow(window.winId()).save(path));
@@ -93,13 +101,29 @@ TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->state()._positionMs > 0; }, 10000));
+  ASSERT_TRUE(playingPast(screen, 0));
   ASSERT_EQ(resolved.size(), 2);
   const Json episodes = screen.state().episodes;
   EXPECT_EQ(resolved[0], QString::fromStdString(episodes[0].value("url", "")));
   EXPECT_EQ(resolved[1], QString::fromStdString(episodes[1].value("url", "")));
   EXPECT_TRUE(screen.state().watchedEpisodes.contains(QStringLiteral("0:0")));
   EXPECT_EQ(detailLog(QStringLiteral("详情页下一集请求")).size(), 1);
+  page.reset();
+}
+
+// The next episode's media is refused: the page shows the player's failure
+// and lets the user choose again.
+TEST_F(DetailDisplayTest, ANextEpisodeWhoseMediaFailsReleasesTheLock) {
+  media.setStatus(QStringLiteral("/episode-2.mp4"), 500);
+  DetailScreen& screen = openSeries();
+  ASSERT_TRUE(playingPast(screen, 13000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText().isEmpty(); }, 15000));
+  EXPECT_FALSE(screen.state().episodeSwitchLocked);
+  EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);
+  const QStringList lines = detailLog(QStringLiteral("详情页播放错误"));
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(fieldsOf(lines.front()).value("reason", ""), "playbackError");
   page.reset();
 }
 

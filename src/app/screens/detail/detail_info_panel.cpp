@@ -32,7 +32,6 @@ namespace vorn {
 
 using platform::AliveToken;
 using namespace detail_rules;
-using namespace detail_metrics;
 
 namespace {
 
@@ -98,7 +97,7 @@ QPixmap detailGlyph(DetailGlyph glyph, const QColor& color, int size) {
   return pixmap;
 }
 
-QString rgbaText(const QColor& color) { return color.name(QColor::HexArgb); }
+QString detailRgbaText(const QColor& color) { return color.name(QColor::HexArgb); }
 
 QLabel* detailLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -215,7 +214,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   block->setObjectName(QStringLiteral("detailInfoBlock"));
   auto* column = new QVBoxLayout(block);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kBlockSpacing);
+  column->setSpacing(detail_metrics::kBlockSpacing);
   const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
   const QColor primary = theme ? theme->colors.textPrimary : QColor(Qt::black);
   const QColor secondary = theme ? theme->colors.textSecondary : QColor(Qt::gray);
@@ -232,8 +231,8 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   auto* titleColumn = new QHBoxLayout;
   auto* titleLabel = new DetailClampedLabel(title, 2, block);
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
-  titleLabel->setFont(font(kTitleSize, 700));
-  titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(primary)));
+  titleLabel->setFont(font(detail_metrics::kTitleSize, 700));
+  titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(primary)));
   titleColumn->addWidget(titleLabel);
   auto* intro = new QPushButton(QStringLiteral("简介"), block);
   intro->setObjectName(QStringLiteral("detailIntroLink"));
@@ -241,9 +240,9 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   intro->setCursor(Qt::PointingHandCursor);
   intro->setLayoutDirection(Qt::RightToLeft);
   intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, secondary, 12)));
-  intro->setFont(font(kLinkSize));
+  intro->setFont(font(detail_metrics::kLinkSize));
   intro->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                           .arg(rgbaText(secondary)));
+                           .arg(detailRgbaText(secondary)));
   connect(intro, &QPushButton::clicked, this, [this] { showIntroductionPanel(true); });
   titleColumn->addWidget(intro, 0, Qt::AlignBottom);
   titleColumn->addStretch(1);
@@ -268,12 +267,12 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     heatColumn->setContentsMargins(0, 0, 0, 0);
     heatColumn->setSpacing(0);
     auto* value = detailLabel(QString::number(heat), "detailHeatValue", heatBox);
-    value->setFont(font(kHeatSize, 700));
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(detailColor(kHeatGreen))));
+    value->setFont(font(detail_metrics::kHeatSize, 700));
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(detail_metrics::detailColor(detail_metrics::kHeatGreen))));
     value->setAlignment(Qt::AlignRight);
     auto* caption = detailLabel(QStringLiteral("近30天热度"), "detailHeatCaption", heatBox);
-    caption->setFont(font(kCaptionSize));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(secondary)));
+    caption->setFont(font(detail_metrics::kCaptionSize));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
     caption->setAlignment(Qt::AlignRight);
     heatColumn->addWidget(value);
     heatColumn->addWidget(caption);
@@ -289,21 +288,21 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   const QString remarks = detailText({"vod_remarks", "remarks"}, {"remarks"});
   auto* chips = new QWidget(block);
   chips->setObjectName(QStringLiteral("detailMetaChips"));
-  auto* flow = new FlowLayout(chips, kChipPaddingX);
+  auto* flow = new FlowLayout(chips, detail_metrics::kChipPaddingX);
   flow->setContentsMargins(0, 0, 0, 0);
   const QString chipStyle =
       QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-          .arg(rgbaText(variant), rgbaText(secondary))
-          .arg(kChipRadius);
+          .arg(detailRgbaText(variant), detailRgbaText(secondary))
+          .arg(detail_metrics::kChipRadius);
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
     auto* chip = new QLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
-    chip->setFont(font(kChipTextSize));
+    chip->setFont(font(detail_metrics::kChipTextSize));
     if (!withFlame) {
       chip->setStyleSheet(QStringLiteral("QLabel { %1 padding: %2px %3px; }")
                               .arg(chipStyle)
-                              .arg(kChipPaddingY)
-                              .arg(kChipPaddingX));
+                              .arg(detail_metrics::kChipPaddingY)
+                              .arg(detail_metrics::kChipPaddingX));
       flow->addWidget(chip);
       return;
     }
@@ -312,12 +311,12 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     pill->setObjectName(QString::fromLatin1(name));
     chip->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
     pill->setStyleSheet(QStringLiteral("#%1 { %2 } QLabel { color: %3; background: transparent; }")
-                            .arg(pill->objectName(), chipStyle, rgbaText(secondary)));
+                            .arg(pill->objectName(), chipStyle, detailRgbaText(secondary)));
     auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(kChipPaddingX, kChipPaddingY, kChipPaddingX, kChipPaddingY);
-    row->setSpacing(kChipPaddingY);
+    row->setContentsMargins(detail_metrics::kChipPaddingX, detail_metrics::kChipPaddingY, detail_metrics::kChipPaddingX, detail_metrics::kChipPaddingY);
+    row->setSpacing(detail_metrics::kChipPaddingY);
     auto* icon = new QLabel(pill);
-    icon->setPixmap(detailGlyph(DetailGlyph::flame, detailColor(kHeatGreen), kChipIconSize));
+    icon->setPixmap(detailGlyph(DetailGlyph::flame, detail_metrics::detailColor(detail_metrics::kHeatGreen), detail_metrics::kChipIconSize));
     chip->setParent(pill);
     row->addWidget(icon);
     row->addWidget(chip);
@@ -336,8 +335,8 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   if (!synopsis.isEmpty()) {
     auto* text = new DetailClampedLabel(synopsis, 2, block);
     text->setObjectName(QStringLiteral("detailSynopsis"));
-    text->setFont(font(kBodySize));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(secondary)));
+    text->setFont(font(detail_metrics::kBodySize));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
     column->addWidget(text);
   }
 
@@ -355,19 +354,19 @@ QWidget* DetailScreen::buildResumePill(QWidget* parent) {
   auto* pill = new QFrame(parent);
   pill->setObjectName(QStringLiteral("detailResumePill"));
   pill->setStyleSheet(QStringLiteral("#detailResumePill { background: %1; border-radius: %2px; }")
-                          .arg(rgbaText(theme ? theme->colors.surfaceVariant : QColor(Qt::lightGray)))
-                          .arg(kPillRadius));
+                          .arg(detailRgbaText(theme ? theme->colors.surfaceVariant : QColor(Qt::lightGray)))
+                          .arg(detail_metrics::kPillRadius));
   auto* row = new QHBoxLayout(pill);
-  row->setContentsMargins(kActionPaddingX, kActionPaddingY, kActionPaddingX, kActionPaddingY);
+  row->setContentsMargins(detail_metrics::kActionPaddingX, detail_metrics::kActionPaddingY, detail_metrics::kActionPaddingX, detail_metrics::kActionPaddingY);
   auto* icon = new QLabel(pill);
-  icon->setPixmap(detailGlyph(DetailGlyph::history, secondary, kPillIconSize));
+  icon->setPixmap(detailGlyph(DetailGlyph::history, secondary, detail_metrics::kPillIconSize));
   row->addWidget(icon);
   resumePillText_ = detailLabel(detail_layout::resumePillText(state_.currentPositionMs,
                                                               episodeLabel(),
                                                               state_.currentEpisodeIndex),
                                 "detailResumePillText", pill);
-  resumePillText_->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(secondary)));
-  if (theme) resumePillText_->setFont(theme->font(kBodySize));
+  resumePillText_->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
+  if (theme) resumePillText_->setFont(theme->font(detail_metrics::kBodySize));
   row->addWidget(resumePillText_);
   return pill;
 }
@@ -378,27 +377,27 @@ QWidget* DetailScreen::buildPrimaryActions(QWidget* parent) {
   const QColor border = theme ? theme->colors.borderColor : QColor(Qt::gray);
   auto* actions = new QWidget(parent);
   actions->setObjectName(QStringLiteral("detailActions"));
-  auto* flow = new FlowLayout(actions, kBlockSpacing);
+  auto* flow = new FlowLayout(actions, detail_metrics::kBlockSpacing);
   flow->setContentsMargins(0, 0, 0, 0);
   const auto button = [&](DetailGlyph glyph, const QString& label, const char* name, bool active,
                           std::function<void()> action) {
-    const QColor purple = detailColor(kFavoritePurple);
+    const QColor purple = detail_metrics::detailColor(detail_metrics::kFavoritePurple);
     const QColor ink = active ? purple : secondary;
     auto* b = new QPushButton(label, actions);
     b->setObjectName(QString::fromLatin1(name));
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(QIcon(detailGlyph(glyph, ink, kActionIconSize)));
+    b->setIcon(QIcon(detailGlyph(glyph, ink, detail_metrics::kActionIconSize)));
     b->setProperty("active", active);
     b->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %2; background: %3;"
                        " border-radius: %4px; padding: %5px %6px; }")
-            .arg(rgbaText(ink), rgbaText(active ? purple : border),
-                 active ? rgbaText(detailColor(kFavoritePurple, kActionActiveBackground))
+            .arg(detailRgbaText(ink), detailRgbaText(active ? purple : border),
+                 active ? detailRgbaText(detail_metrics::detailColor(detail_metrics::kFavoritePurple, detail_metrics::kActionActiveBackground))
                         : QStringLiteral("transparent"))
-            .arg(kActionRadius)
-            .arg(kActionPaddingY)
-            .arg(kActionPaddingX));
-    if (theme) b->setFont(theme->font(kBodySize, 500));
+            .arg(detail_metrics::kActionRadius)
+            .arg(detail_metrics::kActionPaddingY)
+            .arg(detail_metrics::kActionPaddingX));
+    if (theme) b->setFont(theme->font(detail_metrics::kBodySize, 500));
     connect(b, &QPushButton::clicked, this, std::move(action));
     flow->addWidget(b);
   };
@@ -429,7 +428,7 @@ void DetailScreen::rebuildIntroductionPanel() {
     return theme ? theme->font(size, weight) : QFont();
   };
   const auto colored = [](QLabel* label, const QColor& color) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgbaText(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(color)));
     return label;
   };
 
@@ -437,14 +436,14 @@ void DetailScreen::rebuildIntroductionPanel() {
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   auto* heading = colored(detailLabel(QStringLiteral("简介"), "detailIntroHeading", header), primary);
-  heading->setFont(font(kTabTextSize, 700));
+  heading->setFont(font(detail_metrics::kTabTextSize, 700));
   headerRow->addWidget(heading);
   headerRow->addStretch(1);
   auto* close = new QPushButton(header);
   close->setObjectName(QStringLiteral("detailIntroCloseButton"));
   close->setToolTip(QStringLiteral("关闭简介"));
   close->setFlat(true);
-  close->setIcon(AppIcons::icon(AppIcon::close, secondary, kActionIconSize));
+  close->setIcon(AppIcons::icon(AppIcon::close, secondary, detail_metrics::kActionIconSize));
   connect(close, &QPushButton::clicked, this, [this] { showIntroductionPanel(false); });
   headerRow->addWidget(close);
   layout->addWidget(header);
@@ -458,31 +457,31 @@ void DetailScreen::rebuildIntroductionPanel() {
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  column->setSpacing(kBlockSpacing);
+  column->setSpacing(detail_metrics::kBlockSpacing);
 
   const QString poster = detailText({"vod_pic", "poster"}, {"vod_pic", "poster"});
   if (!poster.isEmpty()) {
     auto* image = new QLabel(body);
     image->setObjectName(QStringLiteral("detailIntroPoster"));
-    image->setFixedSize(kIntroPosterWidth, kIntroPosterHeight);
+    image->setFixedSize(detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight);
     image->setAlignment(Qt::AlignCenter);
     image->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                             .arg(rgbaText(variant))
-                             .arg(kIntroPosterRadius));
-    image->setPixmap(AppIcons::icon(AppIcon::film, hint, kPosterFilmIcon).pixmap(kPosterFilmIcon));
+                             .arg(detailRgbaText(variant))
+                             .arg(detail_metrics::kIntroPosterRadius));
+    image->setPixmap(AppIcons::icon(AppIcon::film, hint, detail_metrics::kPosterFilmIcon).pixmap(detail_metrics::kPosterFilmIcon));
     if (services_.images) {
       QPointer<QLabel> target(image);
       loadNetworkImage(*services_.images, normalizeImageUrl(poster), lifetime_.token(),
                        [target](QImage loaded) {
                          if (!target) return;
-                         QPixmap pixmap(QSize(kIntroPosterWidth, kIntroPosterHeight) * 2);
+                         QPixmap pixmap(QSize(detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight) * 2);
                          pixmap.setDevicePixelRatio(2);
                          pixmap.fill(Qt::transparent);
                          QPainter painter(&pixmap);
                          painter.setRenderHint(QPainter::Antialiasing);
                          QPainterPath clip;
-                         const QRectF box(0, 0, kIntroPosterWidth, kIntroPosterHeight);
-                         clip.addRoundedRect(box, kIntroPosterRadius, kIntroPosterRadius);
+                         const QRectF box(0, 0, detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight);
+                         clip.addRoundedRect(box, detail_metrics::kIntroPosterRadius, detail_metrics::kIntroPosterRadius);
                          painter.setClipPath(clip);
                          paintCoverImage(painter, loaded, box);
                          painter.end();
@@ -495,7 +494,7 @@ void DetailScreen::rebuildIntroductionPanel() {
                                 .value_or(QStringLiteral("未知影片"));
   auto* title = colored(detailLabel(titleText, "detailIntroTitle", body),
                         primary);
-  title->setFont(font(kIntroTitleSize, 700));
+  title->setFont(font(detail_metrics::kIntroTitleSize, 700));
   title->setWordWrap(true);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
@@ -522,7 +521,7 @@ void DetailScreen::rebuildIntroductionPanel() {
   const QString actors = detailText({"vod_actor", "actors"}, {});
   if (!director.isEmpty() || !actors.isEmpty()) {
     auto* crew = colored(detailLabel(QStringLiteral("演职员"), "detailIntroCrewHeading", body), primary);
-    crew->setFont(font(kTabTextSize, 600));
+    crew->setFont(font(detail_metrics::kTabTextSize, 600));
     column->addWidget(crew, 0, Qt::AlignLeft);
     if (!director.isEmpty()) {
       auto* line = colored(detailLabel(QStringLiteral("导演：") + director, "detailIntroDirector", body),

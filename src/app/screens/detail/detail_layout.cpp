@@ -161,7 +161,7 @@ QPushButton* detailTabButton(const QString& text, const char* name, QWidget* par
   return button;
 }
 
-QString tabStyle(const ThemeController* theme) {
+QString detailTabStyle(const ThemeController* theme) {
   const QColor secondary = theme ? theme->theme().colors.textSecondary : QColor(Qt::gray);
   const QColor blue = detail_metrics::detailColor(detail_metrics::kSelectedBlue);
   return QStringLiteral(
@@ -307,7 +307,7 @@ void DetailScreen::buildSidePanel() {
   auto* videoTab = detailTabButton(QStringLiteral("视频"), "detailTabVideo", sidePanel_);
   auto* discussionTab = detailTabButton(detail_layout::discussionTabLabel(0),
                                         "detailTabDiscussion", sidePanel_);
-  const QString style = tabStyle(services_.theme);
+  const QString style = detailTabStyle(services_.theme);
   for (QPushButton* tab : {videoTab, discussionTab}) {
     tab->setStyleSheet(style);
     tab->setFixedHeight(detail_metrics::kTabBarHeight);
@@ -409,7 +409,7 @@ void DetailScreen::rebuildContent() {
     }
     auto* recommend = detailTabButton(QStringLiteral("为你推荐"), "detailRecommendTab", belowPlayerTabs_);
     recommend->setChecked(!state_.selectedActor);
-    recommend->setStyleSheet(tabStyle(services_.theme));
+    recommend->setStyleSheet(detailTabStyle(services_.theme));
     row->addWidget(recommend);
     const QStringList names = detail_layout::actorNames(actorText);
     if (!names.isEmpty()) {
@@ -428,7 +428,7 @@ void DetailScreen::rebuildContent() {
         auto* tab = detailTabButton(names[index], "", tabs);
         tab->setObjectName(QStringLiteral("detailActorTab%1").arg(index));
         tab->setChecked(state_.selectedActor == names[index]);
-        tab->setStyleSheet(tabStyle(services_.theme));
+        tab->setStyleSheet(detailTabStyle(services_.theme));
         tabRow->addWidget(tab);
       }
       tabRow->addStretch(1);

@@ -87,7 +87,7 @@ class DetailPlayButton : public QPushButton {
   }
 };
 
-QString posterAddressOf(const Json& detail, const Json& video) {
+QString detailPosterAddressOf(const Json& detail, const Json& video) {
   if (const auto value = firstPresent(detail, {"vod_pic", "poster"})) return textOf(*value);
   if (const auto value = firstPresent(video, {"vod_pic", "banner_url"})) return textOf(*value);
   return {};
@@ -252,7 +252,7 @@ void DetailScreen::buildPlayerSection() {
 
 void DetailScreen::buildPoster() {
   const Json detail = state_.detail.value_or(Json::object());
-  const QString address = posterAddressOf(detail, video_);
+  const QString address = detailPosterAddressOf(detail, video_);
   const bool playable = canPlay();
   const QString signature = address + (playable ? u'1' : u'0');
   if (poster_ && signature == posterSignature_) return;

@@ -37,7 +37,6 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
       onOpenLogin_(std::move(onOpenLogin)),
       pauseController_(std::move(pauseController)) {
   setObjectName(QStringLiteral("detailScreen"));
-  setFocusPolicy(Qt::StrongFocus);
   buildFrame();
 
   // Start.

@@ -142,6 +142,26 @@ TEST_F(DetailPlayerSectionTest, AnErrorOfAnEarlierEpisodeIsOnlyLogged) {
   EXPECT_EQ(snackText(), QStringLiteral("播放失败，请稍后重试"));
 }
 
+TEST_F(DetailPlayerSectionTest, AParseUrlRefusalReleasesTheLockAndShowsTheFailure) {
+  for (const int status : {403, 500}) {
+    SCOPED_TRACE(status);
+    serveDetail(Json::array({sourceWith("A", 3)}));
+    DetailScreen& screen = openAt(0);
+    ASSERT_TRUE(waitPlayerReady(screen));
+    router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                        api_reply::failure(status, status, QStringLiteral("解析服务不可用")));
+    run(screen.selectEpisode(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+    EXPECT_EQ(screen.state().currentEpisodeIndex, 1);
+    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);
+    const QStringList lines = detailLog(QStringLiteral("详情页播放错误"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(fieldsOf(lines.back()).value("reason", ""), "playbackError");
+    EXPECT_EQ(fieldsOf(lines.back()).value("episodeIndex", -1), 1);
+  }
+}
+
 TEST_F(DetailPlayerSectionTest, CompletingTheLastEpisodeSavesAndStops) {
   serveDetail(Json::array({sourceWith("A", 2)}));
   DetailScreen& screen = openAt(1);
