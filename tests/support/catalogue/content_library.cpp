@@ -273,6 +273,10 @@ Json ContentLibrary::detail(const Video& video) const {
     detail[key] = record.value(key, Json());
   }
   detail["vod_time"] = record.value("updated_at", Json());
+  // The heat figure and the play count of the detail page.
+  detail["heat_month"] = record.value("vod_hits_month", Json(0));
+  detail["vod_play_count"] = hits(record, "vod_hits_day") + hits(record, "vod_hits_week") +
+                             hits(record, "vod_hits_month");
   detail["play_sources"] = record["play_sources"];
 
   // Related: the same category, most shared genres first, then the most watched.

@@ -295,8 +295,7 @@ QCoro::Task<void> DetailScreen::loadDetail(std::optional<AuthSession> ownerArgum
   state_.isLoading = false;
   rebuild();
 
-  // Keeping the range and source tabs in view, comments and related videos
-  // come with the page's layout.
+  ensureEpisodePageVisible();
   if (state_.autoPlayEnabled && state_.currentEpisodeIndex >= 0 && !state_.autoPlayInProgress) {
     state_.autoPlayInProgress = true;
     scheduleAutoPlay();

@@ -12,8 +12,10 @@
 #include <optional>
 
 #include "app/screens/detail/detail_screen_state.h"
+#include "app/services/player/video_player_environment.h"
 #include "app/services/playback/history_entries.h"
 #include "app/services/session/auth_session.h"
+#include "app/widgets/video_player/video_player_parameters.h"
 #include "platform/async/completion.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/async/serial_queue.h"
@@ -21,10 +23,7 @@
 
 class QLabel;
 class QStackedLayout;
-
-namespace vorn::platform {
-class MediaPlayer;
-}
+class QStackedWidget;
 
 namespace vorn {
 
@@ -34,10 +33,12 @@ class CloudSyncService;
 class DesktopPreferences;
 class DiagnosticLogService;
 class PlaybackExitSyncService;
+class NetworkImageCache;
 class PlaybackMemoryService;
-class StandInVideoPlayer;
+class SnackBar;
 class ThemeController;
 class VideoPlayerPauseController;
+class VideoPlayerWidget;
 
 // The window's services and slots the detail page works with; all must
 // outlive the page.
@@ -57,8 +58,14 @@ struct DetailScreenServices {
   std::function<std::chrono::system_clock::time_point()> clock;
   // The wait before the detail is asked for again; a timer when empty.
   std::function<QCoro::Task<void>(std::chrono::milliseconds)> delay;
-  // The engine player behind the page's player; none shows no picture.
-  std::function<std::unique_ptr<platform::MediaPlayer>()> createPlayer;
+  // The window's player environment the page's player component is made with.
+  VideoPlayerEnvironment player;
+  // The window's posters; none shows the empty poster.
+  NetworkImageCache* images = nullptr;
+  // How long an episode selection waits for its player's report before the
+  // lock opens by itself (above the 30 s of the address resolution). The
+  // wait runs on `player.clock` when set.
+  std::chrono::milliseconds episodeLockLimit{35000};
 };
 
 // The detail and playback page of one video in the player window: loads the
@@ -81,16 +88,19 @@ class DetailScreen : public QWidget {
   // Starts at once: favourite check, guest configuration, watched episodes
   // and the load, without waiting for them.
   DetailScreen(DetailScreenServices services, Json video, OnBack onBack, OnOpenVideo onOpenVideo,
-               OnOpenLogin onOpenLogin, VideoPlayerPauseController* pauseController = nullptr,
+               OnOpenLogin onOpenLogin,
+               std::shared_ptr<VideoPlayerPauseController> pauseController = nullptr,
                QWidget* parent = nullptr);
   // Empties the window's slots while they still hold this page.
   ~DetailScreen() override;
 
   const DetailScreenState& state() const { return state_; }
   const Json& video() const { return video_; }
-  VideoPlayerPauseController* pauseController() const { return pauseController_; }
-  // The player shown while playing, else none.
-  StandInVideoPlayer* player() const;
+  VideoPlayerPauseController* pauseController() const { return pauseController_.get(); }
+  // The player component shown while playing, else none.
+  VideoPlayerWidget* player() const { return player_; }
+  // "vp-" and the video id: the same for every source and episode of the page.
+  QString playerKey() const;
 
   // ---- loading, sources and episodes (detail_loading.cpp) ----
   QString getVideoId() const;
@@ -118,8 +128,28 @@ class DetailScreen : public QWidget {
   QCoro::Task<void> showMobileAdUnlock();
   QCoro::Task<void> openLoginAndRetry();
 
-  // ---- player section ----
+  // ---- player section (detail_player_section.cpp) ----
   QCoro::Task<void> playVideo();
+  // A snack-bar message of 4 s while the page is shown.
+  QCoro::Task<void> showPlaybackFeedback(QString text);
+  // The player component's parameters for the present state.
+  VideoPlayerParameters playerParameters() const;
+
+  // ---- source and episode switching (detail_switching.cpp) ----
+  QCoro::Task<void> switchSource(std::int64_t index);
+  QCoro::Task<void> selectEpisode(std::int64_t target);
+  // True when it started the selection of the episode after `expected`.
+  bool advanceToNextEpisode(std::int64_t expected);
+  // After the next frame: asks the range tabs to bring `episodePage` into view.
+  void ensureEpisodePageVisible(bool animate = false);
+
+  // ---- information, favourite and back (detail_info_panel.cpp) ----
+  QCoro::Task<void> toggleFavorite();
+  QCoro::Task<void> checkFavorite();
+  QCoro::Task<void> handleBack();
+  // The video panel's content: the default list, the introduction or all episodes.
+  void showIntroductionPanel(bool shown);
+  void showAllEpisodesPanel(bool shown);
 
   // ---- progress, history and watched episodes (detail_progress.cpp) ----
   // Fails with the save's failure.
@@ -146,6 +176,18 @@ class DetailScreen : public QWidget {
   QCoro::Task<void> toggleEpisodeWatched(std::int64_t episodeIndex);
   // Waits until every save queued so far has run.
   QCoro::Task<void> whenSavesIdle();
+
+ signals:
+  // Every rebuild of the page from its state (the parts other widgets draw
+  // follow it).
+  void stateChanged();
+  // The range tab of `episodePage` should come into view.
+  void episodePageVisibilityRequested(bool animate);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   // Loading.
@@ -178,14 +220,52 @@ class DetailScreen : public QWidget {
   bool clearedFor(const QString& key) const;
 
   // Player section and reports.
+  struct ReportContext;
   bool canPlay() const;
   Json currentEpisode() const;
-  void rebuildPlayerSection();
-  void buildPlayerRequest();
-  void onPositionReport(std::int64_t positionMs, std::int64_t sourceIndex,
-                        std::int64_t episodeIndex, AuthSession owner);
-  void onDurationReport(std::int64_t durationMs, std::int64_t sourceIndex,
-                        std::int64_t episodeIndex);
+  QString episodeLabel() const;
+  void buildPlayerSection();
+  void buildPoster();
+  void retirePlayer();
+  bool isCurrent(const ReportContext& context) const;
+  bool ownerHolds(const AuthSession& owner) const;
+  Json reportFields(const ReportContext& context, bool accepted) const;
+  void onMediaReadyReport(const ReportContext& context);
+  void onPlaybackErrorReport(const ReportContext& context, QString message);
+  void onPositionReport(const ReportContext& context, std::int64_t positionMs);
+  void onDurationReport(const ReportContext& context, std::int64_t durationMs);
+  QCoro::Task<void> onCompletedReport(ReportContext context);
+  bool completionApplies(const ReportContext& context) const;
+  void logInfo(const QString& message, Json fields);
+  void logWarning(const QString& message, Json fields);
+
+  // Switching.
+  Json selectionFields(std::int64_t target, int generation) const;
+  QCoro::Task<void> selectEpisodeSteps(std::int64_t target, int generation, bool& waiting);
+  QCoro::Task<void> releaseLockAfterLimit(int generation);
+  QCoro::Task<void> saveLastPlayed(std::int64_t sourceIndex, std::int64_t episodeIndex,
+                                   std::int64_t positionMs);
+
+  // Layout and information.
+  void buildFrame();
+  void applyGeometry();
+  void buildBelowPlayer();
+  void buildSidePanel();
+  void rebuildContent();
+  void rebuildVideoPanel();
+  void rebuildIntroductionPanel();
+  QWidget* buildCompactVideoInfo(QWidget* parent);
+  QWidget* buildResumePill(QWidget* parent);
+  QWidget* buildPrimaryActions(QWidget* parent);
+  QWidget* buildErrorCard(QWidget* parent);
+  // The first key holding a value (not null), in the detail and then the
+  // video map, as text (untrimmed, possibly empty); none when no key holds one.
+  std::optional<QString> detailValue(std::initializer_list<const char*> detailKeys,
+                                     std::initializer_list<const char*> videoKeys) const;
+  QString detailText(std::initializer_list<const char*> detailKeys,
+                     std::initializer_list<const char*> videoKeys) const {
+    return detailValue(detailKeys, videoKeys).value_or(QString());
+  }
 
   // Shared.
   // Takes a part of the page out of view and deletes it once control is back
@@ -206,7 +286,7 @@ class DetailScreen : public QWidget {
   OnBack onBack_;
   OnOpenVideo onOpenVideo_;
   OnOpenLogin onOpenLogin_;
-  VideoPlayerPauseController* pauseController_;
+  std::shared_ptr<VideoPlayerPauseController> pauseController_;
   DetailScreenState state_;
   platform::SerialQueue saveQueue_;
   // Positions cleared since they were last stored, by "<video>/<source>/<episode>".
@@ -214,12 +294,39 @@ class DetailScreen : public QWidget {
   // Set once the guest configuration and counters are read (or failed to be).
   platform::Completion<void> guestConfigLoaded_;
 
-  QLabel* status_ = nullptr;
+  // Frame: loading, error card and content.
+  QStackedWidget* pages_ = nullptr;
+  QWidget* loadingPage_ = nullptr;
+  QWidget* errorPage_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* playerColumn_ = nullptr;
+  QWidget* belowPlayer_ = nullptr;
+  QWidget* belowPlayerTabs_ = nullptr;
+  QWidget* sidePanel_ = nullptr;
+  QWidget* videoTabButton_ = nullptr;
+  QWidget* discussionTabButton_ = nullptr;
+  QStackedWidget* sideTabs_ = nullptr;
+  QStackedWidget* videoPanel_ = nullptr;
+  QWidget* videoPanelList_ = nullptr;
+  QWidget* infoBlock_ = nullptr;
+  QWidget* introductionPanel_ = nullptr;
+  QString infoSignature_;
+  std::optional<QString> belowSignature_;
+  QLabel* resumePillText_ = nullptr;
+  SnackBar* snackBar_ = nullptr;
+
+  // Player section.
   QWidget* playerArea_ = nullptr;
   QStackedLayout* playerStack_ = nullptr;
   QWidget* poster_ = nullptr;
-  StandInVideoPlayer* player_ = nullptr;
+  QString posterSignature_;
+  VideoPlayerWidget* player_ = nullptr;
   QWidget* overlay_ = nullptr;
+  // The media last handed to the player component and the selection
+  // generation it was handed under: reports of that media compare with it.
+  QString handedMediaSignature_;
+  int handedMediaGeneration_ = 0;
 
   // Last member: its tokens end before anything else of the page.
   platform::LifetimeGuard lifetime_;

@@ -204,8 +204,12 @@ TEST_F(DetailLoadingTest, AGuestWatchesTheDemoUntilTheFreeViewsAreUsed) {
     EXPECT_EQ(screen.state().currentSourceIndex, 0);
     EXPECT_EQ(screen.state().playSources[0].value("access_level", ""), "free");
     ASSERT_TRUE(fakePlayer(screen));
+    // The episode's address, resolved by the service's parse-url.
+    const auto target = catalogue->content().resolve(
+        QString::fromStdString(screen.state().episodes[0].value("url", "")));
+    ASSERT_TRUE(target);
     EXPECT_EQ(fakePlayer(screen)->openedMedia()->address,
-              screen.state().episodes[0].value("url", "").c_str());
+              catalogue->content().mediaUrl(target->clip));
     for (qint64 at : {400, 800, 1200, 1600}) reportPosition(screen, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(view); }, 5000))
         << view;

@@ -2,7 +2,8 @@
 // client, sessions, playback memory and cloud synchronisation talk to the
 // service's catalogue on loopback through the sealed transport, its
 // preference writes and history changes are relayed to the main window, and
-// its player's reports come from a FakeMediaPlayer.
+// its player component resolves addresses through the catalogue's parse-url
+// and plays them in FakeMediaPlayers on a hand-moved player clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@
 #include <vector>
 
 #include "app/screens/detail/detail_screen.h"
-#include "app/screens/detail/stand_in_video_player.h"
 #include "app/services/playback/playback_exit_sync_service.h"
+#include "app/services/player/player_release_queue.h"
+#include "app/services/player/video_player_service.h"
 #include "app/services/sync/sync_test_support.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/video_player/player_test_support.h"
+#include "app/widgets/video_player/video_player_widget.h"
 #include "platform/async/completion.h"
+#include "support/media/await_within.h"
 #include "support/media/fake_media_player.h"
 
 namespace vorn::testing {
@@ -69,8 +74,25 @@ class DetailScreenTest : public CloudSyncTest {
 
   void TearDown() override {
     page.reset();
+    awaitWithin(releaseQueue->waitForDesktopVideoPlayersDisposed(), 10s);
     exitSync.reset();
     CloudSyncTest::TearDown();
+  }
+
+  // Every episode address resolves to "https://cdn.test/" and its last part.
+  void serveParseUrl() {
+    router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                        [this](const RecordedRequest& request) {
+                          ++parseRequests;
+                          const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+                          const QString url =
+                              QString::fromStdString(body.value("url", std::string()));
+                          Json data = Json::object();
+                          data["parsed"] = true;
+                          data["parsed_url"] =
+                              ("https://cdn.test/" + url.section(u'/', -2)).toStdString();
+                          return FakeReply::json(ok(data));
+                        });
   }
 
   void prepareWindows() {
@@ -95,16 +117,24 @@ class DetailScreenTest : public CloudSyncTest {
       delays.push_back(wait.count());
       return platform::delay(1ms);
     };
-    s.createPlayer = []() -> std::unique_ptr<platform::MediaPlayer> {
-      return std::make_unique<FakeMediaPlayer>();
+    s.player.createPlayer = [this](const platform::MediaPlayerConfiguration&) {
+      auto engine = std::make_shared<FakeMediaPlayer>();
+      enginePlayers.push_back(engine);
+      return std::shared_ptr<platform::MediaPlayer>(engine);
     };
+    s.player.clock = playerClock;
+    s.player.log = playerLog;
+    s.player.playerService = std::make_shared<VideoPlayerService>(*w->playerApi->api, playerLog);
+    s.player.releaseQueue = releaseQueue;
+    s.player.readHardwareDecode = []() -> QCoro::Task<bool> { co_return false; };
+    s.player.theme = &theme;
     return s;
   }
 
   DetailScreen& openPage(Json video) {
     page.reset();
     page = std::make_unique<DetailScreen>(
-        services(), std::move(video), [] {}, [](Json) {},
+        services(), std::move(video), [this] { ++backCalls; }, [](Json) {},
         [this]() -> QCoro::Task<void> { return loginPage(); });
     return *page;
   }
@@ -126,14 +156,50 @@ class DetailScreenTest : public CloudSyncTest {
     return screen;
   }
 
-  // Every video id of the demo gets this detail record, with its own id.
+  // Every video id of the demo gets this detail record, with its own id; the
+  // episode addresses resolve through serveParseUrl().
   void serveDetail(Json sources, const char* type = "电视剧") {
+    serveParseUrl();
     router->setOverride("GET", QStringLiteral("/api/videos/{id}"),
                         [sources, type](const RecordedRequest& request) {
                           const qint64 id = request.path.section(u'/', -1).toLongLong();
                           return FakeReply::json(ok(detailRecord(id, sources, type)));
                         });
   }
+
+  // Every video id gets the record `make` gives for it.
+  void serveDetailWith(std::function<Json(qint64 id)> make) {
+    serveParseUrl();
+    router->setOverride("GET", QStringLiteral("/api/videos/{id}"),
+                        [make](const RecordedRequest& request) {
+                          const qint64 id = request.path.section(u'/', -1).toLongLong();
+                          return FakeReply::json(ok(make(id)));
+                        });
+  }
+  void disableAutoPlay() { setStored("desktop_auto_play", false); }
+
+  // The page's log lines with this message.
+  QStringList detailLog(const QString& message) {
+    return linesWith(w->windows.logLines(), message);
+  }
+  // The page's snack-bar message, "" when none was shown.
+  QString snackText() {
+    auto* bar = page ? page->findChild<QLabel*>(QStringLiteral("snackBar")) : nullptr;
+    return bar ? bar->text() : QString();
+  }
+  // The engine player reports reaching the end of its media, once the
+  // component takes completions again after its last switch.
+  void completeMedia(DetailScreen& screen, qint64 durationMs = 600000) {
+    FakeMediaPlayer* engine = fakePlayer(screen);
+    ASSERT_TRUE(engine);
+    engine->reportDuration(std::chrono::milliseconds(durationMs));
+    engine->reportPosition(std::chrono::milliseconds(durationMs / 2));
+    settle(screen);
+    playerClock->advance(2100ms);
+    engine->reportCompleted(true);
+  }
+  // Runs a page operation to its end.
+  void run(QCoro::Task<void> task) { expectValue(std::move(task)); }
 
   static Json videoMap(qint64 id) { return Json{{"vod_id", id}}; }
 
@@ -155,9 +221,21 @@ class DetailScreenTest : public CloudSyncTest {
     expectValue(w->windows.player.auth->reloadFromStorage(true));
   }
 
+  // The player component has opened its media and passes reports on.
+  bool waitPlayerReady(DetailScreen& screen, int limitMs = 5000) {
+    return QTest::qWaitFor(
+        [&] {
+          VideoPlayerWidget* player = screen.player();
+          if (!player) return false;
+          const auto& state = player->state();
+          return state._player && state._mediaReadyForEvents && !state._isSwitchingMedia;
+        },
+        limitMs);
+  }
+  // The engine player of the page's component, once its media is open.
   FakeMediaPlayer* fakePlayer(DetailScreen& screen) {
-    StandInVideoPlayer* player = screen.player();
-    return player ? static_cast<FakeMediaPlayer*>(player->player()) : nullptr;
+    if (!waitPlayerReady(screen)) return nullptr;
+    return static_cast<FakeMediaPlayer*>(screen.player()->state()._player.get());
   }
 
   // A report of the page's engine player, and the work it started.
@@ -205,10 +283,16 @@ class DetailScreenTest : public CloudSyncTest {
   }
 
   ThemeController theme;
+  std::shared_ptr<ManualPlayerClock> playerClock = std::make_shared<ManualPlayerClock>();
+  std::shared_ptr<RecordingPlayerLog> playerLog = std::make_shared<RecordingPlayerLog>();
+  std::shared_ptr<PlayerReleaseQueue> releaseQueue = std::make_shared<PlayerReleaseQueue>(playerLog);
+  std::vector<std::shared_ptr<FakeMediaPlayer>> enginePlayers;
+  int parseRequests = 0;
   QPointer<QWidget> activeDetailPage;
   std::unique_ptr<PlaybackExitSyncService> exitSync;
   std::vector<qint64> delays;
   int loginPagesOpened = 0;
+  int backCalls = 0;
   TokenPair signedInWith;
   std::unique_ptr<DetailScreen> page;
 };

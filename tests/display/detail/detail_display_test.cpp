@@ -1,0 +1,131 @@
+// The detail page over the real engine (libmpv) in a window on the test
+// display: a demo series resolved through the service's parse-url plays its
+// first episode to the end and moves on to the second by itself.
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <iostream>
+
+#include "app/screens/detail/detail_test_support.h"
+#include "app/services/player/player_clock.h"
+#include "app/theme/app_theme.h"
+#include "platform/media/media_engine.h"
+#include "support/media/media_clips.h"
+#include "support/media/media_http_server.h"
+
+namespace vorn::testing {
+namespace {
+
+class DetailDisplayTest : public DetailScreenTest {
+ protected:
+  void SetUp() override {
+    DetailScreenTest::SetUp();
+    // Each episode's address resolves to a clip of its own on the media server.
+    for (const char* name : {"/episode-1.mp4", "/episode-2.mp4"}) {
+      media.addFile(QString::fromLatin1(name), MediaClips::get().clip15());
+    }
+    router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                        [this](const RecordedRequest& request) {
+                          const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+                          const QString url = QString::fromStdString(body.value("url", ""));
+                          resolved.append(url);
+                          Json data = Json::object();
+                          data["parsed"] = true;
+                          data["parsed_url"] =
+                              media.url(QStringLiteral("/episode-%1.mp4").arg(resolved.size()))
+                                  .toStdString();
+                          return FakeReply::json(ok(data));
+                        });
+  }
+
+  // A demo series whose first source is free and has two episodes or more.
+  qint64 demoSeries() {
+    for (const auto* video : catalogue->content().videos()) {
+      const Json detail = catalogue->content().detail(*video);
+      const Json& sources = detail["play_sources"];
+      if (!sources.is_array() || sources.empty()) continue;
+      const Json& first = sources[0];
+      if (first.value("access_level", "") == "free" && first.value("is_disabled", 0) == 0 &&
+          first["episodes"].size() >= 2 && detail.value("heat_month", 0) > 0) {
+        return video->id;
+      }
+    }
+    return 0;
+  }
+
+  MediaHttpServer media;
+  QStringList resolved;
+
+  // The page of a demo series in a window, resumed near the end of the
+  // 15 s clip of its first episode so that it ends soon.
+  DetailScreen& openSeries() {
+    const qint64 id = demoSeries();
+    EXPECT_NE(id, 0);
+    DetailScreenServices s = services();
+    s.player.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
+      configuration.audioOutput = QStringLiteral("null");
+      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+    };
+    s.player.clock = std::make_shared<SystemPlayerClock>();
+    window.setPalette(AppTheme::qtPalette(theme.theme()));
+    window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
+    window.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page = std::make_unique<DetailScreen>(
+        s, Json{{"vod_id", id}, {"episodeIndex", 0}, {"positionMs", 13000}}, [] {}, [](Json) {},
+        []() -> QCoro::Task<void> { co_return; });
+    layout->addWidget(page.get());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return *page;
+  }
+  bool playingPast(DetailScreen& screen, qint64 ms) {
+    return QTest::qWaitFor(
+        [&] { return screen.player() && screen.player()->state()._positionMs > ms; }, 10000);
+  }
+
+  QWidget window;
+};
+
+TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
+  DetailScreen& screen = openSeries();
+  ASSERT_TRUE(playingPast(screen, 13000));
+  QTest::qWait(300);
+  const QString path = QDir::temp().filePath(QStringLiteral("vorn-detail-playing.png"));
+  ASSERT_TRUE(window.screen()->grabWindow(window.winId()).save(path));
+  std::cout << "detail page while playing: " << path.toStdString() << std::endl;
+  EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("detailHeat")));
+  EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("detailChipPlayCount")));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 10000));
+  ASSERT_TRUE(playingPast(screen, 0));
+  ASSERT_EQ(resolved.size(), 2);
+  const Json episodes = screen.state().episodes;
+  EXPECT_EQ(resolved[0], QString::fromStdString(episodes[0].value("url", "")));
+  EXPECT_EQ(resolved[1], QString::fromStdString(episodes[1].value("url", "")));
+  EXPECT_TRUE(screen.state().watchedEpisodes.contains(QStringLiteral("0:0")));
+  EXPECT_EQ(detailLog(QStringLiteral("详情页下一集请求")).size(), 1);
+  page.reset();
+}
+
+// The next episode's media is refused: the page shows the player's failure
+// and lets the user choose again.
+TEST_F(DetailDisplayTest, ANextEpisodeWhoseMediaFailsReleasesTheLock) {
+  media.setStatus(QStringLiteral("/episode-2.mp4"), 500);
+  DetailScreen& screen = openSeries();
+  ASSERT_TRUE(playingPast(screen, 13000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText().isEmpty(); }, 15000));
+  EXPECT_FALSE(screen.state().episodeSwitchLocked);
+  EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);
+  const QStringList lines = detailLog(QStringLiteral("详情页播放错误"));
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(fieldsOf(lines.front()).value("reason", ""), "playbackError");
+  page.reset();
+}
+
+}  // namespace
+}  // namespace vorn::testing
