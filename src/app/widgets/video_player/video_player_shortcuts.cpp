@@ -28,7 +28,7 @@ bool focusIsInEditableText() {
 
 bool isChannelKey(int key) { return key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight; }
 
-void ignoreFailure(std::exception_ptr) {}
+void ignoreShortcutFailure(std::exception_ptr) {}
 
 }  // namespace
 
@@ -41,7 +41,7 @@ bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent& event) {
   if (isPhysicalEscape(event)) {
     if (!_isPlayerFullscreen()) return false;
     platform::fireAndForget(_exitFullscreenWithFocus(), QStringLiteral("播放器退出全屏"),
-                            ignoreFailure);
+                            ignoreShortcutFailure);
     return true;
   }
   const int key = event.key();
@@ -117,7 +117,7 @@ void VideoPlayerWidget::_handleShortcut(int qtKey) {
     }
     case Qt::Key_F:
       platform::fireAndForget(_toggleFullscreenWithFocus(), QStringLiteral("播放器切换全屏"),
-                              ignoreFailure);
+                              ignoreShortcutFailure);
       _showOperationMessage(QStringLiteral("切换全屏"));
       return;
     case Qt::Key_S:
@@ -142,7 +142,7 @@ std::vector<platform::KeyBinding> VideoPlayerWidget::_keyBindings() {
   }
   bindings.push_back({Qt::Key_Escape, [this] {
                         platform::fireAndForget(_exitFullscreenWithFocus(),
-                                                QStringLiteral("播放器退出全屏"), ignoreFailure);
+                                                QStringLiteral("播放器退出全屏"), ignoreShortcutFailure);
                       }});
   bindings.push_back({Qt::Key_MediaPlay, [this] { _handleManualPlay(); }});
   bindings.push_back({Qt::Key_MediaPause, [this] {
@@ -172,8 +172,8 @@ QCoro::Task<void> VideoPlayerWidget::_setShortcut(QString action, QString keyNam
     entry->second = keyName;
   }
   _applyControlsTheme();
-  _savePreferences();
-  co_return;
+  QCoro::Task<void> saving = _savePreferences();
+  co_await std::move(saving);
 }
 
 void VideoPlayerWidget::_showShortcutSettings() {
@@ -182,12 +182,13 @@ void VideoPlayerWidget::_showShortcutSettings() {
       [this] { return state_->_shortcuts; },
       [this](const QString& action, const QString& keyName) {
         platform::fireAndForget(_setShortcut(action, keyName), QStringLiteral("播放器快捷键保存"),
-                                ignoreFailure);
+                                ignoreShortcutFailure);
       },
       [this] {
         state_->_shortcuts = defaultPlayerShortcuts();
         _applyControlsTheme();
-        _savePreferences();
+        platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
+                                ignoreShortcutFailure);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
