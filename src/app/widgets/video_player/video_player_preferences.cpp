@@ -267,7 +267,7 @@ std::optional<double> VideoPlayerWidget::selectedAspectRatio() const {
   if (ratio == QLatin1String("16:9")) return 16.0 / 9.0;
   if (ratio == QLatin1String("4:3")) return 4.0 / 3.0;
   if (ratio == QLatin1String("21:9")) return 21.0 / 9.0;
-  if (ratio == QLatin1String("原始")) {
+  if (ratio == QStringLiteral("原始")) {
     const auto [width, height] = playerPictureSize(*state_);
     if (width && height && *height > 0) return static_cast<double>(*width) / *height;
   }

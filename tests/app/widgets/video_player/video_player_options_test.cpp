@@ -85,9 +85,13 @@ class VideoPlayerOptionsTest : public ::testing::Test,
   }
   static void settle() { testing::ManualPlayerClock::settle(); }
   FakeMediaPlayer& player() { return *players.back(); }
+  // A widget that shows: closed sheets are deleted only later.
   template <class W = QWidget>
   W* find(const QString& name) const {
-    return window.findChild<W*>(name);
+    for (W* found : window.findChildren<W*>(name)) {
+      if (found->isVisible()) return found;
+    }
+    return nullptr;
   }
   QString snackBar() const {
     return widget->findChild<PlayerLayers*>() ? widget->findChild<PlayerLayers*>()->snackBarText()
@@ -242,13 +246,16 @@ TEST_F(VideoPlayerOptionsTest, TracksAreRestoredOncePerMediaAndAChoiceIsStored) 
   player().reportTracks(platform::MediaTracks{});
   settle();
   EXPECT_EQ(player().count(Op::SetAudioTrack), 0);
-  player().reportTracks(tracksWith({track("1", QStringLiteral("国语")), track("2", {}, QStringLiteral("eng"))},
-                                   {track("3", QStringLiteral("中文"))}));
+  const platform::MediaTracks reported =
+      tracksWith({track("1", QStringLiteral("国语")), track("2", {}, QStringLiteral("eng"))},
+                 {track("3", QStringLiteral("中文"))});
+  player().reportTracks(reported);
   settle();
   EXPECT_EQ(player().state().audioTrackId, "2");
   EXPECT_EQ(player().state().subtitleTrackId, "no");
   // Once per media.
-  player().reportTracks(tracksWith({track("1"), track("2")}, {track("3")}));
+  player().reportTracks(tracksWith({track("1"), track("2")}, {}));
+  player().reportTracks(reported);
   settle();
   EXPECT_EQ(player().count(Op::SetAudioTrack), 1);
   EXPECT_EQ(player().count(Op::SetSubtitleTrack), 1);
@@ -307,9 +314,10 @@ TEST_F(VideoPlayerOptionsTest, ScreenshotsAreNewFilesAndFailuresAreShown) {
   create(QStringLiteral("第 1 集"));
   player().setScreenshot(QByteArray("png bytes"));
   const QString downloads = environment.folders.downloads;
-  testing::expectValue(widget->takeScreenshot());
-  testing::expectValue(widget->takeScreenshot());
-  testing::expectValue(widget->takeScreenshot());
+  for (int i = 0; i < 3; ++i) {
+    testing::expectValue(widget->takeScreenshot());
+    EXPECT_TRUE(snackBar().startsWith("截图已保存：")) << snackBar().toStdString();
+  }
   const QStringList files = folderEntries(downloads);
   ASSERT_EQ(files.size(), 3);
   const QString base = files[0].chopped(4);

@@ -67,9 +67,13 @@ class VideoPlayerSkipTest : public ::testing::Test,
     settle();
   }
   QWidget* button(const char* name) const { return widget->findChild<QWidget*>(name); }
+  // A widget that shows: closed dialogs are deleted only later.
   template <class W = QWidget>
   W* find(const QString& name) const {
-    return window.findChild<W*>(name);
+    for (W* found : window.findChildren<W*>(name)) {
+      if (found->isVisible()) return found;
+    }
+    return nullptr;
   }
 
   QTemporaryDir support;
@@ -85,6 +89,8 @@ TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsAlsoAfterAResume) 
   create(false, 600000);
   player().reportDuration(1500s);
   settle();
+  // The window opens at the first position after the resume.
+  at(601s);
   EXPECT_TRUE(widget->showsSkipOpening());
   EXPECT_TRUE(button("playerSkipOpening")->isVisible());
   EXPECT_FALSE(widget->showsSkipEnding());
