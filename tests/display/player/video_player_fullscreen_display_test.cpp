@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -40,6 +41,8 @@ class VideoPlayerFullscreenDisplayTest : public ::testing::Test,
     window.layout()->addWidget(widget);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     settle();
     layers = widget->findChild<PlayerLayers*>();
     ASSERT_TRUE(layers);
@@ -49,6 +52,17 @@ class VideoPlayerFullscreenDisplayTest : public ::testing::Test,
     settle();
   }
   static void settle() { testing::ManualPlayerClock::settle(); }
+  // A pointer movement over the picture, delivered at once (the display's own
+  // pointer events arrive whenever the server sends them).
+  void movePointer(QPoint at) {
+    QWidget* target = picture()->childAt(at);
+    if (!target) target = picture();
+    const QPointF local = target->mapFrom(picture(), at);
+    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    settle();
+  }
   bool windowFullScreen() const {
     return windowController->isFullScreen() || (window.windowState() & Qt::WindowFullScreen);
   }
@@ -64,8 +78,13 @@ class VideoPlayerFullscreenDisplayTest : public ::testing::Test,
     }
     return nullptr;
   }
+  // The focus is given back on the hand-moved clock: the tasks run on while it moves.
+  void toggleFullscreen() {
+    QCoro::Task<void> toggling = widget->toggleFullscreen();
+    clock->advance(200ms);
+  }
   void leaveFullscreen() {
-    testing::awaitWithin(widget->exitFullscreen());
+    QCoro::Task<void> leaving = widget->exitFullscreen();
     clock->advance(200ms);
     ASSERT_FALSE(widget->isPlayerFullscreen());
   }
@@ -105,16 +124,14 @@ TEST_F(VideoPlayerFullscreenDisplayTest, DoubleClickFAndTheButtonOpenThePageAndT
 
 TEST_F(VideoPlayerFullscreenDisplayTest, PointerHidesAfterThreeSecondsInFullScreenOnly) {
   auto* title = widget->findChild<QLabel*>(QStringLiteral("playerFullscreenTitle"));
-  QTest::mouseMove(picture(), middle());
+  movePointer(middle());
   clock->advance(5s);
   EXPECT_TRUE(layers->isCursorVisible());  // windowed: never hidden
   EXPECT_FALSE(title->isVisible());
 
-  testing::awaitWithin(widget->toggleFullscreen());
-  clock->advance(200ms);
+  toggleFullscreen();
   ASSERT_TRUE(widget->isPlayerFullscreen());
-  QTest::mouseMove(picture(), middle() + QPoint(5, 5));
-  settle();
+  movePointer(middle() + QPoint(5, 5));
   EXPECT_TRUE(layers->isCursorVisible());
   EXPECT_TRUE(title->isVisible());
   clock->advance(2900ms);
@@ -124,8 +141,7 @@ TEST_F(VideoPlayerFullscreenDisplayTest, PointerHidesAfterThreeSecondsInFullScre
   EXPECT_EQ(layers->cursor().shape(), Qt::BlankCursor);
   EXPECT_FALSE(title->isVisible());  // the title goes with the pointer
 
-  QTest::mouseMove(picture(), middle() + QPoint(20, 10));
-  settle();
+  movePointer(middle() + QPoint(20, 10));
   EXPECT_TRUE(layers->isCursorVisible());
   EXPECT_NE(layers->cursor().shape(), Qt::BlankCursor);
   EXPECT_TRUE(title->isVisible());
@@ -138,7 +154,7 @@ TEST_F(VideoPlayerFullscreenDisplayTest, PointerHidesAfterThreeSecondsInFullScre
 
   clock->advance(3100ms);  // no timer runs after leaving
   EXPECT_TRUE(layers->isCursorVisible());
-  QTest::mouseMove(picture(), middle());
+  movePointer(middle());
   clock->advance(3100ms);
   ASSERT_FALSE(layers->isCursorVisible());
   leaveFullscreen();
@@ -159,13 +175,14 @@ TEST_F(VideoPlayerFullscreenDisplayTest, PointerDownOnThePictureTakesTheFocusAtO
 }
 
 TEST_F(VideoPlayerFullscreenDisplayTest, BodyIsBlackWithASpinnerUntilThePlayerExists) {
-  // A creation that waits on the window's release queue keeps the body covered.
   auto* cover = widget->findChild<QWidget*>(QStringLiteral("playerStartCover"));
   ASSERT_TRUE(cover);
   EXPECT_FALSE(cover->isVisible());  // the fake player is there already
+  // The next component's creation waits until the window has released this one's player.
+  players.back()->holdNext(testing::FakeMediaPlayer::Operation::Release);
+  auto* first = players.back().get();
   delete widget;
-  widget = nullptr;
-  failCreations = 1;
+  settle();
   VideoPlayerParameters p;
   p.url = QStringLiteral("https://site.test/play/b");
   p.sourceCode = QStringLiteral("src1");
@@ -173,14 +190,13 @@ TEST_F(VideoPlayerFullscreenDisplayTest, BodyIsBlackWithASpinnerUntilThePlayerEx
   window.layout()->addWidget(widget);
   settle();
   cover = widget->findChild<QWidget*>(QStringLiteral("playerStartCover"));
+  ASSERT_EQ(players.size(), 1u);
   EXPECT_TRUE(cover->isVisible());
   EXPECT_EQ(cover->geometry(), widget->rect());
   const QImage shot = widget->grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::black));
-  // The retry creates the player; the cover goes.
-  testing::awaitWithin(widget->retry());
-  settle();
-  EXPECT_FALSE(cover->isVisible());
+  first->proceed(testing::FakeMediaPlayer::Operation::Release);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return players.size() == 2u && !cover->isVisible(); }, 5000));
 }
 
 }  // namespace

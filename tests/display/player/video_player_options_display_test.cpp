@@ -53,7 +53,7 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
       configuration.audioOutput = QStringLiteral("null");
       return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
     };
-    environment.clock = std::make_shared<StillWallClock>();
+    environment.clock = std::make_shared<SystemPlayerClock>();
     environment.log = log;
     environment.releaseQueue = std::make_shared<PlayerReleaseQueue>(log);
     environment.playerService = std::make_shared<VideoPlayerService>(
@@ -104,6 +104,7 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
 };
 
 TEST_F(VideoPlayerOptionsDisplayTest, ScreenshotsAreRealPngFilesWithNumberedNamesInOneSecond) {
+  environment.clock = std::make_shared<StillWallClock>();
   create(parametersFor(QStringLiteral("clip15")));
   ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->state()._positionMs > 500; }));
   testing::awaitWithin(widget->takeScreenshot(), 10s);
@@ -128,7 +129,7 @@ TEST_F(VideoPlayerOptionsDisplayTest, ScreenshotsAreRealPngFilesWithNumberedName
 TEST_F(VideoPlayerOptionsDisplayTest, ChosenTracksAreStoredAndTheNextMediaStartsWithThem) {
   create(parametersFor(QStringLiteral("tracks")));
   ASSERT_TRUE(waitFor([&] {
-    return find(QStringLiteral("playerAudioTracks")) && find(QStringLiteral("playerSubtitleTracks"));
+    return ready >= 1 && find(QStringLiteral("playerAudioTracks")) && find(QStringLiteral("playerSubtitleTracks"));
   }));
   find(QStringLiteral("playerAudioTracks"))->click();
   ASSERT_TRUE(waitFor([&] { return window.findChild<QWidget*>(QStringLiteral("audioTrackSheet")); }));
