@@ -81,16 +81,9 @@ PlayerShortcutMap overlaidShortcuts(PlayerShortcutMap shortcuts, const QString& 
   const std::optional<vorn::Json> stored = tryParseJson(text.toStdString());
   if (!stored || !stored->is_object()) return shortcuts;
   for (const auto& [action, value] : stored->items()) {
-    const QString name = QString::fromStdString(action);
     const QString keyName = value.is_string() ? QString::fromStdString(value.get<std::string>())
                                               : QString::fromStdString(value.dump());
-    auto entry = std::find_if(shortcuts.begin(), shortcuts.end(),
-                              [&name](const auto& each) { return each.first == name; });
-    if (entry == shortcuts.end()) {
-      shortcuts.emplace_back(name, keyName);
-    } else {
-      entry->second = keyName;
-    }
+    assignPlayerShortcut(shortcuts, QString::fromStdString(action), keyName);
   }
   return shortcuts;
 }

@@ -85,13 +85,9 @@ class VideoPlayerOptionsTest : public ::testing::Test,
   }
   static void settle() { testing::ManualPlayerClock::settle(); }
   FakeMediaPlayer& player() { return *players.back(); }
-  // A widget that shows: closed sheets are deleted only later.
   template <class W = QWidget>
   W* find(const QString& name) const {
-    for (W* found : window.findChildren<W*>(name)) {
-      if (found->isVisible()) return found;
-    }
-    return nullptr;
+    return testing::visibleChild<W>(window, name);
   }
   QString snackBar() const {
     return widget->findChild<PlayerLayers*>() ? widget->findChild<PlayerLayers*>()->snackBarText()

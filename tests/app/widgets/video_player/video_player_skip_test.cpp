@@ -67,13 +67,9 @@ class VideoPlayerSkipTest : public ::testing::Test,
     settle();
   }
   QWidget* button(const char* name) const { return widget->findChild<QWidget*>(name); }
-  // A widget that shows: closed dialogs are deleted only later.
   template <class W = QWidget>
   W* find(const QString& name) const {
-    for (W* found : window.findChildren<W*>(name)) {
-      if (found->isVisible()) return found;
-    }
-    return nullptr;
+    return testing::visibleChild<W>(window, name);
   }
 
   QTemporaryDir support;
