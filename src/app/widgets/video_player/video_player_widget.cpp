@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -308,11 +309,14 @@ void VideoPlayerWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   startCover_->setGeometry(rect());
   _updateSkipButtons();
-  const double height = event->size().height();
-  if (height != state_->_playerHeight) {
+  // The windowed height only, stored after the frame.
+  if (_isPlayerFullscreen() || event->size().height() == state_->_playerHeight) return;
+  QTimer::singleShot(0, this, [this] {
+    const double height = this->height();
+    if (state_->_disposed || _isPlayerFullscreen() || height == state_->_playerHeight) return;
     state_->_playerHeight = height;
     emit playerHeightChanged(height);
-  }
+  });
 }
 
 void VideoPlayerWidget::setDanmakuLayer(QWidget* layer) { layers_->setDanmakuLayer(layer); }
