@@ -15,6 +15,7 @@
 #include "app/services/player/video_player_service.h"
 #include "app/widgets/video_player/player_preferences_support.h"
 #include "app/widgets/video_player/player_test_support.h"
+#include "display/player/libmpv_player_environment.h"
 #include "platform/media/controls/desktop_controls.h"
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
@@ -49,20 +50,7 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
     server.addFile(QStringLiteral("/clip15.mp4"), MediaClips::get().clip15());
     server.addFile(QStringLiteral("/tracks.mp4"), MediaClips::get().tracksClip());
     server.addFile(QStringLiteral("/tracks2.mp4"), MediaClips::get().tracksClip());
-    environment.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
-      configuration.audioOutput = QStringLiteral("null");
-      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
-    };
-    environment.clock = std::make_shared<SystemPlayerClock>();
-    environment.log = log;
-    environment.releaseQueue = std::make_shared<PlayerReleaseQueue>(log);
-    environment.playerService = std::make_shared<VideoPlayerService>(
-        [this](QString url, std::optional<QString>) -> QCoro::Task<vorn::Json> {
-          vorn::Json reply = vorn::Json::object();
-          reply["url"] = server.url(QLatin1Char('/') + url.section(u'/', -1) + ".mp4").toStdString();
-          co_return reply;
-        },
-        log);
+    environment = testing::libmpvPlayerEnvironment(server, log);
     environment.preferences = &preferences;
     environment.folders = platform::StandardFolders::under(root.path());
     window.resize(480, 270);
