@@ -43,6 +43,8 @@
 #include "app/services/player/player_log.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
+#include "app/services/player/video_skip_settings_service.h"
+#include "app/widgets/video_player/system_folder_picker.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {
@@ -99,6 +101,11 @@ void AppContext::createVideoPlayerEnvironment() {
     return api->fetchDanmaku(std::move(videoUrl));
   };
   videoPlayer_.danmakuSettings = danmakuSettings_.get();
+  videoPlayer_.preferences = preferences_.get();
+  videoPlayer_.skipSettings =
+      std::make_shared<VideoSkipSettingsService>(*preferences_, folders_.applicationSupport);
+  videoPlayer_.folderPicker = std::make_shared<SystemFolderPicker>();
+  videoPlayer_.folders = folders_;
   if (engine_) videoPlayer_.windowController = engine_->windowController();
 }
 

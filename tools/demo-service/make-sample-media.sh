@@ -22,7 +22,7 @@ mkdir -p "$data_dir"
 clips=$(python3 - "$catalogue" <<'PY'
 import json, sys
 clips = json.load(open(sys.argv[1], encoding="utf-8")).get("clips", {})
-for kind in ("episodes", "previews", "live", "long"):
+for kind in ("episodes", "previews", "live", "long", "tracks", "series"):
     for name in clips.get(kind, []):
         print(f"{kind}\t{name}")
 PY
@@ -41,11 +41,33 @@ while IFS=$'\t' read -r kind name; do
     previews) seconds=10; size=960x400 ;;
     live) seconds=20; size=640x360 ;;
     long) seconds=240; size=320x180 ;;
+    series) seconds=180; size=640x360 ;;
+    tracks) seconds=60; size=640x360 ;;
     *) seconds=15; size=640x360 ;;
   esac
   source=${sources[$(( (index - 1) % ${#sources[@]} ))]}
   frequency=$((220 + 110 * (index % 6)))
   partial="$data_dir/.$name.part.mp4"
+  if [ "$kind" = tracks ]; then
+    # Two audio tracks (国语, English) and one subtitle track (中文).
+    subtitles="$data_dir/.$name.srt"
+    printf '1\n00:00:01,000 --> 00:00:59,000\n示例字幕\n' >"$subtitles"
+    ffmpeg -hide_banner -loglevel error -nostdin -y \
+      -f lavfi -i "$source=size=$size:rate=25:duration=$seconds" \
+      -f lavfi -i "sine=frequency=330:sample_rate=44100:duration=$seconds" \
+      -f lavfi -i "sine=frequency=550:sample_rate=44100:duration=$seconds" \
+      -i "$subtitles" \
+      -map 0:v -map 1:a -map 2:a -map 3:s \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 96k -c:s mov_text \
+      -metadata:s:a:0 language=chi -metadata:s:a:0 title=国语 \
+      -metadata:s:a:1 language=eng -metadata:s:a:1 title=English \
+      -metadata:s:s:0 language=chi -metadata:s:s:0 title=中文 \
+      -movflags +faststart "$partial"
+    rm -f "$subtitles"
+    mv -f "$partial" "$target"
+    made=$((made + 1))
+    continue
+  fi
   ffmpeg -hide_banner -loglevel error -nostdin -y \
     -f lavfi -i "$source=size=$size:rate=25:duration=$seconds" \
     -f lavfi -i "sine=frequency=$frequency:sample_rate=44100:duration=$seconds" \

@@ -144,6 +144,7 @@ void PlayerHarnessPage::play(int episodeIndex, qint64 resumeMs) {
   parameters.isLive = options_.live;
   setDanmakuSource(parameters, episodeIndex);
   parameters.title = textOf(episodes[episodeIndex], "name");
+  parameters.videoId = QString::number(options_.videoId);
   parameters.onMediaReady = [this] {
     showStatus(QStringLiteral("playing %1").arg(textOf(source_["episodes"][episodeIndex_], "name")));
   };

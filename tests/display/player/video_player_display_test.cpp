@@ -9,6 +9,7 @@
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
 #include "app/widgets/video_player/player_test_support.h"
+#include "display/player/libmpv_player_environment.h"
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
@@ -26,22 +27,7 @@ class VideoPlayerDisplayTest : public ::testing::Test {
     server.addFile(QStringLiteral("/clip15.mp4"), MediaClips::get().clip15());
     server.addFile(QStringLiteral("/stalled.mp4"), MediaClips::get().clip15());
     server.stallAt(QStringLiteral("/stalled.mp4"), 2000);
-    environment.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
-      configuration.audioOutput = QStringLiteral("null");
-      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
-    };
-    environment.clock = std::make_shared<SystemPlayerClock>();
-    environment.log = log;
-    environment.releaseQueue = std::make_shared<PlayerReleaseQueue>(log);
-    // The service resolves "episode/<name>" to the media server's "/<name>.mp4".
-    environment.playerService = std::make_shared<VideoPlayerService>(
-        [this](QString url, std::optional<QString>) -> QCoro::Task<vorn::Json> {
-          vorn::Json reply = vorn::Json::object();
-          reply["url"] = server.url(QLatin1Char('/') + url.section(u'/', -1) + ".mp4").toStdString();
-          reply["headers"] = {{"Referer", "https://vorn.test/"}};
-          co_return reply;
-        },
-        log);
+    environment = testing::libmpvPlayerEnvironment(server, log, vorn::Json{{"Referer", "https://vorn.test/"}});
     window.resize(480, 270);
     new QVBoxLayout(&window);
     window.show();

@@ -169,7 +169,7 @@ QCoro::Task<void> FakeMediaPlayer::setSubtitleTrack(QString trackId) {
 
 QCoro::Task<QByteArray> FakeMediaPlayer::screenshot() {
   co_await begin(Operation::Screenshot, {});
-  co_return screenshot_;
+  co_return QByteArray(screenshot_);  // a member would be moved out
 }
 
 QCoro::Task<void> FakeMediaPlayer::release() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/services/danmaku/danmaku_service.h"
+#include "platform/folders/standard_folders.h"
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
 #include "platform/windows/window_controller.h"
@@ -15,11 +16,13 @@ namespace vorn {
 
 class DanmakuSettingsService;
 class DesktopPreferences;
+class FolderPicker;
 class PlayerClock;
 class PlayerLog;
 class PlayerReleaseQueue;
 class ThemeController;
 class VideoPlayerService;
+class VideoSkipSettingsService;
 
 // Creates an engine player (createMediaPlayer in the program; a fake in tests).
 using MediaPlayerFactory = std::function<std::shared_ptr<platform::MediaPlayer>(
@@ -42,6 +45,14 @@ struct VideoPlayerEnvironment {
   DanmakuService::ApiFetch fetchDanmaku;
   DanmakuSettingsService* danmakuSettings = nullptr;
   const ThemeController* theme = nullptr;
+  // The player's preferences (options, screenshot folder, keys, tracks); none:
+  // nothing is read or stored.
+  DesktopPreferences* preferences = nullptr;
+  // The window's skip settings (none: the defaults, nothing stored).
+  std::shared_ptr<VideoSkipSettingsService> skipSettings;
+  // Screenshots: the folder picker and the Downloads and Documents folders.
+  std::shared_ptr<FolderPicker> folderPicker;
+  platform::StandardFolders folders;
   // The window's own controller: the player's full screen is also the
   // window's. Without one the top-level widget is switched directly.
   QPointer<platform::WindowController> windowController;

@@ -65,6 +65,34 @@ void paint(QPainter& painter, PlayerBarIcon icon, const QRectF& r) {
       painter.drawEllipse(at(0.65, 0.5), r.width() * 0.07, r.width() * 0.07);
       painter.drawEllipse(at(0.4, 0.75), r.width() * 0.07, r.width() * 0.07);
       break;
+    case PlayerBarIcon::folder: {
+      QPainterPath outline;
+      outline.moveTo(at(0.1, 0.25));
+      outline.lineTo(at(0.4, 0.25));
+      outline.lineTo(at(0.48, 0.35));
+      outline.lineTo(at(0.9, 0.35));
+      outline.lineTo(at(0.9, 0.8));
+      outline.lineTo(at(0.1, 0.8));
+      outline.closeSubpath();
+      painter.drawPath(outline);
+      break;
+    }
+    case PlayerBarIcon::fastForward: {
+      painter.setPen(Qt::NoPen);
+      for (double start : {0.12, 0.5}) {
+        QPainterPath triangle;
+        triangle.moveTo(at(start, 0.25));
+        triangle.lineTo(at(start + 0.38, 0.5));
+        triangle.lineTo(at(start, 0.75));
+        triangle.closeSubpath();
+        painter.fillPath(triangle, Qt::white);
+      }
+      break;
+    }
+    case PlayerBarIcon::close:
+      painter.drawLine(at(0.25, 0.25), at(0.75, 0.75));
+      painter.drawLine(at(0.75, 0.25), at(0.25, 0.75));
+      break;
   }
 }
 

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/services/player/player_clock.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/video_player/player_spinner.h"
 #include "app/widgets/video_player/video_player_state.h"
 
 namespace vorn {
@@ -32,14 +34,11 @@ QLabel* messageBox(QWidget* parent, const QString& name) {
 PlayerLayers::PlayerLayers(QWidget* parent)
     : QWidget(parent),
       overlay_(new QWidget(this)),
-      loading_(new QLabel(QStringLiteral("…"), overlay_)),
+      loading_(new PlayerSpinner(40, 4, overlay_)),
       errorPanel_(new QWidget(overlay_)) {
   setObjectName(QStringLiteral("playerLayers"));
   overlay_->setObjectName(QStringLiteral("playerPlaybackOverlay"));
   loading_->setObjectName(QStringLiteral("playerLoading"));
-  loading_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  static_cast<QLabel*>(loading_)->setStyleSheet(
-      QStringLiteral("QLabel { color: white; font-size: 28px; }"));
   errorPanel_->setObjectName(QStringLiteral("playerErrorPanel"));
   errorPanel_->setAttribute(Qt::WA_StyledBackground);
   errorPanel_->setStyleSheet(QStringLiteral(
@@ -93,6 +92,8 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   title_->hide();
 }
 
+PlayerLayers::~PlayerLayers() = default;
+
 void PlayerLayers::setDanmakuLayer(QWidget* layer) {
   if (layer == danmaku_) return;
   delete danmaku_;
@@ -132,8 +133,39 @@ void PlayerLayers::showOperationMessage(const std::optional<QString>& message) {
 
 void PlayerLayers::setFullscreen(bool fullscreen) {
   fullscreen_ = fullscreen;
+  if (fullscreen_) {
+    pointerMoved();
+  } else {
+    hideTimer_.reset();
+    setCursorVisible(true);
+  }
   updateTitle();
   stack();
+}
+
+void PlayerLayers::pointerMoved() {
+  hideTimer_.reset();
+  setCursorVisible(true);
+  if (!fullscreen_ || !clock_) return;
+  hideTimer_ = clock_->startTimer(std::chrono::milliseconds(3000), [self = QPointer(this)] {
+    if (self && self->fullscreen_) self->setCursorVisible(false);
+  });
+}
+
+void PlayerLayers::pointerLeft() {
+  hideTimer_.reset();
+  setCursorVisible(true);
+}
+
+void PlayerLayers::setCursorVisible(bool visible) {
+  if (cursorVisible_ == visible) return;
+  cursorVisible_ = visible;
+  if (visible) {
+    unsetCursor();
+  } else {
+    setCursor(Qt::BlankCursor);
+  }
+  setTitleAllowed(visible);
 }
 
 void PlayerLayers::setTitle(const QString& title) {
@@ -147,11 +179,15 @@ void PlayerLayers::setTitleAllowed(bool allowed) {
   updateTitle();
 }
 
-void PlayerLayers::showSnackBar(const QString& message) {
+void PlayerLayers::showSnackBar(const QString& message, int durationMs) {
   snackBar_->setText(message);
   snackBar_->show();
-  snackBarTimer_.start();
+  snackBarTimer_.start(durationMs);
   stack();
+}
+
+QString PlayerLayers::snackBarText() const {
+  return snackBar_->isVisibleTo(this) ? snackBar_->text() : QString();
 }
 
 void PlayerLayers::updateTitle() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -11,6 +12,8 @@ class QPushButton;
 namespace vorn {
 
 struct PlaybackOverlayState;
+class PlayerClock;
+class PlayerTimer;
 
 // What lies over the picture of a player component, bottom to top: the
 // danmaku layer, the controls, the playback overlay (loading or the failure
@@ -22,6 +25,7 @@ class PlayerLayers : public QWidget {
 
  public:
   explicit PlayerLayers(QWidget* parent = nullptr);
+  ~PlayerLayers() override;
 
   // Owned; null removes the current one.
   void setDanmakuLayer(QWidget* layer);
@@ -40,8 +44,16 @@ class PlayerLayers : public QWidget {
   // The title shown in full screen while the pointer shows.
   void setTitle(const QString& title);
   void setTitleAllowed(bool allowed);
-  // A message at the bottom for 2 s; a new one replaces it.
-  void showSnackBar(const QString& message);
+  // A message at the bottom for `durationMs`; a new one replaces it.
+  void showSnackBar(const QString& message, int durationMs = 2000);
+  QString snackBarText() const;
+
+  // The pointer in full screen: hidden after 3 s without movement over the
+  // layers, shown again on movement, on leaving and outside full screen.
+  void setClock(std::shared_ptr<PlayerClock> clock) { clock_ = std::move(clock); }
+  void pointerMoved();
+  void pointerLeft();
+  bool isCursorVisible() const { return cursorVisible_; }
 
   static constexpr int kControlBarRoom = 80;
 
@@ -54,6 +66,7 @@ class PlayerLayers : public QWidget {
  private:
   void stack();
   void updateTitle();
+  void setCursorVisible(bool visible);
 
   QPointer<QWidget> danmaku_;
   QWidget* overlay_;
@@ -69,6 +82,9 @@ class PlayerLayers : public QWidget {
   QPointer<QWidget> controls_;
   bool fullscreen_ = false;
   bool titleAllowed_ = true;
+  std::shared_ptr<PlayerClock> clock_;
+  std::unique_ptr<PlayerTimer> hideTimer_;
+  bool cursorVisible_ = true;
 };
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "app/widgets/video_player/player_shortcuts.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <array>
@@ -69,6 +71,17 @@ bool matches(const QKeyEvent& event, PhysicalKey key) {
 }
 
 }  // namespace
+
+void assignPlayerShortcut(PlayerShortcutMap& shortcuts, const QString& action,
+                          const QString& keyName) {
+  auto entry = std::find_if(shortcuts.begin(), shortcuts.end(),
+                            [&action](const auto& each) { return each.first == action; });
+  if (entry == shortcuts.end()) {
+    shortcuts.emplace_back(action, keyName);
+  } else {
+    entry->second = keyName;
+  }
+}
 
 PlayerShortcutMap defaultPlayerShortcuts() {
   PlayerShortcutMap map;

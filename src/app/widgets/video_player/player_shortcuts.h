@@ -13,6 +13,10 @@ namespace vorn {
 // Action name to key name, in order (the order of the settings dialog).
 using PlayerShortcutMap = std::vector<std::pair<QString, QString>>;
 
+// Gives `action` the key: an existing action keeps its place, a new one is appended.
+void assignPlayerShortcut(PlayerShortcutMap& shortcuts, const QString& action,
+                          const QString& keyName);
+
 // The seven actions with their default keys.
 PlayerShortcutMap defaultPlayerShortcuts();
 // The default key name of an action; none for an unknown action.

@@ -182,7 +182,8 @@ void VideoPlayerWidget::_onVolume(double volume) {
   const double clamped = std::clamp(volume, 0.0, 100.0);
   if (std::abs(clamped - s._volume) > 0.001) {
     s._volume = clamped;
-    _savePreferences();
+    platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
+                            [](std::exception_ptr) {});
   }
 }
 

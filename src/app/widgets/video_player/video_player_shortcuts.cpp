@@ -162,17 +162,10 @@ std::vector<platform::KeyBinding> VideoPlayerWidget::_keyBindings() {
 
 QCoro::Task<void> VideoPlayerWidget::_setShortcut(QString action, QString keyName) {
   if (state_->_disposed) co_return;
-  auto& shortcuts = state_->_shortcuts;
-  auto entry = std::find_if(shortcuts.begin(), shortcuts.end(),
-                            [&action](const auto& each) { return each.first == action; });
-  if (entry == shortcuts.end()) {
-    shortcuts.emplace_back(action, keyName);
-  } else {
-    entry->second = keyName;
-  }
+  assignPlayerShortcut(state_->_shortcuts, action, keyName);
   _applyControlsTheme();
-  _savePreferences();
-  co_return;
+  QCoro::Task<void> saving = _savePreferences();
+  co_await std::move(saving);
 }
 
 void VideoPlayerWidget::_showShortcutSettings() {
@@ -186,7 +179,8 @@ void VideoPlayerWidget::_showShortcutSettings() {
       [this] {
         state_->_shortcuts = defaultPlayerShortcuts();
         _applyControlsTheme();
-        _savePreferences();
+        platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
+                                ignoreFailure);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

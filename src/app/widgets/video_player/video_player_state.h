@@ -14,6 +14,7 @@
 #include "platform/media/media_player.h"
 #include "platform/media/media_tracks.h"
 #include "platform/media/video_controller.h"
+#include "platform/media/video_output_settings.h"
 #include "platform/media/video_params.h"
 
 namespace vorn {
@@ -114,6 +115,19 @@ struct VideoPlayerWidgetState {
   // request stops it, so that a media that stalls while loading does not
   // hold up the switches queued behind it.
   std::optional<int> _openingRequestGeneration;
+
+  // Options, stored with the player's preferences.
+  QString _aspectRatio = QStringLiteral("自动");
+  platform::VideoFit _videoFit = platform::VideoFit::Contain;
+  std::optional<QString> _screenshotDirectory;
+
+  // Opening and ending skip of the component's video.
+  int _skipOpeningSeconds = 30;
+  int _skipEndingSeconds = 60;
+  bool _autoSkipOpening = false;
+  bool _autoSkipEnding = false;
+  std::optional<TimePoint> _skipOpeningVisibleUntil;
+  std::unique_ptr<PlayerTimer> _skipOpeningTimer;
 
   // Keyboard and transient messages.
   PlayerShortcutMap _shortcuts = defaultPlayerShortcuts();

@@ -192,6 +192,8 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   s._trackPreferencesRestored = false;
   s._openingSkipped = false;
   s._endingSkipped = false;
+  s._skipOpeningVisibleUntil.reset();
+  s._skipOpeningTimer.reset();
   _rebuild();
   _syncPlaybackOverlay();
 

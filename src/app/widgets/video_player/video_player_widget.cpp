@@ -2,7 +2,9 @@
 #include "app/widgets/video_player/video_player_support.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -11,6 +13,9 @@
 #include "app/services/player/player_log.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/widgets/video_player/player_layers.h"
+#include "app/widgets/video_player/player_pointer_watcher.h"
+#include "app/widgets/video_player/player_spinner.h"
+#include "app/widgets/video_player/skip_button.h"
 #include "app/widgets/video_player/video_player_danmaku.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -83,6 +88,27 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   controls_ = new platform::DesktopControls(*view_);
   layers_->setControls(controls_);
   view_->setControls(layers_);
+  layers_->setClock(environment_.clock);
+  startCover_ = new QWidget(this);
+  startCover_->setObjectName(QStringLiteral("playerStartCover"));
+  startCover_->setAttribute(Qt::WA_StyledBackground);
+  startCover_->setStyleSheet(QStringLiteral("QWidget#playerStartCover { background: black; }"));
+  auto* coverLayout = new QVBoxLayout(startCover_);
+  coverLayout->addWidget(new PlayerSpinner(40, 4, startCover_), 0, Qt::AlignCenter);
+  skipOpeningButton_ = new SkipButton(PlayerBarIcon::fastForward, QStringLiteral("跳过片头"),
+                                      QStringLiteral("playerSkipOpening"), this);
+  skipEndingButton_ = new SkipButton(PlayerBarIcon::skipNext, QStringLiteral("跳过片尾"),
+                                     QStringLiteral("playerSkipEnding"), this);
+  connect(static_cast<QPushButton*>(skipOpeningButton_), &QPushButton::clicked, this,
+          [this] { _skipOpening(); });
+  connect(static_cast<QPushButton*>(skipEndingButton_), &QPushButton::clicked, this,
+          [this] { _skipEnding(); });
+  PlayerPointerWatcher::Handlers pointer;
+  pointer.pressed = [this] { _requestPlayerFocus(); };
+  pointer.released = [this] { _requestPlayerFocus(true); };
+  pointer.moved = [this] { layers_->pointerMoved(); };
+  pointer.left = [this] { layers_->pointerLeft(); };
+  pointerWatcher_ = new PlayerPointerWatcher(layers_, std::move(pointer), this);
   connect(layers_, &PlayerLayers::retryRequested, this, [this] {
     platform::fireAndForget(_retry(), QStringLiteral("播放器重试"), [](std::exception_ptr) {});
   });
@@ -98,9 +124,15 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   view_->setFullscreenCallbacks([this] { return _handleVideoEnterFullscreen(); },
                                 [this] { return _handleVideoExitFullscreen(); });
   connect(view_, &platform::VideoView::fullscreenChanged, layers_, &PlayerLayers::setFullscreen);
+  connect(view_, &platform::VideoView::fullscreenChanged, this, [this] { _updateSkipButtons(); });
   layers_->setTitle(parameters_.title.value_or(QString()));
   _applyControlsTheme();
   connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_applyControlsTheme);
+  connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_applyViewSettings);
+  connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_updateBody);
+  connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_updateSkipButtons);
+  _applyViewSettings();
+  _updateBody();
   state_->_preferencesLoad = _loadPreferences();
   state_->_skipConfigLoad = _loadSkipConfig();
   platform::fireAndForget(_ensurePlayer(), QStringLiteral("播放器创建"), [](std::exception_ptr) {});
@@ -239,6 +271,7 @@ void VideoPlayerWidget::_dispose() {
   }
   s._retryTimer.reset();
   s._operationMessageTimer.reset();
+  s._skipOpeningTimer.reset();
   for (const auto& connection : std::as_const(playerConnections_)) disconnect(connection);
   playerConnections_.clear();
   PlayerRef player = std::exchange(s._player, nullptr);
@@ -252,13 +285,38 @@ void VideoPlayerWidget::_dispose() {
   }
 }
 
+// Black with a spinner until the engine player and its video controller exist.
+void VideoPlayerWidget::_updateBody() {
+  const bool ready = state_->_player && state_->_videoController;
+  startCover_->setGeometry(rect());
+  startCover_->setVisible(!ready);
+  if (!ready) startCover_->raise();
+}
+
+QCoro::Task<void> VideoPlayerWidget::whenSettingsLoaded() {
+  const StateRef state = state_;
+  if (state->_preferencesLoad) {
+    const Pending loading = *state->_preferencesLoad;
+    co_await loading;
+  }
+  if (state->_skipConfigLoad) {
+    const Pending loading = *state->_skipConfigLoad;
+    co_await loading;
+  }
+}
+
 void VideoPlayerWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const double height = event->size().height();
-  if (height != state_->_playerHeight) {
+  startCover_->setGeometry(rect());
+  _updateSkipButtons();
+  // The windowed height only, stored after the frame.
+  if (_isPlayerFullscreen() || event->size().height() == state_->_playerHeight) return;
+  QTimer::singleShot(0, this, [this] {
+    const double height = this->height();
+    if (state_->_disposed || _isPlayerFullscreen() || height == state_->_playerHeight) return;
     state_->_playerHeight = height;
     emit playerHeightChanged(height);
-  }
+  });
 }
 
 void VideoPlayerWidget::setDanmakuLayer(QWidget* layer) { layers_->setDanmakuLayer(layer); }

@@ -13,6 +13,7 @@
 #include "platform/core/json_fwd.h"
 #include "platform/media/controls/desktop_controls_theme.h"
 
+class QDateTime;
 class QKeyEvent;
 
 namespace vorn::platform {
@@ -37,20 +38,13 @@ class VideoPlayerDanmaku;
 //
 // Reports of the engine go to the callbacks of the request accepted last.
 //
-// Extension points for the parts built around the core (each is empty until
-// its part fills it in, see video_player_hooks.cpp):
-//   _loadPreferences / _loadSkipConfig   started at creation, awaited by every
-//                                        switch (set _preferencesLoaded)
-//   _reloadDanmaku                       start of every switch, and when only
-//                                        the danmaku parameters change
-//   _handleKeyEvent                      key handler of the video view
-//   _savePreferences                     a volume report that changed _volume
-//   _restoreTrackPreferences             every track-list report
-//   _runSkipRule, _shouldShowSkipOpening, _shouldShowSkipEnding
-//                                        every position passed to the parent
-//   _showOperationMessage                "继续播放" / "暂停播放" and friends
-// Layers over the picture: setDanmakuLayer() (under the overlay and the
-// controls); danmakuPositionChanged() and playerHeightChanged() drive it.
+// Parts around the core, each in a file of its own: preferences, options and
+// tracks (video_player_preferences.cpp), screenshots (video_player_screenshot.cpp),
+// opening and ending skip (video_player_skip.cpp), danmaku (VideoPlayerDanmaku),
+// keys (video_player_shortcuts.cpp), the bar, full screen and messages
+// (video_player_controls.cpp). Layers over the picture: setDanmakuLayer() (under
+// the overlay and the controls); danmakuPositionChanged() and
+// playerHeightChanged() drive it.
 class VideoPlayerWidget : public QWidget {
   Q_OBJECT
 
@@ -105,6 +99,39 @@ class VideoPlayerWidget : public QWidget {
   QCoro::Task<void> toggleFullscreen() { return _toggleFullscreenWithFocus(); }
   QCoro::Task<void> exitFullscreen() { return _exitFullscreenWithFocus(); }
   bool isPlayerFullscreen() const { return _isPlayerFullscreen(); }
+
+  // Options, tracks and screenshots.
+  QCoro::Task<void> setRate(double rate) { return _setRate(rate); }
+  QCoro::Task<void> setAspectRatio(QString ratio) { return _setAspectRatio(std::move(ratio)); }
+  QCoro::Task<void> setVideoFit(platform::VideoFit fit) { return _setVideoFit(fit); }
+  std::optional<double> selectedAspectRatio() const;
+  QString resolutionText() const;
+  void showPlaybackOptions() { _showPlaybackOptions(); }
+  void showAudioTracks() { _showAudioTracks(); }
+  void showSubtitleTracks() { _showSubtitleTracks(); }
+  QCoro::Task<void> takeScreenshot() { return _takeScreenshotNow(); }
+  QCoro::Task<void> chooseScreenshotDirectory() { return _chooseScreenshotDirectory(); }
+  QCoro::Task<QString> screenshotDirectory() { return _getScreenshotDirectory(); }
+  QCoro::Task<void> savePreferences() { return _savePreferences(); }
+  // Waits until the stored preferences and skip settings were read.
+  QCoro::Task<void> whenSettingsLoaded();
+  // The skip buttons over the picture and the skip settings dialog.
+  bool showsSkipOpening() const { return _shouldShowSkipOpening(); }
+  bool showsSkipEnding() const { return _shouldShowSkipEnding(); }
+  void showSkipSettingsDialog() { _showSkipSettingsDialog(); }
+
+  // "轨道 " and the 1-based index when the track has neither title nor language.
+  static QString _trackLabel(const std::optional<QString>& title,
+                             const std::optional<QString>& language, int index);
+  // Hours (two digits at least), minutes and seconds joined by "-".
+  static QString _formatScreenshotPosition(qint64 positionMs);
+  // "vorn_<title>_<position>_<yyyyMMdd>_<HHmmss>" of a screenshot.
+  static QString _screenshotBaseName(const std::optional<QString>& title, qint64 positionMs,
+                                     const QDateTime& localTime);
+  // Writes bytes to a new file `base`.png in `folder` (then `base`_1.png, ...),
+  // never replacing a file; gives its path.
+  static QString _writeScreenshotFile(const QString& folder, const QString& base,
+                                      const QByteArray& bytes);
 
   // The media signature: source code, "|", url, "|", the header pairs
   // "key=value" sorted by key and joined by "&" (none and an empty map alike).
@@ -179,26 +206,49 @@ class VideoPlayerWidget : public QWidget {
   void _handleManualPlayPause();
 
   // Hooks of the surrounding parts (video_player_hooks.cpp).
-  Pending _loadPreferences();
-  Pending _loadSkipConfig();
   void _reloadDanmaku();
   bool _handleKeyEvent(QKeyEvent& event);
-  void _savePreferences();
-  void _restoreTrackPreferences(const PlayerRef& player, const platform::MediaTracks& tracks);
-  void _runSkipRule(qint64 positionMs);
-  bool _shouldShowSkipOpening() const;
-  bool _shouldShowSkipEnding() const;
-  void _showOperationMessage(const QString& message);
-  void _takeScreenshot();
-  void _showPlaybackOptions();
-  void _showAudioTracks();
-  void _showSubtitleTracks();
-  void _showSkipSettingsDialog();
   QList<platform::MediaTrack> _selectableAudioTracks() const;
   QList<platform::MediaTrack> _selectableSubtitleTracks() const;
   bool _danmakuEnabled() const;
   QWidget* _buildDanmakuToggleButton();
   QWidget* _buildDanmakuSettingsButton();
+
+  // Options, preferences and tracks (video_player_preferences.cpp).
+  Pending _loadPreferences();
+  QCoro::Task<void> _loadPreferencesNow(Pending done);
+  QCoro::Task<void> _savePreferences();
+  QCoro::Task<void> _setRate(double rate);
+  QCoro::Task<void> _setAspectRatio(QString aspectRatio);
+  QCoro::Task<void> _setVideoFit(platform::VideoFit fit);
+  void _showPlaybackOptions();
+  void _showAudioTracks();
+  void _showSubtitleTracks();
+  void _showTrackSheet(bool audio);
+  QCoro::Task<void> _applyChosenTrack(PlayerRef player, bool audio, QString trackId);
+  QCoro::Task<void> _saveTrackPreference(std::optional<QString> audioTrackId,
+                                         std::optional<QString> subtitleTrackId);
+  void _restoreTrackPreferences(const PlayerRef& player, const platform::MediaTracks& tracks);
+  QCoro::Task<void> _restoreTrackPreferencesNow(PlayerRef player, platform::MediaTracks tracks);
+
+  // Screenshots (video_player_screenshot.cpp).
+  void _takeScreenshot();
+  QCoro::Task<void> _takeScreenshotNow();
+  QCoro::Task<QString> _getScreenshotDirectory();
+  QCoro::Task<void> _chooseScreenshotDirectory();
+
+  // Opening and ending skip (video_player_skip.cpp).
+  Pending _loadSkipConfig();
+  QCoro::Task<void> _loadSkipConfigNow(QString videoId, Pending done);
+  void _runSkipRule(qint64 positionMs);
+  bool _shouldShowSkipOpening() const;
+  bool _shouldShowSkipEnding() const;
+  void _startSkipOpeningWindow();
+  void _skipOpening();
+  void _skipEnding();
+  void _showSkipSettingsDialog();
+  QCoro::Task<void> _showSkipSettingsDialogNow();
+  void _updateSkipButtons();
 
   // Keyboard (video_player_shortcuts.cpp).
   void _handleShortcut(int qtKey);
@@ -219,6 +269,9 @@ class VideoPlayerWidget : public QWidget {
   QCoro::Task<void> _restorePlayerFocus();
   void _requestPlayerFocus(bool afterFrame = false);
   void _showMessage(const QString& message);
+  void _showOperationMessage(const QString& message);
+  void _applyViewSettings();
+  void _updateBody();
 
   void _logInfo(const QString& message, vorn::Json fields) const;
   void _logWarning(const QString& message, vorn::Json fields) const;
@@ -236,6 +289,10 @@ class VideoPlayerWidget : public QWidget {
   QString controlsSignature_;
   bool controlsThemeQueued_ = false;
   // Last, so that it goes first, while the layers it draws in are still there.
+  QWidget* startCover_ = nullptr;
+  QWidget* skipOpeningButton_ = nullptr;
+  QWidget* skipEndingButton_ = nullptr;
+  QObject* pointerWatcher_ = nullptr;
   std::unique_ptr<VideoPlayerDanmaku> danmaku_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QWidget>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -110,6 +111,16 @@ class ManualPlayerClock final : public PlayerClock {
   std::vector<Entry> entries_;
   std::vector<platform::Completion<void>> waiters_;
 };
+
+// The first child of `root` with that name that shows: closed sheets and
+// dialogs are deleted only later.
+template <class W = QWidget>
+W* visibleChild(const QWidget& root, const QString& name) {
+  for (W* found : root.findChildren<W*>(name)) {
+    if (found->isVisible()) return found;
+  }
+  return nullptr;
+}
 
 // The player's log lines, kept in memory.
 class RecordingPlayerLog final : public PlayerLog {
