@@ -660,6 +660,7 @@ void SearchResultsView::renderResults() {
 }
 
 void SearchResultsView::render() {
+  if (body_ == nullptr) return;  // still being built
   if (clearFiltersButton_) clearFiltersButton_->setVisible(isFilterActive());
   if (typeBox_) {
     const int index = type_ ? typeBox_->findData(QVariant::fromValue(*type_)) : -1;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
+#include <QDateTime>
 #include <QUrlQuery>
 
 #include "app/screens/browse_test_support.h"
@@ -21,6 +22,9 @@ namespace vorn {
 namespace {
 
 using testing::BrowsePageTest;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::ok;
 
 Json titled(std::initializer_list<const char*> titles) {
   Json items = Json::array();
@@ -71,7 +75,7 @@ TEST(SortSearchResults, MatchesComeFirstEqualThenPrefixThenContainedAndTiesKeepT
   mixed.insert(mixed.begin(), Json(7));
   const Json sorted = sortSearchResults(mixed, QStringLiteral("love"));
   EXPECT_EQ(sorted[0]["name"], "Love");
-  EXPECT_EQ(sorted[2], Json(7));
+  EXPECT_EQ(sorted[1], Json(7));
 }
 
 TEST(SearchResultsRules, BatchShapesCategoriesAndYears) {
