@@ -136,11 +136,10 @@ QWidget* MainScreen::customPageSlot() {
 
 void MainScreen::rebuildCustomNavItems() {
   QWidget* area = sidebar_->customArea();
-  for (QObject* child : area->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(child)) {
-      widget->hide();
-      widget->deleteLater();  // may be the item whose click led here
-    }
+  // Only a reply rebuilds the items, never a click on one of them.
+  const QObjectList children = area->children();
+  for (QObject* child : children) {
+    if (child->isWidgetType()) delete child;
   }
   customNavItems_.clear();
   area->setVisible(!customPages_.empty());
@@ -154,6 +153,7 @@ void MainScreen::rebuildCustomNavItems() {
   palette.setColor(QPalette::WindowText, theme.colors.textHint);
   heading->setPalette(palette);
   area->layout()->addWidget(heading);
+  heading->show();
   for (const DesktopCustomPage& page : customPages_) {
     auto* item = new SidebarNavItem(AppIcon::link, page.title, theme_, area);
     item->setObjectName(QStringLiteral("customNavItem%1").arg(page.id));
@@ -164,6 +164,7 @@ void MainScreen::rebuildCustomNavItems() {
     const qint64 id = page.id;
     connect(item, &QAbstractButton::clicked, this, [this, id] { selectCustomPage(id); });
     area->layout()->addWidget(item);
+    item->show();
     customNavItems_.emplace_back(id, item);
   }
   updateCustomNavSelection();

@@ -178,7 +178,7 @@ TEST_F(TitleSearchBoxTest, ArrowsWrapAndEnterSearchesTheHighlightedOrTypedText) 
   const Case cases[] = {
       {"down from none", {Qt::Key_Down}, 0, QStringLiteral("s0")},
       {"down from the fifth",
-       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
+       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
        0,
        QStringLiteral("s0")},
       {"up from none", {Qt::Key_Up}, 4, QStringLiteral("s4")},
