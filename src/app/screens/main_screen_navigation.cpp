@@ -11,6 +11,7 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/widgets/custom_title_bar.h"
+#include "app/widgets/search_results_view.h"
 #include "app/widgets/main_sidebar.h"
 #include "app/widgets/opening_overlay.h"
 #include "platform/async/alive_token.h"
@@ -124,6 +125,10 @@ void MainScreen::syncTitleBar() {
   titleBar_->setQuery(searchQuery_);
   titleBar_->setSearchHistory(searchHistory_);
   titleBar_->setHotKeywords(hotKeywords_);
+  if (auto* results = qobject_cast<SearchResultsView*>(searchResults_.data())) {
+    results->setSearchHistory(searchHistory_);
+    results->setHotKeywords(hotKeywords_);
+  }
 }
 
 QWidget* MainScreen::buildCachedPage(int index) {

@@ -463,6 +463,35 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   titleRow->addWidget(title_, 1);
   column->addLayout(titleRow);
 
+  keywordBlocks_ = new QWidget(header);
+  keywordBlocks_->setObjectName(QStringLiteral("searchResultsKeywords"));
+  auto* blocks = new QVBoxLayout(keywordBlocks_);
+  blocks->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(keywordBlocks_);
+  fillKeywordBlocks();
+  column->addWidget(buildFilters());
+  layout->addWidget(header);
+  auto* line = new QFrame(this);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1;")
+                          .arg(data.colors.surfaceVariant.name(QColor::HexArgb)));
+  layout->addWidget(line);
+}
+
+// The hot and history blocks, built again when either list changes.
+void SearchResultsView::fillKeywordBlocks() {
+  const ThemeController& theme = *services_.theme;
+  const AppThemeData& data = theme.theme();
+  auto* column = static_cast<QVBoxLayout*>(keywordBlocks_->layout());
+  // A chip or the delete icon may be handling the click that led here.
+  for (QObject* child : keywordBlocks_->children()) {
+    if (child->isWidgetType()) {
+      static_cast<QWidget*>(child)->hide();
+      child->deleteLater();
+    }
+  }
+  while (QLayoutItem* item = column->takeAt(0)) delete item;
+  QWidget* header = keywordBlocks_;
   const auto addBlock = [&](const QString& heading, const QStringList& words, int limit,
                             const QString& chipName, QWidget* trailing) {
     auto* headingRow = new QHBoxLayout;
@@ -502,13 +531,18 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
     addBlock(QStringLiteral("🕐 搜索历史"), inputs_.searchHistory, sm::kHistoryChips,
              QStringLiteral("searchResultsHistory%1"), clear);
   }
-  column->addWidget(buildFilters());
-  layout->addWidget(header);
-  auto* line = new QFrame(this);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;")
-                          .arg(data.colors.surfaceVariant.name(QColor::HexArgb)));
-  layout->addWidget(line);
+}
+
+void SearchResultsView::setSearchHistory(const QStringList& history) {
+  if (history == inputs_.searchHistory) return;
+  inputs_.searchHistory = history;
+  fillKeywordBlocks();
+}
+
+void SearchResultsView::setHotKeywords(const QStringList& words) {
+  if (words == inputs_.hotKeywords) return;
+  inputs_.hotKeywords = words;
+  fillKeywordBlocks();
 }
 
 QWidget* SearchResultsView::buildFilters() {

@@ -89,6 +89,8 @@ class SearchResultsView : public QWidget {
 
   // A new query: page 1, results emptied, loaded again.
   void setQuery(const QString& query);
+  void setSearchHistory(const QStringList& history);
+  void setHotKeywords(const QStringList& words);
   void chooseType(std::optional<qint64> type);
   void chooseYear(std::optional<QString> year);
   void chooseArea(std::optional<QString> area);
@@ -107,6 +109,7 @@ class SearchResultsView : public QWidget {
   void resetAndReload();
   void applyBatch(const vorn::Json& batch);
   void buildHeader(QVBoxLayout* layout);
+  void fillKeywordBlocks();
   QWidget* buildFilters();
   void buildBody(QVBoxLayout* layout);
   void fillTypeFilter();
@@ -130,6 +133,7 @@ class SearchResultsView : public QWidget {
   platform::Generation loads_;
 
   QLabel* title_ = nullptr;
+  QWidget* keywordBlocks_ = nullptr;
   QComboBox* typeBox_ = nullptr;
   QComboBox* yearBox_ = nullptr;
   QComboBox* areaBox_ = nullptr;
