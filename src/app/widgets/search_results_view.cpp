@@ -93,6 +93,36 @@ QCoro::Task<std::optional<Json>> promptForCaptcha(
   return prompt(host, std::move(captcha), std::move(verify));
 }
 
+// The history block's delete icon: a flat bin that fills on hover.
+class DeleteHistoryButton : public QAbstractButton {
+ public:
+  DeleteHistoryButton(const ThemeController& theme, QWidget* parent)
+      : QAbstractButton(parent), theme_(theme) {
+    setToolTip(QStringLiteral("清空搜索历史"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(28, 28);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintSearchGlyph(painter, SearchGlyph::deleteBin, QRectF(5, 5, 18, 18),
+                     underMouse() ? theme_.theme().colors.textPrimary
+                                  : theme_.theme().colors.textSecondary);
+  }
+  void enterEvent(QEnterEvent* event) override {
+    update();
+    QAbstractButton::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    update();
+    QAbstractButton::leaveEvent(event);
+  }
+
+ private:
+  const ThemeController& theme_;
+};
+
 }  // namespace
 
 namespace search_results_detail {
@@ -520,11 +550,8 @@ void SearchResultsView::fillKeywordBlocks() {
              QStringLiteral("searchResultsHot%1"), nullptr);
   }
   if (!inputs_.searchHistory.isEmpty()) {
-    auto* clear = new QPushButton(header);
+    auto* clear = new DeleteHistoryButton(theme, header);
     clear->setObjectName(QStringLiteral("searchResultsClearHistory"));
-    clear->setFlat(true);
-    clear->setToolTip(QStringLiteral("清空搜索历史"));
-    clear->setIcon(AppIcons::icon(AppIcon::close, data.colors.textSecondary, 16));
     connect(clear, &QAbstractButton::clicked, this, [this] {
       if (inputs_.onClearHistory) inputs_.onClearHistory();
     });
@@ -595,7 +622,7 @@ QWidget* SearchResultsView::buildFilters() {
   }
   auto* clear = new QPushButton(QStringLiteral("清除筛选"), row);
   clear->setObjectName(QStringLiteral("searchClearFilters"));
-  clear->setFlat(true);
+  clear->setProperty("buttonRole", QStringLiteral("text"));
   clear->setIcon(AppIcons::icon(AppIcon::close, theme.theme().colors.textSecondary, 14));
   connect(clear, &QAbstractButton::clicked, this, [this] { clearFilters(); });
   flow->addWidget(clear);
@@ -635,6 +662,7 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
   grid_ = new ResultsGrid(
       theme,
       [this](int index, QWidget* parent) -> QWidget* {
@@ -651,6 +679,8 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
       nullptr);
   connect(grid_->loadMoreTile(), &QAbstractButton::clicked, this, [this] { loadMore(); });
   scroll->setWidget(grid_);
+  grid_->setAutoFillBackground(false);  // the page's background shows through
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   body_->addWidget(gridPage_);
 
   emptyPage_ = new QWidget(body_);
