@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/services/player/video_player_environment.h"
 #include "app/shell_state.h"
@@ -119,6 +120,8 @@ class AppContext : public QObject {
   ShellState& shell() { return shell_; }
   const ShellState& shell() const { return shell_; }
   NetworkImageCache& images() const { return *images_; }
+  // The token a solved search captcha bought: none at start, never stored.
+  std::optional<QString>& searchToken() { return searchToken_; }
 
   // The window's player side, shared by every player component of the
   // window: engine players, the player clock, the release queue and creation
@@ -184,6 +187,7 @@ class AppContext : public QObject {
   std::unique_ptr<ImageCaches> imageCaches_;
   std::unique_ptr<CacheService> cache_;
   ShellState shell_;
+  std::optional<QString> searchToken_;
   VideoPlayerEnvironment videoPlayer_;
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/theme/theme_controller.h"
+#include "platform/webview/web_view.h"
 
 namespace vorn {
 
@@ -59,6 +60,8 @@ struct ShellState {
   // The root's system browser and process exit, for the update dialog.
   std::function<bool(const QUrl&)> openInBrowser;
   std::function<void(int exitCode)> exitProcess;
+  // The root's web views, for the custom pages.
+  platform::WebViewFactory createWebView;
   // The player window's open detail page (its exit save sits in
   // PlaybackExitSyncService's slot).
   QPointer<QWidget> activeDetailPage;

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
       "announcement",
       "Announce a maintenance that is under way, ending in an hour, with a countdown.");
   parser.addOption(announcementOption);
+  QCommandLineOption searchCaptchaOption(
+      "search-captcha-after",
+      "Searches without a solved captcha's token before the search asks for the captcha "
+      "(0: never).",
+      "searches", "4");
+  parser.addOption(searchCaptchaOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -130,6 +136,8 @@ int main(int argc, char** argv) {
     update["file_size_bytes"] = updateRoutes.exe().size();
     update["is_force_update"] = false;
   }
+
+  content->catalogue().setSearchCaptchaAfter(parser.value(searchCaptchaOption).toInt());
 
   if (parser.isSet(announcementOption)) {
     installDemoAnnouncement(content->router().catalogue().appMeta());

@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/controllers/navigation_controller.h"
 #include "app/controllers/notification_controller.h"
+#include "app/services/api/api_service.h"
 #include "app/widgets/listenable_bool.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
@@ -40,9 +41,17 @@ MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  titleBar_ = new CustomTitleBar(
-      CustomTitleBar::Inputs{inputs_.appName, buildTitleBarActions(), inputs_.onCloseRequested},
-      context_.engine()->windowController(), theme_, this);
+  CustomTitleBar::Inputs bar{inputs_.appName, buildTitleBarActions(), inputs_.onCloseRequested};
+  bar.onSearch = [this](const QString& text) { onSearch(text); };
+  bar.onClearHistory = [this] {
+    context_.forget(clearSearchHistory(), QStringLiteral("clear search history"));
+  };
+  bar.fetchSuggestions = [api = &context_.api()](QString text) {
+    return api->fetchSearchSuggestions(std::move(text));
+  };
+  bar.hotKeywords = hotKeywords_;
+  titleBar_ = new CustomTitleBar(std::move(bar), context_.engine()->windowController(), theme_,
+                                 this);
   column->addWidget(titleBar_);
 
   auto* body = new QHBoxLayout;

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/screens/desktop_custom_page.h"
 #include "app/screens/main_screen_settings.h"
 #include "app/theme/app_theme.h"
 #include "platform/async/completion.h"
+#include "platform/async/generation.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json_fwd.h"
 
@@ -24,6 +26,8 @@ namespace vorn {
 
 class AppContext;
 class CustomTitleBar;
+class DesktopCustomPageScreen;
+class SidebarNavItem;
 class IconButton;
 class MainSidebar;
 class OpeningOverlay;
@@ -110,6 +114,18 @@ class MainScreen : public QWidget {
   QCoro::Task<void> saveSearchHistory(QString text);
   QCoro::Task<void> clearSearchHistory();
 
+  // ---- Custom web pages (main_screen_custom_pages.cpp) ----------------
+  const std::vector<DesktopCustomPage>& customPages() const { return customPages_; }
+  const std::optional<qint64>& selectedCustomPage() const { return selectedCustomPage_; }
+  bool hasCachedCustomPage(qint64 id) const { return customPageCache_.count(id) > 0; }
+  // The selected custom page's screen while it is shown, else null.
+  DesktopCustomPageScreen* customPageScreen() const;
+  // Asks for the list; only the newest load applies its reply, and a failed
+  // one changes nothing.
+  QCoro::Task<void> loadCustomPages();
+  // The custom page's sidebar item: shows it and clears the search.
+  void selectCustomPage(qint64 id);
+
   // ---- Account area (main_screen_account.cpp) --------------------------
   bool isSignedIn() const { return signedIn_; }
   // Ends when the sign-in dialog has closed.
@@ -156,8 +172,15 @@ class MainScreen : public QWidget {
   QWidget* createSearchResults(const QString& query, QWidget* parent);
   void updatePageActivity();
   void updateSearchResults();
+  void syncTitleBar();
   void updateUnreadBadge();
   void onNavigationIndexChanged(int index);
+
+  // Custom pages.
+  void applyCustomPages(std::vector<DesktopCustomPage> pages);
+  QWidget* customPageSlot();
+  void rebuildCustomNavItems();
+  void updateCustomNavSelection();
 
   // Account.
   void refreshUserArea();
@@ -187,7 +210,14 @@ class MainScreen : public QWidget {
   std::map<int, QPointer<QWidget>> pageCache_;
   std::map<int, QString> pageKeys_;
   int selectedIndex_ = 0;
-  std::optional<QString> selectedCustomPage_;
+  std::optional<qint64> selectedCustomPage_;
+  std::vector<DesktopCustomPage> customPages_;
+  platform::Generation customPagesLoads_;
+  // Id to the page as its screen was first built.
+  std::map<qint64, DesktopCustomPage> customPageCache_;
+  QPointer<DesktopCustomPageScreen> customPageScreen_;
+  QString customPageScreenKey_;
+  std::vector<std::pair<qint64, SidebarNavItem*>> customNavItems_;
   std::optional<QString> searchQuery_;
   int historyVisits_ = 0;
   int favoritesVisits_ = 0;

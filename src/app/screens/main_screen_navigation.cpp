@@ -10,6 +10,8 @@
 #include "app/widgets/listenable_bool.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/windows/player_window_service.h"
+#include "app/widgets/custom_title_bar.h"
+#include "app/widgets/search_results_view.h"
 #include "app/widgets/main_sidebar.h"
 #include "app/widgets/opening_overlay.h"
 #include "platform/async/alive_token.h"
@@ -109,11 +111,24 @@ void MainScreen::dropCachedPage(int index) {
 void MainScreen::refreshPages() {
   sidebar_->setSelectedIndex(selectedIndex_, selectedCustomPage_.has_value());
   buildCachedPage(kLiveIndex);
-  QWidget* shown = selectedCustomPage_ ? nullptr : buildCachedPage(selectedIndex_);
+  QWidget* shown = selectedCustomPage_ ? customPageSlot() : buildCachedPage(selectedIndex_);
+  if (!selectedCustomPage_) customPageSlot();  // a screen shown before goes
+  updateCustomNavSelection();
   pages_->setCurrentWidget(shown ? shown : emptyPage_);
   updateSearchResults();
   updatePageActivity();
   updateUnreadBadge();
+  syncTitleBar();
+}
+
+void MainScreen::syncTitleBar() {
+  titleBar_->setQuery(searchQuery_);
+  titleBar_->setSearchHistory(searchHistory_);
+  titleBar_->setHotKeywords(hotKeywords_);
+  if (auto* results = qobject_cast<SearchResultsView*>(searchResults_.data())) {
+    results->setSearchHistory(searchHistory_);
+    results->setHotKeywords(hotKeywords_);
+  }
 }
 
 QWidget* MainScreen::buildCachedPage(int index) {
@@ -226,6 +241,7 @@ QCoro::Task<void> MainScreen::saveSearchHistory(QString text) {
   searchHistory_.removeOne(query);
   searchHistory_.prepend(query);
   while (searchHistory_.size() > kSearchHistoryLimit) searchHistory_.removeLast();
+  syncTitleBar();
   const QStringList stored = searchHistory_;
   try {
     auto writing = view.setStringList(kSearchHistoryKey, stored);
@@ -244,7 +260,9 @@ QCoro::Task<void> MainScreen::clearSearchHistory() {
     co_await std::move(removing);
   } catch (...) {
   }
-  if (alive.alive()) searchHistory_.clear();
+  if (!alive.alive()) co_return;
+  searchHistory_.clear();
+  syncTitleBar();
 }
 
 QCoro::Task<void> MainScreen::navigateToDetail(Json video) {

@@ -8,6 +8,9 @@
 #include "app/screens/page_placeholder.h"
 #include "app/screens/ranking_page.h"
 #include "app/screens/schedule_screen.h"
+#include "app/widgets/search_results_view.h"
+#include "app/app_context.h"
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -65,8 +68,23 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
 
 // The search results over the pages, one view per query.
 QWidget* MainScreen::createSearchResults(const QString& query, QWidget* parent) {
-  return new PagePlaceholder(QStringLiteral("搜索结果"), QStringLiteral("search_") + query,
-                             theme_, parent);
+  SearchResultsInputs inputs;
+  inputs.query = query;
+  inputs.searchHistory = searchHistory_;
+  inputs.hotKeywords = hotKeywords_;
+  inputs.onClearHistory = [this] {
+    context_.forget(clearSearchHistory(), QStringLiteral("clear search history"));
+  };
+  inputs.onSearch = [this](const QString& text) { onSearch(text); };
+  inputs.onOpenVideo = [this](Json video) {
+    context_.forget(navigateToDetail(std::move(video)), QStringLiteral("open video"));
+  };
+  SearchResultsServices services;
+  services.api = &context_.api();
+  services.theme = &theme_;
+  services.images = &context_.images();
+  services.searchToken = &context_.searchToken();
+  return new SearchResultsView(std::move(inputs), std::move(services), parent);
 }
 
 }  // namespace vorn

@@ -90,6 +90,7 @@ QCoro::Task<void> MainScreen::initializeStartup() {
   } catch (...) {
   }
   if (!alive.alive()) co_return;
+  context_.forget(loadCustomPages(), QStringLiteral("custom pages"));
   try {
     auto waiting = platform::withTimeout(waitFor(homeFirstLoad_), limits.homeFirstLoad,
                                          QStringLiteral("home first load"));
@@ -113,6 +114,7 @@ QCoro::Task<void> MainScreen::preloadLocalStartupData() {
   if (!alive.alive()) co_return;
   *preloadedFavorites_ = favorites.is_array() ? favorites : Json::array();
   searchHistory_ = preferences.getStringList(kSearchHistoryKey).value_or(QStringList());
+  syncTitleBar();
   co_await loadHotKeywords();
 }
 
@@ -130,6 +132,7 @@ QCoro::Task<void> MainScreen::loadHotKeywords() {
   if (!alive.alive()) co_return;
   const QStringList words = hotKeywordsOf(reply);
   if (!words.isEmpty()) hotKeywords_ = words;
+  syncTitleBar();
 }
 
 QCoro::Task<void> MainScreen::loadUserState() {
@@ -244,6 +247,7 @@ QCoro::Task<void> MainScreen::startBackgroundServices() {
 
 void MainScreen::onAuthStateChanged() {
   context_.forget(loadUserState(), QStringLiteral("user state"));
+  context_.forget(loadCustomPages(), QStringLiteral("custom pages"));
   context_.forget(context_.notificationController().fetchUnreadCounts(),
                   QStringLiteral("unread counts"));
 }

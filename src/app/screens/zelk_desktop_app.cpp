@@ -136,6 +136,7 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   context_.shell().dialogHost = DialogHost{this, theme_};
   context_.shell().openInBrowser = platform_.openInBrowser;
   context_.shell().exitProcess = platform_.exitProcess;
+  context_.shell().createWebView = platform_.createWebView;
   showHomePage();
 }
 

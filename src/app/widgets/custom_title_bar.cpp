@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
+#include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/title_search_box.h"
+#include "platform/core/json.h"
 #include "platform/windows/window_controller.h"
 
 namespace vorn {
@@ -138,6 +142,12 @@ CustomTitleBar::CustomTitleBar(Inputs inputs, platform::WindowController* window
     row->addWidget(button, 0, Qt::AlignVCenter);
   }
 
+  TitleSearchBox::Inputs search{inputs_.onSearch, inputs_.onClearHistory,
+                                inputs_.fetchSuggestions, inputs_.searchHistory,
+                                inputs_.hotKeywords};
+  searchBox_ = new TitleSearchBox(std::move(search), theme_, this);
+  searchBox_->raise();
+
   if (window_) {
     connect(window_, &platform::WindowController::stateChanged, this,
             [this] { updateWindowState(); });
@@ -147,6 +157,26 @@ CustomTitleBar::CustomTitleBar(Inputs inputs, platform::WindowController* window
 }
 
 QWidget* CustomTitleBar::dragArea() const { return dragArea_; }
+
+int CustomTitleBar::searchBoxWidthFor(int barWidth) {
+  namespace sm = metrics::search;
+  if (barWidth >= sm::kBoxWideBar) return sm::kBoxWideWidth;
+  return std::clamp(barWidth - sm::kBoxSideRoom, sm::kBoxMinWidth, sm::kBoxMaxWidth);
+}
+
+void CustomTitleBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int box = searchBoxWidthFor(width());
+  searchBox_->setGeometry((width() - box) / 2, 0, box, height());
+}
+
+void CustomTitleBar::setSearchHistory(const QStringList& history) {
+  searchBox_->setSearchHistory(history);
+}
+
+void CustomTitleBar::setHotKeywords(const QStringList& words) { searchBox_->setHotKeywords(words); }
+
+void CustomTitleBar::setQuery(const std::optional<QString>& query) { searchBox_->setQuery(query); }
 
 void CustomTitleBar::updateWindowState() {
   if (!window_) return;

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <qcoro/qcorotask.h>
+
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/theme/app_icons.h"
+#include "platform/core/json_fwd.h"
 
 namespace vorn::platform {
 class WindowController;
@@ -15,6 +20,7 @@ class WindowController;
 namespace vorn {
 
 class ThemeController;
+class TitleSearchBox;
 
 // One of the window buttons at the right end of the title bar: 46 x 40 with
 // a 16 icon; hovered, the close button turns red with a white icon and the
@@ -44,8 +50,9 @@ class WindowButton : public QAbstractButton {
 
 // The main window's own title bar (the system's is hidden): the application
 // name on the drag area, the caller's actions, and the window buttons
-// (minimise, maximise or restore, close). Pressing and moving on the drag
-// area moves the window; a double click there maximises or restores it.
+// (minimise, maximise or restore, close), with the search box centred over
+// the whole bar. Pressing and moving on the drag area moves the window; a
+// double click there maximises or restores it.
 class CustomTitleBar : public QWidget {
   Q_OBJECT
 
@@ -54,6 +61,14 @@ class CustomTitleBar : public QWidget {
     QString title;
     std::vector<QWidget*> actions;  // placed between the drag area and the window buttons
     std::function<void()> onCloseRequested;
+    // The search box: a trimmed, non-empty query; clearing the history; the
+    // suggestions of a text (never fails); earlier queries, newest first; the
+    // hot words in the service's order.
+    std::function<void(const QString& text)> onSearch;
+    std::function<void()> onClearHistory;
+    std::function<QCoro::Task<vorn::Json>(QString text)> fetchSuggestions;
+    QStringList searchHistory;
+    QStringList hotKeywords;
   };
 
   CustomTitleBar(Inputs inputs, platform::WindowController* window, const ThemeController& theme,
@@ -61,9 +76,18 @@ class CustomTitleBar : public QWidget {
 
   bool isMaximized() const { return maximized_; }
   QWidget* dragArea() const;
+  TitleSearchBox* searchBox() const { return searchBox_; }
+  // 420 from a bar of 900 up, else the bar less 320 within 240..360.
+  static int searchBoxWidthFor(int barWidth);
+
+  void setSearchHistory(const QStringList& history);
+  void setHotKeywords(const QStringList& words);
+  // The query whose results the main screen shows (none: none).
+  void setQuery(const std::optional<QString>& query);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class DragArea;
@@ -76,6 +100,7 @@ class CustomTitleBar : public QWidget {
   const ThemeController& theme_;
   DragArea* dragArea_ = nullptr;
   WindowButton* maximizeButton_ = nullptr;
+  TitleSearchBox* searchBox_ = nullptr;
   bool maximized_ = false;
 };
 

@@ -100,8 +100,13 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
   const double icon = metrics::kNavItemIcon;
   const QRectF iconRect(tile.left() + metrics::kNavItemPaddingX,
                         tile.center().y() - icon / 2, icon, icon);
-  AppIcons::paint(painter, icon_, iconRect,
-                  selected_ ? QColor::fromRgba(AppTheme::kAccent) : theme.colors.textSecondary);
+  const QColor iconColor =
+      selected_ ? QColor::fromRgba(AppTheme::kAccent) : theme.colors.textSecondary;
+  if (iconPainter_) {
+    iconPainter_(painter, iconRect, iconColor);
+  } else {
+    AppIcons::paint(painter, icon_, iconRect, iconColor);
+  }
   painter.setFont(theme.font(metrics::kNavItemTextSize, selected_ ? 600 : 400));
   painter.setPen(selected_ ? theme.colors.textPrimary : theme.colors.textSecondary);
   const double textLeft = iconRect.right() + metrics::kNavItemIconGap;
@@ -150,6 +155,13 @@ MainSidebar::MainSidebar(const QString& appName, const ThemeController& theme, Q
     listColumn->addWidget(item);
     items_[index] = item;
   }
+  customArea_ = new QWidget(list);
+  customArea_->setObjectName(QStringLiteral("sidebarCustomPages"));
+  auto* customColumn = new QVBoxLayout(customArea_);
+  customColumn->setContentsMargins(0, 0, 0, 0);
+  customColumn->setSpacing(0);
+  customArea_->hide();
+  listColumn->addWidget(customArea_);
   listColumn->addStretch(1);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("sidebarScroll"));

@@ -4,7 +4,10 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "app/theme/app_icons.h"
 
@@ -38,6 +41,9 @@ class SidebarNavItem : public QAbstractButton {
   // The unread badge at the end of the tile; empty shows none.
   void setBadgeText(const QString& text);
   const QString& badgeText() const { return badge_; }
+  // Draws the icon instead of the AppIcon (the custom pages' own glyphs).
+  using IconPainter = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+  void setIconPainter(IconPainter painter) { iconPainter_ = std::move(painter); }
 
   QSize sizeHint() const override;
 
@@ -51,6 +57,7 @@ class SidebarNavItem : public QAbstractButton {
   const ThemeController& theme_;
   bool selected_ = false;
   QString badge_;
+  IconPainter iconPainter_;
 };
 
 // The main screen's sidebar, 200 wide: the brand header, the navigation
@@ -71,6 +78,9 @@ class MainSidebar : public QWidget {
   void setBadgeText(int index, const QString& text);
   // Where the user area (sign-in or the signed-in user) goes.
   QWidget* userArea() const { return userArea_; }
+  // Under the navigation items: the heading "自定义" and the custom pages'
+  // items, which the main screen fills.
+  QWidget* customArea() const { return customArea_; }
 
  signals:
   void navItemClicked(int index);
@@ -88,6 +98,7 @@ class MainSidebar : public QWidget {
   std::vector<SidebarNavItem*> items_;  // by index; null for the settings page
   SidebarNavItem* settingsTile_ = nullptr;
   QWidget* userArea_ = nullptr;
+  QWidget* customArea_ = nullptr;
 };
 
 }  // namespace vorn

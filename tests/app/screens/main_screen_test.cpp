@@ -20,6 +20,7 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/widgets/main_sidebar.h"
+#include "app/widgets/search_results_view.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/opening_overlay.h"
 #include "app/widgets/snack_bar.h"
@@ -171,7 +172,10 @@ TEST_F(MainScreenTest, ASwitchFromElsewhereSelectsThePageAndClearsTheSearch) {
   ASSERT_TRUE(screen->searchQuery());
   EXPECT_EQ(*screen->searchQuery(), QStringLiteral("琅琊榜"));
   ASSERT_NE(screen->searchResults(), nullptr);
-  EXPECT_EQ(qobject_cast<PagePlaceholder*>(screen->searchResults())->key(),
+  ASSERT_NE(qobject_cast<SearchResultsView*>(screen->searchResults()), nullptr);
+  EXPECT_EQ(qobject_cast<SearchResultsView*>(screen->searchResults())->query(),
+            QStringLiteral("琅琊榜"));
+  EXPECT_EQ(screen->searchResults()->property("searchKey").toString(),
             QStringLiteral("search_琅琊榜"));
 
   navigation.switchTo();  // the home page's ranking strip

@@ -57,6 +57,10 @@ int relevance(const Json& record, const QString& keyword) {
     }
   }
   if (text(record, "vod_class").toCaseFolded().contains(needle)) best = std::max(best, 20);
+  // Everyday searches by language or region ("国语", "日本") find whole shelves.
+  for (const char* key : {"vod_lang", "vod_area"}) {
+    if (text(record, key).toCaseFolded() == needle) best = std::max(best, 15);
+  }
   if (text(record, "vod_blurb").toCaseFolded().contains(needle) ||
       text(record, "vod_content").toCaseFolded().contains(needle)) {
     best = std::max(best, 10);

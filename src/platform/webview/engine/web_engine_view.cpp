@@ -6,6 +6,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -35,6 +36,11 @@ class RestrictedPage final : public QWebEnginePage {
             });
     connect(this, &QWebEnginePage::selectClientCertificate, this,
             [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+    // Camera, microphone, location, notifications and the rest: refused.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+              setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
   }
 
   static bool isAllowed(const QUrl& url) {
@@ -53,6 +59,9 @@ void restrict(QWebEngineProfile* profile) {
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile->setSpellCheckEnabled(false);
+  // Pages may not save files on the user's machine.
+  QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                   [](QWebEngineDownloadRequest* download) { download->cancel(); });
   profile->cookieStore()->setCookieFilter(
       [](const QWebEngineCookieStore::FilterRequest&) { return false; });
   QWebEngineSettings* settings = profile->settings();

@@ -1,0 +1,76 @@
+#pragma once
+
+// Sizes of the title bar's search box, its dropdown, the search results page
+// and the custom web pages, in logical pixels.
+namespace vorn::metrics::search {
+
+// Search box: 420 wide from a bar of 900 up, else the bar less 320 within
+// 240..360; the field 42 high, set 10 in from both sides.
+inline constexpr int kBoxWideBar = 900;
+inline constexpr int kBoxWideWidth = 420;
+inline constexpr int kBoxSideRoom = 320;
+inline constexpr int kBoxMinWidth = 240;
+inline constexpr int kBoxMaxWidth = 360;
+inline constexpr int kFieldHeight = 42;
+inline constexpr int kFieldInset = 10;
+inline constexpr double kFieldRadius = 10;
+inline constexpr double kFieldOutlineFocused = 1.5;
+inline constexpr double kFieldOutline = 1;
+inline constexpr double kFieldTextSize = 14;
+inline constexpr int kFieldIconSize = 18;
+inline constexpr int kFieldButtonSize = 28;
+inline constexpr int kFieldFocusMs = 180;
+inline constexpr double kGlowOpacity = 0.14;
+inline constexpr double kHintTextSize = 11;
+inline constexpr int kDebounceMs = 280;
+
+// Dropdown: 8 under the box, as wide as the field, at most 360 high.
+inline constexpr int kDropdownGap = 8;
+inline constexpr int kDropdownMaxHeight = 360;
+inline constexpr double kDropdownRadius = 14;
+inline constexpr int kDropdownPadding = 8;
+inline constexpr int kDropdownProgressHeight = 72;
+inline constexpr int kDropdownRowHeight = 40;
+inline constexpr double kDropdownRowRadius = 10;
+inline constexpr double kDropdownTextSize = 13;
+inline constexpr double kBadgeTextSize = 10;
+inline constexpr double kBadgeRadius = 9;
+inline constexpr double kHeadingTextSize = 12;
+inline constexpr int kHistoryChips = 8;
+inline constexpr int kHotChips = 10;
+inline constexpr double kChipRadius = 12;
+inline constexpr int kChipHeight = 28;
+inline constexpr int kChipGap = 5;
+inline constexpr double kChipTextSize = 12;
+inline constexpr double kRankTextSize = 11;
+inline constexpr int kRankHighlighted = 3;
+
+// Results page.
+inline constexpr int kResultsColumnWidth = 180;
+inline constexpr int kResultsMinColumns = 3;
+inline constexpr int kResultsMaxColumns = 8;
+inline constexpr int kResultsColumnGap = 16;
+inline constexpr int kResultsRowGap = 20;
+inline constexpr int kResultsMargin = 20;
+inline constexpr double kResultsTileRatio = 0.7;
+inline constexpr int kResultsPageSize = 20;
+inline constexpr int kResultsYears = 27;
+inline constexpr double kResultsTitleSize = 20;
+inline constexpr int kResultsHeaderPadding = 20;
+inline constexpr double kResultsHeaderLine = 0.5;
+inline constexpr double kLoadMoreRadius = 12;
+inline constexpr int kErrorIconSize = 64;
+inline constexpr int kEmptyIconSize = 56;
+inline constexpr int kSpinnerSize = 36;
+
+// Custom web pages.
+inline constexpr int kCustomBarHeight = 48;
+inline constexpr int kCustomBarGap = 8;
+inline constexpr int kCustomBarButton = 36;
+inline constexpr int kCustomBarIcon = 20;
+inline constexpr int kCustomBandPaddingX = 16;
+inline constexpr int kCustomBandPaddingY = 8;
+inline constexpr int kCustomRetryGap = 12;
+inline constexpr int kCustomNavIcon = 20;
+
+}  // namespace vorn::metrics::search
