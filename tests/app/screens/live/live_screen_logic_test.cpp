@@ -92,6 +92,7 @@ TEST_F(LiveScreenLogicTest, StartCombinesStoredCopyAndNetwork) {
     }
     EXPECT_EQ(console.linesStartingWith(QStringLiteral("[LiveCatalog]")), expectedLines);
     if (each.failures < 2) {
+      ASSERT_TRUE(waitFor([&] { return logic->selectedChannel().has_value(); }));
       EXPECT_EQ(*logic->catalog(), network);
       EXPECT_FALSE(logic->errorMessage());
       EXPECT_EQ(idOf(logic->selectedChannel()), storedUsable ? "s1" : "n1");
@@ -130,7 +131,7 @@ TEST_F(LiveScreenLogicTest, EveryKindOfFailedReplyCountsAsAnAttempt) {
   Json notObject = ok(Json::array());
   const std::vector<std::pair<const char*, FakeReply>> failures = {
       {"5xx", FakeReply::json(ok(network), 502)},
-      {"dropped", FakeReply::dropped()},
+      {"cut off", FakeReply::json(ok(network)).cutAfterBytes(5)},
       {"code", FakeReply::json(failureReply())},
       {"data", FakeReply::json(notObject)},
   };
@@ -142,10 +143,13 @@ TEST_F(LiveScreenLogicTest, EveryKindOfFailedReplyCountsAsAnAttempt) {
                         [count, reply = reply, this](const RecordedRequest&) {
                           return (*count)++ == 0 ? reply : FakeReply::json(ok(network));
                         });
+    ASSERT_TRUE(expectValue(preferences().remove(LiveScreenLogic::kCatalogCacheKey)));
     auto logic = startLogic();
     ASSERT_TRUE(waitFor([&] { return playerSide.clock->pendingTimers() == 1; }));
+    EXPECT_FALSE(logic->catalog());
     playerSide.clock->advance(800ms);
-    ASSERT_TRUE(waitFor([&] { return logic->catalog().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return logic->catalogSettled(); }));
+    EXPECT_EQ(logic->catalog(), network);
     EXPECT_EQ(*count, 2);
   }
 }
@@ -241,7 +245,7 @@ TEST_F(LiveScreenLogicTest, EachStoredListIsReadOnItsOwn) {
 TEST_F(LiveScreenLogicTest, UnreadableStoreIsNeverWritten) {
   const Json a = channel("a");
   store(LiveScreenLogic::kFavoritesKey, textList(channelTexts({a})));
-  refuseOpens = true;
+  refusedOpens = {1};
   failLive(0, catalogOf(Json::array({group("G", Json::array({channel("x")}))})));
   auto logic = startLogic();
   ASSERT_TRUE(waitFor([&] { return logic->selectedChannel().has_value() && logic->listsLoaded(); }));
@@ -284,8 +288,9 @@ TEST_F(LiveScreenLogicTest, NamesKeysAndSwitching) {
   unnamed["id"] = "u";
   Json empty = channel("e");
   empty["name"] = "";
-  Json groups = Json::array({group("一", Json::array({channel("a"), channel("b"), unnamed, empty, "not an object"})),
-                             Json::object(), 7});
+  Json groups = Json::array(
+      {group("一", Json::array({channel("a"), "not an object", channel("b"), unnamed, empty})),
+       Json::object(), 7});
   EXPECT_EQ(live_channels::channelName(unnamed, 2), QStringLiteral("频道 3"));
   EXPECT_EQ(live_channels::channelName(empty, 3), QString());
   EXPECT_EQ(live_channels::groupName(groups[1], 1), QStringLiteral("线路 2"));
@@ -304,7 +309,7 @@ TEST_F(LiveScreenLogicTest, NamesKeysAndSwitching) {
     auto switching = logic->switchChannel(direction);
     ASSERT_TRUE(waitFor([&] { return idOf(logic->selectedChannel()) == expected; })) << expected;
   };
-  step(-1, "e");  // first -> last object
+  step(-1, "e");  // first -> last
   auto last = logic->selectChannel(channel("b"));
   step(1, "u");
   logic->selectGroup(1);  // no channels: the selection stays

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 
 #include "app/screens/browse_test_support.h"
@@ -45,7 +46,7 @@ class LiveTest : public BrowsePageTest {
       const platform::Completion<void> gate = held->second;
       co_await gate;
     }
-    if (refuseOpens) throw platform::StateError("偏好存储不可读");
+    if (refusedOpens.count(call) > 0) throw platform::StateError("偏好存储不可读");
     QCoro::Task<SharedPreferences> opening = SharedPreferences::getInstance(preferences());
     co_return co_await std::move(opening);
   }
@@ -133,7 +134,8 @@ class LiveTest : public BrowsePageTest {
   PlayerEnvironmentFixture playerSide;
   std::map<int, platform::Completion<void>> heldOpens;
   int opens = 0;
-  bool refuseOpens = false;
+  // Openings (1-based) that fail as an unreadable store.
+  std::set<int> refusedOpens;
 };
 
 }  // namespace vorn::testing
