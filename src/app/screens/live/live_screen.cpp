@@ -33,12 +33,37 @@ QString liveLabelStyle(const QColor& colour) {
   return QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb));
 }
 
+// Which theme colour a label's text follows.
+enum class LiveTextRole { primary, secondary, hint };
+
+const char* const kLiveTextRoleProperty = "liveTextRole";
+
+QColor liveTextColour(const AppThemeData& data, LiveTextRole role) {
+  switch (role) {
+    case LiveTextRole::primary:
+      return data.colors.textPrimary;
+    case LiveTextRole::secondary:
+      return data.colors.textSecondary;
+    case LiveTextRole::hint:
+      return data.colors.textHint;
+  }
+  return data.colors.textPrimary;
+}
+
 QLabel* liveLabel(const QString& text, const QString& name, const QFont& font, const QColor& colour,
                   QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setFont(font);
   label->setStyleSheet(liveLabelStyle(colour));
+  return label;
+}
+
+// A label in a theme colour, recoloured when the theme changes.
+QLabel* liveThemedLabel(const QString& text, const QString& name, const QFont& font,
+                        const AppThemeData& data, LiveTextRole role, QWidget* parent) {
+  QLabel* label = liveLabel(text, name, font, liveTextColour(data, role), parent);
+  label->setProperty(kLiveTextRoleProperty, static_cast<int>(role));
   return label;
 }
 
@@ -66,6 +91,7 @@ LiveScreen::LiveScreen(bool isActive, LiveScreenServices services,
   buildErrorPage();
   buildContentPage();
   connect(logic_, &LiveScreenLogic::changed, this, &LiveScreen::refresh);
+  connect(&theme_, &ThemeController::changed, this, &LiveScreen::applyTheme);
   refresh();
   logic_->start();
 }
@@ -114,8 +140,9 @@ void LiveScreen::buildErrorPage() {
   errorPage_->setObjectName(QStringLiteral("liveError"));
   auto* layout = new QVBoxLayout(errorPage_);
   layout->addStretch(1);
-  errorText_ = liveLabel(QString(), QStringLiteral("liveErrorText"), data.font(data.text.bodyLarge),
-                         data.colors.textSecondary, errorPage_);
+  errorText_ = liveThemedLabel(QString(), QStringLiteral("liveErrorText"),
+                               data.font(data.text.bodyLarge), data, LiveTextRole::secondary,
+                               errorPage_);
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
   layout->addWidget(errorText_);
@@ -187,10 +214,11 @@ QWidget* LiveScreen::buildHeader() {
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   titles->addStretch(1);
-  titles->addWidget(liveLabel(QStringLiteral("电视直播"), QStringLiteral("liveTitle"),
-                              data.font(lm::kTitleSize, 700), data.colors.textPrimary, header));
-  counts_ = liveLabel(QString(), QStringLiteral("liveCounts"), data.font(lm::kSubtitleSize),
-                      data.colors.textSecondary, header);
+  titles->addWidget(liveThemedLabel(QStringLiteral("电视直播"), QStringLiteral("liveTitle"),
+                                    data.font(lm::kTitleSize, 700), data, LiveTextRole::primary,
+                                    header));
+  counts_ = liveThemedLabel(QString(), QStringLiteral("liveCounts"), data.font(lm::kSubtitleSize),
+                            data, LiveTextRole::secondary, header);
   titles->addWidget(counts_);
   titles->addStretch(1);
   row->addLayout(titles);
@@ -220,8 +248,9 @@ QWidget* LiveScreen::buildGroupColumn() {
   groupList_ = new QVBoxLayout(content);
   groupList_->setContentsMargins(0, 0, 0, 0);
   groupList_->setSpacing(lm::kGroupItemGap);
-  groupList_->addWidget(liveLabel(QStringLiteral("直播分组"), QStringLiteral("liveGroupCaption"),
-                                  data.font(lm::kCaptionSize, 600), data.colors.textHint, content));
+  groupList_->addWidget(liveThemedLabel(QStringLiteral("直播分组"), QStringLiteral("liveGroupCaption"),
+                                        data.font(lm::kCaptionSize, 600), data, LiveTextRole::hint,
+                                        content));
   favoritesEntry_ =
       new LiveGroupItem(LiveGroupItem::Glyph::star, QStringLiteral("我的收藏"), theme_, content);
   favoritesEntry_->setObjectName(QStringLiteral("liveFavoritesEntry"));
@@ -248,22 +277,24 @@ QWidget* LiveScreen::buildChannelPanel() {
   column->setSpacing(8);
   auto* title = new QHBoxLayout;
   title->setSpacing(8);
-  title->addWidget(liveLabel(QStringLiteral("频道列表"), QStringLiteral("liveChannelTitle"),
-                             data.font(lm::kPanelTitleSize, 600), data.colors.textPrimary, panel));
+  title->addWidget(liveThemedLabel(QStringLiteral("频道列表"), QStringLiteral("liveChannelTitle"),
+                                   data.font(lm::kPanelTitleSize, 600), data, LiveTextRole::primary,
+                                   panel));
   star_ = new LiveStarButton(theme_, panel);
   star_->setObjectName(QStringLiteral("liveFavoriteButton"));
   connect(star_, &QAbstractButton::clicked, this,
           [this] { runLiveAction(logic_->toggleFavorite(), "live favourite toggle"); });
   title->addWidget(star_);
   title->addStretch(1);
-  channelCount_ = liveLabel(QString(), QStringLiteral("liveChannelCount"), data.font(lm::kSubtitleSize),
-                            data.colors.textSecondary, panel);
+  channelCount_ = liveThemedLabel(QString(), QStringLiteral("liveChannelCount"),
+                                  data.font(lm::kSubtitleSize), data, LiveTextRole::secondary, panel);
   title->addWidget(channelCount_);
   column->addLayout(title);
 
   channelBody_ = new QStackedWidget(panel);
-  emptyChannels_ = liveLabel(QStringLiteral("暂无频道"), QStringLiteral("liveChannelEmpty"),
-                             data.font(data.text.bodyMedium), data.colors.textHint, channelBody_);
+  emptyChannels_ = liveThemedLabel(QStringLiteral("暂无频道"), QStringLiteral("liveChannelEmpty"),
+                                   data.font(data.text.bodyMedium), data, LiveTextRole::hint,
+                                   channelBody_);
   emptyChannels_->setAlignment(Qt::AlignCenter);
   channelBody_->addWidget(emptyChannels_);
   channelScroll_ = new QScrollArea(channelBody_);
@@ -281,6 +312,16 @@ QWidget* LiveScreen::buildChannelPanel() {
   channelBody_->addWidget(channelScroll_);
   column->addWidget(channelBody_, 1);
   return panel;
+}
+
+void LiveScreen::applyTheme() {
+  const AppThemeData& data = theme_.theme();
+  for (QLabel* label : findChildren<QLabel*>()) {
+    const QVariant role = label->property(kLiveTextRoleProperty);
+    if (!role.isValid()) continue;
+    label->setStyleSheet(liveLabelStyle(liveTextColour(data, static_cast<LiveTextRole>(role.toInt()))));
+  }
+  update();
 }
 
 // ---- showing the state ----
@@ -302,14 +343,14 @@ void LiveScreen::refresh() {
 }
 
 void LiveScreen::rebuildGroups() {
-  const Json groups = logic_->groups();
-  if (groups == shownGroups_ && !groupItems_.empty() == !groups.empty()) return;
-  shownGroups_ = groups;
+  if (shownCatalogVersion_ == logic_->catalogVersion()) return;
+  shownCatalogVersion_ = logic_->catalogVersion();
   for (LiveGroupItem* item : groupItems_) {
     item->hide();
     item->deleteLater();  // its own click may be running
   }
   groupItems_.clear();
+  const Json& groups = logic_->groups();
   QWidget* content = favoritesEntry_->parentWidget();
   const int firstGroupRow = groupList_->indexOf(recentEntry_) + 1;
   for (std::size_t index = 0; index < groups.size(); ++index) {
@@ -332,18 +373,23 @@ void LiveScreen::refreshGroupHighlights() {
 }
 
 void LiveScreen::refreshChannels() {
-  const Json channels = logic_->channels();
+  const Json& channels = logic_->channels();
   const int count = static_cast<int>(channels.size());
-  counts_->setText(QStringLiteral("%1 个频道分组 · %2 个频道").arg(logic_->groups().size()).arg(count));
+  counts_->setText(
+      QStringLiteral("%1 个频道分组 · %2 个频道").arg(logic_->groups().size()).arg(count));
   channelCount_->setText(QStringLiteral("%1 个频道").arg(count));
   const auto& selected = logic_->selectedChannel();
   star_->setVisible(selected.has_value());
   if (selected) star_->setFavorite(logic_->isFavorite(*selected));
   channelBody_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(emptyChannels_) : channelScroll_);
   highlightedKey_ = selected ? live_channels::channelKey(*selected) : QString();
-  if (!channelsShown_ || channels != shownChannels_) {
-    channelsShown_ = true;
-    shownChannels_ = channels;
+  // Which list is shown, and the state it was taken from.
+  const int source = logic_->showFavorites() ? -1 : logic_->showRecent() ? -2 : logic_->selectedGroupIndex();
+  const std::array<int, 3> listing = {
+      source, logic_->catalogVersion(),
+      source < 0 ? logic_->listsVersion() : 0};
+  if (listing != shownListing_) {
+    shownListing_ = listing;
     channelScroll_->verticalScrollBar()->setValue(0);
     grid_->reset(count);
     showVisibleTiles();
@@ -353,9 +399,9 @@ void LiveScreen::refreshChannels() {
 }
 
 void LiveScreen::refreshTileHighlights() {
+  const Json& channels = logic_->channels();
   for (const auto& [index, tile] : grid_->tiles()) {
-    const Json& entry = shownChannels_[static_cast<std::size_t>(index)];
-    tile->setHighlighted(selectedKeyMatches(entry));
+    tile->setHighlighted(selectedKeyMatches(channels[static_cast<std::size_t>(index)]));
   }
 }
 
@@ -377,7 +423,7 @@ bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 LiveChannelTile* LiveScreen::buildTile(int index, QWidget* parent) {
-  const Json entry = shownChannels_[static_cast<std::size_t>(index)];
+  const Json entry = logic_->channels()[static_cast<std::size_t>(index)];
   auto* tile = new LiveChannelTile(live_channels::channelName(entry, index), theme_, parent);
   tile->setObjectName(QStringLiteral("liveChannelTile%1").arg(index));
   tile->setHighlighted(selectedKeyMatches(entry));

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 #include "app/screens/activatable_page.h"
 #include "app/screens/live/live_screen_logic.h"
@@ -55,6 +56,7 @@ class LiveScreen : public QWidget, public ActivatablePage {
   QWidget* buildHeader();
   QWidget* buildGroupColumn();
   QWidget* buildChannelPanel();
+  void applyTheme();
   void refresh();
   void rebuildGroups();
   void refreshGroupHighlights();
@@ -86,7 +88,7 @@ class LiveScreen : public QWidget, public ActivatablePage {
   LiveGroupItem* recentEntry_ = nullptr;
   QVBoxLayout* groupList_ = nullptr;
   std::vector<LiveGroupItem*> groupItems_;
-  vorn::Json shownGroups_;
+  int shownCatalogVersion_ = -1;
   QWidget* playerArea_ = nullptr;
   QLabel* playerHint_ = nullptr;
   QPointer<VideoPlayerWidget> player_;
@@ -97,8 +99,7 @@ class LiveScreen : public QWidget, public ActivatablePage {
   QLabel* emptyChannels_ = nullptr;
   QScrollArea* channelScroll_ = nullptr;
   LiveChannelGrid* grid_ = nullptr;
-  vorn::Json shownChannels_;
-  bool channelsShown_ = false;
+  std::array<int, 3> shownListing_ = {-3, -1, -1};
   QString highlightedKey_;
 };
 

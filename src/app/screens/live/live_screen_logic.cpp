@@ -73,18 +73,28 @@ void LiveScreenLogic::start() {
   platform::fireAndForget(loadLiveCatalog(), QStringLiteral("live catalogue"));
 }
 
-Json LiveScreenLogic::groups() const {
-  return catalog_ ? live_channels::groupsOf(*catalog_) : Json::array();
+const Json& LiveScreenLogic::groups() const {
+  if (!catalog_ || !catalog_->is_object()) return emptyList_;
+  const auto found = catalog_->find("groups");
+  return found != catalog_->end() && found->is_array() ? *found : emptyList_;
 }
 
-Json LiveScreenLogic::channels() const {
+const Json& LiveScreenLogic::channels() const {
   if (showFavorites_) return favorites_;
   if (showRecent_) return recent_;
-  const Json all = groups();
+  const Json& all = groups();
   if (selectedGroupIndex_ < 0 || selectedGroupIndex_ >= static_cast<int>(all.size())) {
-    return Json::array();
+    return emptyList_;
   }
-  return live_channels::channelsOfGroup(all[static_cast<std::size_t>(selectedGroupIndex_)]);
+  const Json& group = all[static_cast<std::size_t>(selectedGroupIndex_)];
+  if (!group.is_object()) return emptyList_;
+  const auto found = group.find("channels");
+  return found != group.end() && found->is_array() ? *found : emptyList_;
+}
+
+void LiveScreenLogic::setCatalog(Json catalog) {
+  catalog_ = std::move(catalog);
+  ++catalogVersion_;
 }
 
 // ---- saved lists and stored catalogue ----
@@ -101,6 +111,7 @@ QCoro::Task<void> LiveScreenLogic::loadSavedChannels() {
   if (preferences) {
     favorites_ = readStoredChannelList(*preferences, kFavoritesKey);
     recent_ = readStoredChannelList(*preferences, kRecentKey);
+    ++listsVersion_;
     listsWritable_ = true;
   }
   emit changed();
@@ -122,14 +133,13 @@ QCoro::Task<void> LiveScreenLogic::loadCachedCatalog() {
     if (!decoded || !decoded->is_object()) co_return;
     const auto groupList = decoded->find("groups");
     if (groupList == decoded->end() || !groupList->is_array()) co_return;
-    catalog_ = *decoded;
+    setCatalog(*decoded);
     isLoading_ = false;
     errorMessage_.reset();
     emit changed();
     if (!alive) co_return;
-    const Json listed = channels();
-    if (!listed.empty() && !selected_) {
-      QCoro::Task<void> selecting = selectChannel(listed[0]);
+    if (!channels().empty() && !selected_) {
+      QCoro::Task<void> selecting = selectChannel(channels()[0]);
       co_await std::move(selecting);
     }
   } catch (...) {
@@ -179,7 +189,7 @@ QCoro::Task<LiveScreenLogic::AttemptEnd> LiveScreenLogic::runCatalogAttempt(
   if (!alive || !loadGeneration_.isCurrent(load)) co_return AttemptEnd::stopped;
   catalogSettled_ = true;
   networkEverSettled_ = true;
-  catalog_ = fetched;
+  setCatalog(fetched);
   selectedGroupIndex_ = 0;
   isLoading_ = false;
   errorMessage_.reset();
@@ -188,9 +198,8 @@ QCoro::Task<LiveScreenLogic::AttemptEnd> LiveScreenLogic::runCatalogAttempt(
   QCoro::Task<void> storing = cacheCatalog(std::move(fetched));
   co_await std::move(storing);
   if (!alive || !loadGeneration_.isCurrent(load)) co_return AttemptEnd::stopped;
-  const Json listed = channels();
-  if (!listed.empty() && !selected_) {
-    QCoro::Task<void> selecting = selectChannel(listed[0]);
+  if (!channels().empty() && !selected_) {
+    QCoro::Task<void> selecting = selectChannel(channels()[0]);
     co_await std::move(selecting);
   }
   co_return AttemptEnd::done;
@@ -268,6 +277,7 @@ QCoro::Task<void> LiveScreenLogic::rememberChannel(Json channel) {
   if (recent_.size() > static_cast<std::size_t>(kRecentLimit)) {
     recent_.erase(recent_.begin() + kRecentLimit, recent_.end());
   }
+  ++listsVersion_;
   emit changed();
   if (!alive) co_return;
   QCoro::Task<void> saving = saveChannels();
@@ -302,6 +312,7 @@ QCoro::Task<void> LiveScreenLogic::toggleFavorite() {
   } else {
     favorites_.insert(favorites_.begin(), *selected_);
   }
+  ++listsVersion_;
   emit changed();
   if (!alive) co_return;
   QCoro::Task<void> saving = saveChannels();
@@ -317,7 +328,7 @@ bool LiveScreenLogic::isFavorite(const Json& channel) const {
 }
 
 QCoro::Task<void> LiveScreenLogic::switchChannel(int step) {
-  const Json listed = channels();
+  const Json& listed = channels();
   if (listed.empty()) co_return;
   const int count = static_cast<int>(listed.size());
   int target = 0;
@@ -351,9 +362,8 @@ void LiveScreenLogic::showChannelCollection(bool favorites) {
 }
 
 void LiveScreenLogic::selectFirstListed() {
-  const Json listed = channels();
-  if (listed.empty()) return;
-  platform::fireAndForget(selectChannel(listed[0]), QStringLiteral("live channel selection"));
+  if (channels().empty()) return;
+  platform::fireAndForget(selectChannel(channels()[0]), QStringLiteral("live channel selection"));
 }
 
 }  // namespace vorn

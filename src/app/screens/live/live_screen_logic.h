@@ -63,9 +63,14 @@ class LiveScreenLogic : public QObject {
   bool catalogSettled() const { return catalogSettled_; }
   bool listsLoaded() const { return listsReady_.isDone(); }
 
-  // The catalogue's groups, and the entries the channel panel lists.
-  vorn::Json groups() const;
-  vorn::Json channels() const;
+  // The catalogue's groups, and the entries the channel panel lists (views
+  // into the state: valid until the next change).
+  const vorn::Json& groups() const;
+  const vorn::Json& channels() const;
+  // Raised whenever the catalogue, or the favourite or recent list, is replaced
+  // or changed: a shown list is still current while its number is.
+  int catalogVersion() const { return catalogVersion_; }
+  int listsVersion() const { return listsVersion_; }
 
   QCoro::Task<void> loadLiveCatalog();
   QCoro::Task<void> selectChannel(vorn::Json value);
@@ -95,6 +100,7 @@ class LiveScreenLogic : public QObject {
   QCoro::Task<void> saveChannels();
   // Selects the first listed channel, nobody waiting for it.
   void selectFirstListed();
+  void setCatalog(vorn::Json catalog);
 
   LiveScreenServices services_;
   std::optional<vorn::Json> catalog_;
@@ -106,6 +112,9 @@ class LiveScreenLogic : public QObject {
   bool showRecent_ = false;
   vorn::Json favorites_ = vorn::Json::array();
   vorn::Json recent_ = vorn::Json::array();
+  int catalogVersion_ = 0;
+  int listsVersion_ = 0;
+  const vorn::Json emptyList_ = vorn::Json::array();
   bool catalogSettled_ = false;
   // Some network load has ended (loaded or given up). Unlike catalogSettled_,
   // a refresh does not clear it: the stored copy never replaces a result.
