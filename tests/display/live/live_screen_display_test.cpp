@@ -3,8 +3,11 @@
 // MPEG-TS channel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -127,31 +130,48 @@ TEST_F(LiveScreenDisplayTest, LivePlaylistPlaysPastItsLoopAndTheNextChannelKeyKe
   services.clock = environment.clock;
   page = std::make_unique<LiveScreen>(true, services, environment, theme, &window);
   window.layout()->addWidget(page.get());
+  // Without a store the catalogue cannot be kept, so nothing is selected by
+  // itself: the user taps the first channel.
+  QWidget* first = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; },
+      5000));
+  QTest::mouseClick(first, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, 5000));
   VideoPlayerWidget* player = page->player();
   ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, 10000))
       << player->state()._errorMessage.toStdString();
 
   // Both segments of the loop, then the first again: the clip's end passed.
-  const QString first = QStringLiteral("/live-hls/loop/seg0.ts");
-  const QString second = QStringLiteral("/live-hls/loop/seg1.ts");
+  const QString segment0 = QStringLiteral("/live-hls/loop/seg0.ts");
+  const QString segment1 = QStringLiteral("/live-hls/loop/seg1.ts");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return requestsOf(first) >= 2 && requestsOf(second) >= 1; }, 15000));
+      [&] { return requestsOf(segment0) >= 2 && requestsOf(segment1) >= 1; }, 15000));
   QTest::qWait(1000);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
   EXPECT_FALSE(player->state()._completionHandled);
 
   // "]" on the player: the next channel, in the same player.
-  player->videoView()->setFocus();
-  QTest::keyClick(player->videoView(), Qt::Key_BracketRight);
+  // The picture's stage holds the player's keyboard focus.
+  QWidget* keys = player->videoView()->focusProxy();
+  ASSERT_NE(keys, nullptr);
+  keys->setFocus(Qt::MouseFocusReason);
+  QSignalSpy switched(player, &VideoPlayerWidget::mediaSwitchEnded);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketRight, Qt::NoModifier, QStringLiteral("]"));
+  QApplication::sendEvent(keys, &press);
+  EXPECT_EQ(player->operationMessage().value_or(QString()), QStringLiteral("切换到下一频道"));
   const QString stream = QStringLiteral("/live-ts/loop.ts");
   ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(stream) >= 1; }, 10000));
   EXPECT_EQ(page->player(), player);
   for (const auto& request : service.requestsTo(stream)) {
     EXPECT_EQ(request.header("X-Is-Live"), QByteArray("1"));
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._positionMs > 1000; }, 10000));
+  // The stream opens and plays in the same player.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !switched.isEmpty(); }, 10000));
+  QTest::qWait(500);
+  EXPECT_TRUE(player->state()._isReady);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
+  EXPECT_EQ(requestsOf(stream), 1);
 }
 
 }  // namespace

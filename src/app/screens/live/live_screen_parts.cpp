@@ -67,6 +67,8 @@ LiveGroupItem::LiveGroupItem(Glyph glyph, const QString& name, const ThemeContro
     : QAbstractButton(parent), glyph_(glyph), theme_(theme) {
   setText(name);
   setCursor(Qt::PointingHandCursor);
+  // A tap leaves the keyboard with the player ("[" and "]").
+  setFocusPolicy(Qt::NoFocus);
   setFixedHeight(lm::kGroupItemHeight);
 }
 
@@ -131,6 +133,7 @@ LiveChannelTile::LiveChannelTile(const QString& name, const ThemeController& the
     : QAbstractButton(parent), theme_(theme) {
   setText(name);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
 }
 
 void LiveChannelTile::setHighlighted(bool highlighted) {
@@ -169,6 +172,7 @@ void LiveChannelTile::paintEvent(QPaintEvent*) {
 LiveStarButton::LiveStarButton(const ThemeController& theme, QWidget* parent)
     : QAbstractButton(parent), theme_(theme) {
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
   setFixedSize(lm::kStarButton, lm::kStarButton);
   setToolTip(QStringLiteral("收藏频道"));
 }
