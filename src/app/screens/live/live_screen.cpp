@@ -18,6 +18,7 @@
 #include "app/theme/live_colors.h"
 #include "app/theme/live_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/video_player/video_player_widget.h"
@@ -265,6 +266,7 @@ QWidget* LiveScreen::buildGroupColumn() {
   groupList_->addWidget(recentEntry_);
   groupList_->addStretch(1);
   scroll->setWidget(content);
+  seeThrough(scroll, content);
   return scroll;
 }
 
@@ -306,6 +308,7 @@ QWidget* LiveScreen::buildChannelPanel() {
                               channelScroll_);
   grid_->setObjectName(QStringLiteral("liveChannelGrid"));
   channelScroll_->setWidget(grid_);
+  seeThrough(channelScroll_, grid_);
   connect(channelScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { showVisibleTiles(); });
   channelScroll_->viewport()->installEventFilter(this);
