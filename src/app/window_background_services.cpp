@@ -20,8 +20,10 @@ void WindowBackgroundServices::start() {
 }
 
 void WindowBackgroundServices::startAfterSignIn() {
+  // A lambda, not the shared ignoreFailure: a file of the same unity batch
+  // has a file-local helper of that name.
   platform::fireAndForget(cloudSync_.fullSync(), QStringLiteral("full synchronisation"),
-                          &ignoreFailure);
+                          [](std::exception_ptr) {});
   cloudSync_.startPeriodicSync();
   SessionBackgroundServices::start();
 }

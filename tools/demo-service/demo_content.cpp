@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/live_streams.h"
 #include "support/catalogue/media_file_reply.h"
 #include "support/catalogue/poster_renderer.h"
 #include "support/catalogue/service_catalogue.h"
@@ -24,6 +25,8 @@ DemoContent::DemoContent(FakeService& service, const QString& dataDir, const QSt
   router_->installPlainRoutes(service);
   servePosters(service);
   serveMedia(service, dataDir);
+  vorn::testing::live_streams::serveLiveStreams(service, catalogue_->clock(),
+                                                catalogue_->content().liveClips(), dataDir);
 }
 
 DemoContent::~DemoContent() = default;

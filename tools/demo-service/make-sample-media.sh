@@ -28,6 +28,25 @@ for kind in ("episodes", "previews", "live", "long", "tracks", "series"):
 PY
 )
 
+# A live clip as the service streams it: 2 s MPEG-TS segments for the live
+# playlists ("<name>-hls/seg<N>.ts") and the whole clip as one MPEG-TS file
+# for the endless stream ("<name>.ts"). The clips have a key frame every 2 s.
+live_streams() {
+  local name=$1 hls="$data_dir/$1-hls"
+  if [ ! -s "$hls/seg0.ts" ]; then
+    rm -rf "$hls.part" && mkdir -p "$hls.part"
+    ffmpeg -hide_banner -loglevel error -nostdin -y -i "$data_dir/$name.mp4" -c copy \
+      -f hls -hls_time 2 -hls_list_size 0 -hls_segment_filename "$hls.part/seg%d.ts" \
+      "$hls.part/index.m3u8"
+    rm -rf "$hls" && mv "$hls.part" "$hls"
+  fi
+  if [ ! -s "$data_dir/$name.ts" ]; then
+    ffmpeg -hide_banner -loglevel error -nostdin -y -i "$data_dir/$name.mp4" -c copy \
+      -f mpegts "$data_dir/.$name.part.ts"
+    mv -f "$data_dir/.$name.part.ts" "$data_dir/$name.ts"
+  fi
+}
+
 sources=(testsrc2 smptebars testsrc rgbtestsrc smptehdbars yuvtestsrc)
 index=0
 made=0
@@ -36,7 +55,10 @@ while IFS=$'\t' read -r kind name; do
   case "$name" in *[!A-Za-z0-9_-]*) echo "make-sample-media: bad clip name $name" >&2; exit 1 ;; esac
   target="$data_dir/$name.mp4"
   index=$((index + 1))
-  [ -s "$target" ] && continue
+  if [ -s "$target" ]; then
+    [ "$kind" = live ] && live_streams "$name"
+    continue
+  fi
   case "$kind" in
     previews) seconds=10; size=960x400 ;;
     live) seconds=20; size=640x360 ;;
@@ -75,5 +97,6 @@ while IFS=$'\t' read -r kind name; do
     -c:a aac -b:a 96k -shortest -movflags +faststart "$partial"
   mv -f "$partial" "$target"
   made=$((made + 1))
+  [ "$kind" = live ] && live_streams "$name"
 done <<<"$clips"
 echo "sample media: $index clips in $data_dir ($made made now)"

@@ -4,6 +4,7 @@
 #include "app/screens/browse_services.h"
 #include "app/screens/discover_screen.h"
 #include "app/screens/home_screen.h"
+#include "app/screens/live/live_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
 #include "app/screens/ranking_page.h"
@@ -50,7 +51,7 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       return new ScheduleScreen(videoOpener(inputs), browseServicesOf(*inputs.context, theme),
                                 parent);
     case 4:
-      return new PagePlaceholder(QStringLiteral("直播"), inputs.key, theme, parent);
+      return LiveScreen::forWindow(*inputs.context, theme, parent);
     case 5:
       return new PagePlaceholder(QStringLiteral("收藏"), inputs.key, theme, parent);
     case 6:

@@ -13,6 +13,7 @@
 
 #include "app/controllers/navigation_controller.h"
 #include "app/qstring_printer.h"
+#include "app/screens/live/live_screen.h"
 #include "app/screens/page_placeholder.h"
 #include "app/screens/shell_windows_fixture.h"
 #include "app/services/playback/playback_memory_service.h"
@@ -141,19 +142,19 @@ TEST_F(MainScreenTest, PagesAreBuiltOnFirstSelectionAndKeptButHistoryComesFresh)
   }
   EXPECT_EQ(screen->pageKey(0), QStringLiteral("home"));
   EXPECT_EQ(screen->pageKey(4), QStringLiteral("live"));
-  auto* live = qobject_cast<PagePlaceholder*>(screen->page(4));
+  auto* live = qobject_cast<LiveScreen*>(screen->page(4));
   ASSERT_NE(live, nullptr);
-  EXPECT_FALSE(live->isPageActive());
+  EXPECT_FALSE(live->isActive());
 
   click(screen, QStringLiteral("navItem2"));
   QWidget* ranking = screen->page(2);
   ASSERT_NE(ranking, nullptr);
   click(screen, QStringLiteral("navItem4"));
-  EXPECT_TRUE(live->isPageActive());
+  EXPECT_TRUE(live->isActive());
   EXPECT_EQ(screen->page(4), live);
   click(screen, QStringLiteral("navItem2"));
   EXPECT_EQ(screen->page(2), ranking);  // state and all
-  EXPECT_FALSE(live->isPageActive());
+  EXPECT_FALSE(live->isActive());
   EXPECT_EQ(screen->page(4), live);
 
   click(screen, QStringLiteral("navItem6"));

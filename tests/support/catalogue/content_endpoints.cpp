@@ -6,6 +6,7 @@
 #include "support/catalogue/api_reply.h"
 #include "support/catalogue/catalogue_endpoints.h"
 #include "support/catalogue/json_values.h"
+#include "support/catalogue/live_streams.h"
 #include "support/catalogue/service_catalogue.h"
 #include "support/service_crypto.h"
 
@@ -73,7 +74,10 @@ struct Ticket {
 Json resolvedPlayData(ServiceCatalogue& catalogue, const PlayTarget& target) {
   Json data = Json::object();
   data["parsed"] = true;
-  data["parsed_url"] = utf8(catalogue.content().mediaUrl(target.clip));
+  data["parsed_url"] =
+      utf8(target.liveStream.isEmpty()
+               ? catalogue.content().mediaUrl(target.clip)
+               : live_streams::streamUrl(catalogue.baseUrl(), target.clip, target.liveStream));
   if (target.headers.is_object()) data["headers"] = target.headers;
   data["source_code"] = utf8(target.sourceCode);
   data["expires_in"] = 3600;

@@ -576,6 +576,8 @@ std::optional<PlayTarget> ContentLibrary::resolve(const QString& url) const {
     target.sourceCode = text(*channel, "sourceCode");
     target.clip = text(*channel, "clip");
     if (target.clip.isEmpty() && !liveClips_.isEmpty()) target.clip = liveClips_.first();
+    target.liveStream = text(*channel, "stream") == QStringLiteral("ts") ? QStringLiteral("ts")
+                                                                         : QStringLiteral("hls");
     return target;
   }
   return std::nullopt;

@@ -20,6 +20,9 @@ struct PlayTarget {
   QString clip;                                  // the sample media that plays it
   vorn::Json headers;                // object, or null
   bool ticket = false;                           // resolved in two steps
+  // A live channel's stream: "hls" (a sliding-window playlist of the clip's
+  // segments) or "ts" (one endless MPEG-TS stream); empty for an episode.
+  QString liveStream;
 };
 
 // Listing filter of the category endpoint.
@@ -88,6 +91,8 @@ class ContentLibrary {
   QString mediaUrl(const QString& clip) const;
   // Every sample clip the content refers to.
   QStringList clips() const;
+  // The clips of the live channels.
+  const QStringList& liveClips() const { return liveClips_; }
 
  private:
   struct Episode {

@@ -106,7 +106,14 @@ TEST_F(PlaybackTest, LiveChannelsResolveWithTheirSourceCode) {
       call("POST", "/api/videos/parse-url",
            Json{{"url", channel["originalUrl"]}, {"source_code", channel["sourceCode"]}});
   ASSERT_EQ(resolved.code(), 0);
-  EXPECT_EQ(resolved.data()["parsed_url"], (kBase + "/media/live-01.mp4").toStdString());
+  EXPECT_EQ(resolved.data()["parsed_url"], (kBase + "/live-hls/live-01/index.m3u8").toStdString());
+  // The channel marked as a plain stream.
+  const Json& plain = groups[3]["channels"][0];
+  const Result stream =
+      call("POST", "/api/videos/parse-url",
+           Json{{"url", plain["originalUrl"]}, {"source_code", plain["sourceCode"]}});
+  ASSERT_EQ(stream.code(), 0);
+  EXPECT_EQ(stream.data()["parsed_url"], (kBase + "/live-ts/live-02.ts").toStdString());
 }
 
 TEST_F(PlaybackTest, DanmakuDocumentsArePerEpisodeAndStable) {
