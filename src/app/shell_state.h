@@ -65,10 +65,6 @@ struct ShellState {
   // The player window's open detail page (its exit save sits in
   // PlaybackExitSyncService's slot).
   QPointer<QWidget> activeDetailPage;
-  // The token a solved search captcha bought: sent with the window's searches
-  // and actor searches, cleared when the service asks for the captcha again.
-  // Never stored.
-  std::optional<QString> searchToken;
 };
 
 }  // namespace vorn
