@@ -144,7 +144,7 @@ TEST_F(FavoritesScreenTest, ARefusedOrGuestRemovalKeepsTheCardSilently) {
     QTest::qWait(300);
     EXPECT_TRUE(idsOf(page).contains(id)) << signedIn;
     EXPECT_TRUE(messages.isEmpty()) << signedIn;
-    EXPECT_EQ(requestsTo(kItemPath), signedIn ? 1 : 0);
+    EXPECT_EQ(requestsTo(kItemPath), signedIn ? 1 : 0) << signedIn;
     pages.clear();
   }
 }
@@ -204,6 +204,7 @@ TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNo
     freshDemo();
     signInAsDemo();
     messages.clear();
+    const qsizetype removals = requestsTo(kItemPath);
     std::shared_ptr<testing::ReplyGate> gate;
     if (pending == Pending::sync) {
       gate = hold("GET", QString::fromLatin1(testing::kFavoritesPath));
@@ -214,7 +215,7 @@ TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNo
       if (pending == Pending::removal) {
         gate = hold("DELETE", QString::fromLatin1(kItemPath));
         confirmRemoval(page, QStringLiteral("1013"));
-        ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == removals + 1; }));
       } else {
         tileOf(page, QStringLiteral("1013"))->removeButton()->click();
       }
@@ -223,7 +224,7 @@ TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNo
     if (gate) gate->open();
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(requestsTo(kItemPath), pending == Pending::removal ? 1 : 0);
+    EXPECT_EQ(requestsTo(kItemPath) - removals, pending == Pending::removal ? 1 : 0);
   }
 }
 

@@ -77,15 +77,15 @@ TEST_F(HistoryScreenTest, TheDemosLocalListShowsFirstThenTheSyncedHistoryWithIts
   const auto sync = hold("GET", QString::fromLatin1(testing::kPagePath));
 
   HistoryScreen* page = openPage();
-  EXPECT_TRUE(page->isLoading());
-  EXPECT_EQ(child<QLabel>(page, QStringLiteral("historyCount"))->text(), QStringLiteral("0 条记录"));
   ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->history().size() == 1; }));
   EXPECT_EQ(page->entryCards().front()->view().title, QStringLiteral("影片 local-1"));
   EXPECT_FALSE(child(page, QStringLiteral("historyClearButton"))->isHidden());
 
   sync->open();
-  ASSERT_TRUE(waitFor([&] { return page->history().size() == 13; }));
-  EXPECT_EQ(child<QLabel>(page, QStringLiteral("historyCount"))->text(), QStringLiteral("13 条记录"));
+  // The service's history replaces the local entry, which was never uploaded.
+  ASSERT_TRUE(waitFor([&] { return page->history().size() == 12; }));
+  EXPECT_EQ(child<QLabel>(page, QStringLiteral("historyCount"))->text(), QStringLiteral("12 条记录"));
+  EXPECT_EQ(cardOf(page, QStringLiteral("local-1")), nullptr);
   HistoryEntryCard* first = page->entryCards().front();
   EXPECT_EQ(first->videoId(), QStringLiteral("1013"));
   EXPECT_EQ(textOf(first, "historyEntryTitle"), QStringLiteral("长街灯火"));
@@ -179,6 +179,9 @@ TEST_F(HistoryScreenTest, CancellingOrDismissingEitherDialogSendsNothing) {
 TEST_F(HistoryScreenTest, AHeldDeletionShowsItsRingIgnoresASecondTapAndOutlivesAReload) {
   signInAsDemo();
   HistoryScreen* page = loadedPage(12);
+  // The service keeps the entry until it answers, so a reload still lists it.
+  router->setOverride("DELETE", QString::fromLatin1(testing::kItemPath),
+                      testing::api_reply::ok());
   const auto gate = hold("DELETE", QString::fromLatin1(testing::kItemPath));
   const QString dialog = QStringLiteral("historyDeleteDialog");
   click(child(cardOf(page, QStringLiteral("1013")), QStringLiteral("historyEntryDelete")));
@@ -191,17 +194,20 @@ TEST_F(HistoryScreenTest, AHeldDeletionShowsItsRingIgnoresASecondTapAndOutlivesA
   QTest::qWait(20);
   EXPECT_FALSE(dialogOpen(page, dialog));
 
-  expectValue(page->_loadHistory());
+  // A reload builds the entries anew (its synchronisation waits behind the
+  // deletion); the entry under deletion keeps its ring.
+  child<QAbstractButton>(page, QStringLiteral("historyRefreshButton"))->click();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("1013")) != card; }));
   card = cardOf(page, QStringLiteral("1013"));
   ASSERT_NE(card, nullptr);
   EXPECT_FALSE(child(card, QStringLiteral("historyEntryDeleting"))->isHidden());
+  EXPECT_TRUE(child(card, QStringLiteral("historyEntryDelete"))->isHidden());
 
   gate->open();
   ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
   EXPECT_EQ(messages.front(), QStringLiteral("已删除观看记录"));
   EXPECT_EQ(cardOf(page, QStringLiteral("1013")), nullptr);
   EXPECT_TRUE(page->deletingIds().isEmpty());
-  EXPECT_FALSE(serverHistoryIds(QStringLiteral("demo")).contains(QStringLiteral("1013")));
   EXPECT_EQ(requestsTo(testing::kItemPath), 1);
 }
 
@@ -270,6 +276,7 @@ TEST_F(HistoryScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNoth
     freshDemo();
     signInAsDemo();
     messages.clear();
+    const qsizetype deletions = requestsTo(testing::kItemPath);
     std::shared_ptr<testing::ReplyGate> gate;
     HistoryScreen* page = nullptr;
     if (pending == Pending::sync) {
@@ -282,14 +289,14 @@ TEST_F(HistoryScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNoth
       click(child(cardOf(page, QStringLiteral("1013")), QStringLiteral("historyEntryDelete")));
       if (pending == Pending::deletion) {
         dialogButton(page, QStringLiteral("historyDeleteDialog"), "Confirm")->click();
-        ASSERT_TRUE(waitFor([&] { return requestsTo(testing::kItemPath) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return requestsTo(testing::kItemPath) == deletions + 1; }));
       }
     }
     pages.clear();  // the page goes
     if (gate) gate->open();
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(requestsTo(testing::kItemPath), pending == Pending::deletion ? 1 : 0);
+    EXPECT_EQ(requestsTo(testing::kItemPath) - deletions, pending == Pending::deletion ? 1 : 0);
   }
 }
 

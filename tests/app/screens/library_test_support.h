@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -22,10 +24,21 @@ class LibraryPageTest : public CloudSyncTest {
     freshDemo();
   }
 
-  // A new demo catalogue behind the transport and the plain routes (posters).
+  // A new demo catalogue behind the transport and the plain routes, and a
+  // small poster for every video of the demo.
   void freshDemo() {
     useCatalogue(ServiceCatalogue::demo(service.baseUrl()));
     router->installPlainRoutes(service);
+    QImage image(7, 10, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    for (int id = 1000; id < 1050; ++id) {
+      service.setReply("GET", QStringLiteral("/posters/%1.png").arg(id),
+                       FakeReply{200, {{"Content-Type", "image/png"}}, png});
+    }
   }
 
   void TearDown() override {
