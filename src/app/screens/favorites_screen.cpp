@@ -179,6 +179,9 @@ void FavoritesScreen::buildContent(QVBoxLayout* layout) {
       nullptr);
   grid_->setObjectName(QStringLiteral("favoritesPosterGrid"));
   gridArea_->setWidget(grid_);
+  // The page's own background shows between the tiles.
+  gridArea_->viewport()->setAutoFillBackground(false);
+  grid_->setAutoFillBackground(false);
   content_->addWidget(gridArea_);
   connect(gridArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showRange(); });
   connect(gridArea_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showRange(); });

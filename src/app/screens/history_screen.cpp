@@ -254,6 +254,9 @@ void HistoryScreen::buildContent(QVBoxLayout* layout) {
   entryColumn_->setSpacing(12);
   entryColumn_->addStretch(1);
   list_->setWidget(entries_);
+  // The page's own background shows between the cards.
+  list_->viewport()->setAutoFillBackground(false);
+  entries_->setAutoFillBackground(false);
   content_->addWidget(list_);
   layout->addWidget(content_, 1);
 }
