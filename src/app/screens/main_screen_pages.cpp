@@ -3,7 +3,10 @@
 
 #include "app/screens/browse_services.h"
 #include "app/screens/discover_screen.h"
+#include "app/screens/favorites_screen.h"
+#include "app/screens/history_screen.h"
 #include "app/screens/home_screen.h"
+#include "app/screens/library_services.h"
 #include "app/screens/live/live_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
@@ -52,10 +55,25 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
                                 parent);
     case 4:
       return LiveScreen::forWindow(*inputs.context, theme, parent);
-    case 5:
-      return new PagePlaceholder(QStringLiteral("收藏"), inputs.key, theme, parent);
-    case 6:
-      return new PagePlaceholder(QStringLiteral("历史"), inputs.key, theme, parent);
+    case 5: {
+      const Json none = Json::array();
+      auto* favorites = new FavoritesScreen(
+          videoOpener(inputs), inputs.initialFavorites ? *inputs.initialFavorites : none,
+          libraryServicesOf(*inputs.context, theme), parent);
+      if (inputs.showMessage) {
+        QObject::connect(favorites, &FavoritesScreen::snackBarRequested, favorites,
+                         inputs.showMessage);
+      }
+      return favorites;
+    }
+    case 6: {
+      auto* history =
+          new HistoryScreen(videoOpener(inputs), libraryServicesOf(*inputs.context, theme), parent);
+      if (inputs.showMessage) {
+        QObject::connect(history, &HistoryScreen::snackBarRequested, history, inputs.showMessage);
+      }
+      return history;
+    }
     case 7:
       return new PagePlaceholder(QStringLiteral("我的"), inputs.key, theme, parent);
     case 8:

@@ -258,6 +258,13 @@ QPainterPath outline(AppIcon icon) {
     case AppIcon::bookmark:
       path = polyline({{6, 3.5}, {18, 3.5}, {18, 20.5}, {12, 16}, {6, 20.5}}, true);
       break;
+    case AppIcon::trash:
+      path = polyline({{4, 6.5}, {20, 6.5}});
+      path.addPath(polyline({{9.5, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6.5}}));
+      path.addPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+      path.addPath(polyline({{10, 10.5}, {10, 16.5}}));
+      path.addPath(polyline({{14, 10.5}, {14, 16.5}}));
+      break;
     case AppIcon::highDefinition:
       path.addPath(roundedRect({2.5, 5.5, 19, 13}, 2));
       path.addPath(polyline({{6, 9}, {6, 15}}));

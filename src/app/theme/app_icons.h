@@ -47,6 +47,7 @@ enum class AppIcon {
   dragArrows,
   bookmark,
   highDefinition,
+  trash,
 };
 
 class AppIcons {

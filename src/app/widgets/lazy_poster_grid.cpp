@@ -55,9 +55,13 @@ QSize LazyPosterGrid::tileSize() const {
   return {tileWidth, static_cast<int>(std::lround(tileWidth / shape_.aspectRatio))};
 }
 
+int LazyPosterGrid::rowSpacing() const {
+  return shape_.rowSpacing < 0 ? shape_.spacing : shape_.rowSpacing;
+}
+
 int LazyPosterGrid::contentHeight() const {
   const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
-  const int pitch = tileSize().height() + shape_.spacing;
+  const int pitch = tileSize().height() + rowSpacing();
   const bool footer = footer_ != nullptr && !footer_->isHidden();
   return shape_.padding + rows * pitch + (footer ? kFooterHeight : 0) + shape_.padding;
 }
@@ -65,7 +69,7 @@ int LazyPosterGrid::contentHeight() const {
 void LazyPosterGrid::relayout() {
   columns_ = columnsFor(width() + 0, shape_);
   const QSize size = tileSize();
-  const int pitchY = size.height() + shape_.spacing;
+  const int pitchY = size.height() + rowSpacing();
   const int pitchX = size.width() + shape_.spacing;
   setMinimumHeight(contentHeight());
   if (count_ > 0) {

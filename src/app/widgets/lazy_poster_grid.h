@@ -22,6 +22,8 @@ class LazyPosterGrid : public QWidget {
     double aspectRatio = 0.7;  // width to height
     int spacing = 16;
     int padding = 24;
+    // Between rows; a negative value takes `spacing`.
+    int rowSpacing = -1;
   };
 
   LazyPosterGrid(Shape shape, BuildTile buildTile, QWidget* parent = nullptr);
@@ -49,6 +51,7 @@ class LazyPosterGrid : public QWidget {
  private:
   void relayout();
   QSize tileSize() const;
+  int rowSpacing() const;
 
   Shape shape_;
   BuildTile buildTile_;

@@ -64,6 +64,7 @@ void ModalOverlay::dismiss() {
   hide();
   deleteLater();
   closed_.complete();
+  emit dismissed();
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {

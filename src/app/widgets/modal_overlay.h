@@ -35,6 +35,11 @@ class ModalOverlay : public QWidget {
   // Completes when the overlay has closed.
   platform::Completion<void> closed() const { return closed_; }
 
+ signals:
+  // dismiss() ran: a button, Escape or the barrier closed it. Not sent when
+  // the overlay is destroyed without that (its host went).
+  void dismissed();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

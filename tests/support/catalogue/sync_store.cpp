@@ -75,7 +75,14 @@ SyncStore::SyncStore(const ServiceClock& clock, const ServiceEvents& events)
 void SyncStore::seed(qint64 userId, const Json& seed) {
   if (!seed.is_object()) throw std::runtime_error("catalogue: sync data must be an object");
   UserData& user = data(userId);
-  for (const Json& item : seed.value("history", Json::array())) {
+  for (Json item : seed.value("history", Json::array())) {
+    // "watchedMinutesAgo" dates an item from the service's clock, so the
+    // demo's history reads "today", "yesterday", … whenever it runs.
+    if (item.is_object() && item.contains("watchedMinutesAgo")) {
+      const qint64 minutes = json_values::integerOr(item, "watchedMinutesAgo", 0);
+      item["lastWatchTime"] = utf8(json_values::isoTime(clock_.now().addSecs(-60 * minutes)));
+      item.erase("watchedMinutesAgo");
+    }
     if (putHistory(userId, item)) throw std::runtime_error("catalogue: a bad history item");
   }
   for (const Json& entry : seed.value("favorites", Json::array())) {

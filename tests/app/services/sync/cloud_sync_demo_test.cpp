@@ -47,6 +47,10 @@ TEST_F(CloudSyncDemoTest, TheDemoAccountsHistoryFavouritesAndStatisticsArriveWit
   EXPECT_EQ(history.front()["type"], "电视剧");
   EXPECT_EQ(history.front()["episodeTitle"], "第4集");
   EXPECT_EQ(history.front()["poster"], service.baseUrl().toStdString() + "/posters/1013.png");
+  // Seeded relative to the service's clock: 95 minutes before it.
+  const qint64 now = catalogue->clock().now().toMSecsSinceEpoch();
+  EXPECT_NEAR(double(now - history.front()["watchedAt"].get<qint64>()), 95 * 60'000.0, 60'000.0);
+  EXPECT_EQ(history.back()["title"], "云上剑歌");
   for (const Json& entry : history) {
     const QString title = QString::fromStdString(entry["title"].get<std::string>());
     EXPECT_TRUE(title.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << title.toStdString();
@@ -57,7 +61,7 @@ TEST_F(CloudSyncDemoTest, TheDemoAccountsHistoryFavouritesAndStatisticsArriveWit
   EXPECT_TRUE(lastSync->is_string());
 
   const Json favorites = valueOf(mainSync().getFavorites());
-  EXPECT_EQ(favorites.size(), 5u);
+  EXPECT_EQ(favorites.size(), 9u);
   qsizetype tombstones = 0;
   for (const Json& entry : favorites) tombstones += favorite_entries::isTombstone(entry);
   EXPECT_EQ(tombstones, 1);

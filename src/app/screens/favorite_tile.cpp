@@ -1,0 +1,54 @@
+#include "app/screens/favorite_tile.h"
+
+#include <QPainter>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/browse_colors.h"
+#include "app/widgets/video_card.h"
+
+namespace vorn {
+
+namespace {
+constexpr int kRemoveButtonSize = 26;
+constexpr int kRemoveButtonInset = 6;
+}  // namespace
+
+FavoriteRemoveButton::FavoriteRemoveButton(QWidget* parent) : QAbstractButton(parent) {
+  setObjectName(QStringLiteral("favoriteRemoveButton"));
+  setToolTip(QStringLiteral("移除收藏"));
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
+}
+
+QSize FavoriteRemoveButton::sizeHint() const { return {kRemoveButtonSize, kRemoveButtonSize}; }
+
+void FavoriteRemoveButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(browse_colors::rgba(browse_colors::kRowArrow));
+  painter.drawEllipse(QRectF(rect()));
+  AppIcons::paint(painter, AppIcon::close, QRectF(rect()).adjusted(6, 6, -6, -6), Qt::white);
+}
+
+FavoriteTile::FavoriteTile(const Json& card, std::function<void()> onOpen,
+                           const ThemeController& theme, NetworkImageCache& images,
+                           QWidget* parent)
+    : QWidget(parent),
+      card_(new VideoCard(card, std::move(onOpen), theme, images, this)),
+      remove_(new FavoriteRemoveButton(this)) {
+  setObjectName(QStringLiteral("favoriteTile"));
+  card_->setObjectName(QStringLiteral("favoriteCard"));
+  connect(remove_, &QAbstractButton::clicked, this, &FavoriteTile::removeRequested);
+}
+
+void FavoriteTile::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  card_->setGeometry(rect());
+  const QRectF poster = card_->posterRect();
+  remove_->move(static_cast<int>(poster.right()) - kRemoveButtonSize - kRemoveButtonInset,
+                static_cast<int>(poster.top()) + kRemoveButtonInset);
+  remove_->raise();
+}
+
+}  // namespace vorn

@@ -1,0 +1,252 @@
+#include "app/screens/history_entry_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/screens/library_page_parts.h"
+#include "app/theme/app_icons.h"
+#include "app/theme/browse_colors.h"
+#include "app/theme/theme_controller.h"
+#include "app/utils/image_url.h"
+#include "app/widgets/browse_glyphs.h"
+#include "app/widgets/icon_button.h"
+#include "app/widgets/network_image_loader.h"
+#include "app/widgets/progress_spinner.h"
+#include "app/widgets/section_accent.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kPosterWidth = 80;
+constexpr int kPosterHeight = 100;
+constexpr int kCardRadius = 14;
+constexpr int kPosterRadius = 10;
+constexpr int kBarHeight = 4;
+
+// The 80 × 100 frame: the poster, else a film icon.
+class HistoryPosterBox : public QWidget {
+ public:
+  HistoryPosterBox(const ThemeController& theme, const QImage* image, QWidget* parent)
+      : QWidget(parent), theme_(theme), image_(image) {
+    setObjectName(QStringLiteral("historyEntryPoster"));
+    setFixedSize(kPosterWidth, kPosterHeight);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppThemeData& data = theme_.theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kPosterRadius, kPosterRadius);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), data.colors.surfaceVariant);
+    if (!image_->isNull()) {
+      paintCoverImage(painter, *image_, QRectF(rect()));
+      return;
+    }
+    AppIcons::paint(painter, AppIcon::film, QRectF(26, 36, 28, 28), data.colors.textHint);
+  }
+
+ private:
+  const ThemeController& theme_;
+  const QImage* image_;
+};
+
+// A small glyph, painted.
+class HistoryGlyph : public QWidget {
+ public:
+  HistoryGlyph(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent)
+      : QWidget(parent), glyph_(glyph), color_(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
+  }
+
+ private:
+  BrowseGlyph glyph_;
+  QColor color_;
+};
+
+QLabel* historySmallIcon(AppIcon icon, const QColor& color, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(AppIcons::icon(icon, color, size).pixmap(size, size));
+  label->setFixedSize(size, size);
+  return label;
+}
+
+}  // namespace
+
+HistoryProgressBar::HistoryProgressBar(double fraction, const ThemeController& theme,
+                                       QWidget* parent)
+    : QWidget(parent), fraction_(fraction), theme_(theme) {
+  setObjectName(QStringLiteral("historyEntryProgressBar"));
+  setFixedHeight(kBarHeight);
+  setMinimumWidth(60);
+  setMaximumWidth(320);
+}
+
+void HistoryProgressBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const double radius = height() / 2.0;
+  painter.setBrush(theme_.theme().colors.surfaceVariant);
+  painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  painter.setBrush(QColor::fromRgba(browse_colors::kAccent));
+  painter.drawRoundedRect(QRectF(0, 0, width() * fraction_, height()), radius, radius);
+}
+
+HistoryEntryCard::HistoryEntryCard(Json entry, const QDateTime& now, const ThemeController& theme,
+                                   NetworkImageCache& images, QWidget* parent)
+    : QWidget(parent),
+      entry_(std::move(entry)),
+      videoId_(history_screen::videoIdOf(entry_)),
+      view_(history_screen::readEntry(entry_)),
+      theme_(theme),
+      images_(images) {
+  setObjectName(QStringLiteral("historyEntry"));
+  setCursor(Qt::PointingHandCursor);
+  const AppThemeData& data = theme.theme();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 12, 14, 12);
+  row->setSpacing(14);
+  row->addWidget(buildPoster());
+  row->addWidget(buildTexts(now), 1);
+
+  delete_ = new IconButton(AppIcon::trash, QStringLiteral("删除此记录"), theme, 36, 18, this);
+  delete_->setObjectName(QStringLiteral("historyEntryDelete"));
+  delete_->setEnabled(!videoId_.isEmpty());
+  // Disabled, it still keeps its clicks from opening the entry.
+  delete_->setAttribute(Qt::WA_NoMousePropagation);
+  connect(delete_, &QAbstractButton::clicked, this, &HistoryEntryCard::deleteRequested);
+  row->addWidget(delete_);
+  deleting_ = new ProgressSpinner(theme, 20, this);
+  deleting_->setObjectName(QStringLiteral("historyEntryDeleting"));
+  deleting_->setFixedSize(36, 36);
+  deleting_->hide();
+  row->addWidget(deleting_);
+  row->addWidget(new HistoryGlyph(BrowseGlyph::chevronRight, data.colors.textHint, 18, this));
+}
+
+QWidget* HistoryEntryCard::buildPoster() {
+  posterBox_ = new HistoryPosterBox(theme_, &poster_, this);
+  const QString url = view_.poster.isEmpty() ? QString() : normalizeImageUrl(view_.poster);
+  if (!url.isEmpty()) {
+    loadNetworkImage(images_, url, lifetime_.token(), [this](QImage image) {
+      poster_ = std::move(image);
+      posterBox_->update();
+    });
+  }
+  return posterBox_;
+}
+
+QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
+                                const QColor& fill, const QColor& color) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(objectName);
+  label->setFont(theme_.theme().font(11, 600));
+  label->setContentsMargins(8, 2, 8, 2);
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; }")
+                           .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb)));
+  return label;
+}
+
+QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
+  const AppThemeData& data = theme_.theme();
+  auto* texts = new QWidget(this);
+  texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* column = new QVBoxLayout(texts);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+
+  auto* title = new LibraryElidedLabel(texts);
+  title->setObjectName(QStringLiteral("historyEntryTitle"));
+  title->setFont(data.font(15, 700));
+  setLibraryLabelColor(title, data.colors.textPrimary);
+  title->setText(view_.title);
+  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  column->addWidget(title);
+
+  if (!view_.episode.isEmpty()) {
+    column->addWidget(chip(view_.episode, QStringLiteral("historyEntryEpisode"),
+                           browse_colors::rgba(browse_colors::kAccent, 0.12),
+                           QColor::fromRgba(browse_colors::kAccent)),
+                      0, Qt::AlignLeft);
+  }
+
+  const QString progress = history_screen::progressText(view_.positionMs, view_.durationMs);
+  if (!progress.isEmpty()) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(5);
+    line->addWidget(historySmallIcon(AppIcon::play, data.colors.textSecondary, 14, texts));
+    auto* text = new QLabel(progress, texts);
+    text->setObjectName(QStringLiteral("historyEntryProgress"));
+    text->setFont(data.font(12, 500));
+    setLibraryLabelColor(text, data.colors.textSecondary);
+    line->addWidget(text);
+    line->addStretch(1);
+    column->addLayout(line);
+  }
+  if (const auto fraction = history_screen::progressFraction(view_.positionMs, view_.durationMs)) {
+    column->addWidget(new HistoryProgressBar(*fraction, theme_, texts));
+  }
+
+  const QString watched = history_screen::watchedLabel(view_.watchedAtMs, now);
+  if (!view_.source.isEmpty() || !watched.isEmpty()) {
+    auto* last = new QHBoxLayout;
+    last->setSpacing(8);
+    if (!view_.source.isEmpty()) {
+      last->addWidget(chip(view_.source, QStringLiteral("historyEntrySource"),
+                           data.colors.surfaceVariant, data.colors.textSecondary));
+    }
+    if (!watched.isEmpty()) {
+      last->addWidget(historySmallIcon(AppIcon::timer, data.colors.textHint, 13, texts));
+      auto* text = new QLabel(watched, texts);
+      text->setObjectName(QStringLiteral("historyEntryWatched"));
+      text->setFont(data.font(12, 400));
+      setLibraryLabelColor(text, data.colors.textHint);
+      last->addWidget(text);
+    }
+    last->addStretch(1);
+    column->addLayout(last);
+  }
+  return texts;
+}
+
+void HistoryEntryCard::setDeleting(bool deleting) {
+  delete_->setVisible(!deleting);
+  delete_->setEnabled(!deleting && !videoId_.isEmpty());
+  deleting_->setVisible(deleting);
+}
+
+void HistoryEntryCard::paintEvent(QPaintEvent*) {
+  const AppThemeData& data = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(data.colors.borderColor, 1));
+  painter.setBrush(data.scheme.surface);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
+                          kCardRadius);
+}
+
+void HistoryEntryCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit openRequested();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vorn

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include "app/theme/app_icons.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+
+namespace vorn {
+
+class ThemeController;
+
+// The header card of the history and favourites pages: an icon tile, the
+// title, a pill (an icon and a count text) with a one-line subtitle, then the
+// page's own buttons and the refresh button at the right end. Object names
+// start with the page's prefix: prefix + "Header", "Title", "CountPill",
+// "Subtitle", "RefreshButton".
+class LibraryHeader : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Texts {
+    QString prefix;
+    AppIcon icon;
+    QString title;
+    AppIcon pillIcon;
+    QString subtitle;
+  };
+
+  LibraryHeader(const Texts& texts, const ThemeController& theme, QWidget* parent = nullptr);
+
+  void setCountText(const QString& text);
+  QString countText() const;
+  // Placed before the refresh button.
+  void addAction(QWidget* action);
+  QAbstractButton* refreshButton() const { return refresh_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ThemeController& theme_;
+  QHBoxLayout* actions_ = nullptr;
+  QLabel* count_ = nullptr;
+  QAbstractButton* refresh_ = nullptr;
+};
+
+// The centred empty state: a large icon, a line and a hint under it.
+QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QString& line,
+                           const QString& hint, const ThemeController& theme, QWidget* parent);
+// A centred progress indicator.
+QWidget* libraryLoadingState(const QString& objectName, const ThemeController& theme,
+                             QWidget* parent);
+
+// A one-line text cut with an ellipsis when it does not fit.
+class LibraryElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Colours a label's text.
+void setLibraryLabelColor(QLabel* label, const QColor& color);
+
+}  // namespace vorn
