@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "app/utils/ignore_failure.h"
 #include "app/widgets/video_player/player_shortcuts.h"
 #include "app/widgets/video_player/shortcut_settings_dialog.h"
 #include "app/widgets/video_player/video_player_widget.h"
@@ -27,8 +28,6 @@ bool focusIsInEditableText() {
 }
 
 bool isChannelKey(int key) { return key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight; }
-
-void ignoreFailure(std::exception_ptr) {}
 
 }  // namespace
 
