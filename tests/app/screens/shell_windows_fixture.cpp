@@ -89,6 +89,7 @@ ShellPlatform ShellWindowsFixture::platformFor() {
   platform.now = [this] { return now; };
   platform.limits = limits;
   platform.mainScreen = mainScreen;
+  platform.adjustPlayerWindow = adjustPlayerWindow;
   return platform;
 }
 

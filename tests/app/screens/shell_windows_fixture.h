@@ -76,6 +76,8 @@ class ShellWindowsFixture : public ::testing::Test {
   // The main screen's waits (short: no cover to sit out) and seams.
   MainScreenSettings mainScreen = quickMainScreenSettings();
   static MainScreenSettings quickMainScreenSettings();
+  // Changes to the player window screen's services (light pages), when set.
+  std::function<void(PlayerWindowScreenServices&)> adjustPlayerWindow;
   // Overrides of the service stand-ins, when set.
   std::function<void(ShellServices&)> adjustServices;
   // Main windows get the host's channel "vorn/boss_key"; this serves its

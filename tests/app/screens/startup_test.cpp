@@ -129,7 +129,7 @@ TEST_F(StartupTest, ThePlayerWindowStartsWithTheVideoOfItsLaunchTextAndStaysHidd
     EXPECT_EQ(root->video(), c.video);
     auto* window = registry().engine(player)->windowController();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->isPreventClose());
+    EXPECT_TRUE(window->isPreventClose());  // the screen asks instead
     window->destroy();
   }
   (void)main;

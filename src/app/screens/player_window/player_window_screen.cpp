@@ -234,9 +234,10 @@ void PlayerWindowScreen::retirePage() {
   pageKey_.clear();
   content_->removeWidget(page);
   page->hide();
-  page->setParent(nullptr);
   // Deleted on the next event-loop turn (a click of the page may be running
-  // now), before the end of the frame that a switch waits for.
+  // now), before the end of the frame that a switch waits for; it stays a
+  // child until then, so it never outlives the screen and the window's
+  // services.
   QTimer::singleShot(0, [page = QPointer<QWidget>(page)] { delete page.data(); });
 }
 
