@@ -124,7 +124,10 @@ PlayerWindowScreen::~PlayerWindowScreen() {
     services_.unauthorized->clearIfHolds(*unauthorizedHandler_);
   }
   if (services_.engine) services_.engine->setWindowMethodHandler(nullptr);
-  for (auto& left : openLogins_) left.complete();
+  // Whoever waits for an open sign-in page resumes once the pages are gone.
+  QTimer::singleShot(0, [logins = std::move(openLogins_)]() mutable {
+    for (platform::Completion<void>& left : logins) left.complete();
+  });
 }
 
 // ---- start ----

@@ -231,6 +231,27 @@ TEST_F(PlayerWindowScreenTest, TheTitleComesFromTheVideoMap) {
   }
 }
 
+TEST_F(PlayerWindowScreenTest, ThePagesSignInPageCompletesWhenLeft) {
+  openPlayer();
+  auto* page = dynamic_cast<testing::LightPlayerPage*>(screen().page());
+  ASSERT_NE(page, nullptr);
+  auto login = page->inputs.onOpenLogin();
+  auto* shown = screen().findChild<QWidget*>(QStringLiteral("lightLoginPage"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisibleTo(&screen()));
+  EXPECT_FALSE(page->isVisibleTo(&screen()));
+  ASSERT_TRUE(player().loginInputs);
+  EXPECT_EQ(player().loginInputs->appName, "澜屿视频");
+  // A sign-in leaves the page too.
+  expectValue(player().loginInputs->onLoginSuccess());
+  expectValue(std::move(login));
+  EXPECT_TRUE(page->isVisibleTo(&screen()));
+
+  auto again = page->inputs.onOpenLogin();
+  player().loginInputs->onClose();
+  expectValue(std::move(again));
+}
+
 TEST_F(PlayerWindowScreenTest, APageBackActionClosesTheWindow) {
   openPlayer();
   const int id = playerId();

@@ -138,6 +138,12 @@ LightPlayerWindow::LightPlayerWindow(platform::Engine* engine, DiagnosticLogServ
     connect(page, &QObject::destroyed, this, [this, id] { events.push_back("page gone " + id); });
     return page;
   };
+  services.createLoginPage = [this](LoginPanelInputs inputs, QWidget* parent) -> QWidget* {
+    loginInputs = std::move(inputs);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("lightLoginPage"));
+    return page;
+  };
   PlayerWindowScreen::Inputs inputs;
   inputs.video = PlayerWindowService::decodeVideo(engine->launchText()).value_or(Json::object());
   inputs.appName = QStringLiteral("澜屿视频");

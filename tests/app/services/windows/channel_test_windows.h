@@ -105,6 +105,8 @@ class LightPlayerWindow : public QObject {
   int failingSaves = 0;
   // The next waits for the players fail with StateError("players failed").
   int failingDisposals = 0;
+  // The inputs of the last sign-in page pushed.
+  std::optional<LoginPanelInputs> loginInputs;
   // While set, saves and waits for the players end only when it completes.
   std::optional<platform::Completion<void>> holdSaves;
   std::optional<platform::Completion<void>> holdDisposals;
