@@ -187,15 +187,16 @@ TEST_F(PlayerWindowScreenTest, ShowsFitTheLaunchBoundsFirstAndTheCurrentBoundsLa
   EXPECT_TRUE(screen().hasShownOnce());
 
   // Two displays: a later show refits the current bounds into the display
-  // holding most of them. (Areas start below y = 0: the test platform keeps
-  // a framed window's frame on the screen.)
+  // holding most of them. (Nothing is placed at x or y = 0: the test
+  // platform keeps a framed window's frame on the screen.)
   player().workAreas = {QRectF(0, 40, 1920, 1000), QRectF(1920, 40, 1280, 700)};
   playerWindow().setBounds(QRect(1800, 100, 1300, 800));
   expectValue(call("window_show"));
   EXPECT_EQ(playerWindow().bounds(), QRect(1920, 40, 1280, 700));
 
   // Only zero-size areas: nothing changes.
-  const Json target{{"bounds", PlayerWindowService::encodeWindowBounds(QRectF(0, 40, 1100, 700))}};
+  const Json target{
+      {"bounds", PlayerWindowService::encodeWindowBounds(QRectF(100, 80, 1100, 700))}};
   player().workAreas = {QRectF(0, 0, 0, 0), QRectF(10, 10, 0, 500)};
   expectValue(call("window_show"));
   expectValue(call("sync_window_bounds", target));
@@ -203,7 +204,7 @@ TEST_F(PlayerWindowScreenTest, ShowsFitTheLaunchBoundsFirstAndTheCurrentBoundsLa
   // With an area again the main window's rectangle is taken.
   player().workAreas = {QRectF(0, 40, 1920, 1000)};
   expectValue(call("sync_window_bounds", target));
-  EXPECT_EQ(playerWindow().bounds(), QRect(0, 40, 1100, 700));
+  EXPECT_EQ(playerWindow().bounds(), QRect(100, 80, 1100, 700));
 }
 
 TEST_F(PlayerWindowScreenTest, OtherMethodsAnswerAtOnce) {
