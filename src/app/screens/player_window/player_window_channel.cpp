@@ -313,7 +313,7 @@ QCoro::Task<void> PlayerWindowScreen::hideBody(bool forBossKey, platform::Comple
   if (alive) {
     try {
       if (forBossKey) {
-        QCoro::Task<void> pausing = pauseController_.setPaused(true);
+        QCoro::Task<void> pausing = pauseController_->setPaused(true);
         co_await std::move(pausing);
       } else {
         try {
@@ -369,7 +369,7 @@ QCoro::Task<void> PlayerWindowScreen::closeSequence(platform::Completion<void> d
   const QPointer<platform::WindowController> controller = window();
   std::exception_ptr failure;
   // Pause and hide together.
-  QCoro::Task<void> pausing = pauseController_.setPaused(true);
+  QCoro::Task<void> pausing = pauseController_->setPaused(true);
   try {
     if (controller) controller->hide();
   } catch (...) {
@@ -427,8 +427,8 @@ QCoro::Task<void> PlayerWindowScreen::showWindow() {
     controller->hide();
     co_return;
   }
-  if (pauseController_.isPaused()) {
-    QCoro::Task<void> resuming = pauseController_.setPaused(false);
+  if (pauseController_->isPaused()) {
+    QCoro::Task<void> resuming = pauseController_->setPaused(false);
     co_await std::move(resuming);
   }
 }

@@ -7,24 +7,10 @@
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/theme/theme_controller.h"
-#include "platform/media/media_engine.h"
 
 namespace vorn {
 
 namespace {
-
-// The detail page's engine player; none when the engine cannot be loaded
-// (the page then shows no picture).
-std::unique_ptr<platform::MediaPlayer> createDetailPagePlayer() {
-  try {
-    platform::MediaPlayerConfiguration configuration;
-    // The page's player draws no picture of its own yet: sound only.
-    configuration.videoOutput = QStringLiteral("null");
-    return platform::createMediaPlayer(configuration);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 DetailScreenServices detailScreenServicesOf(AppContext& context, const ThemeController& theme) {
   DetailScreenServices services;
@@ -37,7 +23,8 @@ DetailScreenServices detailScreenServicesOf(AppContext& context, const ThemeCont
   services.log = &context.diagnosticLog();
   services.theme = &theme;
   services.activeDetailPage = &context.shell().activeDetailPage;
-  services.createPlayer = &createDetailPagePlayer;
+  services.player = context.videoPlayerEnvironment();
+  services.images = &context.images();
   return services;
 }
 

@@ -221,7 +221,7 @@ void PlayerWindowScreen::showPage() {
     if (!alive) return playerScreenNothing();
     return openLogin();
   };
-  inputs.pauseController = &pauseController_;
+  inputs.pauseController = pauseController_;
   QWidget* content = content_->parentWidget();
   page_ = services_.createPage ? services_.createPage(std::move(inputs), content) : nullptr;
   if (!page_) page_ = new QWidget(content);

@@ -45,7 +45,7 @@ struct PlayerPageInputs {
   std::function<void(Json)> onOpenVideo;
   // Completes when the sign-in page has been left.
   std::function<QCoro::Task<void>()> onOpenLogin;
-  VideoPlayerPauseController* pauseController = nullptr;
+  std::shared_ptr<VideoPlayerPauseController> pauseController;
 };
 
 using PlayerPageFactory = std::function<QWidget*(PlayerPageInputs inputs, QWidget* parent)>;
@@ -107,7 +107,7 @@ class PlayerWindowScreen : public QWidget {
   bool wasLoggedIn() const { return wasLoggedIn_; }
   bool hasShownOnce() const { return hasShownOnce_; }
   std::int64_t videoGeneration() const { return videoGeneration_; }
-  VideoPlayerPauseController& pauseController() { return pauseController_; }
+  VideoPlayerPauseController& pauseController() { return *pauseController_; }
   // The title the bar shows for a video map.
   static QString titleOf(const Json& video);
 
@@ -170,7 +170,9 @@ class PlayerWindowScreen : public QWidget {
   bool isClosing_ = false;
   bool isHiding_ = false;
   bool isMaximized_ = false;
-  VideoPlayerPauseController pauseController_;
+  // Shared with the page, whose pending player work may outlive it.
+  std::shared_ptr<VideoPlayerPauseController> pauseController_ =
+      std::make_shared<VideoPlayerPauseController>();
   std::int64_t videoGeneration_ = 0;
   platform::SerialQueue taskQueue_;
   std::optional<platform::Completion<void>> hideFuture_;
