@@ -6,6 +6,7 @@
 #include "app/screens/home_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
+#include "app/screens/profile/profile_screen.h"
 #include "app/screens/ranking_page.h"
 
 namespace vorn {
@@ -50,8 +51,15 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       return new PagePlaceholder(QStringLiteral("收藏"), inputs.key, theme, parent);
     case 6:
       return new PagePlaceholder(QStringLiteral("历史"), inputs.key, theme, parent);
-    case 7:
-      return new PagePlaceholder(QStringLiteral("我的"), inputs.key, theme, parent);
+    case 7: {
+      ProfileScreenInputs profile;
+      profile.appName = inputs.appName;
+      profile.onOpenLogin = inputs.openLogin;
+      profile.onOpenHistory = inputs.openHistory;
+      profile.onOpenFavorites = inputs.openFavorites;
+      return new ProfileScreen(std::move(profile),
+                               profileServicesOf(*inputs.context, theme, inputs.showMessage), parent);
+    }
     case 8:
       return new PagePlaceholder(QStringLiteral("设置"), inputs.key, theme, parent);
     case 9:
