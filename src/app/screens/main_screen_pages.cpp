@@ -60,8 +60,17 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       return new ProfileScreen(std::move(profile),
                                profileServicesOf(*inputs.context, theme, inputs.showMessage), parent);
     }
-    case 8:
-      return new PagePlaceholder(QStringLiteral("设置"), inputs.key, theme, parent);
+    case 8: {
+      ProfileScreenInputs settings;
+      settings.appName = inputs.appName;
+      settings.settingsMode = true;
+      settings.onOpenLogin = inputs.openLogin;
+      settings.onOpenAppearance = inputs.openAppearance;
+      settings.onClearCache = inputs.clearCache;
+      ProfileScreenServices services = profileServicesOf(*inputs.context, theme, inputs.showMessage);
+      services.hideMessage = inputs.hideMessage;
+      return new ProfileScreen(std::move(settings), std::move(services), parent);
+    }
     case 9:
       return new PagePlaceholder(QStringLiteral("消息"), inputs.key, theme, parent);
     default:

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/screens/profile/profile_rules.h"
 #include "app/services/api/api_service.h"
+#include "app/services/preferences/window_close_preference_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -31,6 +32,7 @@ ProfileScreenServices profileServicesOf(AppContext& context, const ThemeControll
   services.theme = &theme;
   services.images = &context.images();
   services.showMessage = std::move(showMessage);
+  services.context = &context;
   return services;
 }
 
@@ -40,6 +42,7 @@ ProfileScreen::ProfileScreen(ProfileScreenInputs inputs, ProfileScreenServices s
       inputs_(std::move(inputs)),
       services_(std::move(services)),
       theme_(*services_.theme),
+      closePreference_(WindowClosePreference::askEveryTime),
       user_(std::make_unique<Json>(Json::object())) {
   setObjectName(inputs_.settingsMode ? QStringLiteral("settingsScreen")
                                      : QStringLiteral("profileScreen"));
@@ -56,6 +59,7 @@ ProfileScreen::ProfileScreen(ProfileScreenInputs inputs, ProfileScreenServices s
   authListener_ = connect(services_.auth, &AuthService::authStateVersionChanged, this,
                           [this](int) { onAuthStateChanged(); });
   start(loadUserInfo(), "profile user");
+  if (services_.context) start(loadWindowClosePreference(), "close preference");
 }
 
 ProfileScreen::~ProfileScreen() { disconnect(authListener_); }
@@ -227,7 +231,7 @@ void ProfileScreen::rebuild() {
   titlePalette.setColor(QPalette::WindowText, theme.colors.textPrimary);
   title->setPalette(titlePalette);
   rows->addWidget(title);
-  if (!inputs_.settingsMode) rows->addWidget(buildProfileFace(column));
+  rows->addWidget(inputs_.settingsMode ? buildSettingsContent(column) : buildProfileFace(column));
   rows->addStretch(1);
   outer->addWidget(column, 1, Qt::AlignTop);
 

@@ -27,6 +27,9 @@ namespace vorn {
 
 class AppContext;
 class AuthService;
+class PCUpdateInfo;
+struct SaveFileRequest;
+enum class WindowClosePreference;
 class ModalOverlay;
 class NetworkImageCache;
 struct ProfileFeedbackForm;
@@ -61,6 +64,21 @@ struct ProfileScreenServices {
   std::function<std::chrono::system_clock::time_point()> clock;
   // The feedback's device record; this machine's when empty.
   std::function<QCoro::Task<vorn::Json>()> deviceRecord;
+
+  // ---- Settings face ----
+  // The window's settings services (preferences, synchronisation, boss key,
+  // close behaviour, fonts, updates, diagnostic log).
+  AppContext* context = nullptr;
+  // Hides the snack-bar message shown now; nothing when empty.
+  std::function<void()> hideMessage;
+  // The export's save-file dialog; the system's when empty.
+  std::function<QCoro::Task<std::optional<QString>>(SaveFileRequest request)> chooseSaveFile;
+  // The update dialog over the host; the window's when empty.
+  std::function<QCoro::Task<void>(QWidget* host, PCUpdateInfo offer)> showUpdateDialog;
+  // Captures a new boss-key shortcut: {"modifiers", "virtualKey", "label"} or
+  // nothing when cancelled; the built-in dialog when empty.
+  std::function<QCoro::Task<std::optional<vorn::Json>>(QWidget* host, vorn::Json current)>
+      captureBossKey;
 };
 
 ProfileScreenServices profileServicesOf(AppContext& context, const ThemeController& theme,
@@ -116,6 +134,21 @@ class ProfileScreen : public QWidget {
   static bool isValidFeedbackEmail(const QString& text);
   QCoro::Task<vorn::Json> getFeedbackDeviceInfo();
 
+  // Settings face (profile_screen_settings.cpp).
+  WindowClosePreference closePreference() const { return closePreference_; }
+  QString fontScaleLabel() const;
+  QCoro::Task<void> loadWindowClosePreference();
+  QCoro::Task<void> showPlaybackSettings();
+  QCoro::Task<void> syncData();
+  QCoro::Task<void> showBossKeySettings();
+  QCoro::Task<void> showWindowCloseSettings();
+  QCoro::Task<void> showFontSettings();
+  QCoro::Task<void> openAppearanceSettings();
+  QCoro::Task<void> clearCache();
+  QCoro::Task<void> checkForUpdates();
+  QCoro::Task<void> showAboutDialog();
+  QCoro::Task<void> exportLogs();
+
   static inline const char* const kSecurityQuestionsPath = "/api/user/security/set-questions";
   static inline const char* const kFeedbackPath = "/api/feedback/submit";
   static const QStringList& securityQuestions();
@@ -133,6 +166,8 @@ class ProfileScreen : public QWidget {
   QWidget* buildAccountOverview(QWidget* parent);
   QWidget* buildUserCenterMenu(QWidget* parent);
   QWidget* buildSectionTitle(const QString& text, QWidget* parent);
+  QWidget* buildSettingsContent(QWidget* parent);
+  void hideSnackBar();
   void onAuthStateChanged();
   void showSnackBar(const QString& text);
   std::chrono::system_clock::time_point now() const;
@@ -153,6 +188,7 @@ class ProfileScreen : public QWidget {
   const ThemeController& theme_;
 
   bool signedIn_ = false;
+  WindowClosePreference closePreference_;
   std::unique_ptr<vorn::Json> user_;
   int reloads_ = 0;
 
