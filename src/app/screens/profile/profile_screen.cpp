@@ -1,6 +1,7 @@
 #include "app/screens/profile/profile_screen.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -200,6 +201,10 @@ void ProfileScreen::showSnackBar(const QString& text) {
 
 // ---- frame ----
 
+void ProfileScreen::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), theme_.theme().palette.background);
+}
+
 void ProfileScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applySidePadding();
@@ -227,9 +232,7 @@ void ProfileScreen::rebuild() {
                            column);
   title->setObjectName(QStringLiteral("profileTitle"));
   title->setFont(theme.font(pm::kPageTitleSize, 800));
-  QPalette titlePalette = title->palette();
-  titlePalette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  title->setPalette(titlePalette);
+  setProfileLabelColour(title, theme.colors.textPrimary);
   rows->addWidget(title);
   rows->addWidget(inputs_.settingsMode ? buildSettingsContent(column) : buildProfileFace(column));
   rows->addStretch(1);
@@ -237,6 +240,7 @@ void ProfileScreen::rebuild() {
 
   QWidget* previous = scroll_->takeWidget();
   scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // the page paints the background
   content_ = content;
   applySidePadding();
   // The old face may be the sender of the click being handled.
@@ -267,9 +271,7 @@ QWidget* ProfileScreen::buildSectionTitle(const QString& text, QWidget* parent) 
   const AppThemeData& theme = theme_.theme();
   auto* label = new QLabel(text, parent);
   label->setFont(theme.font(pm::kSectionTitleSize, 700));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  label->setPalette(palette);
+  setProfileLabelColour(label, theme.colors.textPrimary);
   return label;
 }
 
@@ -292,9 +294,7 @@ QWidget* ProfileScreen::buildProfileHero(QWidget* parent) {
                               details);
   greeting->setObjectName(QStringLiteral("profileGreeting"));
   greeting->setFont(theme.font(pm::kGreetingSize, 500));
-  QPalette greetingPalette = greeting->palette();
-  greetingPalette.setColor(QPalette::WindowText, theme.colors.textSecondary);
-  greeting->setPalette(greetingPalette);
+  setProfileLabelColour(greeting, theme.colors.textSecondary);
   column->addWidget(greeting);
   auto* name = new ElidedLabel(displayName(), theme.font(pm::kHeroNameSize, 800),
                                theme.colors.textPrimary, details);

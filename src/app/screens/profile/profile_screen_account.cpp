@@ -188,9 +188,7 @@ QWidget* ProfileScreen::buildDetailRow(const QString& label, const QString& valu
   layout->setContentsMargins(0, 4, 0, 4);
   auto* caption = new QLabel(label, row);
   caption->setFont(theme.font(14, 500));
-  QPalette captionPalette = caption->palette();
-  captionPalette.setColor(QPalette::WindowText, theme.colors.textSecondary);
-  caption->setPalette(captionPalette);
+  setProfileLabelColour(caption, theme.colors.textSecondary);
   auto* shown = new ElidedLabel(value.isEmpty() ? QStringLiteral("未设置") : value,
                                 theme.font(14, 600), theme.colors.textPrimary, row);
   shown->setObjectName(name + QStringLiteral("Value"));

@@ -16,6 +16,11 @@ namespace vorn {
 
 namespace pm = metrics::profile;
 
+void setProfileLabelColour(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                           .arg(colour.name(QColor::HexArgb)));
+}
+
 // ---- ProfileAvatar ----
 
 ProfileAvatar::ProfileAvatar(const ThemeController& theme, Sizes sizes, QWidget* parent)
@@ -129,13 +134,9 @@ ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QStri
                                       : data.font(pm::kTileTitleSize, 700));
   subtitle_->setFont(look_.valueEmphasis ? data.font(pm::kOverviewValueSize, 700)
                                          : data.font(pm::kTileSubtitleSize, 400));
-  QPalette titlePalette = title_->palette();
-  titlePalette.setColor(QPalette::WindowText, titleColour);
-  title_->setPalette(titlePalette);
-  QPalette subtitlePalette = subtitle_->palette();
-  subtitlePalette.setColor(QPalette::WindowText, look_.valueEmphasis ? data.colors.textPrimary
-                                                                     : data.colors.textSecondary);
-  subtitle_->setPalette(subtitlePalette);
+  setProfileLabelColour(title_, titleColour);
+  setProfileLabelColour(subtitle_, look_.valueEmphasis ? data.colors.textPrimary
+                                                       : data.colors.textSecondary);
   subtitle_->setMinimumWidth(1);
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -18,6 +18,10 @@ namespace vorn {
 class NetworkImageCache;
 class ThemeController;
 
+// Colours a label through its own style sheet: the window's style sheet may
+// replace a palette set on it.
+void setProfileLabelColour(QLabel* label, const QColor& colour);
+
 // The user's avatar: the network image clipped to a rounded square, else
 // (no address, or an image that failed) the fallback on the brand gradient:
 // the letter in white, or a person icon when the letter is empty.
