@@ -59,6 +59,7 @@ QScrollBar::handle:horizontal { background: %(scrollHandle); border-radius: 3px;
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollArea { background: transparent; }
+QScrollArea > QWidget > QWidget { background: transparent; }
 QPushButton { background: %(accent); color: white; border: none; border-radius: 10px;
               padding: 12px 24px; }
 QPushButton:hover { background: %(accentHover); }
