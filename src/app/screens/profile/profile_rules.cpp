@@ -78,6 +78,12 @@ QString replyMessage(const Json& body, const QString& fallback) {
   return fallback;
 }
 
+bool isAcceptedReply(const platform::HttpResponse& reply) {
+  if (reply.statusCode != 200 || !reply.data.is_object()) return false;
+  const auto code = reply.data.find("code");
+  return code != reply.data.end() && code->is_number() && code->get<double>() == 0;
+}
+
 QString shownFailureText(const QString& text) {
   QString shown = text;
   const qsizetype at = shown.indexOf(QStringLiteral("Exception: "));

@@ -11,6 +11,10 @@
 
 #include "platform/core/json_fwd.h"
 
+namespace vorn::platform {
+struct HttpResponse;
+}
+
 namespace vorn::profile_rules {
 
 inline constexpr int kNicknameMaxCodePoints = 6;
@@ -41,6 +45,9 @@ bool isValidFeedbackEmail(const QString& text);
 // The message of a service reply: "msg", else "message", else the fallback;
 // a reply that is no object counts as an empty one.
 QString replyMessage(const vorn::Json& body, const QString& fallback);
+
+// The service accepted the request: HTTP status 200 and "code" 0.
+bool isAcceptedReply(const platform::HttpResponse& reply);
 
 // A failure's text for the screen: its first "Exception: " removed and any
 // address, token or credential masked.

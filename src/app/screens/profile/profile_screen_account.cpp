@@ -151,12 +151,6 @@ QCoro::Task<platform::HttpResponse> postSecurityQuestions(platform::HttpClient& 
   co_return co_await client.request(std::move(options));
 }
 
-bool isAcceptedProfileReply(const platform::HttpResponse& reply) {
-  if (reply.statusCode != 200 || !reply.data.is_object()) return false;
-  const auto code = reply.data.find("code");
-  return code != reply.data.end() && code->is_number() && code->get<double>() == 0;
-}
-
 struct PasswordEntries {
   QString current;
   QString next;
@@ -548,7 +542,7 @@ QCoro::Task<void> ProfileScreen::showSecurityQuestionsDialog() {
     auto posting = postSecurityQuestions(client, entries.password, entries.question, entries.answer);
     const platform::HttpResponse reply = co_await std::move(posting);
     if (!alive.alive()) co_return;
-    if (isAcceptedProfileReply(reply)) {
+    if (profile_rules::isAcceptedReply(reply)) {
       showSnackBar(QStringLiteral("密保设置已保存"));
       co_return;
     }

@@ -74,12 +74,6 @@ Json feedbackBody(const QString& kind, const QString& content, const QString& co
   return body;
 }
 
-bool isAcceptedFeedbackReply(const platform::HttpResponse& reply) {
-  if (reply.statusCode != 200 || !reply.data.is_object()) return false;
-  const auto code = reply.data.find("code");
-  return code != reply.data.end() && code->is_number() && code->get<double>() == 0;
-}
-
 }  // namespace
 
 const QStringList& ProfileScreen::feedbackKinds() {
@@ -204,7 +198,7 @@ QCoro::Task<void> ProfileScreen::submitFeedback(QPointer<ModalOverlay> dialog,
     auto posting = postFeedback(client, std::move(body));
     const platform::HttpResponse reply = co_await std::move(posting);
     if (!alive.alive()) co_return;
-    if (isAcceptedFeedbackReply(reply)) {
+    if (profile_rules::isAcceptedReply(reply)) {
       if (!dialog || dialog->isDismissed()) co_return;
       form->submitting = false;
       dialog->dismiss();
