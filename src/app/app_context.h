@@ -131,6 +131,7 @@ class AppContext : public QObject {
   // download and the installer), and the clear-cache action.
   PCAnnouncementService& announcements() const { return *announcements_; }
   PCUpdateService& updates() const { return *updates_; }
+  PCAppMetaService& appMeta() const { return *appMeta_; }
   CacheService& cache() const { return *cache_; }
 
   // Failures nothing caught: an exception that left an event handler of the

@@ -10,6 +10,7 @@
 
 #include "demo_announcement.h"
 #include "demo_content.h"
+#include "demo_feedback.h"
 #include "demo_fallback.h"
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   sealedTransport.setRouter([router = &content->router()](const RecordedRequest& request) {
     vorn::testing::FakeReply reply = router->handle(request);
     printQrConfirmAddress(request, reply);
+    printFeedbackDeviceRecord(request, reply);
     return reply;
   });
   // The notification socket, "/ws/notifications" on the same host and port:

@@ -165,6 +165,9 @@ PageInputs MainScreen::pageInputs(int index) const {
   inputs.showMessage = [alive = lifetime_.token(), self](const QString& text) {
     if (alive.alive()) self->showSnackBar(text);
   };
+  inputs.hideMessage = [alive = lifetime_.token(), self] {
+    if (alive.alive()) self->snackBar()->hide();
+  };
   inputs.startupReady = startupReady_;
   inputs.onInitialLoadComplete = [alive = lifetime_.token(), self] {
     if (alive.alive()) self->completeHomeInitialLoad();

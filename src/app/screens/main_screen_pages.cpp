@@ -10,6 +10,7 @@
 #include "app/screens/live/live_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/page_placeholder.h"
+#include "app/screens/profile/profile_screen.h"
 #include "app/screens/ranking_page.h"
 #include "app/screens/schedule_screen.h"
 #include "app/widgets/search_results_view.h"
@@ -74,10 +75,26 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       }
       return history;
     }
-    case 7:
-      return new PagePlaceholder(QStringLiteral("我的"), inputs.key, theme, parent);
-    case 8:
-      return new PagePlaceholder(QStringLiteral("设置"), inputs.key, theme, parent);
+    case 7: {
+      ProfileScreenInputs profile;
+      profile.appName = inputs.appName;
+      profile.onOpenLogin = inputs.openLogin;
+      profile.onOpenHistory = inputs.openHistory;
+      profile.onOpenFavorites = inputs.openFavorites;
+      return new ProfileScreen(std::move(profile),
+                               profileServicesOf(*inputs.context, theme, inputs.showMessage), parent);
+    }
+    case 8: {
+      ProfileScreenInputs settings;
+      settings.appName = inputs.appName;
+      settings.settingsMode = true;
+      settings.onOpenLogin = inputs.openLogin;
+      settings.onOpenAppearance = inputs.openAppearance;
+      settings.onClearCache = inputs.clearCache;
+      ProfileScreenServices services = profileServicesOf(*inputs.context, theme, inputs.showMessage);
+      services.hideMessage = inputs.hideMessage;
+      return new ProfileScreen(std::move(settings), std::move(services), parent);
+    }
     case 9:
       return new PagePlaceholder(QStringLiteral("消息"), inputs.key, theme, parent);
     default:

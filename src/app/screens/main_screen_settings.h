@@ -36,6 +36,8 @@ struct PageInputs {
   std::function<void(vorn::Json video)> openVideo;
   // A short message in the window's snack bar.
   std::function<void(const QString& text)> showMessage;
+  // Hides the snack bar's message.
+  std::function<void()> hideMessage;
   // Home: true from the end of the start-up on; the first-load report.
   ListenableBool* startupReady = nullptr;
   std::function<void()> onInitialLoadComplete;

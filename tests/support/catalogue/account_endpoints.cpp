@@ -216,7 +216,7 @@ FakeReply vipStatus(ServiceCatalogue& catalogue, const ApiRequest& request) {
   const Account& account = *request.user;
   Json data = Json::object();
   const bool vip = account.isVip(now);
-  data["is_vip"] = vip;
+  data["is_vip"] = account.vipFlag(now);
   data["vip_expires_at"] = account.vipExpiresAt.isValid()
                                ? Json(utf8(json_values::isoTime(account.vipExpiresAt)))
                                : Json();

@@ -55,7 +55,8 @@ void AccountStore::load(const Json& users) {
     account.createdAt = json_values::parseTime(entry.value("created_at", Json()));
     if (!account.createdAt.isValid()) account.createdAt = clock_.now();
     account.vipExpiresAt = json_values::parseTime(entry.value("vip_expires_at", Json()));
-    account.inviteCode = text(entry, "invite_code");
+    account.vipFlagKept = entry.value("vip_flag_kept", false) == true;
+  account.inviteCode = text(entry, "invite_code");
     if (account.inviteCode.isEmpty()) account.inviteCode = inviteCodeFor(account.id);
     account.banned = entry.value("banned", false) == true;
     nextId_ = std::max(nextId_, account.id + 1);
@@ -108,7 +109,7 @@ AccountStore::Json AccountStore::userJson(const Account& account) const {
   user["name"] = utf8(account.name);
   user["nickname"] = utf8(account.nickname);
   user["avatar"] = utf8(account.avatar);
-  user["is_vip"] = account.isVip(clock_.now());
+  user["is_vip"] = account.vipFlag(clock_.now());
   user["vip_expires_at"] = account.vipExpiresAt.isValid()
                                ? Json(utf8(json_values::isoTime(account.vipExpiresAt)))
                                : Json();

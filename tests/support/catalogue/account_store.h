@@ -29,7 +29,14 @@ struct Account {
   QString securityQuestion;
   QByteArray securityAnswerHash;
 
+  // The service keeps flagging a lapsed member as VIP (the client checks the expiry).
+  bool vipFlagKept = false;
+
   bool isVip(const QDateTime& now) const { return vipExpiresAt.isValid() && vipExpiresAt > now; }
+  // The "is_vip" the service reports.
+  bool vipFlag(const QDateTime& now) const {
+    return isVip(now) || (vipFlagKept && vipExpiresAt.isValid());
+  }
 };
 
 struct TokenPair {

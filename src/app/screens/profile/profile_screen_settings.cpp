@@ -1,0 +1,788 @@
+// The settings face of the profile page: its tiles and what each one does.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/app_context.h"
+#include "app/config/build_settings.h"
+#include "app/models/pc_update_info.h"
+#include "app/screens/profile/profile_dialog_frame.h"
+#include "app/screens/profile/profile_screen.h"
+#include "app/screens/shell_dependencies.h"
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/services/preferences/boss_key_service.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/services/preferences/shared_preferences.h"
+#include "app/services/preferences/window_close_preference_service.h"
+#include "app/services/sync/cloud_sync_service.h"
+#include "app/services/update/pc_app_meta_service.h"
+#include "app/services/update/pc_update_service.h"
+#include "app/theme/profile_metrics.h"
+#include "app/theme/theme_controller.h"
+#include "app/utils/json_text.h"
+#include "app/utils/safe_error.h"
+#include "app/widgets/modal_overlay.h"
+#include "app/widgets/pc_update_dialog.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/core/json.h"
+
+namespace vorn {
+
+namespace pm = metrics::profile;
+using platform::AliveToken;
+
+namespace {
+
+constexpr int kSettingsTileGap = 12;
+
+// The playback preferences in the order they are written.
+struct PlaybackValues {
+  bool autoPlay = true;
+  bool autoSwitchSource = true;
+  bool hardwareDecode = false;
+  bool skipOpening = false;
+  bool skipEnding = false;
+  std::int64_t openingSeconds = 30;
+  std::int64_t endingSeconds = 60;
+};
+
+PlaybackValues readPlaybackValues(const SharedPreferences& store) {
+  PlaybackValues values;
+  values.autoPlay = store.getBool("desktop_auto_play").value_or(true);
+  values.autoSwitchSource = store.getBool("desktop_auto_switch_source").value_or(true);
+  values.hardwareDecode = store.getBool("desktop_hardware_decode").value_or(false);
+  values.skipOpening = store.getBool("video_auto_skip_opening").value_or(false);
+  values.skipEnding = store.getBool("video_auto_skip_ending").value_or(false);
+  values.openingSeconds = store.getInt("video_skip_opening_seconds").value_or(30);
+  values.endingSeconds = store.getInt("video_skip_ending_seconds").value_or(60);
+  return values;
+}
+
+// Writes the seven keys in order, each after the one before; a refused write
+// stops the rest.
+QCoro::Task<void> writePlaybackValues(SharedPreferences store, PlaybackValues values) {
+  const std::pair<const char*, bool> switches[] = {
+      {"desktop_auto_play", values.autoPlay},
+      {"desktop_auto_switch_source", values.autoSwitchSource},
+      {"desktop_hardware_decode", values.hardwareDecode},
+      {"video_auto_skip_opening", values.skipOpening},
+      {"video_auto_skip_ending", values.skipEnding}};
+  for (const auto& [key, value] : switches) {
+    auto writing = store.setBool(key, value);
+    co_await std::move(writing);
+  }
+  auto opening = store.setInt("video_skip_opening_seconds", values.openingSeconds);
+  co_await std::move(opening);
+  auto ending = store.setInt("video_skip_ending_seconds", values.endingSeconds);
+  co_await std::move(ending);
+}
+
+QString closeSubtitle(WindowClosePreference preference) {
+  switch (preference) {
+    case WindowClosePreference::exitApplication: return QStringLiteral("关闭时直接退出程序");
+    case WindowClosePreference::minimizeToTray: return QStringLiteral("关闭时最小化到系统托盘");
+    case WindowClosePreference::askEveryTime: break;
+  }
+  return QStringLiteral("每次关闭时询问处理方式");
+}
+
+QCoro::Task<std::optional<QString>> systemSaveFileDialog(QWidget* parent, SaveFileRequest request) {
+  QStringList filters;
+  for (const QString& extension : request.extensions) filters << QStringLiteral("*.") + extension;
+  const QString path = QFileDialog::getSaveFileName(
+      parent, request.title, request.proposedName, filters.join(QLatin1Char(' ')));
+  if (path.isEmpty()) co_return std::nullopt;
+  co_return path;
+}
+
+// A stand-in for the boss-key capture dialog: it shows the shortcut and takes
+// a new one from a key pressed with at least one modifier (letters, digits,
+// F1 to F24).
+class BossKeyCapture : public QWidget {
+ public:
+  BossKeyCapture(Json current, QLabel* label, QWidget* parent)
+      : QWidget(parent), shortcut_(std::move(current)), label_(label) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  const Json& shortcut() const { return shortcut_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape || event->isAutoRepeat()) {
+      event->ignore();
+      return;
+    }
+    int modifiers = 0;
+    QStringList names;
+    const Qt::KeyboardModifiers held = event->modifiers();
+    if (held & Qt::AltModifier) modifiers |= 1, names << QStringLiteral("Alt");
+    if (held & Qt::ControlModifier) modifiers |= 2, names << QStringLiteral("Ctrl");
+    if (held & Qt::ShiftModifier) modifiers |= 4, names << QStringLiteral("Shift");
+    if (held & Qt::MetaModifier) modifiers |= 8, names << QStringLiteral("Win");
+    int code = 0;
+    QString key;
+    const int pressed = event->key();
+    if (pressed >= Qt::Key_A && pressed <= Qt::Key_Z) {
+      code = 0x41 + (pressed - Qt::Key_A);
+      key = QChar(QLatin1Char(static_cast<char>('A' + (pressed - Qt::Key_A))));
+    } else if (pressed >= Qt::Key_0 && pressed <= Qt::Key_9 &&
+               !(held & Qt::KeypadModifier)) {
+      code = 0x30 + (pressed - Qt::Key_0);
+      key = QString::number(pressed - Qt::Key_0);
+    } else if (pressed >= Qt::Key_F1 && pressed <= Qt::Key_F24) {
+      code = 0x70 + (pressed - Qt::Key_F1);
+      key = QStringLiteral("F%1").arg(pressed - Qt::Key_F1 + 1);
+    }
+    if (modifiers != 0 && code != 0) {
+      names << key;
+      shortcut_ = Json::object();
+      shortcut_["modifiers"] = modifiers;
+      shortcut_["virtualKey"] = code;
+      shortcut_["label"] = names.join(QLatin1Char('+')).toStdString();
+      label_->setText(names.join(QLatin1Char('+')));
+    }
+    event->accept();
+  }
+
+ private:
+  Json shortcut_;
+  QLabel* label_;
+};
+
+QCoro::Task<std::optional<Json>> standInBossKeyDialog(QWidget* host, const ThemeController& theme,
+                                                      Json current) {
+  const ProfileDialogFrame frame = makeProfileDialog(host, theme, QStringLiteral("bossKeyDialog"),
+                                                     QStringLiteral("设置老板键"), true,
+                                                     pm::kFormDialogWidth);
+  frame.body->addWidget(new QLabel(QStringLiteral("点击下方区域后按下新的快捷键"), frame.card));
+  auto* label = new QLabel(jsonTextForm(current.value("label", Json())).value_or(QString()),
+                           frame.card);
+  label->setObjectName(QStringLiteral("bossKeyLabel"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFont(theme.theme().font(22, 800));
+  label->setMinimumHeight(72);
+  auto* capture = new BossKeyCapture(current, label, frame.card);
+  capture->setObjectName(QStringLiteral("bossKeyCapture"));
+  auto* area = new QVBoxLayout(capture);
+  area->addWidget(label);
+  frame.body->addWidget(capture);
+  auto result = std::make_shared<std::optional<Json>>();
+  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
+                                               QStringLiteral("bossKeyCancel"),
+                                               DialogButtonRole::text);
+  QPushButton* save = addProfileDialogButton(frame, QStringLiteral("保存"),
+                                             QStringLiteral("bossKeySave"),
+                                             DialogButtonRole::primary);
+  QObject::connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
+  QObject::connect(save, &QPushButton::clicked, frame.overlay,
+                   [capture, result, overlay = frame.overlay] {
+                     *result = capture->shortcut();
+                     overlay->dismiss();
+                   });
+  frame.overlay->open();
+  capture->setFocus();
+  co_await frame.overlay->closed();
+  co_return std::optional<Json>(*result);
+}
+
+}  // namespace
+
+// ---- layout ----
+
+QString ProfileScreen::fontScaleLabel() const {
+  if (!services_.context) return {};
+  const DesktopFontScaleService& fonts = services_.context->fontScale();
+  const DesktopFontScaleInfo& size = infoOf(fonts.value());
+  return infoOf(fonts.family()).label + QStringLiteral(" · ") + infoOf(fonts.weight()).label +
+         QStringLiteral(" · ") + size.label + QStringLiteral("（") +
+         QString::number(std::lround(size.factor * 100)) + QStringLiteral("%）");
+}
+
+QWidget* ProfileScreen::buildSettingsContent(QWidget* parent) {
+  auto* content = new QWidget(parent);
+  content->setObjectName(QStringLiteral("settingsContent"));
+  auto* rows = new QVBoxLayout(content);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(28);
+  struct Tile {
+    AppIcon icon;
+    QString title;
+    QString subtitle;
+    const char* name;
+    QCoro::Task<void> (ProfileScreen::*action)();
+  };
+  const auto section = [&](const QString& title, const std::vector<Tile>& tiles) {
+    auto* block = new QVBoxLayout;
+    block->setSpacing(12);
+    block->addWidget(buildSectionTitle(title, content));
+    auto* grid = new ResponsiveGrid(pm::kMenuWideWidth, 2, 1, kSettingsTileGap, content);
+    grid->setObjectName(QStringLiteral("settingsGrid"));
+    for (const Tile& tile : tiles) {
+      auto* widget = new ProfileTile(theme_, tile.icon, tile.title, tile.subtitle, {});
+      widget->setNames(QString::fromLatin1(tile.name));
+      const auto action = tile.action;
+      connect(widget, &QAbstractButton::clicked, this,
+              [this, action, label = tile.name] { start((this->*action)(), label); });
+      grid->addItem(widget);
+    }
+    block->addWidget(grid);
+    rows->addLayout(block);
+  };
+  section(QStringLiteral("播放"), {{AppIcon::play, QStringLiteral("播放设置"),
+                                   QStringLiteral("自动播放、跳过片头和播放体验"),
+                                   "settingsItemPlayback", &ProfileScreen::showPlaybackSettings}});
+  section(QStringLiteral("账号与同步"),
+          {{AppIcon::person, QStringLiteral("账号设置"), QStringLiteral("头像、昵称、密码与密保"),
+            "settingsItemAccount", &ProfileScreen::showAccountDialog},
+           {AppIcon::refresh, QStringLiteral("云端同步"), QStringLiteral("同步收藏、历史和观看统计"),
+            "settingsItemSync", &ProfileScreen::syncData}});
+  section(QStringLiteral("通用"),
+          {{AppIcon::dragArrows, QStringLiteral("老板键"),
+            QStringLiteral("设置全局快捷键，快速隐藏或恢复窗口"), "settingsItemBossKey",
+            &ProfileScreen::showBossKeySettings},
+           {AppIcon::exit, QStringLiteral("退出方式"), closeSubtitle(closePreference_),
+            "settingsItemClose", &ProfileScreen::showWindowCloseSettings},
+           {AppIcon::sun, QStringLiteral("主题外观"), QStringLiteral("日间、深色或跟随系统"),
+            "settingsItemAppearance", &ProfileScreen::openAppearanceSettings},
+           {AppIcon::badge, QStringLiteral("字体设置"), fontScaleLabel(), "settingsItemFont",
+            &ProfileScreen::showFontSettings},
+           {AppIcon::refresh, QStringLiteral("清理缓存"), QStringLiteral("清理图片缓存和更新临时文件"),
+            "settingsItemCache", &ProfileScreen::clearCache}});
+  section(QStringLiteral("关于"),
+          {{AppIcon::openInBrowser, QStringLiteral("检查更新"),
+            QStringLiteral("检查 ") + inputs_.appName + QStringLiteral(" 是否有新版本"),
+            "settingsItemUpdate", &ProfileScreen::checkForUpdates},
+           {AppIcon::film, QStringLiteral("关于 ") + inputs_.appName, QStringLiteral("版本信息与应用说明"),
+            "settingsItemAbout", &ProfileScreen::showAboutDialog},
+           {AppIcon::bookmark, QStringLiteral("导出诊断文件"),
+            QStringLiteral("导出日志和崩溃文件，便于排查播放和登录问题"), "settingsItemExport",
+            &ProfileScreen::exportLogs}});
+  return content;
+}
+
+void ProfileScreen::hideSnackBar() {
+  if (services_.hideMessage) services_.hideMessage();
+}
+
+// ---- close behaviour ----
+
+QCoro::Task<void> ProfileScreen::loadWindowClosePreference() {
+  const AliveToken alive = lifetime_.token();
+  WindowClosePreferenceService& service = services_.context->windowClosePreference();
+  WindowClosePreference loaded = WindowClosePreference::askEveryTime;
+  try {
+    loaded = co_await service.load();
+  } catch (...) {
+    co_return;  // askEveryTime stays
+  }
+  if (!alive.alive()) co_return;
+  closePreference_ = loaded;
+  if (inputs_.settingsMode) rebuild();
+}
+
+QCoro::Task<void> ProfileScreen::showWindowCloseSettings() {
+  const AliveToken alive = lifetime_.token();
+  const AppThemeData& theme = theme_.theme();
+  const ProfileDialogFrame frame =
+      makeProfileDialog(this, theme_, QStringLiteral("closeBehaviourDialog"),
+                        QStringLiteral("退出方式"), true, pm::kFeedbackDialogWidth);
+  auto* choices = new QButtonGroup(frame.card);
+  const struct {
+    WindowClosePreference preference;
+    const char* title;
+    const char* subtitle;
+    const char* name;
+  } options[] = {
+      {WindowClosePreference::askEveryTime, "每次询问", "每次点击关闭按钮时显示处理方式",
+       "closeChoiceAsk"},
+      {WindowClosePreference::minimizeToTray, "最小化到系统托盘",
+       "关闭窗口但保留后台运行，可从托盘重新打开", "closeChoiceTray"},
+      {WindowClosePreference::exitApplication, "直接退出程序", "保存当前播放进度并完全退出程序",
+       "closeChoiceExit"},
+  };
+  for (const auto& option : options) {
+    auto* choice = new QRadioButton(QString::fromUtf8(option.title) + QLatin1Char('\n') +
+                                        QString::fromUtf8(option.subtitle),
+                                    frame.card);
+    choice->setObjectName(QString::fromLatin1(option.name));
+    choice->setFont(theme.font(14, 500));
+    choice->setChecked(option.preference == closePreference_);
+    choices->addButton(choice, static_cast<int>(option.preference));
+    frame.body->addWidget(choice);
+  }
+  auto result = std::make_shared<std::optional<WindowClosePreference>>();
+  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
+                                               QStringLiteral("closeBehaviourCancel"),
+                                               DialogButtonRole::text);
+  QPushButton* save = addProfileDialogButton(frame, QStringLiteral("保存设置"),
+                                             QStringLiteral("closeBehaviourSave"),
+                                             DialogButtonRole::primary);
+  connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
+  connect(save, &QPushButton::clicked, frame.overlay, [choices, result, overlay = frame.overlay] {
+    *result = static_cast<WindowClosePreference>(choices->checkedId());
+    overlay->dismiss();
+  });
+  frame.overlay->open();
+  co_await frame.overlay->closed();
+  if (!alive.alive() || !*result) co_return;
+  const WindowClosePreference chosen = **result;
+  WindowClosePreferenceService& service = services_.context->windowClosePreference();
+  co_await service.save(chosen);
+  if (!alive.alive()) co_return;
+  closePreference_ = chosen;
+  rebuild();
+  showSnackBar(QStringLiteral("退出方式已更新"));
+}
+
+// ---- playback ----
+
+QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
+  const AliveToken alive = lifetime_.token();
+  auto opening = SharedPreferences::getInstance(services_.context->preferences());
+  SharedPreferences store = co_await std::move(opening);
+  if (!alive.alive()) co_return;
+  auto working = std::make_shared<PlaybackValues>(readPlaybackValues(store));
+  const AppThemeData& theme = theme_.theme();
+  const ProfileDialogFrame frame =
+      makeProfileDialog(this, theme_, QStringLiteral("playbackDialog"), QStringLiteral("播放设置"),
+                        true, pm::kFeedbackDialogWidth);
+  const struct {
+    const char* title;
+    const char* subtitle;
+    const char* name;
+    bool PlaybackValues::*value;
+  } switches[] = {
+      {"自动播放", "打开详情页后自动播放当前视频", "playbackAutoPlay", &PlaybackValues::autoPlay},
+      {"播放失败自动切换线路", "当前线路无法播放时尝试其他线路", "playbackAutoSwitch",
+       &PlaybackValues::autoSwitchSource},
+      {"硬件解码", "使用显卡解码可降低 CPU 占用，但可能存在设备或驱动兼容风险",
+       "playbackHardwareDecode", &PlaybackValues::hardwareDecode},
+      {"自动跳过片头", "播放开始后自动跳过设定时长", "playbackSkipOpening",
+       &PlaybackValues::skipOpening},
+      {"自动跳过片尾", "接近片尾时自动播放下一集", "playbackSkipEnding",
+       &PlaybackValues::skipEnding},
+  };
+  for (const auto& row : switches) {
+    auto* toggle = new QCheckBox(QString::fromUtf8(row.title), frame.card);
+    toggle->setObjectName(QString::fromLatin1(row.name));
+    toggle->setToolTip(QString::fromUtf8(row.subtitle));
+    toggle->setFont(theme.font(14, 600));
+    toggle->setChecked((*working).*(row.value));
+    connect(toggle, &QCheckBox::toggled, frame.overlay,
+            [working, member = row.value](bool on) { (*working).*member = on; });
+    frame.body->addWidget(toggle);
+    auto* hint = new QLabel(QString::fromUtf8(row.subtitle), frame.card);
+    hint->setFont(theme.font(12, 400));
+    hint->setWordWrap(true);
+    frame.body->addWidget(hint);
+  }
+  const struct {
+    const char* title;
+    const char* name;
+    int maximum;
+    std::int64_t PlaybackValues::*value;
+  } sliders[] = {
+      {"片头跳过", "playbackOpening", 120, &PlaybackValues::openingSeconds},
+      {"片尾跳过", "playbackEnding", 180, &PlaybackValues::endingSeconds},
+  };
+  for (const auto& row : sliders) {
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new QLabel(QString::fromUtf8(row.title), frame.card));
+    auto* value = new QLabel(QStringLiteral("%1秒").arg((*working).*(row.value)), frame.card);
+    value->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Value"));
+    heading->addStretch(1);
+    heading->addWidget(value);
+    frame.body->addLayout(heading);
+    auto* slider = new QSlider(Qt::Horizontal, frame.card);
+    slider->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Slider"));
+    slider->setRange(0, row.maximum);
+    slider->setSingleStep(5);
+    slider->setPageStep(5);
+    slider->setValue(static_cast<int>(std::min<std::int64_t>((*working).*(row.value), row.maximum)));
+    // The working value lives apart from the slider: a stored length beyond
+    // the slider's end stays as it is until the slider moves.
+    connect(slider, &QSlider::valueChanged, frame.overlay,
+            [slider, value, working, member = row.value](int position) {
+              const int snapped = static_cast<int>(std::lround(position / 5.0)) * 5;
+              if (snapped != position) {
+                slider->setValue(snapped);
+                return;
+              }
+              (*working).*member = snapped;
+              value->setText(QStringLiteral("%1秒").arg(snapped));
+            });
+    frame.body->addWidget(slider);
+  }
+  auto saving = std::make_shared<bool>(false);
+  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
+                                               QStringLiteral("playbackCancel"),
+                                               DialogButtonRole::text);
+  QPushButton* save = addProfileDialogButton(frame, QStringLiteral("保存设置"),
+                                             QStringLiteral("playbackSave"),
+                                             DialogButtonRole::primary);
+  const QPointer<ModalOverlay> dialog(frame.overlay);
+  connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
+  connect(save, &QPushButton::clicked, this, [this, store, working, dialog, saving]() {
+    if (*saving) return;
+    *saving = true;
+    start(
+        [](SharedPreferences store, PlaybackValues values, QPointer<ModalOverlay> dialog,
+           std::shared_ptr<bool> saving) -> QCoro::Task<void> {
+          auto writing = writePlaybackValues(store, values);
+          co_await std::move(writing);
+          *saving = false;
+          if (dialog && !dialog->isDismissed()) dialog->dismiss();
+        }(store, *working, dialog, saving),
+        "playback settings");
+  });
+  frame.overlay->open();
+  co_await frame.overlay->closed();
+}
+
+// ---- synchronisation, appearance, cache ----
+
+QCoro::Task<void> ProfileScreen::syncData() {
+  if (!signedIn_) {
+    co_await showLoginDialog();
+    co_return;
+  }
+  const AliveToken alive = lifetime_.token();
+  CloudSyncService& sync = services_.context->cloudSync();
+  showSnackBar(QStringLiteral("正在同步数据…"));
+  bool done = false;
+  try {
+    done = co_await sync.fullSync();
+  } catch (...) {
+    done = false;
+  }
+  if (!alive.alive()) co_return;
+  hideSnackBar();
+  showSnackBar(done ? QStringLiteral("云端同步完成")
+                    : QStringLiteral("同步未完成，请检查网络或登录状态"));
+}
+
+QCoro::Task<void> ProfileScreen::openAppearanceSettings() {
+  if (!inputs_.onOpenAppearance) co_return;
+  auto opening = inputs_.onOpenAppearance();
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> ProfileScreen::clearCache() {
+  if (!inputs_.onClearCache) co_return;
+  auto clearing = inputs_.onClearCache();
+  co_await std::move(clearing);
+}
+
+// ---- boss key ----
+
+QCoro::Task<void> ProfileScreen::showBossKeySettings() {
+  const AliveToken alive = lifetime_.token();
+  BossKeyService& bossKey = services_.context->bossKey();
+  auto loading = bossKey.load();
+  const std::optional<Json> stored = co_await std::move(loading);
+  if (!alive.alive()) co_return;
+  Json current = Json::object();
+  const Json map = stored.value_or(Json::object());
+  current["modifiers"] = map.contains("modifiers") && map["modifiers"].is_number_integer()
+                             ? map["modifiers"].get<int>()
+                             : 1;
+  current["virtualKey"] = map.contains("virtualKey") && map["virtualKey"].is_number_integer()
+                              ? map["virtualKey"].get<int>()
+                              : 81;
+  current["label"] = map.contains("label") && map["label"].is_string()
+                         ? map["label"].get<std::string>()
+                         : std::string("Alt+Q");
+  std::optional<Json> chosen;
+  if (services_.captureBossKey) {
+    auto capturing = services_.captureBossKey(this, current);
+    chosen = co_await std::move(capturing);
+  } else {
+    auto capturing = standInBossKeyDialog(this, theme_, current);
+    chosen = co_await std::move(capturing);
+  }
+  if (!alive.alive() || !chosen) co_return;
+  const int modifiers = static_cast<int>(jsonLenientInteger(chosen->value("modifiers", Json(0))));
+  const int virtualKey = static_cast<int>(jsonLenientInteger(chosen->value("virtualKey", Json(0))));
+  try {
+    auto configuring = bossKey.configure(modifiers, virtualKey);
+    co_await std::move(configuring);
+  } catch (const platform::Error&) {
+    if (!alive.alive()) co_return;
+    showSnackBar(safeErrorMessage(std::current_exception(), SafeErrorKind::configuration,
+                                  QStringLiteral("快捷键注册失败")));
+    co_return;
+  }
+  std::exception_ptr saveFailure;
+  try {
+    auto saving = bossKey.save(*chosen);
+    co_await std::move(saving);
+  } catch (...) {
+    saveFailure = std::current_exception();
+  }
+  if (saveFailure) {
+    // The host holds the new shortcut but the store the old one: register the
+    // old one again so the two agree, then let the failure go on as before.
+    try {
+      auto restoring = bossKey.configure(current["modifiers"].get<int>(),
+                                         current["virtualKey"].get<int>());
+      co_await std::move(restoring);
+    } catch (...) {
+    }
+    std::rethrow_exception(saveFailure);
+  }
+  if (!alive.alive()) co_return;
+  showSnackBar(QStringLiteral("老板键已保存"));
+}
+
+// ---- fonts ----
+
+namespace {
+
+struct FontChoice {
+  DesktopFontScale scale;
+  DesktopFontFamily family;
+  DesktopFontWeight weight;
+};
+
+QFont fontChoicePreviewFont(const FontChoice& choice, double size) {
+  QFont font;
+  const DesktopFontFamilyInfo& family = infoOf(choice.family);
+  QStringList families;
+  if (family.fontFamily) families << *family.fontFamily;
+  families << AppTheme::fontFamilyFallbackOf(choice.family);
+  if (!families.isEmpty()) font.setFamilies(families);
+  font.setPixelSize(static_cast<int>(std::lround(size * infoOf(choice.scale).factor)));
+  font.setWeight(static_cast<QFont::Weight>(infoOf(choice.weight).value));
+  return font;
+}
+
+QString fontChoiceSummary(const FontChoice& choice) {
+  return infoOf(choice.family).label + QStringLiteral(" · ") + infoOf(choice.weight).label +
+         QStringLiteral(" · ") +
+         QString::number(std::lround(infoOf(choice.scale).factor * 100)) + QStringLiteral("%");
+}
+
+}  // namespace
+
+QCoro::Task<void> ProfileScreen::showFontSettings() {
+  const AliveToken alive = lifetime_.token();
+  DesktopFontScaleService& fonts = services_.context->fontScale();
+  auto working = std::make_shared<FontChoice>(FontChoice{fonts.value(), fonts.family(), fonts.weight()});
+  const AppThemeData& theme = theme_.theme();
+  const ProfileDialogFrame frame = makeProfileDialog(
+      this, theme_, QStringLiteral("fontDialog"), QStringLiteral("字体设置"), true, 520);
+  frame.body->addWidget(new QLabel(QStringLiteral("调整桌面端的字体外观与阅读大小"), frame.card));
+  auto* families = new QButtonGroup(frame.card);
+  auto* weights = new QButtonGroup(frame.card);
+  auto* sizes = new QButtonGroup(frame.card);
+  frame.body->addWidget(new QLabel(QStringLiteral("字体"), frame.card));
+  auto* familyGrid = new ResponsiveGrid(420, 2, 1, 10, frame.card);
+  familyGrid->setObjectName(QStringLiteral("fontFamilies"));
+  for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
+    auto* option = new QRadioButton(QStringLiteral("Aa 字  ") + family.label);
+    option->setObjectName(QStringLiteral("fontFamily_") + family.storedId);
+    option->setFont(fontChoicePreviewFont({DesktopFontScale::standard, family.family,
+                                           DesktopFontWeight::medium}, 15));
+    families->addButton(option, static_cast<int>(family.family));
+    familyGrid->addItem(option);
+  }
+  frame.body->addWidget(familyGrid);
+  frame.body->addWidget(new QLabel(QStringLiteral("字重"), frame.card));
+  auto* weightRow = new QHBoxLayout;
+  for (const DesktopFontWeightInfo& weight : desktopFontWeights()) {
+    auto* option = new QRadioButton(weight.label, frame.card);
+    option->setObjectName(QStringLiteral("fontWeight_%1").arg(weight.value));
+    QFont font = option->font();
+    font.setWeight(static_cast<QFont::Weight>(weight.value));
+    option->setFont(font);
+    weights->addButton(option, static_cast<int>(weight.weight));
+    weightRow->addWidget(option, 1);
+  }
+  frame.body->addLayout(weightRow);
+  frame.body->addWidget(new QLabel(QStringLiteral("字体大小"), frame.card));
+  auto* sizeRow = new QHBoxLayout;
+  for (const DesktopFontScaleInfo& size : desktopFontScales()) {
+    auto* option = new QRadioButton(
+        size.label + QLatin1Char('\n') + QString::number(std::lround(size.factor * 100)) +
+            QLatin1Char('%'),
+        frame.card);
+    option->setObjectName(QStringLiteral("fontSize_%1").arg(std::lround(size.factor * 100)));
+    sizes->addButton(option, static_cast<int>(size.scale));
+    sizeRow->addWidget(option, 1);
+  }
+  frame.body->addLayout(sizeRow);
+  auto* summary = new QLabel(frame.card);
+  summary->setObjectName(QStringLiteral("fontSummary"));
+  frame.body->addWidget(summary);
+  auto* preview = new QLabel(QStringLiteral("沃恩 · 发现精彩\n中文预览：让每一次观看都更舒适。\n"
+                                            "Vorn · Enjoy every moment\n0123456789 · 20:26 · 100%"),
+                             frame.card);
+  preview->setObjectName(QStringLiteral("fontPreview"));
+  frame.body->addWidget(preview);
+  auto* note = new QLabel(QStringLiteral("应用后主窗口立即生效；已打开的播放窗口需关闭后重新打开。"),
+                          frame.card);
+  note->setWordWrap(true);
+  note->setFont(theme.font(12, 400));
+  frame.body->addWidget(note);
+  const auto show = [working, families, weights, sizes, summary, preview] {
+    families->button(static_cast<int>(working->family))->setChecked(true);
+    weights->button(static_cast<int>(working->weight))->setChecked(true);
+    sizes->button(static_cast<int>(working->scale))->setChecked(true);
+    summary->setText(fontChoiceSummary(*working));
+    preview->setFont(fontChoicePreviewFont(*working, 15));
+  };
+  show();
+  connect(families, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
+    working->family = static_cast<DesktopFontFamily>(id);
+    show();
+  });
+  connect(weights, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
+    working->weight = static_cast<DesktopFontWeight>(id);
+    show();
+  });
+  connect(sizes, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
+    working->scale = static_cast<DesktopFontScale>(id);
+    show();
+  });
+  auto applied = std::make_shared<bool>(false);
+  QPushButton* reset = addProfileDialogButton(frame, QStringLiteral("恢复默认"),
+                                              QStringLiteral("fontReset"), DialogButtonRole::text);
+  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
+                                               QStringLiteral("fontCancel"), DialogButtonRole::text);
+  QPushButton* apply = addProfileDialogButton(frame, QStringLiteral("应用"),
+                                              QStringLiteral("fontApply"), DialogButtonRole::primary);
+  connect(reset, &QPushButton::clicked, frame.overlay, [working, show] {
+    *working = {DesktopFontScale::standard, DesktopFontFamily::system, DesktopFontWeight::regular};
+    show();
+  });
+  connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
+  connect(apply, &QPushButton::clicked, frame.overlay, [applied, overlay = frame.overlay] {
+    *applied = true;
+    overlay->dismiss();
+  });
+  frame.overlay->open();
+  co_await frame.overlay->closed();
+  if (!alive.alive() || !*applied) co_return;
+  const FontChoice chosen = *working;
+  try {
+    auto saving = fonts.saveSettings(chosen.scale, chosen.family, chosen.weight);
+    co_await std::move(saving);
+  } catch (...) {
+    if (!alive.alive()) co_return;
+    showSnackBar(QStringLiteral("字体设置保存失败，请重试"));
+    co_return;
+  }
+  if (!alive.alive()) co_return;
+  rebuild();
+  showSnackBar(QStringLiteral("字体设置已更新"));
+}
+
+// ---- updates, about, export ----
+
+QCoro::Task<void> ProfileScreen::checkForUpdates() {
+  const AliveToken alive = lifetime_.token();
+  PCUpdateService& updates = services_.context->updates();
+  showSnackBar(QStringLiteral("正在检查更新…"));
+  std::optional<PCUpdateInfo> offer;
+  try {
+    offer = co_await updates.fetchAvailable();
+  } catch (...) {
+    offer.reset();
+  }
+  if (!alive.alive()) co_return;
+  hideSnackBar();
+  if (!offer) {
+    showSnackBar(QStringLiteral("当前已是最新版本"));
+    co_return;
+  }
+  if (services_.showUpdateDialog) {
+    auto showing = services_.showUpdateDialog(this, *offer);
+    co_await std::move(showing);
+  } else {
+    auto showing = showUpdateDialog(this, theme_, *offer, updateDialogServicesOf(*services_.context));
+    co_await std::move(showing);
+  }
+}
+
+QCoro::Task<void> ProfileScreen::showAboutDialog() {
+  const AliveToken alive = lifetime_.token();
+  const QString version = BuildSettings::versionName();
+  std::optional<Json> meta;
+  try {
+    meta = co_await services_.context->appMeta().fetch();
+  } catch (...) {
+    meta.reset();
+  }
+  if (!alive.alive()) co_return;
+  QString description;
+  if (meta && meta->is_object()) {
+    for (const char* key : {"description", "app_description"}) {
+      const auto found = meta->find(key);
+      if (found == meta->end()) continue;
+      description = jsonTextForm(*found).value_or(QString());
+      break;
+    }
+  }
+  const AppThemeData& theme = theme_.theme();
+  const ProfileDialogFrame frame =
+      makeProfileDialog(this, theme_, QStringLiteral("aboutDialog"),
+                        QStringLiteral("关于 ") + inputs_.appName, true, pm::kFormDialogWidth);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("版本"), frame.card));
+  row->addStretch(1);
+  auto* versionLabel = new QLabel(version.isEmpty() ? QStringLiteral("未设置") : version, frame.card);
+  versionLabel->setObjectName(QStringLiteral("aboutVersion"));
+  versionLabel->setFont(theme.font(14, 600));
+  row->addWidget(versionLabel);
+  frame.body->addLayout(row);
+  if (!description.isEmpty()) {
+    auto* text = new QLabel(description, frame.card);
+    text->setObjectName(QStringLiteral("aboutDescription"));
+    text->setWordWrap(true);
+    frame.body->addWidget(text);
+  }
+  QPushButton* close = addProfileDialogButton(frame, QStringLiteral("关闭"),
+                                              QStringLiteral("aboutDialogClose"),
+                                              DialogButtonRole::text);
+  connect(close, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
+  frame.overlay->open();
+  co_await frame.overlay->closed();
+}
+
+QCoro::Task<void> ProfileScreen::exportLogs() {
+  const AliveToken alive = lifetime_.token();
+  DiagnosticLogService& log = services_.context->diagnosticLog();
+  showSnackBar(QStringLiteral("正在打包诊断文件…"));
+  SaveFileChooser chooser = services_.chooseSaveFile;
+  if (!chooser) {
+    const QPointer<QWidget> parent(this);
+    chooser = [parent](SaveFileRequest request) {
+      return systemSaveFileDialog(parent.data(), std::move(request));
+    };
+  }
+  std::optional<QString> path;
+  try {
+    auto exporting = log.exportLogs(std::move(chooser));
+    path = co_await std::move(exporting);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    platform::fireAndForget(log.error(QStringLiteral("日志导出失败"), failure),
+                            QStringLiteral("export failure line"));
+    if (!alive.alive()) co_return;
+    hideSnackBar();
+    showSnackBar(safeErrorMessage(failure, SafeErrorKind::unknown));
+    co_return;
+  }
+  if (!alive.alive()) co_return;
+  hideSnackBar();
+  if (path) showSnackBar(QStringLiteral("诊断文件已导出：") + *path);
+}
+
+}  // namespace vorn

@@ -1,0 +1,339 @@
+#include "app/screens/profile/profile_widgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/services/cache/network_image_cache.h"
+#include "app/theme/profile_metrics.h"
+#include "app/theme/theme_controller.h"
+#include "app/widgets/network_image_loader.h"
+
+namespace vorn {
+
+namespace pm = metrics::profile;
+
+void setProfileLabelColour(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                           .arg(colour.name(QColor::HexArgb)));
+}
+
+// ---- ProfileAvatar ----
+
+ProfileAvatar::ProfileAvatar(const ThemeController& theme, Sizes sizes, QWidget* parent)
+    : QWidget(parent), theme_(theme), sizes_(sizes) {
+  setFixedSize(sizes_.image, sizes_.image);
+}
+
+void ProfileAvatar::setAvatar(NetworkImageCache& images, const QString& imageUrl,
+                              const QString& letter) {
+  url_ = imageUrl;
+  letter_ = letter;
+  image_ = QImage();
+  failed_ = false;
+  update();
+  if (url_.isEmpty()) return;
+  const QString requested = url_;
+  loadNetworkImage(
+      images, url_, lifetime_.token(),
+      [this, requested](QImage image) {
+        if (requested != url_) return;
+        image_ = std::move(image);
+        update();
+      },
+      [this, requested] {
+        if (requested != url_) return;
+        failed_ = true;
+        update();
+      });
+}
+
+void ProfileAvatar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF area(0, 0, sizes_.image, sizes_.image);
+  const double radius = sizes_.image * pm::kAvatarCornerShare;
+  QPainterPath clip;
+  clip.addRoundedRect(area, radius, radius);
+  painter.setClipPath(clip);
+  if (!image_.isNull()) {
+    const QImage scaled = image_.scaled(area.size().toSize(), Qt::KeepAspectRatioByExpanding,
+                                        Qt::SmoothTransformation);
+    const QPointF offset((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2);
+    painter.drawImage(offset, scaled);
+    return;
+  }
+  QLinearGradient gradient(area.topLeft(), area.bottomRight());
+  gradient.setColorAt(0, QColor::fromRgba(AppTheme::kAccent));
+  gradient.setColorAt(1, QColor::fromRgba(AppTheme::kAccentViolet));
+  painter.fillRect(area, gradient);
+  if (letter_.isEmpty()) {
+    const double icon = sizes_.icon;
+    AppIcons::paint(painter, AppIcon::person,
+                    QRectF((area.width() - icon) / 2, (area.height() - icon) / 2, icon, icon),
+                    Qt::white);
+    return;
+  }
+  painter.setPen(Qt::white);
+  painter.setFont(theme_.theme().font(sizes_.letter, 800));
+  painter.drawText(area, Qt::AlignCenter, letter_);
+}
+
+// ---- StatusPill ----
+
+StatusPill::StatusPill(const ThemeController& theme, AppIcon icon, const QColor& iconColour,
+                       const QString& text, QWidget* parent)
+    : QWidget(parent), theme_(theme), icon_(icon), iconColour_(iconColour), text_(text) {
+  setFixedSize(sizeHint());
+}
+
+QSize StatusPill::sizeHint() const {
+  const QFontMetrics metrics(theme_.theme().font(pm::kPillTextSize, 600));
+  return {pm::kPillPaddingX * 2 + pm::kPillIcon + 6 + metrics.horizontalAdvance(text_),
+          pm::kPillHeight};
+}
+
+void StatusPill::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(QPen(theme.colors.borderColor, 1));
+  painter.setBrush(theme.colors.surfaceVariant);
+  painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+  const double iconTop = (height() - pm::kPillIcon) / 2.0;
+  AppIcons::paint(painter, icon_, QRectF(pm::kPillPaddingX, iconTop, pm::kPillIcon, pm::kPillIcon),
+                  iconColour_);
+  painter.setPen(theme.colors.textPrimary);
+  painter.setFont(theme.font(pm::kPillTextSize, 600));
+  painter.drawText(QRectF(pm::kPillPaddingX + pm::kPillIcon + 6, 0, width(), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+// ---- ProfileTile ----
+
+ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QString& title,
+                         const QString& subtitle, Look look, QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), icon_(icon), look_(look) {
+  const AppThemeData& data = theme_.theme();
+  setCursor(look_.tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setMinimumHeight(pm::kTileMinHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(4);
+  title_ = new QLabel(title, this);
+  subtitle_ = new QLabel(subtitle, this);
+  const QColor titleColour =
+      look_.danger ? QColor::fromRgba(AppTheme::kError)
+                   : (look_.valueEmphasis ? data.colors.textSecondary : data.colors.textPrimary);
+  title_->setFont(look_.valueEmphasis ? data.font(pm::kTileSubtitleSize, 500)
+                                      : data.font(pm::kTileTitleSize, 700));
+  subtitle_->setFont(look_.valueEmphasis ? data.font(pm::kOverviewValueSize, 700)
+                                         : data.font(pm::kTileSubtitleSize, 400));
+  setProfileLabelColour(title_, titleColour);
+  setProfileLabelColour(subtitle_, look_.valueEmphasis ? data.colors.textPrimary
+                                                       : data.colors.textSecondary);
+  subtitle_->setMinimumWidth(1);
+  subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(title_);
+  column->addWidget(subtitle_);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(pm::kTilePadding + pm::kTileIconBox + 12, pm::kTilePadding,
+                          pm::kTilePadding + (look_.tappable ? pm::kArrowSize + 8 : 0),
+                          pm::kTilePadding);
+  row->addLayout(column, 1);
+}
+
+void ProfileTile::setNames(const QString& objectName) {
+  setObjectName(objectName);
+  title_->setObjectName(objectName + QStringLiteral("Title"));
+  subtitle_->setObjectName(objectName + QStringLiteral("Subtitle"));
+}
+
+QString ProfileTile::title() const { return title_->text(); }
+QString ProfileTile::subtitle() const { return subtitle_->text(); }
+void ProfileTile::setSubtitle(const QString& text) { subtitle_->setText(text); }
+
+void ProfileTile::enterEvent(QEnterEvent* event) {
+  hovered_ = look_.tappable;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void ProfileTile::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void ProfileTile::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor error = QColor::fromRgba(AppTheme::kError);
+  QColor fill = hovered_ ? theme.scheme.surfaceContainerHigh : theme.palette.card;
+  QColor border = theme.colors.borderColor;
+  if (look_.danger) {
+    QColor tint = error;
+    tint.setAlphaF(hovered_ ? 0.16 : 0.08);
+    fill = tint;
+    border = error;
+    border.setAlphaF(0.45);
+  }
+  painter.setPen(QPen(border, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pm::kTileRadius,
+                          pm::kTileRadius);
+  const QColor iconColour = look_.danger ? error : QColor::fromRgba(AppTheme::kAccent);
+  QColor iconFill = iconColour;
+  iconFill.setAlphaF(0.14);
+  const QRectF box(pm::kTilePadding, (height() - pm::kTileIconBox) / 2.0, pm::kTileIconBox,
+                   pm::kTileIconBox);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(iconFill);
+  painter.drawRoundedRect(box, 12, 12);
+  const double inset = (pm::kTileIconBox - pm::kTileIcon) / 2.0;
+  AppIcons::paint(painter, icon_, box.adjusted(inset, inset, -inset, -inset), iconColour);
+  if (!look_.tappable) return;
+  // The arrow: a chevron pointing right.
+  const double x = width() - pm::kTilePadding - pm::kArrowSize / 2.0;
+  const double y = height() / 2.0;
+  const double half = pm::kArrowSize / 4.0;
+  painter.setPen(QPen(theme.colors.textHint, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  const QPointF chevron[] = {{x - half / 2, y - half}, {x + half / 2, y}, {x - half / 2, y + half}};
+  painter.drawPolyline(chevron, 3);
+}
+
+// ---- ResponsiveGrid ----
+
+ResponsiveGrid::ResponsiveGrid(int breakpoint, int wideColumns, int narrowColumns, int gap,
+                               QWidget* parent)
+    : QWidget(parent),
+      breakpoint_(breakpoint),
+      wideColumns_(wideColumns),
+      narrowColumns_(narrowColumns),
+      grid_(new QGridLayout(this)) {
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setHorizontalSpacing(gap);
+  grid_->setVerticalSpacing(gap);
+}
+
+int ResponsiveGrid::columnsFor(int width, int breakpoint, int wideColumns, int narrowColumns) {
+  return width >= breakpoint ? wideColumns : narrowColumns;
+}
+
+void ResponsiveGrid::addItem(QWidget* item) {
+  item->setParent(this);
+  items_.push_back(item);
+  arrange(columns_ > 0 ? columns_ : columnsFor(width(), breakpoint_, wideColumns_, narrowColumns_));
+}
+
+void ResponsiveGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int wanted = columnsFor(width(), breakpoint_, wideColumns_, narrowColumns_);
+  if (wanted != columns_) arrange(wanted);
+}
+
+void ResponsiveGrid::arrange(int columns) {
+  columns_ = std::max(1, columns);
+  for (QWidget* item : items_) grid_->removeWidget(item);
+  for (int column = 0; column < std::max(wideColumns_, narrowColumns_); ++column) {
+    grid_->setColumnStretch(column, column < columns_ ? 1 : 0);
+  }
+  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
+    grid_->addWidget(items_[index], index / columns_, index % columns_);
+  }
+}
+
+// ---- ElidedLabel ----
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& colour,
+                         QWidget* parent)
+    : QWidget(parent), text_(text), colour_(colour) {
+  setFont(font);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const QFontMetrics metrics(font());
+  return {metrics.horizontalAdvance(text_), metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(colour_);
+  painter.setFont(font());
+  painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+}
+
+// ---- ProfileHeroFrame ----
+
+ProfileHeroFrame::ProfileHeroFrame(const ThemeController& theme, QWidget* avatar, QWidget* details,
+                                   QWidget* action, int breakpoint, QWidget* parent)
+    : QWidget(parent), theme_(theme), action_(action), breakpoint_(breakpoint) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(pm::kHeroPadding, pm::kHeroPadding, pm::kHeroPadding,
+                              pm::kHeroPadding);
+  column_->setSpacing(pm::kHeroGap);
+  row_ = new QHBoxLayout;
+  row_->setSpacing(pm::kHeroGap);
+  avatar->setParent(this);
+  details->setParent(this);
+  row_->addWidget(avatar, 0, Qt::AlignVCenter);
+  row_->addWidget(details, 1);
+  column_->addLayout(row_);
+  if (action_) {
+    action_->setParent(this);
+    row_->addWidget(action_, 0, Qt::AlignVCenter);
+  }
+}
+
+void ProfileHeroFrame::placeAction(bool below) {
+  if (!action_ || below == actionBelow_) return;
+  actionBelow_ = below;
+  row_->removeWidget(action_);
+  column_->removeWidget(action_);
+  if (below) {
+    action_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column_->addWidget(action_);
+  } else {
+    action_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row_->addWidget(action_, 0, Qt::AlignVCenter);
+  }
+}
+
+void ProfileHeroFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAction(width() < breakpoint_);
+}
+
+void ProfileHeroFrame::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QLinearGradient tint(area.topLeft(), area.bottomRight());
+  QColor start = QColor::fromRgba(AppTheme::kAccent);
+  QColor end = QColor::fromRgba(AppTheme::kAccentViolet);
+  start.setAlphaF(theme.dark ? 0.22 : 0.12);
+  end.setAlphaF(theme.dark ? 0.14 : 0.08);
+  tint.setColorAt(0, start);
+  tint.setColorAt(1, end);
+  painter.setPen(QPen(theme.colors.borderColor, 1));
+  painter.setBrush(theme.palette.card);
+  painter.drawRoundedRect(area, pm::kHeroRadius, pm::kHeroRadius);
+  painter.setBrush(tint);
+  painter.drawRoundedRect(area, pm::kHeroRadius, pm::kHeroRadius);
+}
+
+}  // namespace vorn
