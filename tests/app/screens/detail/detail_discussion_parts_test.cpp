@@ -1,3 +1,5 @@
+#include <QStackedWidget>
+
 #include "app/screens/detail/detail_test_support.h"
 
 namespace vorn::testing {
