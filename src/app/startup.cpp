@@ -4,7 +4,7 @@
 #include <QRectF>
 
 #include "app/app_context.h"
-#include "app/screens/player_window_app.h"
+#include "app/screens/player_window/player_window_app.h"
 #include "app/screens/unauthorized_prompt.h"
 #include "app/screens/zelk_desktop_app.h"
 #include "app/services/api/api_service.h"
@@ -145,8 +145,8 @@ QCoro::Task<void> runPlayerBranch(QPointer<AppContext> context, StartupOptions o
   co_await logger.stage(QStringLiteral("player_run_app_started"));
   if (!context) co_return;
   platform::Engine* engine = context->engine();
-  engine->setRootWidget(
-      new PlayerWindowApp(engine->windowController(), std::move(video), kAppName));
+  engine->setRootWidget(new PlayerWindowApp(*context, std::move(video), kAppName,
+                                            options.platform.adjustPlayerWindow));
 }
 
 }  // namespace

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/core/hot_key_registrar.h"
+#include "platform/core/json.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/method_call_error.h"
+#include "platform/engine/method_channel.h"
+#include "support/task_outcome.h"
 #include "platform/windows/window_registry.h"
 
 namespace vorn::host {
@@ -109,6 +114,39 @@ TEST_F(HostWindowTest, LaterWindowsRunTheEntryWithoutArgumentsOrChannel) {
 
   runEventsFor(50);
   EXPECT_FALSE(registry().window(player)->isVisible()) << "only the application shows it";
+}
+
+TEST_F(HostWindowTest, TheMainChannelIsServedWithTheGivenRegistrar) {
+  std::vector<std::string> registered;
+  const auto recordingRegistrar = [&registered](std::function<void()>) {
+    struct Recording final : HotKeyRegistrar {
+      explicit Recording(std::vector<std::string>& log) : log(log) {}
+      bool registerHotKey(int modifiers, int virtualKey) override {
+        log.push_back(std::to_string(modifiers) + "+" + std::to_string(virtualKey));
+        return true;
+      }
+      void unregisterHotKey() override { log.push_back("released"); }
+      std::vector<std::string>& log;
+    };
+    return std::unique_ptr<HotKeyRegistrar>(std::make_unique<Recording>(registered));
+  };
+  const int main = startMainWindow(fakeEntry, {}, recordingRegistrar);
+  EXPECT_EQ(registered, std::vector<std::string>{"16385+81"});  // Alt+Q without repeat
+  platform::MethodChannel* channel = registry().engine(main)->methodChannel(kBossKeyChannel);
+  ASSERT_NE(channel, nullptr);
+  vorn::Json arguments = vorn::Json::object();
+  arguments["modifiers"] = 3;
+  arguments["virtualKey"] = 75;
+  EXPECT_EQ(vorn::testing::expectValue(channel->invokeHost("setHotkey", arguments)), vorn::Json(true));
+  EXPECT_EQ(registered, (std::vector<std::string>{"16385+81", "released", "16387+75"}));
+
+  // Without a registrar every key is refused.
+  registry().closeAll();
+  EXPECT_EQ(registered.back(), "released");
+  const int second = startMainWindow(fakeEntry, {});
+  vorn::testing::expectFailure<platform::MethodCallError>(
+      registry().engine(second)->methodChannel(kBossKeyChannel)->invokeHost("setHotkey", arguments),
+      "The hotkey is already in use.");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class QWidget;
 namespace vorn {
 
 class AppContext;
+struct PlayerWindowScreenServices;
 
 // The time limits of hiding to the tray and of the exit sequence.
 struct ExitLimits {
@@ -43,6 +44,8 @@ struct ShellPlatform {
   ExitLimits limits;
   // The main screen's waits, its pages and its sign-in panel.
   MainScreenSettings mainScreen;
+  // Changes to the player window screen's services (tests: light pages).
+  std::function<void(PlayerWindowScreenServices&)> adjustPlayerWindow;
 
   // The desktop's tray and web view, the system browser, the real displays,
   // the event loop's exit and the steady clock.

@@ -24,7 +24,9 @@ LogFields contextUnavailable() {
   return fields;
 }
 
-MessageDialogSpec sessionEndedDialog() {
+}  // namespace
+
+MessageDialogSpec sessionEndedDialogSpec() {
   return MessageDialogSpec{
       QStringLiteral("unauthorizedDialog"),
       QStringLiteral("登录状态已失效"),
@@ -33,10 +35,6 @@ MessageDialogSpec sessionEndedDialog() {
        {QStringLiteral("重新登录"), QStringLiteral("unauthorizedRelogin"), true}},
       false};
 }
-
-constexpr int kReloginButton = 1;
-
-}  // namespace
 
 QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
   const QPointer<AppContext> context(&contextRef);
@@ -59,8 +57,8 @@ QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
   context->auth().diagnostic(QStringLiteral("主窗口显示未授权对话框"),
                              flagField("dialogShown", true), true);
   const std::optional<int> pressed =
-      co_await showMessageDialog(host.widget, *host.theme, sessionEndedDialog());
-  if (!context || pressed != kReloginButton) co_return;
+      co_await showMessageDialog(host.widget, *host.theme, sessionEndedDialogSpec());
+  if (!context || pressed != kSessionEndedRelogin) co_return;
   const OperationSlot::Operation openLogin = context->shell().activeLoginOpener.get();
   if (openLogin) co_await openLogin();
 }

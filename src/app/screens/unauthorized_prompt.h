@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/widgets/message_dialog.h"
+
 namespace vorn {
 
 class AppContext;
@@ -11,5 +13,10 @@ class AppContext;
 // none is held, tell the user with the dialog "登录状态已失效" over the
 // window's dialog host and offer the sign-in dialog. Logs each step.
 QCoro::Task<void> runMainWindowUnauthorized(AppContext& context);
+
+// The dialog "登录状态已失效" with "知道了" and "重新登录"; a tap beside it
+// does not close it.
+MessageDialogSpec sessionEndedDialogSpec();
+inline constexpr int kSessionEndedRelogin = 1;
 
 }  // namespace vorn

@@ -193,7 +193,8 @@ QCoro::Task<void> ZelkDesktopApp::loadBossKey() {
     co_return;
   }
   try {
-    co_await bossKey.configure(modifiers->get<int>(), virtualKey->get<int>());
+    // Stored values go unchanged: the host refuses what is not a 32-bit value.
+    co_await bossKey.configure(*modifiers, *virtualKey);
   } catch (...) {
     printAppFailure(QStringLiteral("加载老板键失败: "), std::current_exception());
   }

@@ -73,7 +73,7 @@ QPushButton[buttonRole="danger"] { background: %(error); }
 QCheckBox { color: %(textSecondary); spacing: 8px; }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
-#zelkDesktopApp, #mainScreen, #contentArea, #fallbackScreen, #fallbackBody {
+#zelkDesktopApp, #mainScreen, #contentArea, #fallbackScreen, #fallbackBody, #playerWindowRoot {
   background: %(background); color: %(textPrimary); }
 #fallbackTopBar, #fallbackBottomBar { background: %(surface); color: %(textPrimary); }
 #fallbackTopBar { border-bottom: 1px solid %(border); }

@@ -17,7 +17,11 @@ namespace vorn {
 
 WindowButton::WindowButton(AppIcon icon, bool isClose, const ThemeController& theme,
                            QWidget* parent)
-    : QAbstractButton(parent), icon_(icon), isClose_(isClose), theme_(theme) {
+    : QAbstractButton(parent),
+      icon_(icon),
+      isClose_(isClose),
+      theme_(theme),
+      closeHover_(QColor::fromRgba(AppTheme::kError)) {
   setFixedSize(metrics::kWindowButtonWidth, metrics::kWindowButtonHeight);
   connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
 }
@@ -32,7 +36,7 @@ void WindowButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QColor iconColor = theme.colors.textPrimary;
   if (hovered_) {
-    painter.fillRect(rect(), isClose_ ? QColor::fromRgba(AppTheme::kError)
+    painter.fillRect(rect(), isClose_ ? closeHover_
                                       : theme.scheme.surfaceContainerHighest);
     if (isClose_) iconColor = Qt::white;
   }

@@ -34,6 +34,8 @@ class WindowButton : public QAbstractButton {
 
   void setAppIcon(AppIcon icon);
   AppIcon appIcon() const { return icon_; }
+  // The close button's hover fill instead of the theme's error colour.
+  void setCloseHoverColor(const QColor& color) { closeHover_ = color; }
   bool isHovered() const { return hovered_; }
 
  protected:
@@ -46,6 +48,7 @@ class WindowButton : public QAbstractButton {
   bool isClose_;
   const ThemeController& theme_;
   bool hovered_ = false;
+  QColor closeHover_;
 };
 
 // The main window's own title bar (the system's is hidden): the application

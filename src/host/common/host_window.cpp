@@ -1,6 +1,7 @@
 #include "host/common/host_window.h"
 
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ struct Utf8Arguments {
   std::vector<const char*> pointers;
 };
 
+// Stands in where the system offers no global hot keys.
+class RefusingHotKeyRegistrar final : public HotKeyRegistrar {
+ public:
+  bool registerHotKey(int, int) override { return false; }
+  void unregisterHotKey() override {}
+};
+
 // Qt works in device-independent pixels: the size is given in logical units
 // and the screen's ratio is applied when the window is painted.
 QRect mainWindowGeometry() {
@@ -37,19 +45,28 @@ QRect mainWindowGeometry() {
 
 }  // namespace
 
-int startMainWindow(VornAppEntry entry, const QStringList& arguments) {
+int startMainWindow(VornAppEntry entry, const QStringList& arguments,
+                    HotKeyRegistrarFactory createRegistrar) {
+  if (!createRegistrar) {
+    createRegistrar = [](std::function<void()>) {
+      return std::make_unique<RefusingHotKeyRegistrar>();
+    };
+  }
   auto& registry = platform::WindowRegistry::instance();
   auto mainArguments = std::make_shared<Utf8Arguments>(arguments);
   auto noArguments = std::make_shared<Utf8Arguments>(QStringList());
   bool firstWindow = true;
   registry.setEngineStarter(
-      [entry, mainArguments, noArguments, firstWindow](platform::Engine* engine) mutable {
+      [entry, mainArguments, noArguments, firstWindow,
+       createRegistrar = std::move(createRegistrar)](platform::Engine* engine) mutable {
         if (!firstWindow) {
           entry(engine, 0, noArguments->pointers.data());
           return;
         }
         firstWindow = false;
-        new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine);
+        // Made before the channel: the engine releases the hot key first.
+        auto* bossKey = new BossKeyHost(engine, createRegistrar);
+        bossKey->serve(new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine));
         entry(engine, mainArguments->count(), mainArguments->pointers.data());
       });
   const int id =

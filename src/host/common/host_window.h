@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "host/common/boss_key_host.h"
 #include "platform/engine/app_entry.h"
 
 namespace vorn::host {
@@ -15,10 +16,12 @@ inline constexpr int kMainWindowHeight = 900;
 inline constexpr const char* kBossKeyChannel = "vorn/boss_key";
 
 // Creates the main window with its engine and the channel "vorn/boss_key" on
-// that engine, runs the application on it with the given arguments (as UTF-8
-// texts), registers the entry routine for every later window (no arguments, no
-// channel), and shows the main window after the engine's first frame. Returns
-// the main window's id.
-int startMainWindow(VornAppEntry entry, const QStringList& arguments);
+// that engine, served by a BossKeyHost over the registrar that
+// `createRegistrar` makes (without one, every hot key is refused), runs the
+// application on it with the given arguments (as UTF-8 texts), registers the
+// entry routine for every later window (no arguments, no channel), and shows
+// the main window after the engine's first frame. Returns the main window's id.
+int startMainWindow(VornAppEntry entry, const QStringList& arguments,
+                    HotKeyRegistrarFactory createRegistrar = {});
 
 }  // namespace vorn::host

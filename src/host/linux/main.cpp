@@ -10,6 +10,7 @@
 #include "host/common/host_window.h"
 #include "host/linux/crash_writer.h"
 #include "host/linux/single_instance.h"
+#include "host/linux/x11_hot_key_registrar.h"
 #include "platform/folders/crash_dump_folder.h"
 #include "platform/folders/standard_folders.h"
 #include "platform/engine/host_application.h"
@@ -52,7 +53,11 @@ int main(int argc, char** argv) {
   QStringList arguments = QCoreApplication::arguments();
   if (!arguments.isEmpty()) arguments.removeFirst();
   auto& registry = vorn::platform::WindowRegistry::instance();
-  const int mainWindowId = vorn::host::startMainWindow(loader->entry(), arguments);
+  const int mainWindowId = vorn::host::startMainWindow(
+      loader->entry(), arguments, [](std::function<void()> onPress) {
+        return std::unique_ptr<vorn::host::HotKeyRegistrar>(
+            vorn::host::X11HotKeyRegistrar::forApplication(std::move(onPress)));
+      });
   QObject::connect(&registry, &vorn::platform::WindowRegistry::windowDestroyed, &application,
                    [mainWindowId](int windowId) {
                      if (windowId == mainWindowId) QCoreApplication::quit();

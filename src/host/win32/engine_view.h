@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/boss_hot_key.h"
+#include "platform/core/json_fwd.h"
 #include "platform/engine/app_entry.h"
 
 namespace vorn::host {
@@ -19,6 +21,22 @@ struct EngineProject {
   std::wstring dataFolder;
   VornAppEntry entry = nullptr;
   std::vector<std::string> entryArguments;
+};
+
+// The host's side of a method channel on the engine's messenger, with the
+// engine's standard method codec. Released with its owner; the engine must
+// outlive it.
+class HostMethodChannel {
+ public:
+  using CallHandler =
+      std::function<HotKeyCallReply(const std::string& method, const vorn::Json& arguments)>;
+
+  virtual ~HostMethodChannel() = default;
+  // Serves the application's calls; calls that do not decode are answered as
+  // not implemented.
+  virtual void SetMethodCallHandler(CallHandler handler) = 0;
+  // Calls a method of the application without arguments; no reply is awaited.
+  virtual void InvokeMethod(const std::string& method) = 0;
 };
 
 // The engine's view as the host uses it: a view controller that owns the
@@ -41,6 +59,8 @@ class EngineView {
   virtual void SetWindowCreatedCallback(std::function<void(EngineView&)> callback) = 0;
   // Called once, when the engine has produced its next frame.
   virtual void SetNextFrameCallback(std::function<void()> callback) = 0;
+  // Opens the channel of that name on the engine's messenger.
+  virtual std::unique_ptr<HostMethodChannel> OpenMethodChannel(const std::string& name) = 0;
   virtual void ReloadSystemFonts() = 0;
   virtual void ForceRedraw() = 0;
 };

@@ -67,6 +67,39 @@ void FakeEngineView::SetNextFrameCallback(std::function<void()> callback) {
   nextFrame_ = std::move(callback);
 }
 
+// Records what crosses it; the application's side is the test.
+class FakeEngineView::Channel final : public HostMethodChannel {
+ public:
+  Channel(std::string name, FakeEngineOptions options)
+      : name_(std::move(name)), options_(std::move(options)) {
+    Record("channel " + name_);
+  }
+  ~Channel() override {
+    if (options_.channelHandlers) options_.channelHandlers->erase(name_);
+    Record("channel closed " + name_);
+    if (options_.channelClosed) options_.channelClosed(name_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void SetMethodCallHandler(CallHandler handler) override {
+    if (options_.channelHandlers) (*options_.channelHandlers)[name_] = std::move(handler);
+  }
+  void InvokeMethod(const std::string& method) override { Record("send " + name_ + " " + method); }
+
+ private:
+  void Record(std::string call) {
+    if (options_.calls) options_.calls->push_back(std::move(call));
+  }
+
+  std::string name_;
+  FakeEngineOptions options_;
+};
+
+std::unique_ptr<HostMethodChannel> FakeEngineView::OpenMethodChannel(const std::string& name) {
+  return std::make_unique<Channel>(name, options_);
+}
+
 void FakeEngineView::ReloadSystemFonts() { Record("fonts"); }
 
 void FakeEngineView::ForceRedraw() {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "engine_view.h"
 
 namespace vorn::host {
+
+// The handlers that the host installed on the stand-in's channels, by channel
+// name; a channel's entry goes with the channel.
+using FakeChannelHandlers = std::map<std::string, HostMethodChannel::CallHandler>;
 
 // Stands in for the engine until the Qt-backed view can be built for Windows:
 // a plain child window that runs the application's entry routine with the
@@ -13,8 +18,13 @@ namespace vorn::host {
 struct FakeEngineOptions {
   bool withEngine = true;
   bool withView = true;
-  // Every call, in order ("plugin multi_window", "frame", "fonts", "destroyed", …).
+  // Every call, in order ("plugin multi_window", "frame", "fonts", "channel
+  // vorn/boss_key", "send vorn/boss_key hotkeyPressed", "channel closed
+  // vorn/boss_key", "destroyed", …).
   std::shared_ptr<std::vector<std::string>> calls;
+  std::shared_ptr<FakeChannelHandlers> channelHandlers;
+  // Runs as a channel is released, after its record.
+  std::function<void(const std::string& name)> channelClosed;
   // Answers of the top-level window hook; none by default.
   std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> hook;
 };
@@ -33,6 +43,7 @@ class FakeEngineView final : public EngineView {
   void RegisterPlugin(const char* registrarName) override;
   void SetWindowCreatedCallback(std::function<void(EngineView&)> callback) override;
   void SetNextFrameCallback(std::function<void()> callback) override;
+  std::unique_ptr<HostMethodChannel> OpenMethodChannel(const std::string& name) override;
   void ReloadSystemFonts() override;
   void ForceRedraw() override;
 
@@ -40,6 +51,7 @@ class FakeEngineView final : public EngineView {
   static constexpr UINT kFrameMessage = WM_APP + 1;
 
  private:
+  class Channel;
   static LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void Record(std::string call);
   void ProduceFrame();

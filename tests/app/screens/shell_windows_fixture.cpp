@@ -54,7 +54,7 @@ void ShellWindowsFixture::SetUp() {
   qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
   registry().setEngineStarter([this](platform::Engine* engine) {
     if (PlayerWindowService::isPlayerWindow(engine->launchText()) && nextPlayerFake_) {
-      fakePlayers_[engine->windowId()] = new FakePlayerWindow(engine);
+      fakePlayers_[engine->windowId()] = new LightPlayerWindow(engine);
       return;
     }
     if (!PlayerWindowService::isPlayerWindow(engine->launchText())) {
@@ -89,6 +89,7 @@ ShellPlatform ShellWindowsFixture::platformFor() {
   platform.now = [this] { return now; };
   platform.limits = limits;
   platform.mainScreen = mainScreen;
+  platform.adjustPlayerWindow = adjustPlayerWindow;
   return platform;
 }
 
@@ -131,7 +132,7 @@ int ShellWindowsFixture::openPlayerWindow(bool fake, const QString& launchText) 
   return id;
 }
 
-FakePlayerWindow* ShellWindowsFixture::fakePlayer(int windowId) const {
+LightPlayerWindow* ShellWindowsFixture::fakePlayer(int windowId) const {
   const auto it = fakePlayers_.find(windowId);
   return it == fakePlayers_.end() ? nullptr : it->second;
 }

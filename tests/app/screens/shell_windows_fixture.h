@@ -3,7 +3,7 @@
 // Windows of the registry that run the application's start-up with fake
 // platform layers (tray icon, web view, browser, displays, process exit), a
 // fake service on 127.0.0.1 for the configuration, and a fresh support
-// folder. Player windows run either the real start-up or FakePlayerWindow.
+// folder. Player windows run either the real start-up or LightPlayerWindow.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 
 namespace vorn::testing {
 
-class FakePlayerWindow;
+class LightPlayerWindow;
 
 // Runs the event loop until the condition holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
@@ -51,9 +51,9 @@ class ShellWindowsFixture : public ::testing::Test {
   // A main window, with its start-up finished (its root installed).
   int openMainWindow();
   ZelkDesktopApp* rootOf(int windowId) const;
-  // A player window: the real start-up, or FakePlayerWindow when `fake`.
+  // A player window: the real start-up, or LightPlayerWindow when `fake`.
   int openPlayerWindow(bool fake, const QString& launchText = {});
-  FakePlayerWindow* fakePlayer(int windowId) const;
+  LightPlayerWindow* fakePlayer(int windowId) const;
 
   // Every diagnostic line written so far (waits until the window's log has
   // written what was queued before).
@@ -76,6 +76,8 @@ class ShellWindowsFixture : public ::testing::Test {
   // The main screen's waits (short: no cover to sit out) and seams.
   MainScreenSettings mainScreen = quickMainScreenSettings();
   static MainScreenSettings quickMainScreenSettings();
+  // Changes to the player window screen's services (light pages), when set.
+  std::function<void(PlayerWindowScreenServices&)> adjustPlayerWindow;
   // Overrides of the service stand-ins, when set.
   std::function<void(ShellServices&)> adjustServices;
   // Main windows get the host's channel "vorn/boss_key"; this serves its
@@ -83,7 +85,7 @@ class ShellWindowsFixture : public ::testing::Test {
   std::function<QCoro::Task<Json>(const platform::MethodCall&)> hostHandler;
 
  private:
-  std::map<int, FakePlayerWindow*> fakePlayers_;
+  std::map<int, LightPlayerWindow*> fakePlayers_;
   bool nextPlayerFake_ = false;
 };
 

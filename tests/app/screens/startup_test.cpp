@@ -11,7 +11,7 @@
 #include "app/console_capture.h"
 #include "app/screens/fallback_screen.h"
 #include "app/screens/main_screen.h"
-#include "app/screens/player_window_app.h"
+#include "app/screens/player_window/player_window_app.h"
 #include "app/screens/shell_windows_fixture.h"
 #include "app/services/api/api_service.h"
 #include "app/services/preferences/desktop_preferences.h"
@@ -129,7 +129,7 @@ TEST_F(StartupTest, ThePlayerWindowStartsWithTheVideoOfItsLaunchTextAndStaysHidd
     EXPECT_EQ(root->video(), c.video);
     auto* window = registry().engine(player)->windowController();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->isPreventClose());
+    EXPECT_TRUE(window->isPreventClose());  // the screen asks instead
     window->destroy();
   }
   (void)main;

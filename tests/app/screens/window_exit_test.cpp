@@ -200,7 +200,7 @@ TEST_F(WindowExitTest, TheExitEndsTheProcessWhenThePlayerWindowNeverAnswers) {
 TEST_F(WindowExitTest, TwoQuickBossKeyPressesToggleOnceAndTheNextRestoresEverything) {
   const int main = openMainWindow();
   const int player = openPlayerWindow(true);
-  testing::FakePlayerWindow* fake = fakePlayer(player);
+  testing::LightPlayerWindow* fake = fakePlayer(player);
   fake->answerLate("boss_key_hide", std::chrono::milliseconds(150));
   WindowExitCoordinator& exits = rootOf(main)->exits();
   platform::WindowController* window = windowOf(main);
@@ -213,7 +213,7 @@ TEST_F(WindowExitTest, TwoQuickBossKeyPressesToggleOnceAndTheNextRestoresEveryth
   EXPECT_TRUE(exits.isBossKeyHidden());
   EXPECT_FALSE(exits.isTogglingBossKey());
   EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "boss_key_hide"), 1);
-  EXPECT_TRUE(fake->pausedByBossKey);
+  EXPECT_TRUE(fake->pausedByBossKey());
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->isSkippingTaskbar());
   EXPECT_FALSE(trays.isShown());

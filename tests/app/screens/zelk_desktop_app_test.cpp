@@ -19,6 +19,7 @@
 #include "app/theme/theme_controller.h"
 #include "platform/async/completion.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/method_call_error.h"
 #include "platform/engine/method_channel.h"
 #include "platform/windows/window_controller.h"
 #include "support/key_exchange_peer.h"
@@ -307,6 +308,20 @@ TEST_F(ZelkDesktopAppTest, TheBossKeyChannelIsServedAndTheStoredShortcutIsSent) 
   EXPECT_FALSE(root->exits().isBossKeyHidden());
   EXPECT_EQ(expectValue(channel->invokeApp("hotkeyPressed")), Json());
   EXPECT_TRUE(root->exits().isBossKeyHidden());
+}
+
+TEST_F(ZelkDesktopAppTest, AStoredShortcutBeyond32BitsReachesTheHostUnchanged) {
+  std::vector<Json> hotkeys;
+  hostHandler = [&](const platform::MethodCall& call) -> QCoro::Task<Json> {
+    if (call.method == "setHotkey") hotkeys.push_back(call.arguments);
+    throw platform::MethodCallError("invalid_arguments", "Hotkey values are invalid.");
+    co_return true;
+  };
+  // 4294967377 is 2^32 + 81: narrowed, it would register Q, a key nobody chose.
+  storePreferences(R"({"desktop_boss_key":"{\"modifiers\":4294967297,\"virtualKey\":4294967377}"})");
+  openMainWindow();
+  ASSERT_TRUE(waitUntil([&] { return !hotkeys.empty(); }));
+  EXPECT_EQ(hotkeys.front().dump(), R"({"modifiers":4294967297,"virtualKey":4294967377})");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(HostWindowTest, StaysHiddenUntilTheEnginesFirstFrameWithTheViewAsItsConte
       "plugin multi_window", "plugin media_engine_libraries", "plugin video_output",
       "plugin screen_information", "plugin system_tray", "plugin url_launcher",
       "plugin volume_control", "plugin web_view", "plugin window_management",
-      "window created callback", "redraw"};
+      "window created callback", "channel vorn/boss_key", "redraw"};
   EXPECT_EQ(*calls, expectedStart);
   HWND view = window->View()->ViewWindow();
   EXPECT_EQ(GetParent(view), handle);

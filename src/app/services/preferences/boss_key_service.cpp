@@ -1,6 +1,7 @@
 #include "app/services/preferences/boss_key_service.h"
 
 #include <string>
+#include <utility>
 
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/shared_preferences.h"
@@ -18,14 +19,14 @@ constexpr const char* kBossKeyKey = "desktop_boss_key";
 BossKeyService::BossKeyService(DesktopPreferences& preferences, platform::MethodChannel* channel)
     : preferences_(preferences), channel_(channel) {}
 
-QCoro::Task<void> BossKeyService::configure(int modifiers, int virtualKey) {
+QCoro::Task<void> BossKeyService::configure(Json modifiers, Json virtualKey) {
   if (!channel_) {
     throw platform::NotImplementedError(std::string("channel ") + kChannelName +
                                         " is not open in this window");
   }
   Json arguments = Json::object();
-  arguments["modifiers"] = modifiers;
-  arguments["virtualKey"] = virtualKey;
+  arguments["modifiers"] = std::move(modifiers);
+  arguments["virtualKey"] = std::move(virtualKey);
   std::string method = "setHotkey";
   co_await channel_->invokeHost(std::move(method), std::move(arguments));
 }

@@ -23,10 +23,12 @@ class BossKeyService {
   BossKeyService(DesktopPreferences& preferences, platform::MethodChannel* channel);
 
   // Asks the host to register the shortcut ("setHotkey" with {"modifiers",
-  // "virtualKey"}) and waits for its answer. The host's refusal is raised
-  // unchanged (a MethodCallError with its code and message); without the
-  // channel it fails with NotImplementedError.
-  QCoro::Task<void> configure(int modifiers, int virtualKey);
+  // "virtualKey"}) and waits for its answer. The values travel as given (a
+  // stored 64-bit value is not narrowed: the host refuses it rather than
+  // registering a key nobody chose). The host's refusal is raised unchanged
+  // (a MethodCallError with its code and message); without the channel it
+  // fails with NotImplementedError.
+  QCoro::Task<void> configure(vorn::Json modifiers, vorn::Json virtualKey);
   // The stored shortcut as a map; nothing when absent, not JSON or not an
   // object. A stored value that is not a text is raised.
   QCoro::Task<std::optional<vorn::Json>> load();

@@ -225,6 +225,10 @@ TEST_F(SmallSettingsTest, TheBossKeyIsConfiguredThroughTheHostChannel) {
   expectRefusal(bossKey.configure(0, 81), "registration_failed", "The hotkey is already in use.");
   expectRefusal(bossKey.configure(1, 256), "invalid_arguments", "Hotkey values are invalid.");
   expectRefusal(bossKey.configure(-1, 81), "invalid_arguments", "Hotkey values are invalid.");
+  // Not narrowed to 81 (Q): carried as stored, and refused.
+  expectRefusal(bossKey.configure(1, Json(std::uint64_t{4294967377})), "invalid_arguments",
+                "Hotkey values are invalid.");
+  EXPECT_EQ(host.calls.back().arguments.dump(), R"({"modifiers":1,"virtualKey":4294967377})");
   EXPECT_EQ(host.registered, std::make_pair(6, 75));
 
   BossKeyService withoutChannel(player(), nullptr);

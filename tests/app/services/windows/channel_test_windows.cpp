@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 
-#include "app/utils/player_window_geometry.h"
 #include "platform/async/delay.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -83,30 +83,14 @@ MainWindowMethodHandler::Services FakeMainServices::services(
 
 // ---------------------------------------------------------------------------
 
-FakePlayerWindow::FakePlayerWindow(platform::Engine* engine)
-    : QObject(engine),
-      engine_(engine),
-      launchBounds_(PlayerWindowService::decodeWindowBounds(engine->launchText())) {
-  shownVideo = PlayerWindowService::decodeVideo(engine->launchText()).value_or(Json::object());
-  engine->setWindowMethodHandler(
-      [this](const platform::WindowMethodCall& call) { return handle(call); });
+LightPlayerPage::LightPlayerPage(PlayerPageInputs pageInputs, QWidget* parent)
+    : QWidget(parent), inputs(std::move(pageInputs)) {
+  setObjectName(QStringLiteral("lightPlayerPage"));
 }
 
-FakePlayerWindow::~FakePlayerWindow() = default;
+LightPlayerPage::~LightPlayerPage() = default;
 
 namespace {
-
-QCoro::Task<Json> answer(Json value) { co_return value; }
-
-QCoro::Task<Json> answerWhenDone(QCoro::Task<void> work) {
-  co_await work;
-  co_return Json();
-}
-
-QCoro::Task<Json> answerWhenDone(platform::Completion<void> done) {
-  co_await done;
-  co_return Json();
-}
 
 QCoro::Task<Json> answerAfter(std::chrono::milliseconds wait, platform::AliveToken alive,
                               std::function<QCoro::Task<Json>()> answer) {
@@ -115,137 +99,121 @@ QCoro::Task<Json> answerAfter(std::chrono::milliseconds wait, platform::AliveTok
   co_return co_await answer();
 }
 
+QCoro::Task<void> lightNothing() { co_return; }
+
+QCoro::Task<Json> answerNever() {
+  co_await platform::Completion<void>();
+  co_return Json();
+}
+
 }  // namespace
 
-QCoro::Task<Json> FakePlayerWindow::handle(const platform::WindowMethodCall& call) {
+LightPlayerWindow::LightPlayerWindow(platform::Engine* engine, DiagnosticLogService* log)
+    : QObject(engine), engine_(engine) {
+  theme_ = new ThemeController(this);
+  PlayerWindowScreenServices services;
+  services.engine = engine;
+  services.log = log;
+  services.theme = theme_;
+  services.syncCurrentPlayback = [this, alive = lifetime_.token()]() -> QCoro::Task<void> {
+    if (!alive) return lightNothing();
+    return saveShownPage();
+  };
+  services.waitForPlayersDisposed = [this, alive = lifetime_.token()]() -> QCoro::Task<void> {
+    if (!alive) return lightNothing();
+    return waitForPlayers();
+  };
+  services.displays = [this] {
+    std::vector<platform::DisplayInfo> displays;
+    for (const QRectF& area : workAreas) {
+      displays.push_back({QStringLiteral("display"), area.toRect(), area.toRect(), 1.0, false});
+    }
+    return displays;
+  };
+  services.createPage = [this](PlayerPageInputs inputs, QWidget* parent) -> QWidget* {
+    ++pagesBuilt_;
+    const std::string id = PlayerWindowService::videoId(inputs.video).toStdString();
+    events.push_back("page " + id);
+    auto* page = new LightPlayerPage(std::move(inputs), parent);
+    connect(page, &QObject::destroyed, this, [this, id] { events.push_back("page gone " + id); });
+    return page;
+  };
+  services.createLoginPage = [this](LoginPanelInputs inputs, QWidget* parent) -> QWidget* {
+    loginInputs = std::move(inputs);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("lightLoginPage"));
+    return page;
+  };
+  PlayerWindowScreen::Inputs inputs;
+  inputs.video = PlayerWindowService::decodeVideo(engine->launchText()).value_or(Json::object());
+  inputs.appName = QStringLiteral("澜屿视频");
+  inputs.onThemeModeChanged = [this](QString mode) { themeMode = mode; };
+  screen_ = new PlayerWindowScreen(std::move(inputs), std::move(services));
+  engine->setRootWidget(screen_);
+  screenHandler_ = engine->windowMethodHandler();
+  engine->setWindowMethodHandler(
+      [this](const platform::WindowMethodCall& call) { return handle(call); });
+}
+
+LightPlayerWindow::~LightPlayerWindow() = default;
+
+Json LightPlayerWindow::shownVideo() const {
+  return screen_ && screen_->video() ? *screen_->video() : Json::object();
+}
+
+int LightPlayerWindow::tokenChanges() const {
+  return int(std::count(calls.begin(), calls.end(), std::string(window_method::kAuthTokensChanged)));
+}
+
+QCoro::Task<void> LightPlayerWindow::saveShownPage() {
+  ++playbackSaves;
+  events.push_back("save");
+  if (holdSaves) {
+    const platform::Completion<void> held = *holdSaves;
+    co_await platform::Completion<void>(held);
+  }
+  if (failingSaves > 0) {
+    --failingSaves;
+    throw platform::StateError("save failed");
+  }
+  co_return;
+}
+
+QCoro::Task<void> LightPlayerWindow::waitForPlayers() {
+  events.push_back("disposed");
+  if (holdDisposals) {
+    const platform::Completion<void> held = *holdDisposals;
+    co_await platform::Completion<void>(held);
+  }
+  if (failingDisposals > 0) {
+    --failingDisposals;
+    throw platform::StateError("players failed");
+  }
+  co_return;
+}
+
+QCoro::Task<Json> LightPlayerWindow::handle(platform::WindowMethodCall call) {
   if (silentMethods_.count(call.method)) {
     calls.push_back(call.method);
-    return answerWhenDone(platform::Completion<void>());
+    return answerNever();
   }
   if (const auto late = lateAnswers_.find(call.method); late != lateAnswers_.end()) {
     std::function<QCoro::Task<Json>()> later = [this, call] { return handleNow(call); };
     return answerAfter(late->second, lifetime_.token(), std::move(later));
   }
-  return handleNow(call);
+  return handleNow(std::move(call));
 }
 
-// Not a coroutine: each method gives the task that answers it. (Lambdas with
-// captures written inside a co_await expression are miscompiled by GCC 12.)
-QCoro::Task<Json> FakePlayerWindow::handleNow(const platform::WindowMethodCall& call) {
-  const std::string& method = call.method;
-  const Json& arguments = call.arguments;
-  calls.push_back(method);
-  if (auto failing = failures_.find(method); failing != failures_.end() && failing->second > 0) {
+QCoro::Task<Json> LightPlayerWindow::handleNow(platform::WindowMethodCall call) {
+  calls.push_back(call.method);
+  if (auto failing = failures_.find(call.method);
+      failing != failures_.end() && failing->second > 0) {
     --failing->second;
-    throw platform::StateError(method + " failed");
+    throw platform::StateError(call.method + " failed");
   }
-  auto* controller = engine_->windowController();
-
-  if (method == m::kAuthTokensChanged) {
-    ++tokenChanges;
-    return answer(nullptr);
-  }
-  if (method == m::kSetThemeMode) {
-    if (arguments.is_object() && arguments.contains("mode") && arguments["mode"].is_string()) {
-      themeMode = QString::fromStdString(arguments["mode"].get<std::string>());
-    }
-    return answer(nullptr);
-  }
-  if (method == m::kGetVideoId) {
-    return answer(PlayerWindowService::videoId(shownVideo).toStdString());
-  }
-  if (method == m::kSetVideo) {
-    if (!arguments.is_object() || !arguments.contains("video") || !arguments["video"].is_object() ||
-        closing_ || hiding_) {
-      return answer(nullptr);
-    }
-    return answerWhenDone(queued([this, video = arguments["video"]] {
-      if (closing_ || hiding_) return;
-      const QString id = PlayerWindowService::videoId(video);
-      if (!id.isEmpty() && id == PlayerWindowService::videoId(shownVideo)) return;
-      ++playbackSaves;  // the shown video's state is saved before the switch
-      shownVideo = video;
-      ++videoSwitches;
-    }));
-  }
-  if (method == m::kSyncPlayback) return answerWhenDone(queued([this] { ++playbackSaves; }));
-  if (method == m::kHideAndStop || method == m::kBossKeyHide) {
-    return hide(method == m::kBossKeyHide);
-  }
-  if (method == m::kCloseAndStop) return close();
-  if (method == m::kSyncWindowBounds) {
-    return answerWhenDone(queued([this, arguments, controller] {
-      if (closing_ || controller->isMaximized()) return;
-      if (const auto bounds = PlayerWindowService::decodeWindowBounds(arguments)) {
-        fitWindowToWorkArea(bounds);
-      }
-    }));
-  }
-  if (method == m::kWindowShow) {
-    return answerWhenDone(queued([this, controller] {
-      if (closing_) return;
-      fitWindowToWorkArea(shownOnce ? std::nullopt : launchBounds_);
-      shownOnce = true;
-      controller->setSkipTaskbar(false);
-      controller->show();
-      pausedByBossKey = false;
-    }));
-  }
-  if (method == m::kWindowFocus) {
-    if (!closing_) controller->focus();
-    return answer(nullptr);
-  }
-  throw PlayerWindowService::playerWindowMethodNotImplemented(method);
-}
-
-QCoro::Task<void> FakePlayerWindow::queued(std::function<void()> step) {
-  return methods_.run<void>([alive = lifetime_.token(), step]() -> QCoro::Task<void> {
-    if (alive) step();
-    co_return;
-  });
-}
-
-QCoro::Task<Json> FakePlayerWindow::hide(bool forBossKey) {
-  if (closing_) return answerWhenDone(*closing_);
-  if (hiding_) return answerWhenDone(*hiding_);
-  platform::Completion<void> done;
-  hiding_ = done;
-  return answerWhenDone(queued([this, forBossKey, done]() mutable {
-    ++playbackSaves;
-    if (forBossKey) {
-      pausedByBossKey = true;
-    } else {
-      shownVideo = Json::object();  // the video is released
-    }
-    engine_->windowController()->hide();
-    hiding_.reset();
-    done.complete();
-  }));
-}
-
-QCoro::Task<Json> FakePlayerWindow::close() {
-  if (closing_) return answerWhenDone(*closing_);
-  closing_ = platform::Completion<void>();
-  auto* controller = engine_->windowController();
-  controller->hide();
-  ++playbackSaves;
-  controller->setSkipTaskbar(true);
-  controller->setPreventClose(false);
-  closing_->complete();
-  // The reply goes out before the window (and this handler) ends.
-  QTimer::singleShot(0, controller, [controller] { controller->destroy(); });
-  return answer(nullptr);
-}
-
-void FakePlayerWindow::fitWindowToWorkArea(std::optional<QRectF> target) {
-  auto* controller = engine_->windowController();
-  if (controller->isFullScreen() || controller->isMaximized() || workAreas.empty()) return;
-  const QRectF current(controller->bounds());
-  const QRectF wanted = target.value_or(current);
-  const QRectF area = PlayerWindowGeometry::selectWorkArea(wanted, workAreas);
-  controller->setMinimumSize(PlayerWindowGeometry::minimumSize(area.size()).toSize());
-  const QRectF fitted = PlayerWindowGeometry::fitBounds(wanted, area);
-  if (fitted != current) controller->setBounds(fitted.toRect());
+  if (!screenHandler_) throw platform::StateError("player window gone");
+  QCoro::Task<Json> answering = screenHandler_(call);
+  co_return co_await std::move(answering);
 }
 
 // ---------------------------------------------------------------------------
@@ -253,7 +221,7 @@ void FakePlayerWindow::fitWindowToWorkArea(std::optional<QRectF> target) {
 ChannelWindow::ChannelWindow(platform::Engine* engine, const platform::StandardFolders& folders)
     : QObject(engine), engine(engine), log(folders), service(engine, log) {
   if (PlayerWindowService::isPlayerWindow(engine->launchText())) {
-    player = new FakePlayerWindow(engine);
+    player = new LightPlayerWindow(engine, &log);
   } else {
     main = std::make_shared<FakeMainServices>();
     engine->setWindowMethodHandler(

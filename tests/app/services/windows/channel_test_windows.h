@@ -3,9 +3,8 @@
 // Two application instances (main and player window) in one process, talking
 // through the real window registry: a test entry routine gives every window
 // its PlayerWindowService and diagnostic log, the main window the real
-// MainWindowMethodHandler over an in-memory store, and the player window a
-// double of its screen's handler that answers every method with the guards
-// the player window applies.
+// MainWindowMethodHandler over an in-memory store, and the player window its
+// real screen over light pages.
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/player_window/player_window_screen.h"
 #include "app/services/session/auth_session.h"
+#include "app/theme/theme_controller.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/windows/main_window_method_handler.h"
 #include "app/services/windows/player_window_service.h"
@@ -56,14 +57,34 @@ struct FakeMainServices {
   MainWindowMethodHandler::Services services(std::shared_ptr<FakeMainServices> self) const;
 };
 
-// The player window's side of the channel as its screen serves it: queued
-// switches, saves, hides and shows on one serial queue; close not queued.
-class FakePlayerWindow : public QObject {
+// A light page of the player window: it records the video it shows and the
+// saves of its playback state.
+class LightPlayerPage : public QWidget {
  public:
-  explicit FakePlayerWindow(platform::Engine* engine);
-  ~FakePlayerWindow() override;
+  LightPlayerPage(PlayerPageInputs inputs, QWidget* parent);
+  ~LightPlayerPage() override;
 
-  QCoro::Task<Json> handle(const platform::WindowMethodCall& call);
+  PlayerPageInputs inputs;
+};
+
+// The player window as it serves the channel: the real PlayerWindowScreen
+// with light pages, no session, and the test's work areas. Calls pass a
+// recorder that can also fail, delay or swallow them.
+class LightPlayerWindow : public QObject {
+ public:
+  // `log` may be null (no diagnostic lines).
+  LightPlayerWindow(platform::Engine* engine, DiagnosticLogService* log = nullptr);
+  ~LightPlayerWindow() override;
+
+  PlayerWindowScreen& screen() const { return *screen_; }
+  // The video the screen shows; an empty map when none.
+  Json shownVideo() const;
+  bool pausedByBossKey() const { return screen_->pauseController().isPaused(); }
+  bool shownOnce() const { return screen_->hasShownOnce(); }
+  // The pages built so far, the first (the launch video's) included.
+  int pagesBuilt() const { return pagesBuilt_; }
+  int videoSwitches() const { return std::max(0, pagesBuilt_ - 1); }
+  int tokenChanges() const;
 
   // The next `count` calls of `method` fail with StateError("<method> failed").
   void failNext(const std::string& method, int count = 1) { failures_[method] = count; }
@@ -75,30 +96,35 @@ class FakePlayerWindow : public QObject {
   void neverAnswer(const std::string& method) { silentMethods_.insert(method); }
 
   std::vector<std::string> calls;  // every method received, in order
-  Json shownVideo = Json::object();
   QString themeMode = QStringLiteral("dark");
   int playbackSaves = 0;
-  int videoSwitches = 0;
-  int tokenChanges = 0;
-  bool pausedByBossKey = false;
-  bool shownOnce = false;
   std::vector<QRectF> workAreas{QRectF(0, 0, 1920, 1040)};
+  // What happened, in order: "save", "page <id>", "page gone <id>", "disposed".
+  std::vector<std::string> events;
+  // The next playback saves fail with StateError("save failed").
+  int failingSaves = 0;
+  // The next waits for the players fail with StateError("players failed").
+  int failingDisposals = 0;
+  // The inputs of the last sign-in page pushed.
+  std::optional<LoginPanelInputs> loginInputs;
+  // While set, saves and waits for the players end only when it completes.
+  std::optional<platform::Completion<void>> holdSaves;
+  std::optional<platform::Completion<void>> holdDisposals;
 
  private:
-  QCoro::Task<Json> handleNow(const platform::WindowMethodCall& call);
-  QCoro::Task<void> queued(std::function<void()> step);
-  QCoro::Task<Json> hide(bool forBossKey);
-  QCoro::Task<Json> close();
-  void fitWindowToWorkArea(std::optional<QRectF> target);
+  QCoro::Task<Json> handle(platform::WindowMethodCall call);
+  QCoro::Task<Json> handleNow(platform::WindowMethodCall call);
+  QCoro::Task<void> saveShownPage();
+  QCoro::Task<void> waitForPlayers();
 
   platform::Engine* engine_;
-  std::optional<QRectF> launchBounds_;
+  ThemeController* theme_ = nullptr;
+  QPointer<PlayerWindowScreen> screen_;
+  platform::WindowMethodHandler screenHandler_;
+  int pagesBuilt_ = 0;
   std::map<std::string, int> failures_;
   std::map<std::string, std::chrono::milliseconds> lateAnswers_;
   std::set<std::string> silentMethods_;
-  platform::SerialQueue methods_;
-  std::optional<platform::Completion<void>> closing_;
-  std::optional<platform::Completion<void>> hiding_;
   platform::LifetimeGuard lifetime_;
 };
 
@@ -112,7 +138,7 @@ class ChannelWindow : public QObject {
   DiagnosticLogService log;
   PlayerWindowService service;
   std::shared_ptr<FakeMainServices> main;  // main window only
-  FakePlayerWindow* player = nullptr;      // player window only
+  LightPlayerWindow* player = nullptr;     // player window only
 };
 
 // Runs the test entry routine on every window the registry creates, and

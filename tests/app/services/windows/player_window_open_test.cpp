@@ -16,7 +16,7 @@ using platform::WindowRegistry;
 using testing::ChannelWindows;
 using testing::expectFailure;
 using testing::expectValue;
-using testing::FakePlayerWindow;
+using testing::LightPlayerWindow;
 using testing::Json;
 using testing::waitForOutcome;
 using Calls = std::vector<std::string>;
@@ -31,7 +31,7 @@ class PlayerWindowOpenTest : public ::testing::Test {
   void SetUp() override { mainId_ = windows_.openMainWindow(); }
 
   PlayerWindowService& service() { return windows_.window(mainId_)->service; }
-  FakePlayerWindow& player() { return *windows_.window(*windows_.playerWindowId())->player; }
+  LightPlayerWindow& player() { return *windows_.window(*windows_.playerWindowId())->player; }
   platform::WindowController& playerWindow() {
     return *WindowRegistry::instance().engine(*windows_.playerWindowId())->windowController();
   }
@@ -54,25 +54,25 @@ TEST_F(PlayerWindowOpenTest, OpensRetargetsAndClosesThePlayerWindow) {
   EXPECT_EQ(takeCalls(), kFirstOpen);
   EXPECT_TRUE(playerWindow().isVisible());
   EXPECT_EQ(playerWindow().bounds(), QRect(100, 80, 1280, 800));
-  EXPECT_EQ(player().shownVideo.dump(), first.dump());
+  EXPECT_EQ(player().shownVideo().dump(), first.dump());
 
   // The same video again: not sent, its playback goes on.
   expectValue(service().open(Json{{"id", 42}}));
   EXPECT_EQ(takeCalls(), kReuseSameVideo);
-  EXPECT_EQ(player().videoSwitches, 0);
+  EXPECT_EQ(player().videoSwitches(), 0);
 
   // Another video, from a moved main window: re-targeted and re-fitted.
   WindowRegistry::instance().window(mainId_)->setGeometry(1000, 500, 1440, 900);
   const Json second = Json{{"vod_id", 43}, {"vod_name", "第二部"}};
   expectValue(service().open(second));
   EXPECT_EQ(takeCalls(), kReuseNewVideo);
-  EXPECT_EQ(player().shownVideo.dump(), second.dump());
+  EXPECT_EQ(player().shownVideo().dump(), second.dump());
   EXPECT_EQ(playerWindow().bounds(), QRect(480, 140, 1440, 900));
 
   // A video without an id is always sent.
   expectValue(service().open(Json{{"vod_name", "无编号"}}));
   EXPECT_EQ(takeCalls(), kReuseNewVideo);
-  EXPECT_EQ(player().videoSwitches, 2);
+  EXPECT_EQ(player().videoSwitches(), 2);
 
   // Closed for good; the next open creates a new player window.
   const int closedId = *windows_.playerWindowId();
@@ -104,12 +104,12 @@ TEST_F(PlayerWindowOpenTest, HideReleasesTheVideoWhileTheBossKeyKeepsIt) {
 
   expectValue(service().hideForBossKey());
   EXPECT_FALSE(playerWindow().isVisible());
-  EXPECT_TRUE(player().pausedByBossKey);
+  EXPECT_TRUE(player().pausedByBossKey());
   expectValue(service().show());
   EXPECT_EQ(takeCalls(), (Calls{"boss_key_hide", "window_show", "window_focus"}));
   EXPECT_TRUE(playerWindow().isVisible());
-  EXPECT_FALSE(player().pausedByBossKey);
-  EXPECT_EQ(player().shownVideo.dump(), video.dump());
+  EXPECT_FALSE(player().pausedByBossKey());
+  EXPECT_EQ(player().shownVideo().dump(), video.dump());
 
   const int saves = player().playbackSaves;
   expectValue(service().syncCurrentPlayback());
@@ -166,7 +166,7 @@ TEST_F(PlayerWindowOpenTest, ConcurrentOpensRunOneAfterAnotherEachWithItsOwnOutc
   for (int i = 0; i < 2; ++i)
     expected.insert(expected.end(), kReuseNewVideo.begin(), kReuseNewVideo.end());
   EXPECT_EQ(takeCalls(), expected);
-  EXPECT_EQ(PlayerWindowService::videoId(player().shownVideo), "4");
+  EXPECT_EQ(PlayerWindowService::videoId(player().shownVideo()), "4");
 }
 
 }  // namespace

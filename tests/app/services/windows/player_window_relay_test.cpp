@@ -211,7 +211,7 @@ TEST_F(PlayerWindowRelayTest, BroadcastTellsEveryOtherWindowAndLogsEachTarget) {
 
   // A sign-out from the main window: the player window is told.
   expectValue(main().broadcastAuthTokensChanged(std::nullopt, std::nullopt));
-  EXPECT_EQ(windows_.window(playerId_)->player->tokenChanges, 1);
+  EXPECT_EQ(windows_.window(playerId_)->player->tokenChanges(), 1);
 
   const QStringList lines = windows_.logLines(playerId_);
   const QString player = QString::number(playerId_);

@@ -31,7 +31,7 @@ namespace {
 
 using platform::WindowRegistry;
 using testing::expectValue;
-using testing::FakePlayerWindow;
+using testing::LightPlayerWindow;
 using testing::Json;
 
 // A fake service with the key exchange and the sealed transport.
@@ -55,7 +55,7 @@ class WindowChannelAppContextTest : public ::testing::Test {
       contexts_[engine->windowId()] = context;
       platform::fireAndForget(context->diagnosticLog().init());
       if (context->isPlayerWindow()) {
-        new FakePlayerWindow(engine);  // the player window screen's side of the channel
+        new LightPlayerWindow(engine);  // the player window screen's side of the channel
       } else {
         engine->setWindowMethodHandler(context->mainWindowMethodHandler());
       }

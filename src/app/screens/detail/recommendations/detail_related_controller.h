@@ -23,7 +23,7 @@ using SearchCaptchaVerify =
 // Shows the search captcha as a modal dialog that a click beside it does not
 // close; gives what `verify` gave for the accepted answer, or nothing when the
 // user closed it.
-using SearchCaptchaPrompt = std::function<QCoro::Task<std::optional<vorn::Json>>(
+using ActorWorksCaptchaPrompt = std::function<QCoro::Task<std::optional<vorn::Json>>(
     RotateCaptchaModel captcha, SearchCaptchaVerify verify)>;
 
 struct DetailRelatedInputs {
@@ -33,7 +33,7 @@ struct DetailRelatedInputs {
   // The window's search token: sent with every actor search, cleared when the
   // service asks for the captcha, set by a solved one. Outlives the page.
   std::optional<QString>* searchToken = nullptr;
-  SearchCaptchaPrompt captchaPrompt;
+  ActorWorksCaptchaPrompt captchaPrompt;
 };
 
 // The recommendations and an actor's works under the player: the loads, the

@@ -21,7 +21,7 @@ QCoro::Task<std::optional<Json>> showSearchCaptcha(QPointer<QWidget> host,
 
 }  // namespace search_captcha_prompt
 
-SearchCaptchaPrompt dialogSearchCaptchaPrompt(QWidget* host, const ThemeController& theme,
+ActorWorksCaptchaPrompt dialogSearchCaptchaPrompt(QWidget* host, const ThemeController& theme,
                                               ApiService& api) {
   return [host = QPointer<QWidget>(host), theme = &theme, api = &api](
              RotateCaptchaModel captcha, SearchCaptchaVerify verify) {

@@ -9,7 +9,7 @@ namespace vorn {
 class ThemeController;
 
 // The search captcha as RotateCaptchaDialog over `host`'s window.
-SearchCaptchaPrompt dialogSearchCaptchaPrompt(QWidget* host, const ThemeController& theme,
+ActorWorksCaptchaPrompt dialogSearchCaptchaPrompt(QWidget* host, const ThemeController& theme,
                                               ApiService& api);
 
 }  // namespace vorn

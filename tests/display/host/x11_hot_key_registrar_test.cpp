@@ -1,0 +1,99 @@
+// The boss key's global hot key on the Xvfb display, pressed with xdotool.
+#include "host/linux/x11_hot_key_registrar.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+
+namespace vorn::host {
+namespace {
+
+constexpr int kCtrlAlt = 0x4003;
+
+class X11HotKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+      GTEST_SKIP() << "needs the X11 display";
+    }
+    registrar = X11HotKeyRegistrar::forApplication([this] { ++presses; });
+  }
+
+  static void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+  }
+  // The presses that arrive within `milliseconds`.
+  int pressesWithin(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    return std::exchange(presses, 0);
+  }
+
+  std::unique_ptr<X11HotKeyRegistrar> registrar;
+  int presses = 0;
+};
+
+TEST_F(X11HotKeyTest, OnePressPerPhysicalPressWhateverTheLocks) {
+  ASSERT_TRUE(registrar->registerHotKey(kCtrlAlt, 'K'));
+  xdotool({"key", "ctrl+alt+k"});
+  EXPECT_EQ(pressesWithin(300), 1);
+
+  for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
+    SCOPED_TRACE(lock);
+    xdotool({"key", lock});
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_EQ(pressesWithin(300), 1);
+    xdotool({"key", lock});
+  }
+
+  xdotool({"keydown", "ctrl+alt+k"});
+  EXPECT_EQ(pressesWithin(1000), 1);
+  xdotool({"keyup", "ctrl+alt+k"});
+  EXPECT_EQ(pressesWithin(100), 0);
+  xdotool({"key", "alt+k"});
+  EXPECT_EQ(pressesWithin(200), 0);
+}
+
+TEST_F(X11HotKeyTest, AfterAChangeTheOldKeyIsFree) {
+  ASSERT_TRUE(registrar->registerHotKey(kCtrlAlt, 'K'));
+  registrar->unregisterHotKey();
+  ASSERT_TRUE(registrar->registerHotKey(0x4001, 'Q'));
+  xdotool({"key", "ctrl+alt+k"});
+  EXPECT_EQ(pressesWithin(300), 0);
+  xdotool({"key", "alt+q"});
+  EXPECT_EQ(pressesWithin(300), 1);
+}
+
+TEST_F(X11HotKeyTest, AKeyGrabbedByAnotherClientIsRefused) {
+  ASSERT_TRUE(registrar->registerHotKey(0x4001, 'Q'));
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  X11HotKeyRegistrar otherClient(other, xcb_setup_roots_iterator(xcb_get_setup(other)).data->root,
+                                 nullptr);
+  ASSERT_TRUE(otherClient.registerHotKey(kCtrlAlt, 'L'));
+  registrar->unregisterHotKey();
+  EXPECT_FALSE(registrar->registerHotKey(kCtrlAlt, 'L'));
+  ASSERT_TRUE(registrar->registerHotKey(0x4001, 'Q'));
+  xdotool({"key", "alt+q"});
+  EXPECT_EQ(pressesWithin(300), 1);
+  otherClient.unregisterHotKey();
+  xcb_disconnect(other);
+}
+
+TEST_F(X11HotKeyTest, KeysAndBitsItCannotMapAreRefused) {
+  EXPECT_FALSE(registrar->registerHotKey(0x4003, 0x5B));
+  EXPECT_FALSE(registrar->registerHotKey(0x4013, 'K'));
+  EXPECT_TRUE(registrar->registerHotKey(0x4003, 'K'));
+}
+
+}  // namespace
+}  // namespace vorn::host
