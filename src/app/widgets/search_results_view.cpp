@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/services/api/api_service.h"
+#include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -88,7 +89,7 @@ QCoro::Task<Json> verifySearchCaptchaAnswer(ApiService* api, QString captchaId, 
 }
 
 QCoro::Task<std::optional<Json>> promptForCaptcha(
-    const SearchCaptchaPrompt& prompt, QWidget* host, RotateCaptchaModel captcha,
+    const SearchResultsCaptchaPrompt& prompt, QWidget* host, RotateCaptchaModel captcha,
     std::function<QCoro::Task<Json>(QString, int, Json)> verify) {
   return prompt(host, std::move(captcha), std::move(verify));
 }
@@ -368,7 +369,7 @@ QCoro::Task<void> SearchResultsView::showCaptchaDialog() {
         [api](QString id, int angle, Json track) {
           return verifySearchCaptchaAnswer(api, std::move(id), angle, std::move(track));
         };
-    SearchCaptchaPrompt prompt = services_.captchaPrompt;
+    SearchResultsCaptchaPrompt prompt = services_.captchaPrompt;
     if (!prompt) {
       const ThemeController* theme = services_.theme;
       prompt = [theme, api](QWidget* host, RotateCaptchaModel model,

@@ -32,7 +32,7 @@ class ResultsGrid;
 // beside it does not close: `verify` judges an answer and gives the value the
 // dialog closes with (a failure keeps it open, shows the reason and brings a
 // new captcha). Gives that value, or nothing when the dialog closed otherwise.
-using SearchCaptchaPrompt = std::function<QCoro::Task<std::optional<vorn::Json>>(
+using SearchResultsCaptchaPrompt = std::function<QCoro::Task<std::optional<vorn::Json>>(
     QWidget* host, RotateCaptchaModel captcha,
     std::function<QCoro::Task<vorn::Json>(QString captchaId, int angle, vorn::Json track)> verify)>;
 
@@ -44,7 +44,7 @@ struct SearchResultsServices {
   // The window's search token: none at start, never stored on disk.
   std::optional<QString>* searchToken = nullptr;
   // Empty: the rotate captcha dialog over the view's window.
-  SearchCaptchaPrompt captchaPrompt;
+  SearchResultsCaptchaPrompt captchaPrompt;
   // The local year (the year filter's first entry); empty: the clock's.
   std::function<int()> currentYear;
 };

@@ -352,16 +352,8 @@ void DetailScreen::buildSidePanel() {
   sideTabs_->addWidget(detailSlot("detailCommentsPanelSlot", sideTabs_));
 
   videoTab->setChecked(true);
-  connect(videoTab, &QPushButton::clicked, this, [this, videoTab, discussionTab] {
-    videoTab->setChecked(true);
-    discussionTab->setChecked(false);
-    sideTabs_->setCurrentIndex(0);
-  });
-  connect(discussionTab, &QPushButton::clicked, this, [this, videoTab, discussionTab] {
-    videoTab->setChecked(false);
-    discussionTab->setChecked(true);
-    sideTabs_->setCurrentIndex(1);
-  });
+  connect(videoTab, &QPushButton::clicked, this, [this] { showSideTab(0); });
+  connect(discussionTab, &QPushButton::clicked, this, [this] { showSideTab(1); });
 }
 
 void DetailScreen::applyGeometry() {
@@ -410,6 +402,7 @@ void DetailScreen::rebuildContent() {
     auto* recommend = detailTabButton(QStringLiteral("为你推荐"), "detailRecommendTab", belowPlayerTabs_);
     recommend->setChecked(!state_.selectedActor);
     recommend->setStyleSheet(detailTabStyle(services_.theme));
+    connect(recommend, &QPushButton::clicked, this, [this] { chooseRecommendationsTab(); });
     row->addWidget(recommend);
     const QStringList names = detail_layout::actorNames(actorText);
     if (!names.isEmpty()) {
@@ -429,6 +422,8 @@ void DetailScreen::rebuildContent() {
         tab->setObjectName(QStringLiteral("detailActorTab%1").arg(index));
         tab->setChecked(state_.selectedActor == names[index]);
         tab->setStyleSheet(detailTabStyle(services_.theme));
+        connect(tab, &QPushButton::clicked, this,
+                [this, actor = names[index]] { chooseActorTab(actor); });
         tabRow->addWidget(tab);
       }
       tabRow->addStretch(1);

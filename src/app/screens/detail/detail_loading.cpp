@@ -296,6 +296,7 @@ QCoro::Task<void> DetailScreen::loadDetail(std::optional<AuthSession> ownerArgum
   rebuild();
 
   ensureEpisodePageVisible();
+  loadDiscussionAndRelated(id);
   if (state_.autoPlayEnabled && state_.currentEpisodeIndex >= 0 && !state_.autoPlayInProgress) {
     state_.autoPlayInProgress = true;
     scheduleAutoPlay();

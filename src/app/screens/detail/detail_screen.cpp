@@ -2,7 +2,9 @@
 
 #include <QTimer>
 
+#include "app/screens/detail/comments/detail_comments_controller.h"
 #include "app/screens/detail/detail_rules.h"
+#include "app/screens/detail/recommendations/detail_related_controller.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/session/auth_service.h"
@@ -38,6 +40,7 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
       pauseController_(std::move(pauseController)) {
   setObjectName(QStringLiteral("detailScreen"));
   buildFrame();
+  buildDiscussionAndRelated();
 
   // Start.
   const AuthSession owner = currentSession();
@@ -57,6 +60,7 @@ DetailScreen::~DetailScreen() {
   lifetime_.end();
   // The player goes first, while everything its reports reach still exists.
   delete std::exchange(player_, nullptr);
+  retireDiscussionAndRelated();
   if (services_.activeDetailPage && services_.activeDetailPage->data() == this) {
     *services_.activeDetailPage = nullptr;
     if (services_.exitSync) services_.exitSync->clearActivePlaybackSaver(this);

@@ -30,6 +30,8 @@ namespace vorn {
 class ApiService;
 class AuthService;
 class CloudSyncService;
+class DetailCommentsController;
+class DetailRelatedController;
 class DesktopPreferences;
 class DiagnosticLogService;
 class PlaybackExitSyncService;
@@ -62,6 +64,9 @@ struct DetailScreenServices {
   VideoPlayerEnvironment player;
   // The window's posters; none shows the empty poster.
   NetworkImageCache* images = nullptr;
+  // The window's search token, sent and renewed by the actor works; none
+  // keeps no token.
+  std::optional<QString>* searchToken = nullptr;
   // How long an episode selection waits for its player's report before the
   // lock opens by itself (above the 30 s of the address resolution). The
   // wait runs on `player.clock` when set.
@@ -267,6 +272,16 @@ class DetailScreen : public QWidget {
     return detailValue(detailKeys, videoKeys).value_or(QString());
   }
 
+  // Comments and recommendations (detail_discussion_parts.cpp).
+  void buildDiscussionAndRelated();
+  void loadDiscussionAndRelated(const QString& id);
+  void showSideTab(int index);
+  // The tab row below the player follows the selected actor.
+  void syncBelowPlayerTabs();
+  void chooseRecommendationsTab();
+  void chooseActorTab(const QString& actor);
+  void retireDiscussionAndRelated();
+
   // Shared.
   // Takes a part of the page out of view and deletes it once control is back
   // in the event loop: a button of that part may be the one whose click is
@@ -288,6 +303,9 @@ class DetailScreen : public QWidget {
   OnOpenLogin onOpenLogin_;
   std::shared_ptr<VideoPlayerPauseController> pauseController_;
   DetailScreenState state_;
+  // Both work on state_ and end before it.
+  std::unique_ptr<DetailCommentsController> comments_;
+  std::unique_ptr<DetailRelatedController> related_;
   platform::SerialQueue saveQueue_;
   // Positions cleared since they were last stored, by "<video>/<source>/<episode>".
   QSet<QString> clearedPositions_;
@@ -315,6 +333,9 @@ class DetailScreen : public QWidget {
   std::optional<QString> belowSignature_;
   QLabel* resumePillText_ = nullptr;
   SnackBar* snackBar_ = nullptr;
+  QPointer<QWidget> commentsPanel_;
+  QPointer<QWidget> discussionTeaser_;
+  QPointer<QWidget> relatedPanel_;
 
   // Player section.
   QWidget* playerArea_ = nullptr;

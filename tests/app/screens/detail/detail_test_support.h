@@ -112,6 +112,7 @@ class DetailScreenTest : public CloudSyncTest {
     s.log = w->windows.player.log.get();
     s.theme = &theme;
     s.activeDetailPage = &activeDetailPage;
+    s.searchToken = &searchToken;
     s.clock = clock.function();
     s.delay = [this](std::chrono::milliseconds wait) {
       delays.push_back(wait.count());
@@ -134,7 +135,8 @@ class DetailScreenTest : public CloudSyncTest {
   DetailScreen& openPage(Json video) {
     page.reset();
     page = std::make_unique<DetailScreen>(
-        services(), std::move(video), [this] { ++backCalls; }, [](Json) {},
+        services(), std::move(video), [this] { ++backCalls; },
+        [this](Json opened) { openedVideos.push_back(std::move(opened)); },
         [this]() -> QCoro::Task<void> { return loginPage(); });
     return *page;
   }
@@ -293,6 +295,8 @@ class DetailScreenTest : public CloudSyncTest {
   std::vector<qint64> delays;
   int loginPagesOpened = 0;
   int backCalls = 0;
+  std::vector<Json> openedVideos;
+  std::optional<QString> searchToken;
   TokenPair signedInWith;
   std::unique_ptr<DetailScreen> page;
 };

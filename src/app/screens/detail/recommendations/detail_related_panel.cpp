@@ -22,6 +22,7 @@ namespace detail_related_panel {
 // geometry keeps above the rows).
 constexpr int kPillRowHeight = 42;
 constexpr int kPillRowTop = 14;
+constexpr int kPillRowGap = 12;
 
 // A rounded pill of the tab row.
 class RecommendationPill : public QPushButton {
@@ -65,7 +66,7 @@ DetailRelatedPanel::DetailRelatedPanel(DetailRelatedController& controller, QStr
   setObjectName(QStringLiteral("relatedPanel"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, detail_related_panel::kPillRowTop, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(detail_related_panel::kPillRowGap);
   pills_ = new QWidget(this);
   pills_->setObjectName(QStringLiteral("relatedTabs"));
   pills_->setFixedHeight(detail_related_panel::kPillRowHeight);
@@ -83,6 +84,14 @@ DetailRelatedPanel::DetailRelatedPanel(DetailRelatedController& controller, QStr
 
 void DetailRelatedPanel::setActors(QStringList actors) {
   actors_ = std::move(actors);
+  scheduleRefresh();
+}
+
+void DetailRelatedPanel::hideTabRow() {
+  using namespace detail_related_panel;
+  pills_->hide();
+  layout()->setContentsMargins(0, 0, 0, 0);
+  hostTabRowHeight_ = kPillRowTop + kPillRowHeight + kPillRowGap;
   scheduleRefresh();
 }
 
@@ -147,7 +156,7 @@ void DetailRelatedPanel::refresh() {
 
 void DetailRelatedPanel::buildGrid(QWidget* area) {
   const DetailScreenState& state = controller_.state();
-  const RecommendationGridGeometry grid = controller_.geometry(width(), height());
+  const RecommendationGridGeometry grid = controller_.geometry(width(), height() + hostTabRowHeight_);
   const Json& videos = controller_.shownVideos();
   const DesktopThemeColors& colors = theme_.theme().colors;
   const auto centred = [area](QWidget* widget) {

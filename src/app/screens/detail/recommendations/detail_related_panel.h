@@ -33,6 +33,9 @@ class DetailRelatedPanel : public QWidget {
                      NetworkImageCache* images, QWidget* parent = nullptr);
 
   void setActors(QStringList actors);
+  // For a host that draws the tab row itself above the panel: the pills are
+  // hidden and the grid still sizes from the whole area below the player.
+  void hideTabRow();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +57,8 @@ class DetailRelatedPanel : public QWidget {
   QHBoxLayout* pillRow_ = nullptr;
   QWidget* gridHolder_ = nullptr;
   QPointer<QWidget> grid_;
+  // The height above the panel that the host's own tab row takes.
+  int hostTabRowHeight_ = 0;
   bool refreshPending_ = false;
 };
 
