@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "app/screens/detail/detail_episode_area.h"
 #include "app/screens/detail/detail_rules.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/playback/playback_exit_sync_service.h"
@@ -38,6 +39,7 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
       pauseController_(std::move(pauseController)) {
   setObjectName(QStringLiteral("detailScreen"));
   buildFrame();
+  if (services_.theme) new DetailEpisodeArea(*this, *services_.theme);
 
   // Start.
   const AuthSession owner = currentSession();
