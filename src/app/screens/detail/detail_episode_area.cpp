@@ -87,6 +87,7 @@ void DetailEpisodeArea::followSources(const Shown& now) {
   if (!sourceSelector_) {
     sourceSelector_ = new SourceSelector(std::move(inputs), theme_, sourceSlot_);
     sourceSlot_->layout()->addWidget(sourceSelector_);
+    sourceSelector_->show();
   } else if (newSources || shown_->currentSourceIndex != now.currentSourceIndex) {
     sourceSelector_->setInputs(std::move(inputs));
   }
@@ -102,6 +103,7 @@ void DetailEpisodeArea::followEpisodeLists(const Shown& now) {
   if (previewSlot_ && !now.episodes.empty() && !episodePreview_) {
     episodePreview_ = new EpisodePreview(listInputs(now), theme_, previewSlot_);
     previewSlot_->layout()->addWidget(episodePreview_);
+    episodePreview_->show();
   } else if (episodePreview_ && changed) {
     episodePreview_->setInputs(listInputs(now));
   }
@@ -113,6 +115,7 @@ void DetailEpisodeArea::followEpisodeLists(const Shown& now) {
   if (!allEpisodesPanel_) {
     allEpisodesPanel_ = new AllEpisodesPanel(listInputs(now), theme_, allEpisodesSlot_);
     allEpisodesSlot_->layout()->addWidget(allEpisodesPanel_);
+    allEpisodesPanel_->show();
   } else if (changed || justShown) {
     // Also brings the current range's tab into view after the frame.
     allEpisodesPanel_->setInputs(listInputs(now));
