@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/screens/detail/comments/detail_comments_controller.h"
+#include "app/screens/detail/detail_episode_area.h"
 #include "app/screens/detail/detail_rules.h"
 #include "app/screens/detail/recommendations/detail_related_controller.h"
 #include "app/services/log/diagnostic_log_service.h"
@@ -41,6 +42,7 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
   setObjectName(QStringLiteral("detailScreen"));
   buildFrame();
   buildDiscussionAndRelated();
+  if (services_.theme) new DetailEpisodeArea(*this, *services_.theme);
 
   // Start.
   const AuthSession owner = currentSession();

@@ -147,6 +147,9 @@ class DetailScreen : public QWidget {
   bool advanceToNextEpisode(std::int64_t expected);
   // After the next frame: asks the range tabs to bring `episodePage` into view.
   void ensureEpisodePageVisible(bool animate = false);
+  // A range tab's tap: shows that range of the all-episodes grid
+  // (detail_episode_area.cpp).
+  void showEpisodePage(std::int64_t page);
 
   // ---- information, favourite and back (detail_info_panel.cpp) ----
   QCoro::Task<void> toggleFavorite();
