@@ -9,6 +9,7 @@
 #include "app/screens/library_services.h"
 #include "app/screens/live/live_screen.h"
 #include "app/screens/main_screen.h"
+#include "app/screens/notifications/notification_screen.h"
 #include "app/screens/page_placeholder.h"
 #include "app/screens/profile/profile_screen.h"
 #include "app/screens/ranking_page.h"
@@ -96,7 +97,8 @@ QWidget* MainScreen::createDefaultPage(const PageInputs& inputs, QWidget* parent
       return new ProfileScreen(std::move(settings), std::move(services), parent);
     }
     case 9:
-      return new PagePlaceholder(QStringLiteral("消息"), inputs.key, theme, parent);
+      return new NotificationScreen(NotificationScreenServices::forWindow(*inputs.context, theme),
+                                    inputs.openVideo, inputs.openLogin, parent);
     default:
       return new PagePlaceholder(QString(), inputs.key, theme, parent);
   }

@@ -1,0 +1,285 @@
+#include "app/screens/notifications/notification_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/controllers/notification_controller.h"
+#include "app/services/session/auth_service.h"
+#include "app/theme/app_icons.h"
+#include "app/theme/notification_colors.h"
+#include "app/theme/theme_controller.h"
+#include "app/widgets/window_message.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/core/json.h"
+
+namespace vorn {
+
+namespace {
+
+QString notificationTabLabel(NotificationType kind) {
+  switch (kind) {
+    case NotificationType::commentReply:
+      return QStringLiteral("评论互动");
+    case NotificationType::feedbackReply:
+      return QStringLiteral("反馈回复");
+    case NotificationType::update:
+      return QStringLiteral("更新通知");
+    case NotificationType::system:
+      break;
+  }
+  return QStringLiteral("系统通知");
+}
+
+}  // namespace
+
+NotificationScreenServices NotificationScreenServices::forWindow(AppContext& context,
+                                                                 const ThemeController& theme) {
+  return NotificationScreenServices{
+      {context.auth(), context.notifications(), context.notificationController(), theme},
+      [&context, &theme] { return NotificationDetailServices::forWindow(context, theme); }};
+}
+
+NotificationScreen::NotificationScreen(NotificationScreenServices services,
+                                       std::function<void(vorn::Json)> onOpenVideo,
+                                       std::function<QCoro::Task<void>()> onOpenLogin,
+                                       QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      onOpenVideo_(std::move(onOpenVideo)),
+      onOpenLogin_(std::move(onOpenLogin)) {
+  setObjectName(QStringLiteral("notificationScreen"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget;
+  layout->addWidget(stack_);
+  connect(&services_.lists.auth, &AuthService::authStateVersionChanged, this,
+          &NotificationScreen::onAuthStateChanged);
+  connect(&services_.lists.controller, &NotificationController::dataRefreshTypeChanged, this,
+          &NotificationScreen::onDataRefreshTypeChanged);
+  connect(&services_.lists.controller, &NotificationController::countsChanged, this,
+          &NotificationScreen::renderCounts);
+  rebuild();
+}
+
+NotificationScreen::~NotificationScreen() {
+  lifetime_.end();
+  for (auto& [kind, timer] : refreshTimers_) timer->stop();
+  refreshTimers_.clear();
+}
+
+QString NotificationScreen::badgeText(qint64 count) {
+  if (count <= 0) return {};
+  return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+bool NotificationScreen::signedIn() const {
+  const auto& token = services_.lists.auth.accessToken();
+  return token && !token->isEmpty();
+}
+
+int NotificationScreen::currentTab() const { return tabBar_ ? tabBar_->currentIndex() : 0; }
+
+NotificationTabList* NotificationScreen::list(int tab) const {
+  return tab >= 0 && tab < 4 ? tabLists_[tab] : nullptr;
+}
+
+void NotificationScreen::rebuild() {
+  closeDetail();
+  if (centre_) {
+    stack_->removeWidget(centre_);
+    centre_->deleteLater();
+  }
+  tabLists_ = {};
+  badges_ = {};
+  unreadLine_ = nullptr;
+  markReadButton_ = nullptr;
+  tabBar_ = nullptr;
+  lists_ = nullptr;
+  centre_ = signedIn() ? buildSignedInView() : buildGuestView();
+  stack_->insertWidget(0, centre_);
+  stack_->setCurrentWidget(centre_);
+  if (tabBar_) showTab(0);
+  renderCounts();
+}
+
+QWidget* NotificationScreen::buildGuestView() {
+  const auto& theme = services_.lists.theme.theme();
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("notificationGuestView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->addStretch(1);
+  auto* bell = new QLabel;
+  bell->setPixmap(AppIcons::icon(AppIcon::notifications, QColor::fromRgba(notification_colors::kLink), 48).pixmap(48, 48));
+  bell->setAlignment(Qt::AlignCenter);
+  auto* title = new QLabel(QStringLiteral("登录后查看消息"));
+  title->setFont(theme.font(theme.text.titleLarge));
+  title->setAlignment(Qt::AlignCenter);
+  auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
+  hint->setAlignment(Qt::AlignCenter);
+  auto* login = new QPushButton(QStringLiteral("立即登录"));
+  login->setObjectName(QStringLiteral("notificationLoginButton"));
+  login->setCursor(Qt::PointingHandCursor);
+  connect(login, &QPushButton::clicked, this, [this] {
+    if (onOpenLogin_) platform::fireAndForget(onOpenLogin_(), QStringLiteral("openLogin"));
+  });
+  layout->addWidget(bell);
+  layout->addWidget(title);
+  layout->addWidget(hint);
+  layout->addWidget(login, 0, Qt::AlignCenter);
+  layout->addStretch(1);
+  return view;
+}
+
+QWidget* NotificationScreen::buildSignedInView() {
+  const auto& theme = services_.lists.theme.theme();
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("notificationSignedInView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(24, 20, 24, 0);
+
+  auto* header = new QHBoxLayout;
+  auto* titles = new QVBoxLayout;
+  auto* title = new QLabel(QStringLiteral("消息中心"));
+  title->setFont(theme.font(theme.text.headlineSmall));
+  unreadLine_ = new QLabel;
+  unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
+  titles->addWidget(title);
+  titles->addWidget(unreadLine_);
+  header->addLayout(titles, 1);
+  auto* refresh = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.scheme.onSurface, 20), {});
+  refresh->setObjectName(QStringLiteral("notificationRefreshAll"));
+  refresh->setToolTip(QStringLiteral("刷新消息"));
+  refresh->setFlat(true);
+  connect(refresh, &QPushButton::clicked, this, &NotificationScreen::refreshAll);
+  markReadButton_ = new QPushButton(AppIcons::icon(AppIcon::check, theme.scheme.onSurface, 18),
+                                    QStringLiteral("当前分类已读"));
+  markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
+  markReadButton_->setFlat(true);
+  connect(markReadButton_, &QPushButton::clicked, this, [this] {
+    platform::fireAndForget(markCurrentTabRead(), QStringLiteral("markCurrentTabRead"));
+  });
+  header->addWidget(refresh);
+  header->addWidget(markReadButton_);
+  layout->addLayout(header);
+
+  tabBar_ = new QTabBar;
+  tabBar_->setObjectName(QStringLiteral("notificationTabs"));
+  tabBar_->setExpanding(false);
+  lists_ = new QStackedWidget;
+  for (int tab = 0; tab < 4; ++tab) {
+    tabBar_->addTab(notificationTabLabel(kTabKinds[tab]));
+    auto* badge = new QLabel;
+    badge->setObjectName(QStringLiteral("notificationBadge%1").arg(tab));
+    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px;"
+                                        " padding: 0 5px; }")
+                             .arg(QColor::fromRgba(0xFFEF4444).name()));
+    tabBar_->setTabButton(tab, QTabBar::RightSide, badge);
+    badges_[tab] = badge;
+    lists_->addWidget(new QWidget);
+  }
+  connect(tabBar_, &QTabBar::currentChanged, this, &NotificationScreen::showTab);
+  layout->addWidget(tabBar_);
+  layout->addWidget(lists_, 1);
+  return view;
+}
+
+void NotificationScreen::showTab(int tab) {
+  if (!lists_ || tab < 0 || tab >= 4) return;
+  if (!tabLists_[tab]) {
+    tabLists_[tab] = new NotificationTabList(
+        services_.lists, kTabKinds[tab],
+        [this](NotificationModel notification) { openDetail(std::move(notification)); });
+    QWidget* placeholder = lists_->widget(tab);
+    lists_->insertWidget(tab, tabLists_[tab]);
+    lists_->removeWidget(placeholder);
+    placeholder->deleteLater();
+  }
+  lists_->setCurrentIndex(tab);
+  renderCounts();
+}
+
+void NotificationScreen::renderCounts() {
+  if (!unreadLine_) return;
+  const NotificationController& controller = services_.lists.controller;
+  const qint64 total = controller.totalUnread();
+  unreadLine_->setText(total <= 0 ? QStringLiteral("所有消息都已查看")
+                                  : QStringLiteral("有 %1 条未读消息").arg(total));
+  for (int tab = 0; tab < 4; ++tab) {
+    const QString text = badgeText(controller.countFor(kTabKinds[tab]));
+    badges_[tab]->setText(text);
+    badges_[tab]->setVisible(!text.isEmpty());
+  }
+  markReadButton_->setEnabled(controller.countFor(kTabKinds[currentTab()]) >= 1);
+}
+
+void NotificationScreen::refreshAll() {
+  for (auto* list : tabLists_) {
+    if (list) list->refreshForAuthState();
+  }
+  platform::fireAndForget(services_.lists.controller.fetchUnreadCounts(),
+                          QStringLiteral("fetchUnreadCounts"));
+}
+
+void NotificationScreen::onAuthStateChanged() {
+  // Lists built by the rebuild load page 1 themselves.
+  rebuild();
+  platform::fireAndForget(services_.lists.controller.fetchUnreadCounts(),
+                          QStringLiteral("fetchUnreadCounts"));
+}
+
+void NotificationScreen::onDataRefreshTypeChanged() {
+  if (!signedIn()) return;
+  const auto& type = services_.lists.controller.dataRefreshType();
+  int tab = -1;
+  if (type == QStringLiteral("comment_reply")) tab = 0;
+  if (type == QStringLiteral("feedback_reply")) tab = 1;
+  if (tab < 0) return;
+  const NotificationType kind = kTabKinds[tab];
+  QTimer*& timer = refreshTimers_[kind];
+  if (!timer) {
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(kRefreshDelayMs);
+    connect(timer, &QTimer::timeout, this, [this, tab] {
+      if (NotificationTabList* list = tabLists_[tab]) list->refreshForAuthState();
+    });
+  }
+  timer->start();
+}
+
+void NotificationScreen::openDetail(NotificationModel notification) {
+  closeDetail();
+  detail_ = new NotificationDetailScreen(
+      services_.detailServices(), std::move(notification), onOpenVideo_, onOpenLogin_,
+      [this] { closeDetail(); });
+  stack_->addWidget(detail_);
+  stack_->setCurrentWidget(detail_);
+}
+
+void NotificationScreen::closeDetail() {
+  if (!detail_) return;
+  stack_->removeWidget(detail_);
+  detail_->hide();
+  detail_->deleteLater();
+  detail_ = nullptr;
+  if (centre_) stack_->setCurrentWidget(centre_);
+}
+
+QCoro::Task<void> NotificationScreen::markCurrentTabRead() {
+  const auto alive = lifetime_.token();
+  const int tab = currentTab();
+  const NotificationType kind = kTabKinds[tab];
+  if (services_.lists.controller.countFor(kind) <= 0) co_return;
+  const bool accepted = co_await services_.lists.controller.markAllRead(kind);
+  if (!alive || !accepted) co_return;
+  if (NotificationTabList* list = tabLists_[tab]) list->markAllReadLocally();
+  showWindowMessage(this, services_.lists.theme, QStringLiteral("当前分类消息已全部标记为已读"));
+}
+
+}  // namespace vorn

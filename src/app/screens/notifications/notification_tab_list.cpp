@@ -1,0 +1,243 @@
+#include "app/screens/notifications/notification_tab_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/controllers/notification_controller.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/services/session/auth_service.h"
+#include "app/theme/notification_colors.h"
+#include "app/theme/theme_controller.h"
+#include "app/widgets/pull_to_refresh.h"
+#include "platform/async/fire_and_forget.h"
+
+namespace vorn {
+
+namespace nc = notification_colors;
+
+std::vector<NotificationModel> mergeGlobalAndInbox(const std::vector<NotificationModel>& global,
+                                                   const std::vector<NotificationModel>& inbox) {
+  std::vector<NotificationModel> merged;
+  const auto put = [&merged](const NotificationModel& item) {
+    const auto same = std::find_if(merged.begin(), merged.end(),
+                                   [&item](const NotificationModel& m) { return m.id() == item.id(); });
+    if (same == merged.end()) {
+      merged.push_back(item);
+    } else {
+      *same = item;
+    }
+  };
+  for (const auto& item : global) {
+    if (item.isActive()) put(item);
+  }
+  for (const auto& item : inbox) put(item);
+  std::stable_sort(merged.begin(), merged.end(), [](const NotificationModel& a, const NotificationModel& b) {
+    return a.createdAt() > b.createdAt();
+  });
+  return merged;
+}
+
+NotificationTabList::NotificationTabList(Services services, NotificationType kind,
+                                         std::function<void(NotificationModel)> onOpenDetail,
+                                         QWidget* parent)
+    : QWidget(parent), services_(services), kind_(kind), onOpenDetail_(std::move(onOpenDetail)) {
+  setObjectName(QStringLiteral("notificationList_") + wireText(kind));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  area_ = new PullToRefreshArea(services_.theme, [this] { return pullRefresh(); });
+  area_->setObjectName(objectName() + QStringLiteral("_area"));
+  area_->setWidgetResizable(true);
+  area_->setFrameShape(QFrame::NoFrame);
+  content_ = new QWidget;
+  layout_ = new QVBoxLayout(content_);
+  layout_->setSpacing(10);
+  area_->setWidget(content_);
+  outer->addWidget(area_);
+  connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationTabList::onScrolled);
+  connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotificationTabList::onScrolled);
+  render();
+  load(true);
+}
+
+NotificationTabList::~NotificationTabList() { lifetime_.end(); }
+
+void NotificationTabList::load(bool refresh) {
+  const auto& token = services_.auth.accessToken();
+  if (!token || token->isEmpty() || loading_ || (!refresh && !hasMore_)) return;
+  platform::fireAndForget(loadTask(refresh), QStringLiteral("loadNotifications"));
+}
+
+QCoro::Task<void> NotificationTabList::loadTask(bool refresh) {
+  const auto alive = lifetime_.token();
+  const int generation = ++generation_;
+  loading_ = true;
+  if (refresh) {
+    nextPage_ = 1;
+    hasMore_ = true;
+  }
+  render();
+  const int page = nextPage_;
+  std::vector<NotificationModel> fetched = co_await fetchPage(page);
+  if (!alive || generation != generation_) co_return;
+  if (refresh || nextPage_ == 1) {
+    items_ = std::move(fetched);
+    hasMore_ = items_.size() >= static_cast<std::size_t>(kPageSize);
+  } else {
+    hasMore_ = fetched.size() >= static_cast<std::size_t>(kPageSize);
+    items_.insert(items_.end(), fetched.begin(), fetched.end());
+  }
+  ++nextPage_;
+  loading_ = false;
+  render();
+  onScrolled();
+}
+
+QCoro::Task<std::vector<NotificationModel>> NotificationTabList::fetchPage(int page) {
+  NotificationService& service = services_.service;
+  const NotificationType kind = kind_;
+  if (kind == NotificationType::commentReply || kind == NotificationType::feedbackReply) {
+    co_return co_await service.getUserNotifications(page, wireText(kind));
+  }
+  std::vector<NotificationModel> global = co_await service.getNotifications(page, kind);
+  if (page > 1) {
+    std::erase_if(global, [](const NotificationModel& item) { return !item.isActive(); });
+    co_return global;
+  }
+  std::vector<NotificationModel> inbox = co_await service.getUserNotifications(1, wireText(kind));
+  co_return mergeGlobalAndInbox(global, inbox);
+}
+
+void NotificationTabList::refreshForAuthState() {
+  ++generation_;
+  items_.clear();
+  nextPage_ = 1;
+  hasMore_ = true;
+  loading_ = false;
+  render();
+  load(true);
+}
+
+void NotificationTabList::markAllReadLocally() {
+  if (items_.empty()) return;
+  for (auto& item : items_) item = item.copyWith();
+  render();
+}
+
+QCoro::Task<void> NotificationTabList::pullRefresh() {
+  load(true);
+  co_return;
+}
+
+void NotificationTabList::onScrolled() {
+  const QScrollBar* bar = area_->verticalScrollBar();
+  if (bar->maximum() - bar->value() < kEndlessScrollMargin) load(false);
+}
+
+QCoro::Task<void> NotificationTabList::tap(NotificationModel notification) {
+  const auto alive = lifetime_.token();
+  if (!notification.isRead()) {
+    co_await services_.controller.markRead(notification);
+    if (!alive) co_return;
+    const auto same = std::find_if(items_.begin(), items_.end(), [&](const NotificationModel& item) {
+      return item.id() == notification.id();
+    });
+    if (same != items_.end()) {
+      *same = notification.copyWith();
+      render();
+    }
+  }
+  if (onOpenDetail_) onOpenDetail_(std::move(notification));
+}
+
+void NotificationTabList::render() {
+  const int scroll = area_->verticalScrollBar()->value();
+  while (QLayoutItem* item = layout_->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      // Out of the page at once; deleted later, as it may be the clicked button.
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  if (items_.empty() && !loading_) {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("notificationEmpty"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    auto* title = new QLabel(QStringLiteral("这里还没有消息"));
+    auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
+    title->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(title);
+    emptyLayout->addWidget(hint);
+    emptyLayout->addStretch(1);
+    layout_->addWidget(empty, 1);
+    return;
+  }
+  for (std::size_t index = 0; index < items_.size(); ++index) {
+    layout_->addWidget(buildCard(items_[index], static_cast<int>(index)));
+  }
+  if (loading_) {
+    auto* progress = new QLabel(QStringLiteral("加载中…"));
+    progress->setObjectName(QStringLiteral("notificationListLoading"));
+    progress->setAlignment(Qt::AlignCenter);
+    layout_->addWidget(progress);
+  }
+  layout_->addStretch(1);
+  area_->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget* NotificationTabList::buildCard(const NotificationModel& notification, int index) {
+  const auto& theme = services_.theme.theme();
+  auto* card = new QPushButton;
+  card->setObjectName(QStringLiteral("notificationCard%1").arg(index));
+  card->setProperty("unread", !notification.isRead());
+  card->setCursor(Qt::PointingHandCursor);
+  const QColor accent = QColor::fromRgba(nc::kLink);
+  QColor tint = accent;
+  tint.setAlphaF(0.08);
+  const bool unread = !notification.isRead();
+  card->setStyleSheet(
+      QStringLiteral("QPushButton#%1 { text-align: left; background: %2; border: 1px solid %3;"
+                     " border-radius: %4px; }")
+          .arg(card->objectName(),
+               unread ? tint.name(QColor::HexArgb) : theme.scheme.surfaceContainerLow.name(),
+               unread ? accent.name() : theme.scheme.outlineVariant.name())
+          .arg(nc::kBoxRadius));
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto* head = new QHBoxLayout;
+  auto* title = new QLabel;
+  title->setObjectName(QStringLiteral("notificationCardTitle"));
+  title->setTextFormat(Qt::PlainText);
+  title->setText(notification.title());
+  QFont titleFont = theme.font(15, unread ? 700 : 500);
+  title->setFont(titleFont);
+  if (unread) title->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+  auto* time = new QLabel(notification.formattedTime());
+  head->addWidget(title, 1);
+  head->addWidget(time);
+  head->addWidget(new QLabel(QStringLiteral("›")));
+  layout->addLayout(head);
+  auto* content = new QLabel;
+  content->setTextFormat(Qt::PlainText);
+  content->setWordWrap(true);
+  content->setMaximumHeight(content->fontMetrics().lineSpacing() * 2 + 4);
+  content->setText(notification.content());
+  layout->addWidget(content);
+  for (auto* label : card->findChildren<QLabel*>()) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  card->setMinimumHeight(76);
+  connect(card, &QPushButton::clicked, this, [this, notification] {
+    platform::fireAndForget(tap(notification), QStringLiteral("tapNotification"));
+  });
+  return card;
+}
+
+}  // namespace vorn

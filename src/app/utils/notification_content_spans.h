@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace vorn {
+
+// A piece of a notification's content: plain text or a web link.
+struct NotificationContentSpan {
+  QString text;
+  bool isLink = false;
+
+  bool operator==(const NotificationContentSpan&) const = default;
+};
+
+// Splits server text into plain and link spans. A link starts with "http://"
+// or "https://" in any letter case and runs over the ASCII characters a URL
+// may hold, so a trailing ")" or "," belongs to it while a space or a
+// full-width punctuation mark ends it. Empty plain pieces are left out; text
+// without a link is one plain span (none for an empty text).
+std::vector<NotificationContentSpan> notificationContentSpans(const QString& content);
+
+// The spans as rich text for a label: plain spans escaped, each link an anchor
+// whose target is "#<span index>", so that the link's own text never becomes
+// markup and the click handler looks the address up in the spans.
+QString notificationContentHtml(const std::vector<NotificationContentSpan>& spans,
+                                const QString& linkColor);
+
+}  // namespace vorn

@@ -1,0 +1,261 @@
+// The notification detail page: ids from the notification, its content links,
+// the feedback search over scripted history pages and the related video.
+#include "app/screens/notifications/notification_detail_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/controllers/notification_controller.h"
+#include "app/screens/notifications/notification_detail_ids.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/services/session/account_test_support.h"
+#include "app/theme/theme_controller.h"
+#include "app/widgets/window_message.h"
+#include "platform/async/delay.h"
+#include "platform/core/errors.h"
+
+namespace vorn {
+namespace {
+
+using Json = vorn::Json;
+using testing::expectValue;
+
+NotificationModel detailNotification(NotificationType type, Json extra, Json refId = nullptr,
+                                     Json actionData = nullptr) {
+  Json map = {{"id", "n1"},
+              {"type", wireText(type).toStdString()},
+              {"title", "标题"},
+              {"content", "内容 https://a.test/x，谢谢"},
+              {"extra_data", std::move(extra)},
+              {"ref_id", std::move(refId)}};
+  if (!actionData.is_null()) map["action_data"] = std::move(actionData);
+  return NotificationModel::fromJson(map, true);
+}
+
+TEST(NotificationDetailIdsTest, ReadsIdsFromExtraDataAndReferenceId) {
+  namespace ids = notification_detail;
+  const auto text = detailNotification(NotificationType::commentReply,
+                                       R"({"video_id": "123", "comment_id": 9})", 5);
+  EXPECT_EQ(ids::videoId(text), 123);
+  EXPECT_EQ(ids::commentId(text), 9);
+  EXPECT_EQ(ids::parentCommentId(text), 0);
+
+  const auto list = detailNotification(NotificationType::commentReply, "[1, 2]", "77");
+  EXPECT_EQ(ids::commentId(list), 77);
+  EXPECT_EQ(ids::videoId(list), 0);
+
+  const auto feedback = detailNotification(NotificationType::feedbackReply, nullptr, "45");
+  EXPECT_EQ(ids::feedbackId(feedback), 45);
+  const auto explicitId =
+      detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 12.7}}, "45");
+  EXPECT_EQ(ids::feedbackId(explicitId), 12);
+  const auto broken = detailNotification(NotificationType::feedbackReply, "{not json", "x");
+  EXPECT_EQ(ids::feedbackId(broken), 0);
+  const auto parent = detailNotification(NotificationType::commentReply,
+                                         Json{{"parent_comment_id", 7}, {"comment_id", 9}});
+  EXPECT_EQ(ids::parentCommentId(parent), 7);
+}
+
+// History pages of 50 records each, ids 1..total, page `failing` failing.
+struct ScriptedFeedbackHistory {
+  int total = 130;
+  int failingPage = 0;
+  bool alwaysMore = false;
+  std::optional<QString> firstRemark;
+  std::vector<int> requested;
+};
+
+QCoro::Task<std::optional<FeedbackHistoryResponse>> scriptedFeedbackPage(
+    std::shared_ptr<ScriptedFeedbackHistory> history, int page) {
+  history->requested.push_back(page);
+  if (page == history->failingPage) co_return std::nullopt;
+  FeedbackHistoryResponse response;
+  const int first = (page - 1) * 50 + 1;
+  for (int id = first; id < first + 50 && (history->alwaysMore || id <= history->total); ++id) {
+    FeedbackRecordModel record;
+    record.id = history->alwaysMore ? 100000 + id : id;
+    record.feedbackType = QStringLiteral("播放问题");
+    record.content = QStringLiteral("第%1条反馈").arg(id);
+    if (id == 1) record.adminRemark = history->firstRemark;
+    response.items.push_back(record);
+  }
+  response.hasMore = history->alwaysMore || first + 50 <= history->total;
+  co_return response;
+}
+
+QCoro::Task<Json> scriptedVideoDetail(std::shared_ptr<int> calls, qint64 videoId) {
+  ++*calls;
+  // Answer later, as the network would: the page closes outside the click.
+  co_await platform::delay(std::chrono::milliseconds(1));
+  if (videoId == 404) throw platform::StateError(QStringLiteral("HTTP 404"));
+  co_return Json{{"vod_id", videoId}, {"vod_name", "相关视频"}};
+}
+
+class NotificationDetailScreenTest : public testing::CatalogueTest {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    notifications = std::make_unique<NotificationService>(main->client);
+    controller = std::make_unique<NotificationController>(mainAuth(), *notifications, mainSocket());
+  }
+
+  void TearDown() override {
+    screen.reset();
+    controller.reset();
+    CatalogueTest::TearDown();
+  }
+
+  void signIn() { expectValue(mainAuth().login("demo", "demo123456")); }
+
+  void open(NotificationModel notification) {
+    NotificationDetailServices services{
+        mainAuth(),
+        *controller,
+        theme,
+        [history = history](int page) { return scriptedFeedbackPage(history, page); },
+        [calls = videoCalls](qint64 id) { return scriptedVideoDetail(calls, id); },
+        {},
+        {},
+        platform::UrlOpener([this](const QUrl& url) {
+          opened << url.toString();
+          return true;
+        })};
+    screen = std::make_unique<NotificationDetailScreen>(
+        std::move(services), std::move(notification),
+        [this](Json video) { openedVideos.push_back(std::move(video)); },
+        []() -> QCoro::Task<void> { co_return; }, [this] { closeRequests++; screen.reset(); });
+    screen->resize(900, 700);
+    screen->show();
+  }
+
+  QString stateText() const {
+    auto* label = screen->findChild<QLabel*>(QStringLiteral("notificationFeedbackState"));
+    return label ? label->text() : QString();
+  }
+
+  ThemeController theme;
+  std::unique_ptr<NotificationService> notifications;
+  std::unique_ptr<NotificationController> controller;
+  std::shared_ptr<ScriptedFeedbackHistory> history = std::make_shared<ScriptedFeedbackHistory>();
+  std::shared_ptr<int> videoCalls = std::make_shared<int>(0);
+  std::unique_ptr<NotificationDetailScreen> screen;
+  QStringList opened;
+  std::vector<Json> openedVideos;
+  int closeRequests = 0;
+};
+
+TEST_F(NotificationDetailScreenTest, ContentLinksOpenOnlyThroughTheOpener) {
+  open(detailNotification(NotificationType::system, nullptr));
+  auto* content = screen->findChild<QLabel*>(QStringLiteral("notificationDetailContent"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_FALSE(content->openExternalLinks());
+  emit content->linkActivated(QStringLiteral("#1"));
+  emit content->linkActivated(QStringLiteral("#0"));  // plain text, not a link
+  emit content->linkActivated(QStringLiteral("file:///etc/passwd"));
+  EXPECT_EQ(opened, QStringList({QStringLiteral("https://a.test/x")}));
+}
+
+TEST_F(NotificationDetailScreenTest, UpdateButtonOpensOnlyWebAddresses) {
+  const std::pair<Json, QStringList> cases[] = {
+      {Json{{"url", "https://dl.test/new"}}, {QStringLiteral("https://dl.test/new")}},
+      {Json{{"url", "file:///C:/Windows/system32/calc.exe"}}, {}},
+      {Json{{"url", "javascript:x"}}, {}},
+  };
+  for (const auto& [action, expected] : cases) {
+    opened.clear();
+    open(detailNotification(NotificationType::update, nullptr, nullptr, action));
+    auto* button = screen->findChild<QPushButton*>(QStringLiteral("notificationOpenUpdate"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, expected) << action.dump();
+  }
+  open(detailNotification(NotificationType::update, nullptr, nullptr, Json{{"url", nullptr}}));
+  EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenUpdate")), nullptr);
+}
+
+TEST_F(NotificationDetailScreenTest, FeedbackSearchWalksPagesUntilFound) {
+  signIn();
+  open(detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 130}}));
+  ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
+  EXPECT_EQ(history->requested, std::vector<int>({1, 2, 3}));
+  EXPECT_EQ(screen->feedbackRecord()->id, 130);
+  EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("notificationOfficialReply")), nullptr);
+  auto* status = screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"));
+  EXPECT_EQ(status->text(), QStringLiteral("处理中"));
+}
+
+TEST_F(NotificationDetailScreenTest, FeedbackSearchStopsAtTwentyPagesOrAFailure) {
+  signIn();
+  history->alwaysMore = true;
+  open(detailNotification(NotificationType::feedbackReply, nullptr, 7));
+  ASSERT_TRUE(eventually([this] { return !screen->isLoadingFeedback(); }));
+  EXPECT_EQ(history->requested.size(), 20u);
+  EXPECT_TRUE(screen->hasFeedbackFailed());
+  EXPECT_EQ(stateText(), QStringLiteral("反馈详情加载失败"));
+
+  history->alwaysMore = false;
+  history->failingPage = 2;
+  history->requested.clear();
+  open(detailNotification(NotificationType::feedbackReply, nullptr, 120));
+  ASSERT_TRUE(eventually([this] { return !screen->isLoadingFeedback(); }));
+  EXPECT_EQ(history->requested, std::vector<int>({1, 2}));
+  EXPECT_EQ(stateText(), QStringLiteral("反馈详情加载失败"));
+
+  // Reload after the failure: found on page 2 this time.
+  history->failingPage = 0;
+  history->requested.clear();
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationFeedbackReload")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
+  EXPECT_EQ(screen->feedbackRecord()->id, 120);
+}
+
+TEST_F(NotificationDetailScreenTest, WithoutIdTheFirstRecordShowsWithItsReply) {
+  signIn();
+  history->firstRemark = QStringLiteral("  已修复，请更新  ");
+  open(detailNotification(NotificationType::feedbackReply, nullptr));
+  ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
+  EXPECT_EQ(screen->feedbackRecord()->id, 1);
+  EXPECT_EQ(history->requested, std::vector<int>({1}));
+  auto* reply = screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyText"));
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->text(), QStringLiteral("已修复，请更新"));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"))->text(),
+            QStringLiteral("已回复"));
+}
+
+TEST_F(NotificationDetailScreenTest, GuestStaysIdle) {
+  open(detailNotification(NotificationType::feedbackReply, nullptr, 3));
+  EXPECT_TRUE(history->requested.empty());
+  EXPECT_EQ(stateText(), QStringLiteral("暂时找不到这条反馈记录"));
+}
+
+TEST_F(NotificationDetailScreenTest, RelatedVideoClosesThePageThenOpensTheVideo) {
+  open(detailNotification(NotificationType::commentReply, Json{{"video_id", 0}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  EXPECT_EQ(currentWindowMessage(screen.get()), QStringLiteral("消息中没有有效的视频信息"));
+  EXPECT_EQ(*videoCalls, 0);
+
+  open(detailNotification(NotificationType::commentReply, Json{{"video_id", 404}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return !currentWindowMessage(screen.get()).isEmpty(); }));
+  EXPECT_EQ(*videoCalls, 1);
+  EXPECT_EQ(currentWindowMessage(screen.get()), QStringLiteral("视频详情加载失败，请稍后重试"));
+  EXPECT_EQ(closeRequests, 0);
+
+  open(detailNotification(NotificationType::commentReply, Json{{"video_id", 55}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return openedVideos.size() == 1u; }));
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(screen, nullptr);
+  EXPECT_EQ(openedVideos[0]["vod_id"], 55);
+}
+
+}  // namespace
+}  // namespace vorn
