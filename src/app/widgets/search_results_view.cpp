@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/services/api/api_service.h"
+#include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
