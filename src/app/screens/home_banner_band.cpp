@@ -1,7 +1,10 @@
 #include "app/screens/home_banner_band.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QtMath>
 #include <QPainterPath>
 #include <QTimer>
 #include <QUrl>
@@ -461,12 +464,47 @@ void HomeBannerBand::resizeEvent(QResizeEvent* event) {
   layoutBand();
 }
 
-void HomeBannerBand::paintEvent(QPaintEvent*) {
-  if (count() < 2) return;
-  const AppThemeData& theme = theme_.theme();
+QColor HomeBannerBand::shadowColor(const AppThemeData& theme) {
+  return browse_colors::withOpacity(theme.scheme.shadow, theme.dark
+                                                            ? browse_colors::kBannerShadowOpacityDark
+                                                            : browse_colors::kBannerShadowOpacityLight);
+}
+
+void HomeBannerBand::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
+  if (count() > 0) paintShadow(painter, event->rect());
+  if (count() >= 2) paintIndicators(painter);
+}
+
+// Rounded rectangles that grow and fade around the slide; the slide covers
+// their middle, so only the ring outside it is drawn.
+void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) const {
+  const QRect slide = carousel_->geometry();
+  if (slide.isEmpty()) return;
+  const QRect inner = slide.adjusted(qCeil(bm::kBannerRadius), qCeil(bm::kBannerRadius),
+                                     -qCeil(bm::kBannerRadius), -qCeil(bm::kBannerRadius));
+  QRegion ring = QRegion(dirty);
+  if (!inner.isEmpty()) ring -= QRegion(inner);
+  if (ring.isEmpty()) return;
+  painter.save();
+  painter.setClipRegion(ring);
+  QColor step = shadowColor(theme_.theme());
+  step.setAlphaF(step.alphaF() / bm::kBannerShadowSteps);
+  painter.setBrush(step);
+  const QRectF base = QRectF(slide).translated(0, bm::kBannerShadowOffsetY);
+  for (int index = 0; index < bm::kBannerShadowSteps; ++index) {
+    const double spread = bm::kBannerShadowBlur * (bm::kBannerShadowSteps - index) /
+                          static_cast<double>(bm::kBannerShadowSteps);
+    const double radius = bm::kBannerRadius + spread;
+    painter.drawRoundedRect(base.adjusted(-spread, -spread, spread, spread), radius, radius);
+  }
+  painter.restore();
+}
+
+void HomeBannerBand::paintIndicators(QPainter& painter) const {
+  const AppThemeData& theme = theme_.theme();
   const int n = count();
   const double total = bm::kBannerIndicatorActiveWidth + (n - 1) * bm::kBannerIndicatorWidth +
                        (n - 1) * bm::kBannerIndicatorSpacing;

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QColor>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
@@ -15,6 +16,8 @@
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
+class QPainter;
+
 namespace vorn::platform {
 class MediaPlayer;
 class VideoController;
@@ -26,6 +29,7 @@ namespace vorn {
 class ListenableBool;
 class NetworkImageCache;
 class PageCarousel;
+struct AppThemeData;
 class ThemeController;
 
 // Where the banner band gets its preview players and its pauses from; tests
@@ -144,12 +148,17 @@ class HomeBannerBand : public QWidget {
   static QString bannerDescription(const Json& banner);
   static QString bannerPreview(const Json& banner);
 
+  // The colour of the slides' drop shadow at its strongest, from the theme.
+  static QColor shadowColor(const AppThemeData& theme);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool startupReady() const;
+  void paintShadow(QPainter& painter, const QRect& dirty) const;
+  void paintIndicators(QPainter& painter) const;
   BannerPreviewVideo::Inputs slideInputs(int index);
   void updateSlides();
   void layoutBand();

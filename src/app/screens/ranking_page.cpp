@@ -522,8 +522,8 @@ void RankingPage::rebuildFilterBar() {
   layout->setSpacing(bm::kFilterChipGap);
   std::vector<std::pair<qint64, QString>> all{{0, QStringLiteral("全部")}};
   for (const Json& category : categories_) {
-    all.emplace_back(pickInt(category, {"type_id", "id"}),
-                     pickText(category, {"type_name", "title", "name"}));
+    all.emplace_back(jsonPickInteger(category, {"type_id", "id"}),
+                     jsonPickText(category, {"type_name", "title", "name"}));
   }
   for (size_t index = 0; index < all.size(); ++index) {
     auto* chip = new RankingCategoryChip(all[index].second, all[index].first, services_.theme, chips);
@@ -617,7 +617,7 @@ void RankingPage::openRow(int index) {
   if (!onOpenVideo_ || index < 0 || index >= static_cast<int>(items_.size())) return;
   Json video = items_[static_cast<size_t>(index)].is_object() ? items_[static_cast<size_t>(index)]
                                                                : Json::object();
-  const QString id = pickText(video, {"id", "vod_id"});
+  const QString id = jsonPickText(video, {"id", "vod_id"});
   if (id.isEmpty()) return;
   video["id"] = id.toStdString();
   onOpenVideo_(video);
@@ -629,37 +629,6 @@ void RankingPage::resizeEvent(QResizeEvent* event) {
 }
 
 // ---- picks ----
-
-qint64 RankingPage::pickInt(const Json& map, std::initializer_list<const char*> keys,
-                            qint64 fallback) {
-  if (!map.is_object()) return fallback;
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end()) continue;
-    if (found->is_number_unsigned()) return static_cast<qint64>(found->get<quint64>());
-    if (found->is_number_integer()) return found->get<qint64>();
-    if (found->is_number_float()) {
-      const double value = found->get<double>();
-      if (std::isfinite(value)) return static_cast<qint64>(std::trunc(value));
-      continue;
-    }
-    bool ok = false;
-    const qint64 parsed = jsonTextForm(*found).value_or(QString()).trimmed().toLongLong(&ok);
-    if (ok) return parsed;
-  }
-  return fallback;
-}
-
-QString RankingPage::pickText(const Json& map, std::initializer_list<const char*> keys) {
-  if (!map.is_object()) return {};
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null()) continue;
-    const QString text = jsonTextForm(*found).value_or(QString());
-    if (!text.trimmed().isEmpty()) return text;
-  }
-  return {};
-}
 
 double RankingPage::pickHeat(const Json& map) {
   if (!map.is_object()) return 0;
@@ -708,17 +677,17 @@ QString RankingPage::metaLine(const QString& year, const QString& area) {
 
 RankingPage::Row RankingPage::rowFor(const Json& entry, int position) {
   Row row;
-  row.rank = pickInt(entry, {"rank"}, position + 1);
-  row.rankChange = pickInt(entry, {"rank_change"});
+  row.rank = jsonPickInteger(entry, {"rank"}, position + 1);
+  row.rankChange = jsonPickInteger(entry, {"rank_change"});
   row.isNew = pickIsNew(entry);
-  row.title = pickText(entry, {"name", "vod_name", "title"});
-  row.image = pickText(entry, {"image", "pic", "banner_url", "image_url", "vod_pic"});
-  row.year = pickText(entry, {"year", "vod_year"});
-  row.genres = pickText(entry, {"genres", "type", "vod_class"});
-  row.area = pickText(entry, {"area", "vod_area"});
-  row.blurb = pickText(entry, {"blurb", "vod_blurb", "intro"});
+  row.title = jsonPickText(entry, {"name", "vod_name", "title"});
+  row.image = jsonPickText(entry, {"image", "pic", "banner_url", "image_url", "vod_pic"});
+  row.year = jsonPickText(entry, {"year", "vod_year"});
+  row.genres = jsonPickText(entry, {"genres", "type", "vod_class"});
+  row.area = jsonPickText(entry, {"area", "vod_area"});
+  row.blurb = jsonPickText(entry, {"blurb", "vod_blurb", "intro"});
   row.heat = pickHeat(entry);
-  row.id = pickText(entry, {"id", "vod_id"});
+  row.id = jsonPickText(entry, {"id", "vod_id"});
   return row;
 }
 

@@ -72,9 +72,6 @@ class RankingPage : public QWidget {
   int builtRowCount() const { return static_cast<int>(rows_.size()); }
   RankingRow* builtRow(int index) const;
 
-  static qint64 pickInt(const Json& map, std::initializer_list<const char*> keys,
-                        qint64 fallback = 0);
-  static QString pickText(const Json& map, std::initializer_list<const char*> keys);
   static double pickHeat(const Json& map);
   static bool pickIsNew(const Json& map);
   static QString formatHeat(double heat);

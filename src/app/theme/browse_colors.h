@@ -11,6 +11,10 @@ inline constexpr QRgb kAccent = 0xFF7C4DFF;
 inline constexpr QRgb kBlue = 0xFF5B8DEF;
 inline constexpr QRgb kRowArrow = 0x8A000000;  // black at 54 %
 
+// Strength of the banner band's shadow (in the theme's shadow colour).
+inline constexpr double kBannerShadowOpacityLight = 0.18;
+inline constexpr double kBannerShadowOpacityDark = 0.45;
+
 // Ranking strip.
 inline constexpr QRgb kStripRank1 = 0xFFFF6B6B;
 inline constexpr QRgb kStripRank2 = 0xFFFF9F43;

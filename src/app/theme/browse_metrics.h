@@ -40,6 +40,11 @@ inline constexpr double kBannerCapShare = 0.78;
 inline constexpr double kBannerCapMin = 520;
 inline constexpr double kBannerCapMax = 820;
 inline constexpr double kBannerRadius = 20;
+// The soft shadow under the slides: how far it spreads, how far it falls
+// below them, and in how many steps it fades.
+inline constexpr int kBannerShadowBlur = 18;
+inline constexpr int kBannerShadowOffsetY = 6;
+inline constexpr int kBannerShadowSteps = 9;
 inline constexpr int kBannerTextInset = 24;
 inline constexpr double kBannerTitleSize = 22;
 inline constexpr double kBannerDescriptionSize = 14;

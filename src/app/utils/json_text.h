@@ -2,6 +2,7 @@
 
 #include <QString>
 #include "platform/core/json.h"
+#include <initializer_list>
 #include <optional>
 
 namespace vorn {
@@ -16,5 +17,18 @@ std::optional<QString> jsonTextForm(const vorn::Json& value);
 // the 64-bit range), anything else by its text form as a decimal integer, 0
 // when that fails (null included).
 qint64 jsonLenientInteger(const vorn::Json& value);
+
+// The integer pick of the ranking strip and page: for each key in order, an
+// integer as it is, another number truncated towards zero (kept within the
+// 64-bit range), else the value's text when it parses as a whole decimal
+// number (trimmed); the fallback when no key gives one or `map` is no map.
+qint64 jsonPickInteger(const vorn::Json& map, std::initializer_list<const char*> keys,
+                       qint64 fallback = 0);
+
+// The text pick of the ranking strip and page: the text form of the first
+// value under `keys` that is not blank after trimming, untrimmed; absent and
+// null values are skipped. The fallback when none is found.
+QString jsonPickText(const vorn::Json& map, std::initializer_list<const char*> keys,
+                     const QString& fallback = {});
 
 }  // namespace vorn

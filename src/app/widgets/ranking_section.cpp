@@ -582,41 +582,6 @@ void RankingSection::scrollPrev() {
 
 // ---- picks ----
 
-qint64 RankingSection::pickInt(const Json& map, std::initializer_list<const char*> keys,
-                               qint64 fallback) {
-  if (!map.is_object()) return fallback;
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end()) continue;
-    const Json& value = *found;
-    if (value.is_number_integer()) return value.is_number_unsigned()
-                                              ? static_cast<qint64>(value.get<quint64>())
-                                              : value.get<qint64>();
-    if (value.is_number_float()) {
-      const double number = value.get<double>();
-      if (std::isfinite(number)) return static_cast<qint64>(std::trunc(number));
-      continue;
-    }
-    const QString text = jsonTextForm(value).value_or(QString());
-    bool ok = false;
-    const qint64 parsed = text.trimmed().toLongLong(&ok);
-    if (ok) return parsed;
-  }
-  return fallback;
-}
-
-QString RankingSection::pickText(const Json& map, std::initializer_list<const char*> keys,
-                                 const QString& fallback) {
-  if (!map.is_object()) return fallback;
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end()) continue;
-    const std::optional<QString> text = jsonTextForm(*found);
-    if (text && !text->trimmed().isEmpty()) return *text;
-  }
-  return fallback;
-}
-
 double RankingSection::pickHeat(const Json& map) {
   if (!map.is_object()) return 0;
   for (const char* key : {"heat_value", "heat", "vod_hits_day", "vod_hits_week", "vod_hits_month"}) {
@@ -641,13 +606,13 @@ QString RankingSection::formatHeat(double heat) {
 
 RankingSection::Card RankingSection::cardFor(const Json& entry, int position) {
   Card card;
-  card.title = pickText(entry, {"name", "vod_name", "title"});
-  card.poster = pickText(entry, {"image", "pic", "banner_url", "image_url", "vod_pic"});
-  card.remarks = pickText(entry, {"remarks", "vod_remarks"});
-  card.year = pickText(entry, {"year", "vod_year"});
-  card.genres = pickText(entry, {"genres", "type", "vod_class"});
-  card.rank = pickInt(entry, {"rank"}, position + 1);
-  card.rankChange = pickInt(entry, {"rank_change"});
+  card.title = jsonPickText(entry, {"name", "vod_name", "title"});
+  card.poster = jsonPickText(entry, {"image", "pic", "banner_url", "image_url", "vod_pic"});
+  card.remarks = jsonPickText(entry, {"remarks", "vod_remarks"});
+  card.year = jsonPickText(entry, {"year", "vod_year"});
+  card.genres = jsonPickText(entry, {"genres", "type", "vod_class"});
+  card.rank = jsonPickInteger(entry, {"rank"}, position + 1);
+  card.rankChange = jsonPickInteger(entry, {"rank_change"});
   const auto isNew = entry.is_object() ? entry.find("is_new") : entry.end();
   card.isNew = entry.is_object() && isNew != entry.end() && isNew->is_boolean() &&
                isNew->get<bool>();
@@ -656,8 +621,8 @@ RankingSection::Card RankingSection::cardFor(const Json& entry, int position) {
 }
 
 RankingSection::Chip RankingSection::chipFor(const Json& category) {
-  return {pickInt(category, {"type_id", "id"}),
-          pickText(category, {"type_name", "name"}, QStringLiteral("未命名"))};
+  return {jsonPickInteger(category, {"type_id", "id"}),
+          jsonPickText(category, {"type_name", "name"}, QStringLiteral("未命名"))};
 }
 
 }  // namespace vorn

@@ -76,10 +76,6 @@ class RankingSection : public QWidget {
   // floor((W - 32) / 172) x 172.
   static int stepFor(int contentWidth);
 
-  static qint64 pickInt(const Json& map, std::initializer_list<const char*> keys,
-                        qint64 fallback = 0);
-  static QString pickText(const Json& map, std::initializer_list<const char*> keys,
-                          const QString& fallback = {});
   static double pickHeat(const Json& map);
   static QString formatHeat(double heat);
   static Card cardFor(const Json& entry, int position);

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QImage>
 #include <QTest>
 
 #include "app/screens/home_banner_band.h"
@@ -137,6 +138,33 @@ TEST_F(HomeBannerTest, BandSizes) {
     EXPECT_EQ(HomeBannerBand::sidePadding(c.width), c.padding) << c.width;
     EXPECT_NEAR(HomeBannerBand::slideHeight(c.width, c.height), c.slide, 1e-9) << c.width;
   }
+}
+
+TEST_F(HomeBannerTest, SlidesCastASoftShadowInTheThemesShadowColour) {
+  HomeBannerBand* shown = band(Json::array({banner("一", ""), banner("二", "")}));
+  QImage canvas(shown->size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::white);
+  shown->render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QRect slide = shown->carousel()->geometry();
+  const int middle = slide.center().y();
+  auto darkness = [&](int x, int y) { return 255 - qGray(canvas.pixel(x, y)); };
+
+  EXPECT_EQ(darkness(1, middle), 0) << "far from the slide";
+  // Strongest next to the slide, fading outwards, and falling below it.
+  EXPECT_GT(darkness(slide.left() - 2, middle), darkness(slide.left() - 12, middle));
+  EXPECT_GT(darkness(slide.left() - 12, middle), 0);
+  EXPECT_GT(darkness(slide.center().x(), slide.bottom() + 4),
+            darkness(slide.center().x(), slide.top() - 4));
+
+  for (const bool dark : {false, true}) {
+    const AppThemeData theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    const QColor colour = HomeBannerBand::shadowColor(theme);
+    EXPECT_EQ(colour.rgb(), theme.scheme.shadow.rgb());
+    EXPECT_GT(colour.alphaF(), 0.0);
+    EXPECT_LT(colour.alphaF(), 1.0);
+  }
+  EXPECT_GT(HomeBannerBand::shadowColor(AppTheme::darkTheme()).alphaF(),
+            HomeBannerBand::shadowColor(AppTheme::lightTheme()).alphaF());
 }
 
 TEST_F(HomeBannerTest, PreviewOpensAtOnceAndPlaysThreeSecondsAfterStartUp) {
