@@ -25,6 +25,7 @@ DetailScreenServices detailScreenServicesOf(AppContext& context, const ThemeCont
   services.activeDetailPage = &context.shell().activeDetailPage;
   services.player = context.videoPlayerEnvironment();
   services.images = &context.images();
+  services.searchToken = &context.searchToken();
   return services;
 }
 
