@@ -12,6 +12,7 @@
 #include "app/services/windows/player_window_service.h"
 #include "app/widgets/custom_title_bar.h"
 #include "app/widgets/search_results_view.h"
+#include "app/widgets/snack_bar.h"
 #include "app/widgets/main_sidebar.h"
 #include "app/widgets/opening_overlay.h"
 #include "platform/async/alive_token.h"
