@@ -139,7 +139,13 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   QMetaObject::invokeMethod(this, &VideoPlayerWidget::_requestFirstMedia, Qt::QueuedConnection);
 }
 
-VideoPlayerWidget::~VideoPlayerWidget() { _dispose(); }
+VideoPlayerWidget::~VideoPlayerWidget() {
+  // The watcher filters the whole application's events: it goes first, so the
+  // events of the children being torn down never reach this half-destroyed
+  // player.
+  delete std::exchange(pointerWatcher_, nullptr);
+  _dispose();
+}
 
 void VideoPlayerWidget::_requestFirstMedia() {
   if (state_->_disposed) return;
