@@ -96,7 +96,7 @@ QCoro::Task<void> DetailCommentsController::loadComments(bool refresh) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!applies(alive, videoId) || generation != state_.commentsGeneration ||
+  if (!alive || !applies(alive, videoId) || generation != state_.commentsGeneration ||
       sort != state_.commentSort) {
     co_return;
   }
@@ -140,7 +140,7 @@ QCoro::Task<void> DetailCommentsController::loadMoreReplies(std::int64_t rootId)
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!applies(alive, videoId) || generation != state_.repliesGeneration) co_return;
+  if (!alive || !applies(alive, videoId) || generation != state_.repliesGeneration) co_return;
   if (!failure) {
     for (Json& root : state_.comments) {
       if (commentId(root) != rootId) continue;
@@ -182,7 +182,7 @@ QCoro::Task<void> DetailCommentsController::loadPopularComments(QString videoId)
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!applies(alive, videoId) || generation != state_.popularCommentsGeneration) co_return;
+  if (!alive || !applies(alive, videoId) || generation != state_.popularCommentsGeneration) co_return;
   if (!failure) {
     state_.popularComments = mapElements(memberOf(data, "comments"));
   } else {

@@ -93,6 +93,8 @@ class DetailCommentsController : public QObject {
   void commentPosted();
 
  private:
+  // Callers test `alive` first: a member called on a controller that is gone
+  // is undefined even when it reads nothing.
   bool applies(const platform::AliveToken& alive, const QString& videoId) const;
   void requireSignIn(const QString& message);
   void clearReplyTarget();

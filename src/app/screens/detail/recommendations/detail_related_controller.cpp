@@ -117,7 +117,7 @@ QCoro::Task<void> DetailRelatedController::showActorWorks(QString actor, bool lo
     const std::optional<QString> token = inputs_.searchToken ? *inputs_.searchToken : std::nullopt;
     QCoro::Task<Json> search = inputs_.api->searchActors(actor, page, token);
     const Json result = co_await std::move(search);
-    if (!current(alive, generation)) co_return;
+    if (!alive || !current(alive, generation)) co_return;
     if (const Json* error = relatedMember(result, "error")) {
       if (isCaptchaRefusal(*error)) {
         QCoro::Task<void> ask = askForSearchToken(actor, loadMore, generation);
@@ -141,7 +141,7 @@ QCoro::Task<void> DetailRelatedController::showActorWorks(QString actor, bool lo
     state_.isLoadingActorWorks = false;
     notify();
   } catch (...) {
-    if (current(alive, generation)) failActorWorks(QStringLiteral("加载失败，请重试"));
+    if (alive && current(alive, generation)) failActorWorks(QStringLiteral("加载失败，请重试"));
   }
 }
 
@@ -153,7 +153,7 @@ QCoro::Task<void> DetailRelatedController::askForSearchToken(QString actor, bool
   const platform::AliveToken alive = lifetime_.token();
   QCoro::Task<Json> fetch = inputs_.api->getRotateCaptcha();
   const Json captchaData = co_await std::move(fetch);
-  if (!current(alive, generation) || !inputs_.captchaPrompt) co_return;
+  if (!alive || !current(alive, generation) || !inputs_.captchaPrompt) co_return;
   ApiService* api = inputs_.api;
   SearchCaptchaVerify verify = [api](QString captchaId, int angle, Json track) {
     return verifySearchCaptchaToken(api, std::move(captchaId), angle, std::move(track));

@@ -75,6 +75,8 @@ class DetailRelatedController : public QObject {
 
  private:
   QCoro::Task<void> askForSearchToken(QString actor, bool loadMore, int generation);
+  // Callers test `alive` first: a member called on a controller that is gone
+  // is undefined even when it reads nothing.
   bool current(const platform::AliveToken& alive, int generation) const;
   void failActorWorks(const QString& message);
   void notify() { emit changed(); }
