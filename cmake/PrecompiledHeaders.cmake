@@ -1,7 +1,7 @@
 # Precompiled headers: the standard library, Qt, QCoro and the JSON type are
 # parsed once per kind of target instead of once per batch of sources.
 #   vorn_precompile_library_headers(<targets...>)  libraries (-fPIC) on vorn_platform
-#   vorn_precompile_program_headers(<targets...>)  test programs and benchmarks (-fPIE),
+#   vorn_precompile_program_headers(<targets...>)  test programs (-fPIE),
 #                                                  GoogleTest and QtTest besides; only
 #                                                  when the tests are built
 # Each kind is compiled once, by a target of its own, and the others reuse it:
@@ -61,10 +61,15 @@ function(vorn_precompile_library_headers)
   endif()
 endfunction()
 
+# A program's moc file is mostly empty: loading the header would cost it more
+# (seconds) than it saves.
 function(vorn_precompile_program_headers)
   if(VORN_PRECOMPILE_HEADERS AND TARGET vorn_pch_program)
     foreach(_target ${ARGN})
       target_precompile_headers(${_target} REUSE_FROM vorn_pch_program)
+      get_target_property(_binary_dir ${_target} BINARY_DIR)
+      set_source_files_properties(${_binary_dir}/${_target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
   endif()
 endfunction()
