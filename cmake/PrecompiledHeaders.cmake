@@ -1,9 +1,8 @@
 # Precompiled headers: the standard library, Qt, QCoro and the JSON type are
 # parsed once per kind of target instead of once per batch of sources.
 #   vorn_precompile_library_headers(<targets...>)  libraries (-fPIC) on vorn_platform
-#   vorn_precompile_program_headers(<targets...>)  test programs (-fPIE),
-#                                                  GoogleTest and QtTest besides; only
-#                                                  when the tests are built
+#   vorn_precompile_program_headers(<targets...>)  test programs (-fPIE), GoogleTest
+#                                                  and QtTest besides; all in one folder
 # Each kind is compiled once, by a target of its own, and the others reuse it:
 # GCC takes a precompiled header only where the compile flags match, and -fPIC
 # and -fPIE do not. A target whose flags differ still builds, from the headers
@@ -42,16 +41,19 @@ if(VORN_PRECOMPILE_HEADERS)
   vorn_add_pch_owner(vorn_pch_library)
   target_precompile_headers(vorn_pch_library PRIVATE ${VORN_PCH_COMMON_HEADERS})
 
-  if(VORN_BUILD_TESTS)
-    find_package(GTest REQUIRED)
-    vorn_add_pch_owner(vorn_pch_program)
-    # Compiled as the programs are: position-independent executable code.
-    set_target_properties(vorn_pch_program PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(vorn_pch_program PRIVATE -fPIE)
-    target_link_libraries(vorn_pch_program PRIVATE GTest::gtest Qt6::Test)
-    target_precompile_headers(vorn_pch_program PRIVATE ${VORN_PCH_PROGRAM_HEADERS})
-  endif()
 endif()
+
+# Made in the folder of the test programs: QtTest defines QT_TESTCASE_BUILDDIR
+# as the folder of the target, and the header must see the same value.
+function(vorn_add_program_pch_owner)
+  find_package(GTest REQUIRED)
+  vorn_add_pch_owner(vorn_pch_program)
+  # Compiled as the programs are: position-independent executable code.
+  set_target_properties(vorn_pch_program PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(vorn_pch_program PRIVATE -fPIE)
+  target_link_libraries(vorn_pch_program PRIVATE GTest::gtest Qt6::Test)
+  target_precompile_headers(vorn_pch_program PRIVATE ${VORN_PCH_PROGRAM_HEADERS})
+endfunction()
 
 function(vorn_precompile_library_headers)
   if(VORN_PRECOMPILE_HEADERS)
@@ -64,7 +66,10 @@ endfunction()
 # A program's moc file is mostly empty: loading the header would cost it more
 # (seconds) than it saves.
 function(vorn_precompile_program_headers)
-  if(VORN_PRECOMPILE_HEADERS AND TARGET vorn_pch_program)
+  if(VORN_PRECOMPILE_HEADERS)
+    if(NOT TARGET vorn_pch_program)
+      vorn_add_program_pch_owner()
+    endif()
     foreach(_target ${ARGN})
       target_precompile_headers(${_target} REUSE_FROM vorn_pch_program)
       get_target_property(_binary_dir ${_target} BINARY_DIR)
