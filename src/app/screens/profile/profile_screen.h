@@ -75,10 +75,6 @@ struct ProfileScreenServices {
   std::function<QCoro::Task<std::optional<QString>>(SaveFileRequest request)> chooseSaveFile;
   // The update dialog over the host; the window's when empty.
   std::function<QCoro::Task<void>(QWidget* host, PCUpdateInfo offer)> showUpdateDialog;
-  // Captures a new boss-key shortcut: {"modifiers", "virtualKey", "label"} or
-  // nothing when cancelled; the built-in dialog when empty.
-  std::function<QCoro::Task<std::optional<vorn::Json>>(QWidget* host, vorn::Json current)>
-      captureBossKey;
 };
 
 ProfileScreenServices profileServicesOf(AppContext& context, const ThemeController& theme,

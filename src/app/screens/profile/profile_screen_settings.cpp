@@ -2,7 +2,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
+#include "app/widgets/boss_key_settings.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/pc_update_dialog.h"
 #include "platform/async/fire_and_forget.h"
@@ -100,96 +100,6 @@ QCoro::Task<std::optional<QString>> systemSaveFileDialog(QWidget* parent, SaveFi
       parent, request.title, request.proposedName, filters.join(QLatin1Char(' ')));
   if (path.isEmpty()) co_return std::nullopt;
   co_return path;
-}
-
-// A stand-in for the boss-key capture dialog: it shows the shortcut and takes
-// a new one from a key pressed with at least one modifier (letters, digits,
-// F1 to F24).
-class BossKeyCapture : public QWidget {
- public:
-  BossKeyCapture(Json current, QLabel* label, QWidget* parent)
-      : QWidget(parent), shortcut_(std::move(current)), label_(label) {
-    setFocusPolicy(Qt::StrongFocus);
-  }
-  const Json& shortcut() const { return shortcut_; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape || event->isAutoRepeat()) {
-      event->ignore();
-      return;
-    }
-    int modifiers = 0;
-    QStringList names;
-    const Qt::KeyboardModifiers held = event->modifiers();
-    if (held & Qt::AltModifier) modifiers |= 1, names << QStringLiteral("Alt");
-    if (held & Qt::ControlModifier) modifiers |= 2, names << QStringLiteral("Ctrl");
-    if (held & Qt::ShiftModifier) modifiers |= 4, names << QStringLiteral("Shift");
-    if (held & Qt::MetaModifier) modifiers |= 8, names << QStringLiteral("Win");
-    int code = 0;
-    QString key;
-    const int pressed = event->key();
-    if (pressed >= Qt::Key_A && pressed <= Qt::Key_Z) {
-      code = 0x41 + (pressed - Qt::Key_A);
-      key = QChar(QLatin1Char(static_cast<char>('A' + (pressed - Qt::Key_A))));
-    } else if (pressed >= Qt::Key_0 && pressed <= Qt::Key_9 &&
-               !(held & Qt::KeypadModifier)) {
-      code = 0x30 + (pressed - Qt::Key_0);
-      key = QString::number(pressed - Qt::Key_0);
-    } else if (pressed >= Qt::Key_F1 && pressed <= Qt::Key_F24) {
-      code = 0x70 + (pressed - Qt::Key_F1);
-      key = QStringLiteral("F%1").arg(pressed - Qt::Key_F1 + 1);
-    }
-    if (modifiers != 0 && code != 0) {
-      names << key;
-      shortcut_ = Json::object();
-      shortcut_["modifiers"] = modifiers;
-      shortcut_["virtualKey"] = code;
-      shortcut_["label"] = names.join(QLatin1Char('+')).toStdString();
-      label_->setText(names.join(QLatin1Char('+')));
-    }
-    event->accept();
-  }
-
- private:
-  Json shortcut_;
-  QLabel* label_;
-};
-
-QCoro::Task<std::optional<Json>> standInBossKeyDialog(QWidget* host, const ThemeController& theme,
-                                                      Json current) {
-  const ProfileDialogFrame frame = makeProfileDialog(host, theme, QStringLiteral("bossKeyDialog"),
-                                                     QStringLiteral("设置老板键"), true,
-                                                     pm::kFormDialogWidth);
-  frame.body->addWidget(new QLabel(QStringLiteral("点击下方区域后按下新的快捷键"), frame.card));
-  auto* label = new QLabel(jsonTextForm(current.value("label", Json())).value_or(QString()),
-                           frame.card);
-  label->setObjectName(QStringLiteral("bossKeyLabel"));
-  label->setAlignment(Qt::AlignCenter);
-  label->setFont(theme.theme().font(22, 800));
-  label->setMinimumHeight(72);
-  auto* capture = new BossKeyCapture(current, label, frame.card);
-  capture->setObjectName(QStringLiteral("bossKeyCapture"));
-  auto* area = new QVBoxLayout(capture);
-  area->addWidget(label);
-  frame.body->addWidget(capture);
-  auto result = std::make_shared<std::optional<Json>>();
-  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
-                                               QStringLiteral("bossKeyCancel"),
-                                               DialogButtonRole::text);
-  QPushButton* save = addProfileDialogButton(frame, QStringLiteral("保存"),
-                                             QStringLiteral("bossKeySave"),
-                                             DialogButtonRole::primary);
-  QObject::connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
-  QObject::connect(save, &QPushButton::clicked, frame.overlay,
-                   [capture, result, overlay = frame.overlay] {
-                     *result = capture->shortcut();
-                     overlay->dismiss();
-                   });
-  frame.overlay->open();
-  capture->setFocus();
-  co_await frame.overlay->closed();
-  co_return std::optional<Json>(*result);
 }
 
 }  // namespace
@@ -483,62 +393,12 @@ QCoro::Task<void> ProfileScreen::clearCache() {
 // ---- boss key ----
 
 QCoro::Task<void> ProfileScreen::showBossKeySettings() {
-  const AliveToken alive = lifetime_.token();
-  BossKeyService& bossKey = services_.context->bossKey();
-  auto loading = bossKey.load();
-  const std::optional<Json> stored = co_await std::move(loading);
-  if (!alive.alive()) co_return;
-  Json current = Json::object();
-  const Json map = stored.value_or(Json::object());
-  current["modifiers"] = map.contains("modifiers") && map["modifiers"].is_number_integer()
-                             ? map["modifiers"].get<int>()
-                             : 1;
-  current["virtualKey"] = map.contains("virtualKey") && map["virtualKey"].is_number_integer()
-                              ? map["virtualKey"].get<int>()
-                              : 81;
-  current["label"] = map.contains("label") && map["label"].is_string()
-                         ? map["label"].get<std::string>()
-                         : std::string("Alt+Q");
-  std::optional<Json> chosen;
-  if (services_.captureBossKey) {
-    auto capturing = services_.captureBossKey(this, current);
-    chosen = co_await std::move(capturing);
-  } else {
-    auto capturing = standInBossKeyDialog(this, theme_, current);
-    chosen = co_await std::move(capturing);
-  }
-  if (!alive.alive() || !chosen) co_return;
-  const int modifiers = static_cast<int>(jsonLenientInteger(chosen->value("modifiers", Json(0))));
-  const int virtualKey = static_cast<int>(jsonLenientInteger(chosen->value("virtualKey", Json(0))));
-  try {
-    auto configuring = bossKey.configure(modifiers, virtualKey);
-    co_await std::move(configuring);
-  } catch (const platform::Error&) {
-    if (!alive.alive()) co_return;
-    showSnackBar(safeErrorMessage(std::current_exception(), SafeErrorKind::configuration,
-                                  QStringLiteral("快捷键注册失败")));
-    co_return;
-  }
-  std::exception_ptr saveFailure;
-  try {
-    auto saving = bossKey.save(*chosen);
-    co_await std::move(saving);
-  } catch (...) {
-    saveFailure = std::current_exception();
-  }
-  if (saveFailure) {
-    // The host holds the new shortcut but the store the old one: register the
-    // old one again so the two agree, then let the failure go on as before.
-    try {
-      auto restoring = bossKey.configure(current["modifiers"].get<int>(),
-                                         current["virtualKey"].get<int>());
-      co_await std::move(restoring);
-    } catch (...) {
-    }
-    std::rethrow_exception(saveFailure);
-  }
-  if (!alive.alive()) co_return;
-  showSnackBar(QStringLiteral("老板键已保存"));
+  auto flow = vorn::showBossKeySettings(
+      this, theme_, services_.context->bossKey(),
+      [this, alive = lifetime_.token()](const QString& text) {
+        if (alive.alive()) showSnackBar(text);
+      });
+  co_await std::move(flow);
 }
 
 // ---- fonts ----

@@ -1,6 +1,6 @@
 // The settings face of the profile page over a real main window's context:
-// tiles, close behaviour, playback settings, synchronisation, boss key,
-// fonts, updates, about and the diagnostic export.
+// tiles, close behaviour, playback settings, synchronisation, fonts, updates,
+// about and the diagnostic export (the boss key: profile_boss_key_test.cpp).
 #include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
@@ -16,7 +16,6 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/modal_overlay.h"
-#include "platform/engine/method_call_error.h"
 #include "app/screens/shell_windows_fixture.h"
 #include "support/task_outcome.h"
 
@@ -32,11 +31,6 @@ class ProfileSettingsTest : public ShellWindowsFixture {
  protected:
   void SetUp() override {
     ShellWindowsFixture::SetUp();
-    hostHandler = [this](const platform::MethodCall& call) -> QCoro::Task<Json> {
-      hostCalls.push_back({call.method, call.arguments});
-      if (refuseHotkey) throw platform::MethodCallError("registration_failed", "hot key taken");
-      co_return Json(true);
-    };
     window = openMainWindow();
     context = contextOf(window);
     ASSERT_NE(context, nullptr);
@@ -62,10 +56,6 @@ class ProfileSettingsTest : public ShellWindowsFixture {
     services.hideMessage = [hides = hides] { ++*hides; };
     services.chooseSaveFile = [this](SaveFileRequest) -> QCoro::Task<std::optional<QString>> {
       co_return chosenPath;
-    };
-    services.captureBossKey = [this](QWidget*, Json current) -> QCoro::Task<std::optional<Json>> {
-      shownShortcut = current;
-      co_return capturedShortcut;
     };
     auto* page = new ProfileScreen(std::move(inputs), std::move(services), host.get());
     page->resize(host->size());
@@ -112,10 +102,6 @@ class ProfileSettingsTest : public ShellWindowsFixture {
   std::shared_ptr<int> hides = std::make_shared<int>(0);
   std::shared_ptr<int> loginOpens = std::make_shared<int>(0);
   std::optional<QString> chosenPath;
-  std::optional<Json> capturedShortcut;
-  Json shownShortcut;
-  bool refuseHotkey = false;
-  std::vector<std::pair<std::string, Json>> hostCalls;
 };
 
 TEST_F(ProfileSettingsTest, TilesShowTheCurrentSettings) {
@@ -205,28 +191,6 @@ TEST_F(ProfileSettingsTest, GuestSyncOpensSignInOnly) {
   click(page, "settingsItemSync");
   EXPECT_TRUE(QTest::qWaitFor([&] { return *loginOpens == 1; }, 5000));
   EXPECT_TRUE(messages->isEmpty());
-}
-
-TEST_F(ProfileSettingsTest, BossKeyIsRegisteredThenStored) {
-  ProfileScreen* page = makeSettings();
-  capturedShortcut = Json{{"modifiers", 6}, {"virtualKey", 75}, {"label", "Ctrl+Shift+K"}};
-  click(page, "settingsItemBossKey");
-  ASSERT_TRUE(waitForMessage(QStringLiteral("老板键已保存")));
-  EXPECT_EQ(shownShortcut, (Json{{"modifiers", 1}, {"virtualKey", 81}, {"label", "Alt+Q"}}));
-  ASSERT_EQ(hostCalls.size(), 1u);
-  EXPECT_EQ(hostCalls[0].first, "setHotkey");
-  EXPECT_EQ(hostCalls[0].second, (Json{{"modifiers", 6}, {"virtualKey", 75}}));
-  const auto stored = store().getString("desktop_boss_key");
-  ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(Json::parse(stored->toStdString()),
-            (Json{{"modifiers", 6}, {"virtualKey", 75}, {"label", "Ctrl+Shift+K"}}));
-
-  refuseHotkey = true;
-  capturedShortcut = Json{{"modifiers", 1}, {"virtualKey", 0x73}, {"label", "Alt+F4"}};
-  click(page, "settingsItemBossKey");
-  ASSERT_TRUE(waitForMessage(QStringLiteral("快捷键注册失败（CFG-001）")));
-  EXPECT_EQ(Json::parse(store().getString("desktop_boss_key")->toStdString())["label"],
-            "Ctrl+Shift+K");
 }
 
 TEST_F(ProfileSettingsTest, FontsApplyOrChangeNothing) {
