@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QKeyEvent>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <cstdlib>
@@ -69,6 +71,33 @@ TEST_F(X11HotKeyTest, OnePressPerPhysicalPressWhateverTheLocks) {
   EXPECT_EQ(pressesWithin(100), 0);
   xdotool({"key", "alt+k"});
   EXPECT_EQ(pressesWithin(200), 0);
+}
+
+// The usual case: the key is pressed while the program's own window has the
+// focus. The press and its release still come to the hot key, every time.
+TEST_F(X11HotKeyTest, TheProgramsOwnFocusedWindowGetsNeitherThePressNorTheRelease) {
+  class KCounter : public QWidget {
+   public:
+    int kEvents = 0;
+
+   protected:
+    void keyPressEvent(QKeyEvent* event) override { kEvents += event->key() == Qt::Key_K; }
+    void keyReleaseEvent(QKeyEvent* event) override { kEvents += event->key() == Qt::Key_K; }
+  } window;
+  window.resize(200, 100);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(registrar->registerHotKey(kCtrlAlt, 'K'));
+  for (int round = 0; round < 2; ++round) {
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_EQ(pressesWithin(300), 1) << "round " << round;
+  }
+  EXPECT_EQ(window.kEvents, 0);
+  // K without the modifiers is the window's.
+  xdotool({"key", "k"});
+  EXPECT_EQ(pressesWithin(300), 0);
+  EXPECT_EQ(window.kEvents, 2);
 }
 
 TEST_F(X11HotKeyTest, AfterAChangeTheOldKeyIsFree) {
