@@ -126,8 +126,10 @@ QLabel* pill(const ThemeController& theme, const QString& name, QWidget* parent)
   label->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY, bm::kPagePillPaddingX,
                             bm::kPagePillPaddingY);
   const QColor fill = theme.theme().scheme.surfaceContainerHighest;
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
-                           .arg(fill.name(QColor::HexArgb))
+  const QColor text = theme.theme().colors.textPrimary;
+  // The text colour as a rule of its own: the window's style sheet sets labels' colour.
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+                           .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb))
                            .arg(bm::kPagePillRadius));
   return label;
 }
