@@ -25,6 +25,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/media_player.h"
+#include "platform/media/media_player_configuration.h"
 #include "platform/media/video_controller.h"
 #include "platform/media/video_view.h"
 
@@ -141,7 +142,14 @@ class SingleShot : public QObject {
 
 BannerMedia BannerMedia::standard() {
   BannerMedia media;
-  media.createPlayer = [] { return platform::createMediaPlayer(); };
+  media.createPlayer = [] {
+    // A preview is short and always muted: no sound device, and a small
+    // read-ahead instead of the 32 MiB each way a film's player keeps.
+    platform::MediaPlayerConfiguration configuration;
+    configuration.audioOutput = QStringLiteral("null");
+    configuration.bufferBytes = bm::kBannerPreviewBufferBytes;
+    return platform::createMediaPlayer(configuration);
+  };
   media.startTimer = [](std::chrono::milliseconds wait, std::function<void()> fire) {
     return std::unique_ptr<QObject>(new SingleShot(wait, std::move(fire)));
   };
@@ -551,6 +559,7 @@ void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
+      if (row == 1 && column == 1) continue;  // under the slide
       const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
       const QRectF source(QPointF(from[column] * ratio, from[row] * ratio),
                           QPointF(from[column + 1] * ratio, from[row + 1] * ratio));
