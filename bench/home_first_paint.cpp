@@ -232,7 +232,10 @@ void BM_HomeFirstPaint(benchmark::State& state) {
   QLabel warmUp(QStringLiteral("本周热播趋势 · 猜你喜欢 · 查看全部"));
   warmUp.setFont(theme.theme().font(20, 700));
   warmUp.show();
-  if (!QTest::qWaitForWindowExposed(&warmUp)) state.SkipWithError("the warm-up window was not shown");
+  if (!QTest::qWaitForWindowExposed(&warmUp)) {
+    state.SkipWithError("the warm-up window was not shown");
+    return;
+  }
   warmUp.grab();
   // One load first: the key exchange and the first connection are not the
   // page's.
