@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -73,6 +74,26 @@ QPushButton* addProfileDialogButton(const ProfileDialogFrame& frame, const QStri
   if (role == DialogButtonRole::danger) button->setProperty("buttonRole", QStringLiteral("danger"));
   frame.buttons->addWidget(button);
   return button;
+}
+
+DialogScrollArea::DialogScrollArea(QWidget* content, int maximumHeight, QWidget* parent)
+    : QScrollArea(parent) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMaximumHeight(maximumHeight);
+  setWidget(content);
+  seeThrough(this, content);
+}
+
+QSize DialogScrollArea::sizeHint() const {
+  const QSize content = widget() ? widget()->sizeHint() : QSize();
+  return {content.width(), std::min(content.height(), maximumHeight())};
+}
+
+QSize DialogScrollArea::minimumSizeHint() const {
+  const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+  return {content.width(), std::min(content.height(), metrics::profile::kDialogMinScrollHeight)};
 }
 
 QLineEdit* newProfileDialogField(QWidget* parent, const QString& objectName,
