@@ -66,7 +66,8 @@ class ProfileSettingsTest : public ShellWindowsFixture {
         });
     services.hideMessage = [hides = hides] { ++*hides; };
     services.chooseSaveFile = [this](SaveFileRequest) -> QCoro::Task<std::optional<QString>> {
-      co_return chosenPath;
+      std::optional<QString> answer = chosenPath;  // a co_return of the member would move it
+      co_return answer;
     };
     services.captureBossKey = [this](QWidget*, Json current) -> QCoro::Task<std::optional<Json>> {
       shownShortcut = current;
