@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
+#include "app/screens/main_screen.h"
 #include "app/screens/profile/profile_settings_test_support.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
@@ -71,6 +73,17 @@ QCoro::Task<std::optional<QString>> heldSaveFileAnswer(platform::Completion<std:
 class ProfileSettingsFlowsTest : public ProfileSettingsTest {
  protected:
   void beforeMainWindow() override {
+    // A refused request fails at once instead of being sent again later.
+    Json& requests = service.configDocument()["api_config"]["request"];
+    requests["max_retries"] = 0;
+    requests["retry_delay_ms"] = 1;
+    // A quiet home page: these tests need no posters nor playing previews.
+    mainScreen.createPage = [](const PageInputs& inputs, QWidget* parent) -> QWidget* {
+      if (inputs.index != MainScreen::kHomeIndex) return nullptr;
+      auto* home = new QWidget(parent);
+      if (inputs.onInitialLoadComplete) QTimer::singleShot(0, home, inputs.onInitialLoadComplete);
+      return home;
+    };
     keys = std::make_unique<KeyExchangePeer>(service);
     sealed = std::make_unique<SealedTransportPeer>(service, *keys);
     catalogue = ServiceCatalogue::demo(service.baseUrl());
