@@ -36,11 +36,26 @@ void ResponsiveGrid::resizeEvent(QResizeEvent* event) {
 void ResponsiveGrid::arrange(int columns) {
   columns_ = std::max(1, columns);
   for (QWidget* item : items_) grid_->removeWidget(item);
+  for (QWidget* filler : fillers_) delete filler;
+  fillers_.clear();
   for (int column = 0; column < std::max(wideColumns_, narrowColumns_); ++column) {
     grid_->setColumnStretch(column, column < columns_ ? 1 : 0);
   }
-  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
+  const int count = static_cast<int>(items_.size());
+  for (int index = 0; index < count; ++index) {
     grid_->addWidget(items_[index], index / columns_, index % columns_);
+  }
+  // The empty cells of a last row that is not full hold hidden fillers that
+  // keep their room: the layout leaves the gap before an empty column out,
+  // which would make a lone item wider than the items above it.
+  for (int column = count % columns_; count > 0 && column > 0 && column < columns_; ++column) {
+    auto* filler = new QWidget(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    policy.setRetainSizeWhenHidden(true);
+    filler->setSizePolicy(policy);
+    filler->hide();
+    grid_->addWidget(filler, count / columns_, column);
+    fillers_.push_back(filler);
   }
 }
 

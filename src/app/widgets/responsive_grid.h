@@ -30,6 +30,7 @@ class ResponsiveGrid : public QWidget {
   int columns_ = 0;
   QGridLayout* grid_;
   std::vector<QWidget*> items_;
+  std::vector<QWidget*> fillers_;
 };
 
 }  // namespace vorn

@@ -686,11 +686,15 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
       makeProfileDialog(this, theme_, QStringLiteral("aboutDialog"),
                         QStringLiteral("关于 ") + inputs_.appName, true, pm::kFormDialogWidth);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("版本"), frame.card));
+  auto* versionTitle = new QLabel(QStringLiteral("版本"), frame.card);
+  versionTitle->setFont(theme.font(pm::kSettingRowTitleSize, 400));
+  setProfileLabelColour(versionTitle, theme.colors.textSecondary);
+  row->addWidget(versionTitle);
   row->addStretch(1);
   auto* versionLabel = new QLabel(version.isEmpty() ? QStringLiteral("未设置") : version, frame.card);
   versionLabel->setObjectName(QStringLiteral("aboutVersion"));
-  versionLabel->setFont(theme.font(14, 600));
+  versionLabel->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+  setProfileLabelColour(versionLabel, theme.colors.textPrimary);
   row->addWidget(versionLabel);
   frame.body->addLayout(row);
   if (!description.isEmpty()) {
@@ -705,6 +709,8 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setFont(theme.font(theme.dialogContent));
     setProfileLabelColour(text, theme.colors.textSecondary);
+    // Wrapped text inside the overlay gets the height of its lines at the card's width.
+    text->setMinimumHeight(text->heightForWidth(pm::kFormDialogWidth - 2 * pm::kDialogPadding));
     frame.body->addWidget(text);
   }
   QPushButton* close = addProfileDialogButton(frame, QStringLiteral("关闭"),

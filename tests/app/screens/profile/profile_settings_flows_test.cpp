@@ -16,6 +16,7 @@
 #include "app/screens/profile/profile_settings_test_support.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
+#include "app/theme/profile_metrics.h"
 #include "app/widgets/pc_update_dialog.h"
 #include "platform/async/completion.h"
 #include "platform/core/errors.h"
@@ -372,6 +373,34 @@ TEST_F(ProfileSettingsFlowsTest, APageDestroyedWhileItWaitsShowsNothingAfterward
       << "the export itself goes on to its end";
   EXPECT_FALSE(store().get("desktop_window_close_action").has_value());
   EXPECT_FALSE(store().get("desktop_font_family").has_value());
+}
+
+TEST_F(ProfileSettingsFlowsTest, DialogsKeepTheirWidthWhateverTheirContent) {
+  ProfileScreen* page = makeSettings();
+  const struct {
+    const char* tile;
+    const char* dialog;
+    int width;
+  } cases[] = {
+      {"settingsItemClose", "closeBehaviourDialog", metrics::profile::kFeedbackDialogWidth},
+      {"settingsItemPlayback", "playbackDialog", metrics::profile::kFeedbackDialogWidth},
+      {"settingsItemFont", "fontDialog",
+       metrics::profile::kFontDialogContentWidth + 2 * metrics::profile::kDialogPadding},
+      {"settingsItemAbout", "aboutDialog", metrics::profile::kFormDialogWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    click(page, c.tile);
+    ModalOverlay* shown = dialog(page, c.dialog);
+    ASSERT_NE(shown, nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(shown->card()->width(), c.width);
+    if (auto* families = shown->findChild<ResponsiveGrid*>(QStringLiteral("fontFamilies"))) {
+      EXPECT_EQ(families->columns(), 2) << "two families a row in the 520 wide content";
+    }
+    shown->dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, 5000));
+  }
 }
 
 }  // namespace
