@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/controllers/notification_controller.h"
 #include "app/services/session/auth_service.h"
+#include "app/screens/notifications/notification_glyphs.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
@@ -69,7 +69,6 @@ NotificationScreen::NotificationScreen(NotificationScreenServices services,
 
 NotificationScreen::~NotificationScreen() {
   lifetime_.end();
-  for (auto& [kind, timer] : refreshTimers_) timer->stop();
   refreshTimers_.clear();
 }
 
@@ -114,23 +113,43 @@ QWidget* NotificationScreen::buildGuestView() {
   view->setObjectName(QStringLiteral("notificationGuestView"));
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
+  namespace nc = notification_colors;
+  const QColor accent = QColor::fromRgba(nc::kLink);
+  QColor tint = accent;
+  tint.setAlphaF(0.14);
   auto* bell = new QLabel;
-  bell->setPixmap(AppIcons::icon(AppIcon::notifications, QColor::fromRgba(notification_colors::kLink), 48).pixmap(48, 48));
+  bell->setObjectName(QStringLiteral("notificationGuestBell"));
+  bell->setFixedSize(nc::kGuestCircle, nc::kGuestCircle);
+  bell->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
+                          .arg(tint.name(QColor::HexArgb))
+                          .arg(nc::kGuestCircle / 2));
+  bell->setPixmap(AppIcons::icon(AppIcon::notifications, accent, nc::kGuestGlyph)
+                      .pixmap(nc::kGuestGlyph, nc::kGuestGlyph));
   bell->setAlignment(Qt::AlignCenter);
   auto* title = new QLabel(QStringLiteral("登录后查看消息"));
   title->setFont(theme.font(theme.text.titleLarge));
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
   hint->setAlignment(Qt::AlignCenter);
-  auto* login = new QPushButton(QStringLiteral("立即登录"));
+  hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+  auto* login = new QPushButton(
+      notificationGlyphIcon(NotificationGlyph::signIn, Qt::white, nc::kButtonGlyph),
+      QStringLiteral("立即登录"));
   login->setObjectName(QStringLiteral("notificationLoginButton"));
   login->setCursor(Qt::PointingHandCursor);
+  login->setIconSize(QSize(nc::kButtonGlyph, nc::kButtonGlyph));
+  login->setStyleSheet(QStringLiteral("QPushButton#notificationLoginButton { color: white;"
+                                      " background: %1; border: none; border-radius: 8px;"
+                                      " padding: 10px 24px; }")
+                           .arg(accent.name()));
   connect(login, &QPushButton::clicked, this, [this] {
     if (onOpenLogin_) platform::fireAndForget(onOpenLogin_(), QStringLiteral("openLogin"));
   });
-  layout->addWidget(bell);
+  layout->addWidget(bell, 0, Qt::AlignCenter);
+  layout->addSpacing(12);
   layout->addWidget(title);
   layout->addWidget(hint);
+  layout->addSpacing(12);
   layout->addWidget(login, 0, Qt::AlignCenter);
   layout->addStretch(1);
   return view;
@@ -149,6 +168,7 @@ QWidget* NotificationScreen::buildSignedInView() {
   title->setFont(theme.font(theme.text.headlineSmall));
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
+  unreadLine_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
   titles->addWidget(title);
   titles->addWidget(unreadLine_);
   header->addLayout(titles, 1);
@@ -157,8 +177,9 @@ QWidget* NotificationScreen::buildSignedInView() {
   refresh->setToolTip(QStringLiteral("刷新消息"));
   refresh->setFlat(true);
   connect(refresh, &QPushButton::clicked, this, &NotificationScreen::refreshAll);
-  markReadButton_ = new QPushButton(AppIcons::icon(AppIcon::check, theme.scheme.onSurface, 18),
-                                    QStringLiteral("当前分类已读"));
+  markReadButton_ = new QPushButton(
+      notificationGlyphIcon(NotificationGlyph::doneAll, theme.scheme.onSurface, 18),
+      QStringLiteral("当前分类已读"));
   markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
   markReadButton_->setFlat(true);
   connect(markReadButton_, &QPushButton::clicked, this, [this] {
@@ -173,12 +194,16 @@ QWidget* NotificationScreen::buildSignedInView() {
   tabBar_->setExpanding(false);
   lists_ = new QStackedWidget;
   for (int tab = 0; tab < 4; ++tab) {
-    tabBar_->addTab(notificationTabLabel(kTabKinds[tab]));
+    tabBar_->addTab(notificationGlyphIcon(notificationKindGlyph(kTabKinds[tab]),
+                                          theme.scheme.onSurfaceVariant, 18),
+                    notificationTabLabel(kTabKinds[tab]));
     auto* badge = new QLabel;
     badge->setObjectName(QStringLiteral("notificationBadge%1").arg(tab));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px;"
-                                        " padding: 0 5px; }")
-                             .arg(QColor::fromRgba(0xFFEF4444).name()));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px;"
+                                        " padding: 0 5px; font-size: 11px; }")
+                             .arg(QColor::fromRgba(notification_colors::kBadge).name())
+                             .arg(notification_colors::kBadgeRadius));
     tabBar_->setTabButton(tab, QTabBar::RightSide, badge);
     badges_[tab] = badge;
     lists_->addWidget(new QWidget);
@@ -239,18 +264,21 @@ void NotificationScreen::onDataRefreshTypeChanged() {
   int tab = -1;
   if (type == QStringLiteral("comment_reply")) tab = 0;
   if (type == QStringLiteral("feedback_reply")) tab = 1;
-  if (tab < 0) return;
+  if (tab < 0 || !services_.startTimer) return;
   const NotificationType kind = kTabKinds[tab];
-  QTimer*& timer = refreshTimers_[kind];
-  if (!timer) {
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(kRefreshDelayMs);
-    connect(timer, &QTimer::timeout, this, [this, tab] {
-      if (NotificationTabList* list = tabLists_[tab]) list->refreshForAuthState();
-    });
+  // Replacing the handle cancels the pending reload of this kind.
+  refreshTimers_[kind] = services_.startTimer(std::chrono::milliseconds(kRefreshDelayMs),
+                                              [this, kind, tab] { onRefreshTimer(kind, tab); });
+}
+
+void NotificationScreen::onRefreshTimer(NotificationType kind, int tab) {
+  const auto found = refreshTimers_.find(kind);
+  if (found != refreshTimers_.end()) {
+    // The handle is still inside its own timeout: let it go after this turn.
+    if (QObject* fired = found->second.release()) fired->deleteLater();
+    refreshTimers_.erase(found);
   }
-  timer->start();
+  if (NotificationTabList* list = tabLists_[tab]) list->refreshForAuthState();
 }
 
 void NotificationScreen::openDetail(NotificationModel notification) {
