@@ -30,7 +30,10 @@ const char* const kDemoViewerReplies[] = {
     "刚追到这里，果然没让我失望。", "谢谢推荐，已经安利给朋友了。",
 };
 
-QString demoPage(const QString& notice) {
+// The records without an official reply, newest first: id and a summary.
+using OpenFeedback = QList<std::pair<qint64, QString>>;
+
+QString demoPage(const QString& notice, const OpenFeedback& open) {
   QString html = QStringLiteral(R"(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>演示消息</title>
 <style>
@@ -42,36 +45,51 @@ QString demoPage(const QString& notice) {
 <p>以演示账号 demo 的身份接收消息；已打开的客户端窗口会通过通知连接立即更新。</p>
 %1
 <form method="post"><input type="hidden" name="action" value="answer"><button>官方回复最新的待处理反馈</button></form>
+%2
 <form method="post"><input type="hidden" name="action" value="comment"><button>添加一条评论回复</button></form>
 </body></html>
 )");
-  return html.arg(notice.isEmpty() ? QString()
-                                   : QStringLiteral("<p class=\"notice\">%1</p>").arg(notice.toHtmlEscaped()));
-}
-
-FakeReply demoPageReply(const QString& notice) {
-  return FakeReply::text(demoPage(notice).toUtf8(), 200, "text/html; charset=utf-8");
-}
-
-// The newest record without an official reply, else the newest.
-qint64 newestOpenFeedback(ServiceCatalogue& catalogue, qint64 userId) {
-  const Json history = catalogue.messages().feedbackHistory(userId, 1, 1000);
-  qint64 newest = 0;
-  for (const Json& record : history.value("items", Json::array())) {
-    const qint64 id = vorn::testing::json_values::integerOr(record, "id", 0);
-    if (newest == 0) newest = id;
-    const QString remark = vorn::testing::json_values::text(record, "admin_remark").trimmed();
-    if (remark.isEmpty()) return id;
+  QString rows;
+  for (const auto& [id, summary] : open) {
+    rows += QStringLiteral("<form method=\"post\"><input type=\"hidden\" name=\"action\" value=\"answer\">"
+                           "<input type=\"hidden\" name=\"feedback_id\" value=\"%1\">"
+                           "<button>回复反馈 #%1</button> %2</form>\n")
+                .arg(id)
+                .arg(summary.toHtmlEscaped());
   }
-  return newest;
+  return html.arg(notice.isEmpty() ? QString()
+                                   : QStringLiteral("<p class=\"notice\">%1</p>").arg(notice.toHtmlEscaped()),
+                  rows);
 }
 
-QString answerNewestFeedback(ServiceCatalogue& catalogue, qint64 userId) {
-  const qint64 id = newestOpenFeedback(catalogue, userId);
-  if (id <= 0) return QStringLiteral("演示账号还没有提交过反馈。");
-  catalogue.messages().answerFeedback(
-      id, QStringLiteral("resolved"),
-      QStringLiteral("你好，我们已经复现并修复了这个问题，新版本发布后即可使用。感谢你的反馈！"));
+OpenFeedback openFeedback(ServiceCatalogue& catalogue, qint64 userId) {
+  namespace values = vorn::testing::json_values;
+  OpenFeedback open;
+  const Json history = catalogue.messages().feedbackHistory(userId, 1, 1000);
+  for (const Json& record : history.value("items", Json::array())) {
+    if (!values::text(record, "admin_remark").trimmed().isEmpty()) continue;
+    open.append({values::integerOr(record, "id", 0),
+                 values::text(record, "feedback_type") + QStringLiteral("：") +
+                     values::text(record, "content")});
+  }
+  return open;
+}
+
+FakeReply demoPageReply(ServiceCatalogue& catalogue, qint64 userId, const QString& notice) {
+  return FakeReply::text(demoPage(notice, openFeedback(catalogue, userId)).toUtf8(), 200,
+                         "text/html; charset=utf-8");
+}
+
+// The asked record, else the newest one without an official reply.
+QString answerFeedback(ServiceCatalogue& catalogue, qint64 userId, qint64 asked) {
+  const OpenFeedback open = openFeedback(catalogue, userId);
+  const qint64 id = asked > 0 ? asked : open.isEmpty() ? 0 : open.front().first;
+  if (id <= 0) return QStringLiteral("没有待回复的反馈。");
+  if (!catalogue.messages().answerFeedback(
+          id, QStringLiteral("resolved"),
+          QStringLiteral("你好，我们已经复现并修复了这个问题，新版本发布后即可使用。感谢你的反馈！"))) {
+    return QStringLiteral("没有反馈 #%1。").arg(id);
+  }
   return QStringLiteral("已回复反馈 #%1。").arg(id);
 }
 
@@ -98,15 +116,17 @@ void installDemoMessages(vorn::testing::FakeService& service, ServiceCatalogue& 
   vorn::testing::seedDemoMessages(catalogue, kDemoAccount);
   const auto* account = catalogue.accounts().accountByName(kDemoAccount);
   const qint64 userId = account ? account->id : 0;
-  service.setHandler("GET", kDemoMessagesPath,
-                     [](const RecordedRequest&) { return demoPageReply({}); });
+  service.setHandler("GET", kDemoMessagesPath, [&catalogue, userId](const RecordedRequest&) {
+    return demoPageReply(catalogue, userId, {});
+  });
   auto serial = std::make_shared<int>(0);
   service.setHandler("POST", kDemoMessagesPath, [&catalogue, userId, serial](const RecordedRequest& request) {
     const QUrlQuery form(QString::fromUtf8(request.body));
     const QString action = form.queryItemValue(QStringLiteral("action"));
     QString notice;
     if (action == QStringLiteral("answer")) {
-      notice = answerNewestFeedback(catalogue, userId);
+      notice = answerFeedback(catalogue, userId,
+                              form.queryItemValue(QStringLiteral("feedback_id")).toLongLong());
     } else if (action == QStringLiteral("comment")) {
       notice = addCommentReply(catalogue, userId, (*serial)++);
     } else {
@@ -114,6 +134,6 @@ void installDemoMessages(vorn::testing::FakeService& service, ServiceCatalogue& 
     }
     std::printf("Demo messages: %s\n", qPrintable(notice));
     std::fflush(stdout);
-    return demoPageReply(notice);
+    return demoPageReply(catalogue, userId, notice);
   });
 }

@@ -137,9 +137,10 @@ Json seedFeedbackRecord(qint64 id, qint64 userId, int index, const QString& crea
 void seedFeedback(SeedLists& lists, qint64 userId, const QDateTime& now) {
   // Newer than the data file's two records: the rest of page 1.
   constexpr const char* statuses[] = {"pending", "processing", "resolved", "closed"};
+  // The two newest are still open; the rest were answered.
   for (int index = 0; index < kSeedNewerFeedback; ++index) {
-    const char* status = statuses[index % 4];
-    const bool answered = index % 4 >= 2;
+    const char* status = index < 2 ? statuses[index] : statuses[2 + index % 2];
+    const bool answered = index >= 2;
     const qint64 minutesAgo = 60LL * 24 * (index + 1);
     lists.feedback.push_back(seedFeedbackRecord(
         kSeedFeedbackIds + index, userId, index, seedTime(now, minutesAgo), status,
@@ -153,10 +154,13 @@ void seedFeedback(SeedLists& lists, qint64 userId, const QDateTime& now) {
     const QString created = json_values::isoTime(older.addDays(-3 * index));
     const bool answeredOne = index == 2;
     const bool pendingOne = index == 6;
-    const char* status = answeredOne ? "resolved" : pendingOne ? "pending" : statuses[index % 4];
-    const bool answered = answeredOne || (!pendingOne && index % 4 >= 2);
+    const char* status = pendingOne ? "pending" : statuses[2 + index % 2];
+    const bool answered = !pendingOne;
+    // The two records that feedback replies point at: the answered one is
+    // about black frames, the pending one about the full-screen pointer.
+    const int topic = answeredOne ? 0 : pendingOne ? 6 : index;
     lists.feedback.push_back(seedFeedbackRecord(
-        id, userId, index, created, status,
+        id, userId, topic, created, status,
         answeredOne ? Json("你好！切换清晰度黑屏的问题已经定位：旧版解码器在切换时没有及时释放。"
                            "新版本已修复，更新后即可正常使用，感谢你的耐心反馈。")
         : answered  ? Json("感谢反馈，问题已处理。")

@@ -1,5 +1,6 @@
 #include "app/screens/notifications/notification_detail_screen.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -109,8 +110,9 @@ DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const 
   return chip;
 }
 
-QLabel* detailText(const QString& objectName, const QString& text) {
+QLabel* detailText(const QString& objectName, const QString& text, const QColor& colour) {
   auto* label = new QLabel;
+  setNotificationTextColour(label, colour);
   label->setObjectName(objectName);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
@@ -214,17 +216,22 @@ void NotificationDetailScreen::buildLayout() {
   auto* appBar = new QWidget;
   auto* appBarLayout = new QHBoxLayout(appBar);
   auto* back = new QPushButton(
-      notificationGlyphIcon(NotificationGlyph::back, theme.scheme.onSurface, 22), {});
+      notificationGlyphIcon(NotificationGlyph::back, theme.colors.textPrimary, 22), {});
   back->setIconSize(QSize(22, 22));
   back->setObjectName(QStringLiteral("notificationDetailBack"));
   back->setToolTip(QStringLiteral("返回"));
-  back->setFlat(true);
+  back->setStyleSheet(QStringLiteral(
+      "QPushButton#notificationDetailBack { background: transparent; border: none;"
+      " border-radius: 8px; padding: 6px; }"
+      " QPushButton#notificationDetailBack:hover { background: %1; }")
+                          .arg(theme.colors.surfaceVariant.name()));
   back->setCursor(Qt::PointingHandCursor);
   connect(back, &QPushButton::clicked, this, [this] {
     if (onClose_) onClose_();
   });
   auto* title = new QLabel(QStringLiteral("消息详情"));
   title->setObjectName(QStringLiteral("notificationDetailAppBarTitle"));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   title->setFont(theme.font(theme.appBarTitle));
   appBarLayout->addWidget(back);
   appBarLayout->addWidget(title, 1);
@@ -244,7 +251,8 @@ void NotificationDetailScreen::buildLayout() {
                              nc::kDetailPadding);
   layout->setSpacing(nc::kDetailSpacing);
   layout->addWidget(buildHeaderRow());
-  auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title());
+  auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title(),
+                             theme.colors.textPrimary);
   heading->setFont(theme.font(theme.text.headlineSmall));
   layout->addWidget(heading);
   if (notification_.type() == NotificationType::feedbackReply) {
@@ -286,6 +294,7 @@ QWidget* NotificationDetailScreen::buildHeaderRow() {
   layout->addStretch(1);
   auto* time = new QLabel(notification_.formattedTime());
   time->setObjectName(QStringLiteral("notificationDetailTime"));
+  setNotificationTextColour(time, services_.theme.theme().colors.textHint);
   layout->addWidget(time);
   return row;
 }
@@ -297,6 +306,7 @@ QWidget* NotificationDetailScreen::buildContentBox() {
                              nc::kDetailPadding);
   auto* content = new QLabel;
   content->setObjectName(QStringLiteral("notificationDetailContent"));
+  setNotificationTextColour(content, services_.theme.theme().colors.textPrimary);
   content->setWordWrap(true);
   content->setTextFormat(Qt::RichText);
   content->setOpenExternalLinks(false);
@@ -507,6 +517,7 @@ void NotificationDetailScreen::renderFeedbackThread() {
     return;
   }
   const FeedbackRecordModel& record = *feedbackRecord_;
+  const QColor textColour = services_.theme.theme().colors.textPrimary;
   feedbackLayout_->addWidget(buildFeedbackSummary(record));
   const QString content = record.content.trimmed().isEmpty() ? QStringLiteral("未填写反馈内容")
                                                              : record.content;
@@ -514,13 +525,13 @@ void NotificationDetailScreen::renderFeedbackThread() {
       QStringLiteral("notificationMyFeedback"), NotificationGlyph::person, QStringLiteral("我的反馈"),
       QColor::fromRgba(nc::kMyFeedback), {},
       QStringLiteral("提交于 ") + formatFeedbackDate(record.createdAt),
-      detailText(QStringLiteral("notificationMyFeedbackText"), content)));
+      detailText(QStringLiteral("notificationMyFeedbackText"), content, textColour)));
   const bool replied = record.hasAdminReply();
   const QColor replyColour = QColor::fromRgba(replied ? nc::kReplied : nc::kPending);
   QWidget* replyBody = nullptr;
   if (replied) {
     replyBody = detailText(QStringLiteral("notificationOfficialReplyText"),
-                           record.adminRemark->trimmed());
+                           record.adminRemark->trimmed(), textColour);
   } else {
     replyBody = new QWidget;
     auto* waiting = new QHBoxLayout(replyBody);
@@ -530,7 +541,8 @@ void NotificationDetailScreen::renderFeedbackThread() {
                        0, Qt::AlignTop);
     waiting->addWidget(detailText(
                            QStringLiteral("notificationOfficialReplyText"),
-                           QStringLiteral("官方暂未回复，你的反馈已经提交成功。我们会尽快处理，有新的回复后这里会自动更新。")),
+                           QStringLiteral("官方暂未回复，你的反馈已经提交成功。我们会尽快处理，有新的回复后这里会自动更新。"),
+                           textColour),
                        1);
   }
   feedbackLayout_->addWidget(buildFeedbackSection(
@@ -545,8 +557,9 @@ void NotificationDetailScreen::renderFeedbackThread() {
 QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordModel& record) {
   QFrame* box = detailBox(QStringLiteral("notificationFeedbackSummary"), services_.theme);
   auto* layout = new QVBoxLayout(box);
-  const QColor glyphColour = services_.theme.theme().scheme.onSurfaceVariant;
-  const auto addPair = [layout, glyphColour](const QString& name, AppIcon icon,
+  const QColor glyphColour = services_.theme.theme().colors.textSecondary;
+  const QColor labelColour = services_.theme.theme().colors.textSecondary;
+  const auto addPair = [layout, glyphColour, labelColour](const QString& name, AppIcon icon,
                                              const QString& label, const QString& value,
                                              const QString& colour) {
     auto* row = new QHBoxLayout;
@@ -555,6 +568,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordMode
                          .pixmap(nc::kChipGlyph, nc::kChipGlyph));
     auto* line = new QLabel;
     line->setObjectName(name);
+    setNotificationTextColour(line, labelColour);
     line->setTextFormat(Qt::RichText);
     line->setText(QStringLiteral("%1：<b style=\"color:%2\">%3</b>")
                       .arg(label.toHtmlEscaped(), colour, value.toHtmlEscaped()));
@@ -562,7 +576,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordMode
     row->addWidget(line, 1);
     layout->addLayout(row);
   };
-  const QString plain = services_.theme.theme().scheme.onSurface.name();
+  const QString plain = services_.theme.theme().colors.textPrimary.name();
   addPair(QStringLiteral("notificationFeedbackType"), AppIcon::category, QStringLiteral("反馈类型"),
           record.feedbackType, plain);
   addPair(QStringLiteral("notificationFeedbackStatus"), AppIcon::timer, QStringLiteral("处理状态"),
@@ -594,7 +608,11 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   titles->setSpacing(2);
   auto* titleRow = new QHBoxLayout;
   auto* titleLabel = new QLabel(title);
-  titleLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
+  const QFont titleFont = services_.theme.theme().font(15, 600);
+  titleLabel->setFont(titleFont);
+  setNotificationTextColour(titleLabel, colour);
+  // The style sheet may lay the label out before the heavier font applies.
+  titleLabel->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(title) + 4);
   titleRow->addWidget(titleLabel);
   if (!badge.isEmpty()) {
     auto* chip = new QLabel(badge);
@@ -611,8 +629,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   titles->addLayout(titleRow);
   auto* subtitleLabel = new QLabel(subtitle);
   subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
-  subtitleLabel->setStyleSheet(
-      QStringLiteral("color: %1;").arg(services_.theme.theme().scheme.onSurfaceVariant.name()));
+  setNotificationTextColour(subtitleLabel, services_.theme.theme().colors.textSecondary);
   titles->addWidget(subtitleLabel);
   head->addLayout(titles, 1);
   layout->addLayout(head);
@@ -635,7 +652,7 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
   layout->setContentsMargins(0, 0, 0, 0);
   const QColor stateColour = feedbackFailed_
                                  ? QColor::fromRgba(nc::kPending)
-                                 : services_.theme.theme().scheme.onSurfaceVariant;
+                                 : services_.theme.theme().colors.textSecondary;
   auto* stateRow = new QHBoxLayout;
   stateRow->addWidget(notificationGlyphLabel(
       feedbackFailed_ ? NotificationGlyph::cloudOff : NotificationGlyph::info, stateColour,
@@ -647,7 +664,8 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
   stateRow->addWidget(line, 1);
   layout->addLayout(stateRow);
   if (!notification_.content().trimmed().isEmpty()) {
-    layout->addWidget(detailText(QStringLiteral("notificationFeedbackContent"), notification_.content()));
+    layout->addWidget(detailText(QStringLiteral("notificationFeedbackContent"), notification_.content(),
+                                     services_.theme.theme().colors.textPrimary));
   }
   auto* reload = detailButton(QStringLiteral("notificationFeedbackReload"), QStringLiteral("重新加载"),
                               AppIcon::refresh, QColor::fromRgba(nc::kLink), false);

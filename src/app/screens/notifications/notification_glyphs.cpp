@@ -163,4 +163,9 @@ QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, in
   return label;
 }
 
+void setNotificationTextColour(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                           .arg(colour.name(QColor::HexArgb)));
+}
+
 }  // namespace vorn

@@ -35,5 +35,7 @@ QIcon notificationGlyphIcon(NotificationGlyph glyph, const QColor& colour, int s
 QPixmap notificationGlyphPixmap(NotificationGlyph glyph, const QColor& colour, int size);
 // A label showing only the glyph, `size` square.
 QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, int size);
+// Gives a label its text colour on a transparent background.
+void setNotificationTextColour(QLabel* label, const QColor& colour);
 
 }  // namespace vorn

@@ -128,10 +128,11 @@ QWidget* NotificationScreen::buildGuestView() {
   bell->setAlignment(Qt::AlignCenter);
   auto* title = new QLabel(QStringLiteral("登录后查看消息"));
   title->setFont(theme.font(theme.text.titleLarge));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
   hint->setAlignment(Qt::AlignCenter);
-  hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+  setNotificationTextColour(hint, theme.colors.textSecondary);
   auto* login = new QPushButton(
       notificationGlyphIcon(NotificationGlyph::signIn, Qt::white, nc::kButtonGlyph),
       QStringLiteral("立即登录"));
@@ -166,22 +167,35 @@ QWidget* NotificationScreen::buildSignedInView() {
   auto* titles = new QVBoxLayout;
   auto* title = new QLabel(QStringLiteral("消息中心"));
   title->setFont(theme.font(theme.text.headlineSmall));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
-  unreadLine_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+  setNotificationTextColour(unreadLine_, theme.colors.textSecondary);
   titles->addWidget(title);
   titles->addWidget(unreadLine_);
   header->addLayout(titles, 1);
-  auto* refresh = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.scheme.onSurface, 20), {});
+  const QString quietButton = QStringLiteral(
+      "QPushButton#%1 { background: transparent; color: %2; border: none; border-radius: 8px;"
+      " padding: 8px 12px; }"
+      " QPushButton#%1:hover { background: %3; }"
+      " QPushButton#%1:disabled { background: transparent; color: %4; }");
+  auto* refresh = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.colors.textPrimary, 20), {});
   refresh->setObjectName(QStringLiteral("notificationRefreshAll"));
   refresh->setToolTip(QStringLiteral("刷新消息"));
-  refresh->setFlat(true);
+  refresh->setCursor(Qt::PointingHandCursor);
+  refresh->setStyleSheet(quietButton.arg(refresh->objectName(), theme.colors.textPrimary.name(),
+                                         theme.colors.surfaceVariant.name(),
+                                         theme.colors.textHint.name()));
   connect(refresh, &QPushButton::clicked, this, &NotificationScreen::refreshAll);
   markReadButton_ = new QPushButton(
-      notificationGlyphIcon(NotificationGlyph::doneAll, theme.scheme.onSurface, 18),
+      notificationGlyphIcon(NotificationGlyph::doneAll, theme.scheme.primary, 18),
       QStringLiteral("当前分类已读"));
   markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
-  markReadButton_->setFlat(true);
+  markReadButton_->setCursor(Qt::PointingHandCursor);
+  markReadButton_->setStyleSheet(quietButton.arg(markReadButton_->objectName(),
+                                                 theme.scheme.primary.name(),
+                                                 theme.colors.surfaceVariant.name(),
+                                                 theme.colors.textHint.name()));
   connect(markReadButton_, &QPushButton::clicked, this, [this] {
     platform::fireAndForget(markCurrentTabRead(), QStringLiteral("markCurrentTabRead"));
   });
@@ -192,6 +206,15 @@ QWidget* NotificationScreen::buildSignedInView() {
   tabBar_ = new QTabBar;
   tabBar_->setObjectName(QStringLiteral("notificationTabs"));
   tabBar_->setExpanding(false);
+  tabBar_->setDrawBase(false);
+  tabBar_->setIconSize(QSize(18, 18));
+  tabBar_->setStyleSheet(
+      QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
+                     " border-bottom: 2px solid transparent; padding: 10px 14px; margin-right: 4px; }"
+                     " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
+                     " QTabBar::tab:hover:!selected { color: %3; }")
+          .arg(theme.colors.textSecondary.name(), QColor::fromRgba(notification_colors::kLink).name(),
+               theme.colors.textPrimary.name()));
   lists_ = new QStackedWidget;
   for (int tab = 0; tab < 4; ++tab) {
     tabBar_->addTab(notificationGlyphIcon(notificationKindGlyph(kTabKinds[tab]),
@@ -200,6 +223,8 @@ QWidget* NotificationScreen::buildSignedInView() {
     auto* badge = new QLabel;
     badge->setObjectName(QStringLiteral("notificationBadge%1").arg(tab));
     badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedHeight(2 * notification_colors::kBadgeRadius);
+    badge->setMinimumWidth(2 * notification_colors::kBadgeRadius);
     badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px;"
                                         " padding: 0 5px; font-size: 11px; }")
                              .arg(QColor::fromRgba(notification_colors::kBadge).name())
@@ -237,8 +262,12 @@ void NotificationScreen::renderCounts() {
                                   : QStringLiteral("有 %1 条未读消息").arg(total));
   for (int tab = 0; tab < 4; ++tab) {
     const QString text = badgeText(controller.countFor(kTabKinds[tab]));
+    if (badges_[tab]->text() == text) continue;
     badges_[tab]->setText(text);
     badges_[tab]->setVisible(!text.isEmpty());
+    badges_[tab]->adjustSize();
+    // The bar sizes its tabs with their badges only when a tab changes.
+    tabBar_->setTabText(tab, tabBar_->tabText(tab));
   }
   markReadButton_->setEnabled(controller.countFor(kTabKinds[currentTab()]) >= 1);
 }

@@ -237,8 +237,9 @@ void NotificationTabList::render() {
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* title = new QLabel(QStringLiteral("这里还没有消息"));
     title->setFont(theme.font(theme.text.titleMedium));
+    setNotificationTextColour(title, theme.colors.textPrimary);
     auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+    setNotificationTextColour(hint, theme.colors.textSecondary);
     title->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
     emptyLayout->addStretch(1);
@@ -311,16 +312,16 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   auto* title = new NotificationCardLabel(notification.title(), 1);
   title->setObjectName(QStringLiteral("notificationCardTitle"));
   title->setFont(theme.font(15, unread ? 700 : 500));
-  if (unread) title->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+  setNotificationTextColour(title, unread ? accent : theme.colors.textPrimary);
   auto* time = new QLabel(notification.formattedTime());
   time->setObjectName(QStringLiteral("notificationCardTime"));
-  time->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+  setNotificationTextColour(time, theme.colors.textHint);
   head->addWidget(title, 1);
   head->addWidget(time);
   layout->addLayout(head);
   auto* content = new NotificationCardLabel(notification.content(), 2);
   content->setObjectName(QStringLiteral("notificationCardContent"));
-  content->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+  setNotificationTextColour(content, theme.colors.textSecondary);
   layout->addWidget(content);
   row->addWidget(notificationGlyphLabel(NotificationGlyph::chevronRight, theme.scheme.outline, 20),
                  0, Qt::AlignVCenter);
