@@ -21,6 +21,7 @@
 #include "app/services/preferences/preference_relay.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "platform/async/delay.h"
+#include "platform/async/lifetime_guard.h"
 #include "platform/async/serial_queue.h"
 #include "platform/core/errors.h"
 #include "platform/engine/standard_codec.h"
@@ -54,10 +55,17 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   // How long the main window takes to answer a snapshot.
   std::chrono::milliseconds snapshotDelay{0};
 
+  // A call still waiting when a test tears the relay down (its queue's last write
+  // finishing on a worker) ends there instead of touching the relay.
   QCoro::Task<Json> getMainPreferenceSnapshot() override {
+    const platform::AliveToken alive = lifetime_.token();
     ++snapshotCalls;
     co_await queue_.whenIdle();
-    if (snapshotDelay.count() > 0) co_await platform::delay(snapshotDelay);
+    requireRelay(alive);
+    if (snapshotDelay.count() > 0) {
+      co_await platform::delay(snapshotDelay);
+      requireRelay(alive);
+    }
     requireMainWindow();
     const Json snapshot = co_await main_.snapshot();
     co_return acrossWindows(snapshot);
@@ -65,7 +73,9 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
 
   QCoro::Task<bool> setMainPreference(std::string key, Json value,
                                       std::optional<AuthSession> owner) override {
-    std::function<QCoro::Task<bool>()> call = [this, key, value, owner]() -> QCoro::Task<bool> {
+    std::function<QCoro::Task<bool>()> call = [this, alive = lifetime_.token(), key, value,
+                                               owner]() -> QCoro::Task<bool> {
+      requireRelay(alive);
       requireMainWindow();
       Json carried = acrossWindows(value);
       co_return co_await main_.set(key, std::move(carried), owner);
@@ -76,7 +86,9 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   QCoro::Task<bool> removeMainPreference(std::string key,
                                          std::optional<AuthSession> owner) override {
     ++removeCalls;
-    std::function<QCoro::Task<bool>()> call = [this, key, owner]() -> QCoro::Task<bool> {
+    std::function<QCoro::Task<bool>()> call = [this, alive = lifetime_.token(), key,
+                                               owner]() -> QCoro::Task<bool> {
+      requireRelay(alive);
       requireMainWindow();
       co_return co_await main_.remove(key, owner);
     };
@@ -96,9 +108,13 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   void requireMainWindow() const {
     if (!mainWindowOpen) throw platform::StateError("主窗口不可用");
   }
+  static void requireRelay(const platform::AliveToken& alive) {
+    if (!alive) throw platform::StateError("主窗口不可用");
+  }
 
   DesktopPreferences& main_;
   platform::SerialQueue queue_{platform::SerialQueue::FailurePolicy::keepUntilFlush};
+  platform::LifetimeGuard lifetime_;
 };
 
 // Records every credential broadcast and delivers it to the other windows'
