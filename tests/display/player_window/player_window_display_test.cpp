@@ -103,22 +103,9 @@ class PlayerWindowDisplayTest : public ::testing::Test {
   }
 
   // The main window's open. The player window answers once its own start-up
-  // has installed its screen; on a loaded machine that may outlast the tries
-  // of the open's first call, which then fails as the channel says, and the
-  // user's second open reaches the window that is up by then.
-  void open(PlayerWindowService& windows, const Json& video) {
-    try {
-      awaitWithin(windows.open(video), std::chrono::milliseconds(kWindowLimitMs));
-      return;
-    } catch (const platform::NotImplementedError& error) {
-      const std::optional<int> id = playerWindowId();
-      ASSERT_TRUE(id);
-      EXPECT_EQ(std::string(error.what()), QStringLiteral("window %1 has no handler for \"%2\"")
-                                                .arg(*id)
-                                                .arg(window_method::kSyncWindowBounds)
-                                                .toStdString());
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return playerScreen() != nullptr; }, kWindowLimitMs));
+  // has installed its screen: the open's calls wait for that, however loaded
+  // the machine, so the first open succeeds.
+  static void open(PlayerWindowService& windows, const Json& video) {
     awaitWithin(windows.open(video), std::chrono::milliseconds(kWindowLimitMs));
   }
 
