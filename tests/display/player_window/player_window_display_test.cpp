@@ -58,7 +58,7 @@ class PlayerWindowDisplayTest : public ::testing::Test {
                           Json data = Json::object();
                           data["parsed"] = true;
                           data["parsed_url"] = media.url(QStringLiteral("/clip.mp4")).toStdString();
-                          return FakeReply::json(ok(data));
+                          return api_reply::ok(data);
                         });
     // The web engine's sandbox refuses root; software rendering on Xvfb.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
