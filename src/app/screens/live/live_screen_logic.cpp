@@ -150,9 +150,9 @@ QCoro::Task<void> LiveScreenLogic::loadCachedCatalog() {
     const auto read = [bytes] { return readStoredLiveCatalog(bytes); };
     QCoro::Task<std::optional<Json>> reading =
         platform::runHereOrOnWorker(bytes.size() >= kLiveCatalogReadHereBelow, read);
-    const std::optional<Json> decoded = co_await std::move(reading);
+    std::optional<Json> decoded = co_await std::move(reading);
     if (!alive || !decoded || networkEverSettled_) co_return;
-    setCatalog(*decoded);
+    setCatalog(std::move(*decoded));
     isLoading_ = false;
     errorMessage_.reset();
     emit changed();
@@ -242,8 +242,8 @@ void LiveScreenLogic::finishFailedLoad(const std::exception_ptr& error) {
 
 QCoro::Task<void> LiveScreenLogic::cacheCatalog(Json catalog, platform::Generation::Token load) {
   const platform::AliveToken alive = lifetime_.token();
-  const auto encode = [catalog = std::move(catalog)] { return encodeLiveCatalog(catalog); };
-  QCoro::Task<QString> encoding = platform::runOnWorker(encode);
+  auto encode = [catalog = std::move(catalog)] { return encodeLiveCatalog(catalog); };
+  QCoro::Task<QString> encoding = platform::runOnWorker(std::move(encode));
   const QString text = co_await std::move(encoding);
   if (!alive || !loadGeneration_.isCurrent(load)) co_return;  // a newer catalogue is stored
   QCoro::Task<SharedPreferences> opening = services_.openPreferences();

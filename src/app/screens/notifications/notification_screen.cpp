@@ -1,5 +1,7 @@
 #include "app/screens/notifications/notification_screen.h"
 
+#include <QPointer>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -333,9 +335,12 @@ QCoro::Task<void> NotificationScreen::markCurrentTabRead() {
   const int tab = currentTab();
   const NotificationType kind = kTabKinds[tab];
   if (services_.lists.controller.countFor(kind) <= 0) co_return;
+  // A sign-in change while the mark runs rebuilds the lists for the new
+  // account: the answer belongs to the list it was asked for.
+  const QPointer<NotificationTabList> list = tabLists_[tab];
   const bool accepted = co_await services_.lists.controller.markAllRead(kind);
-  if (!alive || !accepted) co_return;
-  if (NotificationTabList* list = tabLists_[tab]) list->markAllReadLocally();
+  if (!alive || !accepted || !list || list != tabLists_[tab]) co_return;
+  list->markAllReadLocally();
   showWindowMessage(this, services_.lists.theme, QStringLiteral("当前分类消息已全部标记为已读"));
 }
 
