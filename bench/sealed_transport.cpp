@@ -9,7 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,8 +23,8 @@
 #include "app/crypto/sealed_message.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
-#include "platform/core/json_parse.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_response.h"
 #include "probe_window.h"
 #include "support/fake_service.h"
@@ -215,6 +220,28 @@ class Loopback {
     return QCoro::waitFor(valueOrNothing(window_->send(std::move(options)), &failure_));
   }
 
+  // The same exchange through Qt's client alone, none of the window's stages:
+  // a GET, or a POST of `postBody` when it is not empty. The reply's bytes.
+  std::optional<QByteArray> bareExchange(const QString& path, qint64 size,
+                                         const QByteArray& postBody) {
+    QNetworkRequest request(
+        QUrl(service_.baseUrl() + path + QStringLiteral("?size=") + QString::number(size)));
+    QNetworkReply* reply = nullptr;
+    if (postBody.isEmpty()) {
+      reply = bare_.get(request);
+    } else {
+      request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+      reply = bare_.post(request, postBody);
+    }
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    std::optional<QByteArray> body;
+    if (reply->error() == QNetworkReply::NoError) body = reply->readAll();
+    delete reply;
+    return body;
+  }
+
  private:
   Loopback() : sealed_(service_, keys_) {
     if (!service_.listen()) {
@@ -238,6 +265,7 @@ class Loopback {
   vorn::testing::SealedTransportPeer sealed_;
   QTemporaryDir home_;
   std::unique_ptr<vorn::probe::ProbeWindow> window_;
+  QNetworkAccessManager bare_;
   QString failure_;
 };
 
@@ -294,6 +322,39 @@ BENCHMARK(BM_PlainPostRoundTrip)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Qt's client alone against the same service, a GET and a POST with a body as
+// long as a sealed GET's: the share of Qt's own upload path (the body is
+// handed from this thread to Qt's network thread when that thread asks for it)
+// in the gap between a POST and a GET.
+void bareRoundTrips(benchmark::State& state, qint64 postBytes) {
+  Loopback& loopback = Loopback::instance();
+  if (!loopback.failure().isEmpty()) {
+    state.SkipWithError(loopback.failure().toStdString().c_str());
+    return;
+  }
+  const qint64 size = state.range(0);
+  const QByteArray body =
+      postBytes > 0
+          ? QByteArray::fromStdString(
+                Json{{"bundle", std::string(static_cast<std::size_t>(postBytes), 'A')}}.dump())
+          : QByteArray();
+  for (auto _ : state) {
+    const std::optional<QByteArray> reply = loopback.bareExchange(kPlainPath, size, body);
+    if (!reply) {
+      state.SkipWithError("request failed");
+      return;
+    }
+    benchmark::DoNotOptimize(reply->constData());
+  }
+  state.SetBytesProcessed(state.iterations() * replyOfSize(size).size());
+}
+
+void BM_QtGetRoundTrip(benchmark::State& state) { bareRoundTrips(state, 0); }
+BENCHMARK(BM_QtGetRoundTrip)->Arg(1 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QtPostRoundTrip(benchmark::State& state) { bareRoundTrips(state, 600); }
+BENCHMARK(BM_QtPostRoundTrip)->Arg(1 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

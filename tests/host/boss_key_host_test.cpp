@@ -21,19 +21,6 @@ namespace {
 
 using testing::waitForOutcome;
 
-// Hands the calls to the test's registrar, which outlives the host.
-class ForwardingHotKeyRegistrar final : public HotKeyRegistrar {
- public:
-  explicit ForwardingHotKeyRegistrar(HotKeyRegistrar& target) : target_(target) {}
-  bool registerHotKey(int modifiers, int virtualKey) override {
-    return target_.registerHotKey(modifiers, virtualKey);
-  }
-  void unregisterHotKey() override { target_.unregisterHotKey(); }
-
- private:
-  HotKeyRegistrar& target_;
-};
-
 class BossKeyHostTest : public ::testing::Test {
  protected:
   BossKeyHostTest() {

@@ -1,10 +1,10 @@
 #include "support/http_connection.h"
 
-#include "support/reply_gate.h"
-
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+
+#include "support/reply_gate.h"
 
 namespace vorn::testing {
 namespace {
@@ -105,7 +105,15 @@ bool HttpConnection::connected() const {
 
 void HttpConnection::readAvailable() {
   if (!socket_) return;
-  buffer_.append(socket_->readAll());
+  // Straight into the buffer: readAll() would grow a chunk of its own in
+  // steps and then be copied again.
+  const qint64 available = socket_->bytesAvailable();
+  if (available > 0) {
+    const qsizetype start = buffer_.size();
+    buffer_.resize(start + available);
+    const qint64 read = socket_->read(buffer_.data() + start, available);
+    buffer_.truncate(start + std::max<qint64>(read, 0));
+  }
   processBuffer();
 }
 
@@ -214,8 +222,9 @@ HttpConnection::Parse HttpConnection::parseBody(qsizetype bodyStart, const Recor
 
 void HttpConnection::answer(const WireReply& reply, bool closeAfter) {
   if (reply.gate && !reply.gate->isOpen()) {
-    connect(reply.gate.get(), &ReplyGate::opened, this,
-            [this, reply, closeAfter] { answer(reply, closeAfter); }, Qt::SingleShotConnection);
+    connect(
+        reply.gate.get(), &ReplyGate::opened, this,
+        [this, reply, closeAfter] { answer(reply, closeAfter); }, Qt::SingleShotConnection);
     return;
   }
   if (reply.dropConnection) {

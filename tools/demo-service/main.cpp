@@ -11,6 +11,7 @@
 #include "demo_announcement.h"
 #include "demo_content.h"
 #include "demo_feedback.h"
+#include "demo_messages.h"
 #include "demo_fallback.h"
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
   }
 
   content->catalogue().setSearchCaptchaAfter(parser.value(searchCaptchaOption).toInt());
+  // The demo account's fuller mailbox and the page "/demo/messages".
+  installDemoMessages(service, content->catalogue());
 
   if (parser.isSet(announcementOption)) {
     installDemoAnnouncement(content->router().catalogue().appMeta());

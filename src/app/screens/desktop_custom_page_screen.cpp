@@ -12,6 +12,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_glyphs.h"
 #include "platform/async/alive_token.h"
@@ -46,12 +47,6 @@ class CustomPageBackButton : public IconButton {
   const ThemeController& theme_;
 };
 
-void setCustomPageTextColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
-
 }  // namespace
 
 DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services services,
@@ -84,7 +79,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   auto* title = new QLabel(bar);
   title->setObjectName(QStringLiteral("customPageTitle"));
   title->setFont(data.font(data.text.titleMedium));
-  setCustomPageTextColor(title, data.colors.textPrimary);
+  setLabelTextColor(title, data.colors.textPrimary);
   title->setText(inputs_.title);
   title->setMinimumWidth(0);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -136,7 +131,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   failure->addStretch(1);
   failureText_ = new QLabel(failurePage_);
   failureText_->setObjectName(QStringLiteral("customPageFailureText"));
-  setCustomPageTextColor(failureText_, data.colors.textSecondary);
+  setLabelTextColor(failureText_, data.colors.textSecondary);
   failureText_->setText(inputs_.allowBrowser
                             ? QStringLiteral("网页暂时无法显示，请检查网络或使用浏览器打开。")
                             : QStringLiteral("网页暂时无法显示，请检查网络。"));
@@ -144,7 +139,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   failure->addSpacing(sm::kCustomRetryGap);
   auto* retry = new QPushButton(QStringLiteral("重新加载"), failurePage_);
   retry->setObjectName(QStringLiteral("customPageRetry"));
-  retry->setIcon(AppIcons::icon(AppIcon::refresh, data.scheme.onPrimary, 18));
+  retry->setIcon(AppIcons::icon(AppIcon::refresh, data.scheme.onPrimary, sm::kCustomRetryIcon));
   connect(retry, &QAbstractButton::clicked, this, [this] {
     platform::fireAndForget(retryLoading(), QStringLiteral("custom page retry"));
   });

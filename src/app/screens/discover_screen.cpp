@@ -16,9 +16,12 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
+#include "app/widgets/browse_glyphs.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/pull_to_refresh.h"
@@ -62,11 +65,28 @@ QStringList textsOf(const Json& filters, const char* key) {
   return texts;
 }
 
-void setLabelColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
+// A round accent button with an upward arrow, floating over the posters.
+class DiscoverBackToTopButton : public QAbstractButton {
+ public:
+  explicit DiscoverBackToTopButton(QWidget* parent) : QAbstractButton(parent) {
+    setToolTip(QStringLiteral("返回顶部"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(bm::kBackToTopButton, bm::kBackToTopButton);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(AppTheme::kAccent));
+    painter.drawEllipse(QRectF(rect()));
+    const double icon = bm::kBackToTopIcon;
+    paintBrowseGlyph(painter, BrowseGlyph::arrowUp,
+                     QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                     QColor::fromRgba(AppTheme::kOnAccent));
+  }
+};
 
 // 24 resting tiles with the grid's columns and shape.
 class LoadingTiles : public QWidget {
@@ -90,7 +110,8 @@ class LoadingTiles : public QWidget {
     for (int index = 0; index < bm::kDiscoverLoadingTiles; ++index) {
       const double x = shape.padding + (index % columns) * (tileWidth + shape.spacing);
       const double y = shape.padding + (index / columns) * (tileHeight + shape.spacing);
-      painter.drawRoundedRect(QRectF(x, y, tileWidth, tileHeight), 12, 12);
+      painter.drawRoundedRect(QRectF(x, y, tileWidth, tileHeight), metrics::kCardRadius,
+                              metrics::kCardRadius);
     }
   }
 
@@ -101,11 +122,15 @@ class LoadingTiles : public QWidget {
 QLabel* pill(const ThemeController& theme, const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFont(theme.theme().font(12, 600));
-  label->setContentsMargins(10, 4, 10, 4);
+  label->setFont(theme.theme().font(bm::kPagePillTextSize, 600));
+  label->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY, bm::kPagePillPaddingX,
+                            bm::kPagePillPaddingY);
   const QColor fill = theme.theme().scheme.surfaceContainerHighest;
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }")
-                           .arg(fill.name(QColor::HexArgb)));
+  const QColor text = theme.theme().colors.textPrimary;
+  // The text colour as a rule of its own: the window's style sheet sets labels' colour.
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+                           .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb))
+                           .arg(bm::kPagePillRadius));
   return label;
 }
 
@@ -383,24 +408,26 @@ void DiscoverScreen::_buildHeader(QVBoxLayout* layout) {
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("discoverHeader"));
   auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(24, 20, 24, 12);
-  row->setSpacing(14);
-  auto* badge = new IconButton(AppIcon::category, QString(), theme, 48, 24, card);
+  row->setContentsMargins(bm::kPageMargin, bm::kPageHeaderTop, bm::kPageMargin,
+                          bm::kPageHeaderBottom);
+  row->setSpacing(bm::kPageHeaderGap);
+  auto* badge = new IconButton(AppIcon::category, QString(), theme, bm::kPageIconTile,
+                               bm::kPageIconTileIcon, card);
   badge->setEnabled(false);
   row->addWidget(badge);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(6);
+  texts->setSpacing(bm::kPageHeaderLineGap);
   auto* title = new QLabel(QStringLiteral("全部分类"), card);
   title->setObjectName(QStringLiteral("discoverTitle"));
-  title->setFont(data.font(22, 800));
-  setLabelColor(title, data.colors.textPrimary);
+  title->setFont(data.font(bm::kPageTitleSize, 800));
+  setLabelTextColor(title, data.colors.textPrimary);
   texts->addWidget(title);
   auto* line = new QHBoxLayout;
-  line->setSpacing(10);
+  line->setSpacing(bm::kPagePillGap);
   browsing_ = new QLabel(card);
   browsing_->setObjectName(QStringLiteral("discoverBrowsing"));
-  browsing_->setFont(data.font(13, 400));
-  setLabelColor(browsing_, data.colors.textSecondary);
+  browsing_->setFont(data.font(bm::kPageSubtitleSize, 400));
+  setLabelTextColor(browsing_, data.colors.textSecondary);
   line->addWidget(browsing_);
   countPill_ = pill(theme, QStringLiteral("discoverCountPill"), card);
   line->addWidget(countPill_);
@@ -409,7 +436,8 @@ void DiscoverScreen::_buildHeader(QVBoxLayout* layout) {
   line->addStretch(1);
   texts->addLayout(line);
   row->addLayout(texts, 1);
-  refresh_ = new IconButton(AppIcon::refresh, QStringLiteral("刷新"), theme, 40, 20, card);
+  refresh_ = new IconButton(AppIcon::refresh, QStringLiteral("刷新"), theme, bm::kPageRefreshButton,
+                            bm::kPageRefreshIcon, card);
   refresh_->setObjectName(QStringLiteral("discoverRefresh"));
   connect(refresh_, &QAbstractButton::clicked, this,
           [this] { platform::fireAndForget(_refreshAll(), QStringLiteral("discover refresh")); });
@@ -433,7 +461,8 @@ void DiscoverScreen::rebuildTabs() {
   tabs_.clear();
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(24, 4, 24, 4);
+  row->setContentsMargins(bm::kPageMargin, bm::kDiscoverTabsPaddingY, bm::kPageMargin,
+                          bm::kDiscoverTabsPaddingY);
   row->setSpacing(bm::kFilterChipGap);
   int index = 0;
   for (const Json& category : _categories) {
@@ -470,12 +499,13 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   auto* rowWidget = new QWidget;
   rowWidget->setObjectName(QStringLiteral("discoverRow_") + key);
   auto* row = new QHBoxLayout(rowWidget);
-  row->setContentsMargins(24, 2, 24, 2);
+  row->setContentsMargins(bm::kPageMargin, bm::kDiscoverRowPaddingY, bm::kPageMargin,
+                          bm::kDiscoverRowPaddingY);
   row->setSpacing(bm::kFilterChipGap);
   auto* name = new QLabel(label, rowWidget);
   name->setFixedWidth(bm::kDiscoverRowLabelWidth);
-  name->setFont(data.font(13, 600));
-  setLabelColor(name, data.colors.textSecondary);
+  name->setFont(data.font(bm::kDiscoverRowLabelSize, 600));
+  setLabelTextColor(name, data.colors.textSecondary);
   row->addWidget(name);
   for (int index = 0; index < options.size(); ++index) {
     auto* chip = new RankingCategoryChip(options[index], index, services_.theme, rowWidget);
@@ -492,8 +522,8 @@ void DiscoverScreen::rebuildFilterRows() {
   if (filterRows_ != nullptr) filterRows_->deleteLater();
   filterRows_ = new QWidget(filterPanel_);
   auto* rows = new QVBoxLayout(filterRows_);
-  rows->setContentsMargins(0, 4, 0, 8);
-  rows->setSpacing(6);
+  rows->setContentsMargins(0, bm::kDiscoverRowsTop, 0, bm::kDiscoverRowsBottom);
+  rows->setSpacing(bm::kDiscoverRowGap);
   rows->addWidget(_buildFilterRow(QStringLiteral("sort"), QStringLiteral("排序"), _sortOptions,
                                   &DiscoverScreen::_selectSort, _selectedSort));
   if (_regions.size() > 1) {
@@ -532,12 +562,13 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   emptyState_->setObjectName(QStringLiteral("discoverEmpty"));
   auto* empty = new QVBoxLayout(emptyState_);
   empty->addStretch(1);
-  auto* film = new IconButton(AppIcon::film, QString(), theme, 72, 56, emptyState_);
+  auto* film = new IconButton(AppIcon::film, QString(), theme, bm::kPageEmptyIcon,
+                              bm::kEmptyIconSize, emptyState_);
   film->setEnabled(false);
   empty->addWidget(film, 0, Qt::AlignHCenter);
   auto* none = new QLabel(QStringLiteral("暂无视频"), emptyState_);
-  none->setFont(data.font(15, 500));
-  setLabelColor(none, data.colors.textSecondary);
+  none->setFont(data.font(bm::kDiscoverEmptyTextSize, 500));
+  setLabelTextColor(none, data.colors.textSecondary);
   empty->addWidget(none, 0, Qt::AlignHCenter);
   auto* retry = new QPushButton(QStringLiteral("重试"), emptyState_);
   retry->setObjectName(QStringLiteral("discoverRetry"));
@@ -564,12 +595,12 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   footer_ = new QWidget;
   auto* footerRow = new QHBoxLayout(footer_);
   footerRow->addStretch(1);
-  moreSpinner_ = new ProgressSpinner(theme, 24, footer_);
+  moreSpinner_ = new ProgressSpinner(theme, bm::kDiscoverMoreSpinner, footer_);
   moreSpinner_->setObjectName(QStringLiteral("discoverMoreSpinner"));
   footerRow->addWidget(moreSpinner_);
   auto* end = new QLabel(QStringLiteral("—— 已经到底了 ——"), footer_);
   end->setObjectName(QStringLiteral("discoverEnd"));
-  setLabelColor(end, data.colors.textHint);
+  setLabelTextColor(end, data.colors.textHint);
   endMarker_ = end;
   footerRow->addWidget(end);
   footerRow->addStretch(1);
@@ -586,7 +617,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   });
   connect(gridArea_->verticalScrollBar(), &QScrollBar::rangeChanged, this, showRange);
 
-  backToTop_ = new IconButton(AppIcon::play, QStringLiteral("返回顶部"), theme, 44, 20, gridArea_);
+  backToTop_ = new DiscoverBackToTopButton(gridArea_);
   backToTop_->setObjectName(QStringLiteral("discoverBackToTop"));
   backToTop_->hide();
   connect(backToTop_, &QAbstractButton::clicked, this, [this] { _scrollToTop(); });
@@ -617,8 +648,8 @@ void DiscoverScreen::updateContent() {
   }
   backToTop_->setVisible(_showBackToTop && content_->currentWidget() == gridArea_);
   if (backToTop_->isVisible()) {
-    backToTop_->move(gridArea_->width() - backToTop_->width() - 24,
-                     gridArea_->height() - backToTop_->height() - 24);
+    backToTop_->move(gridArea_->width() - backToTop_->width() - bm::kPageMargin,
+                     gridArea_->height() - backToTop_->height() - bm::kPageMargin);
     backToTop_->raise();
   }
 }

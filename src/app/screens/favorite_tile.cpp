@@ -4,14 +4,12 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
+#include "app/theme/browse_metrics.h"
 #include "app/widgets/video_card.h"
 
 namespace vorn {
 
-namespace {
-constexpr int kRemoveButtonSize = 26;
-constexpr int kRemoveButtonInset = 6;
-}  // namespace
+namespace bm = metrics::browse;
 
 FavoriteRemoveButton::FavoriteRemoveButton(QWidget* parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("favoriteRemoveButton"));
@@ -20,7 +18,9 @@ FavoriteRemoveButton::FavoriteRemoveButton(QWidget* parent) : QAbstractButton(pa
   setFixedSize(sizeHint());
 }
 
-QSize FavoriteRemoveButton::sizeHint() const { return {kRemoveButtonSize, kRemoveButtonSize}; }
+QSize FavoriteRemoveButton::sizeHint() const {
+  return {bm::kFavoriteRemoveButton, bm::kFavoriteRemoveButton};
+}
 
 void FavoriteRemoveButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -28,7 +28,9 @@ void FavoriteRemoveButton::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(browse_colors::rgba(browse_colors::kRowArrow));
   painter.drawEllipse(QRectF(rect()));
-  AppIcons::paint(painter, AppIcon::close, QRectF(rect()).adjusted(6, 6, -6, -6), Qt::white);
+  const int inset = bm::kFavoriteRemoveInset;
+  AppIcons::paint(painter, AppIcon::close, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                  QColor::fromRgba(browse_colors::kOnRowArrow));
 }
 
 FavoriteTile::FavoriteTile(const Json& card, std::function<void()> onOpen,
@@ -46,8 +48,9 @@ void FavoriteTile::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   card_->setGeometry(rect());
   const QRectF poster = card_->posterRect();
-  remove_->move(static_cast<int>(poster.right()) - kRemoveButtonSize - kRemoveButtonInset,
-                static_cast<int>(poster.top()) + kRemoveButtonInset);
+  remove_->move(
+      static_cast<int>(poster.right()) - bm::kFavoriteRemoveButton - bm::kFavoriteRemoveInset,
+      static_cast<int>(poster.top()) + bm::kFavoriteRemoveInset);
   remove_->raise();
 }
 

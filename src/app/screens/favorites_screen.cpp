@@ -19,18 +19,18 @@
 
 namespace vorn {
 
-namespace {
+namespace bm = metrics::browse;
 
-constexpr int kFavoritesPageMargin = 24;
+namespace {
 
 LazyPosterGrid::Shape favoritesGridShape() {
   LazyPosterGrid::Shape shape;
   shape.minColumnWidth = 0;  // the same columns at every width
   shape.minColumns = FavoritesScreen::kColumns;
   shape.maxColumns = FavoritesScreen::kColumns;
-  shape.aspectRatio = 0.7;
-  shape.spacing = 16;
-  shape.rowSpacing = 20;
+  shape.aspectRatio = bm::kPosterAspect;
+  shape.spacing = bm::kFavoritesColumnGap;
+  shape.rowSpacing = bm::kFavoritesRowGap;
   shape.padding = 0;
   return shape;
 }
@@ -48,8 +48,8 @@ FavoritesScreen::FavoritesScreen(OpenVideo onOpenVideo, const Json& initialFavor
     : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
   setObjectName(QStringLiteral("favoritesScreen"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kFavoritesPageMargin, kFavoritesPageMargin, kFavoritesPageMargin, 0);
-  layout->setSpacing(16);
+  layout->setContentsMargins(bm::kPageMargin, bm::kPageMargin, bm::kPageMargin, 0);
+  layout->setSpacing(bm::kPageSectionGap);
   buildHeader(layout);
   buildContent(layout);
   setCards(favorites_screen::visibleCards(initialFavorites));
@@ -129,7 +129,9 @@ QCoro::Task<void> FavoritesScreen::runRemove(QString id, int authVersion) {
     removed = *result;
   } catch (...) {
   }
-  if (!alive || !removed) co_return;
+  // Gone, refused, or the account changed meanwhile (the cards are another
+  // account's).
+  if (!alive || !removed || services_.auth.authStateVersion() != authVersion) co_return;
   removedDuringLoad_.insert(id);
   Json kept = Json::array();
   for (const Json& card : cards_) {

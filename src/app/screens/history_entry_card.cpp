@@ -10,23 +10,21 @@
 #include "app/screens/library_page_parts.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
+#include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/section_accent.h"
 
 namespace vorn {
 
-namespace {
+namespace bm = metrics::browse;
 
-constexpr int kPosterWidth = 80;
-constexpr int kPosterHeight = 100;
-constexpr int kCardRadius = 14;
-constexpr int kPosterRadius = 10;
-constexpr int kBarHeight = 4;
+namespace {
 
 // The 80 × 100 frame: the poster, else a film icon.
 class HistoryPosterBox : public QWidget {
@@ -34,7 +32,7 @@ class HistoryPosterBox : public QWidget {
   HistoryPosterBox(const ThemeController& theme, const QImage* image, QWidget* parent)
       : QWidget(parent), theme_(theme), image_(image) {
     setObjectName(QStringLiteral("historyEntryPoster"));
-    setFixedSize(kPosterWidth, kPosterHeight);
+    setFixedSize(bm::kHistoryPosterWidth, bm::kHistoryPosterHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -44,14 +42,17 @@ class HistoryPosterBox : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kPosterRadius, kPosterRadius);
+    clip.addRoundedRect(QRectF(rect()), bm::kHistoryPosterRadius, bm::kHistoryPosterRadius);
     painter.setClipPath(clip);
     painter.fillRect(rect(), data.colors.surfaceVariant);
     if (!image_->isNull()) {
       paintCoverImage(painter, *image_, QRectF(rect()));
       return;
     }
-    AppIcons::paint(painter, AppIcon::film, QRectF(26, 36, 28, 28), data.colors.textHint);
+    const double icon = bm::kHistoryPosterIcon;
+    AppIcons::paint(painter, AppIcon::film,
+                    QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                    data.colors.textHint);
   }
 
  private:
@@ -59,43 +60,15 @@ class HistoryPosterBox : public QWidget {
   const QImage* image_;
 };
 
-// A small glyph, painted.
-class HistoryGlyph : public QWidget {
- public:
-  HistoryGlyph(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent)
-      : QWidget(parent), glyph_(glyph), color_(color) {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
-  }
-
- private:
-  BrowseGlyph glyph_;
-  QColor color_;
-};
-
-QLabel* historySmallIcon(AppIcon icon, const QColor& color, int size, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(AppIcons::icon(icon, color, size).pixmap(size, size));
-  label->setFixedSize(size, size);
-  return label;
-}
-
 }  // namespace
 
 HistoryProgressBar::HistoryProgressBar(double fraction, const ThemeController& theme,
                                        QWidget* parent)
     : QWidget(parent), fraction_(fraction), theme_(theme) {
   setObjectName(QStringLiteral("historyEntryProgressBar"));
-  setFixedHeight(kBarHeight);
-  setMinimumWidth(60);
-  setMaximumWidth(320);
+  setFixedHeight(bm::kHistoryBarHeight);
+  setMinimumWidth(bm::kHistoryBarMinWidth);
+  setMaximumWidth(bm::kHistoryBarMaxWidth);
 }
 
 void HistoryProgressBar::paintEvent(QPaintEvent*) {
@@ -121,24 +94,27 @@ HistoryEntryCard::HistoryEntryCard(Json entry, const QDateTime& now, const Theme
   setCursor(Qt::PointingHandCursor);
   const AppThemeData& data = theme.theme();
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 12, 14, 12);
-  row->setSpacing(14);
+  row->setContentsMargins(bm::kHistoryCardPaddingX, bm::kHistoryCardPaddingY,
+                          bm::kHistoryCardPaddingX, bm::kHistoryCardPaddingY);
+  row->setSpacing(bm::kHistoryCardGap);
   row->addWidget(buildPoster());
   row->addWidget(buildTexts(now), 1);
 
-  delete_ = new IconButton(AppIcon::trash, QStringLiteral("删除此记录"), theme, 36, 18, this);
+  delete_ = new IconButton(AppIcon::trash, QStringLiteral("删除此记录"), theme,
+                           bm::kHistoryDeleteButton, bm::kHistoryDeleteIcon, this);
   delete_->setObjectName(QStringLiteral("historyEntryDelete"));
   delete_->setEnabled(!videoId_.isEmpty());
   // Disabled, it still keeps its clicks from opening the entry.
   delete_->setAttribute(Qt::WA_NoMousePropagation);
   connect(delete_, &QAbstractButton::clicked, this, &HistoryEntryCard::deleteRequested);
   row->addWidget(delete_);
-  deleting_ = new ProgressSpinner(theme, 20, this);
+  deleting_ = new ProgressSpinner(theme, bm::kHistoryDeletingRing, this);
   deleting_->setObjectName(QStringLiteral("historyEntryDeleting"));
-  deleting_->setFixedSize(36, 36);
+  deleting_->setFixedSize(bm::kHistoryDeleteButton, bm::kHistoryDeleteButton);
   deleting_->hide();
   row->addWidget(deleting_);
-  row->addWidget(new HistoryGlyph(BrowseGlyph::chevronRight, data.colors.textHint, 18, this));
+  row->addWidget(new BrowseGlyphMark(BrowseGlyph::chevronRight, data.colors.textHint,
+                                     bm::kHistoryChevron, this));
 }
 
 QWidget* HistoryEntryCard::buildPoster() {
@@ -157,10 +133,12 @@ QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
                                 const QColor& fill, const QColor& color) {
   auto* label = new QLabel(text, this);
   label->setObjectName(objectName);
-  label->setFont(theme_.theme().font(11, 600));
-  label->setContentsMargins(8, 2, 8, 2);
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; }")
-                           .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb)));
+  label->setFont(theme_.theme().font(bm::kHistoryChipTextSize, 600));
+  label->setContentsMargins(bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY,
+                            bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY);
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+                           .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb))
+                           .arg(bm::kHistoryChipRadius));
   return label;
 }
 
@@ -170,32 +148,34 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
   texts->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setSpacing(bm::kHistoryTextGap);
 
   auto* title = new LibraryElidedLabel(texts);
   title->setObjectName(QStringLiteral("historyEntryTitle"));
-  title->setFont(data.font(15, 700));
-  setLibraryLabelColor(title, data.colors.textPrimary);
+  title->setFont(data.font(bm::kHistoryTitleSize, 700));
+  setLabelTextColor(title, data.colors.textPrimary);
   title->setText(view_.title);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(title);
 
   if (!view_.episode.isEmpty()) {
-    column->addWidget(chip(view_.episode, QStringLiteral("historyEntryEpisode"),
-                           browse_colors::rgba(browse_colors::kAccent, 0.12),
-                           QColor::fromRgba(browse_colors::kAccent)),
-                      0, Qt::AlignLeft);
+    column->addWidget(
+        chip(view_.episode, QStringLiteral("historyEntryEpisode"),
+             browse_colors::rgba(browse_colors::kAccent, browse_colors::kAccentChipOpacity),
+             QColor::fromRgba(browse_colors::kAccent)),
+        0, Qt::AlignLeft);
   }
 
   const QString progress = history_screen::progressText(view_.positionMs, view_.durationMs);
   if (!progress.isEmpty()) {
     auto* line = new QHBoxLayout;
-    line->setSpacing(5);
-    line->addWidget(historySmallIcon(AppIcon::play, data.colors.textSecondary, 14, texts));
+    line->setSpacing(bm::kHistoryIconGap);
+    line->addWidget(
+        libraryIconLabel(AppIcon::play, data.colors.textSecondary, bm::kHistoryPlayIcon, texts));
     auto* text = new QLabel(progress, texts);
     text->setObjectName(QStringLiteral("historyEntryProgress"));
-    text->setFont(data.font(12, 500));
-    setLibraryLabelColor(text, data.colors.textSecondary);
+    text->setFont(data.font(bm::kHistoryTextSize, 500));
+    setLabelTextColor(text, data.colors.textSecondary);
     line->addWidget(text);
     line->addStretch(1);
     column->addLayout(line);
@@ -207,17 +187,18 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
   const QString watched = history_screen::watchedLabel(view_.watchedAtMs, now);
   if (!view_.source.isEmpty() || !watched.isEmpty()) {
     auto* last = new QHBoxLayout;
-    last->setSpacing(8);
+    last->setSpacing(bm::kHistoryLineGap);
     if (!view_.source.isEmpty()) {
       last->addWidget(chip(view_.source, QStringLiteral("historyEntrySource"),
                            data.colors.surfaceVariant, data.colors.textSecondary));
     }
     if (!watched.isEmpty()) {
-      last->addWidget(historySmallIcon(AppIcon::timer, data.colors.textHint, 13, texts));
+      last->addWidget(
+          libraryIconLabel(AppIcon::timer, data.colors.textHint, bm::kHistoryTimerIcon, texts));
       auto* text = new QLabel(watched, texts);
       text->setObjectName(QStringLiteral("historyEntryWatched"));
-      text->setFont(data.font(12, 400));
-      setLibraryLabelColor(text, data.colors.textHint);
+      text->setFont(data.font(bm::kHistoryTextSize, 400));
+      setLabelTextColor(text, data.colors.textHint);
       last->addWidget(text);
     }
     last->addStretch(1);
@@ -236,10 +217,10 @@ void HistoryEntryCard::paintEvent(QPaintEvent*) {
   const AppThemeData& data = theme_.theme();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(data.colors.borderColor, 1));
+  painter.setPen(QPen(data.colors.borderColor, bm::kLibraryBorder));
   painter.setBrush(data.scheme.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                          kCardRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), bm::kHistoryCardRadius,
+                          bm::kHistoryCardRadius);
 }
 
 void HistoryEntryCard::mouseReleaseEvent(QMouseEvent* event) {

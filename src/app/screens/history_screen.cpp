@@ -12,16 +12,18 @@
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/confirm_dialog.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
 
-namespace {
+namespace bm = metrics::browse;
 
-constexpr int kHistoryPageMargin = 24;
+namespace {
 
 ConfirmDialogSpec historyDeleteDialog(const QString& title) {
   return {QStringLiteral("historyDeleteDialog"), QStringLiteral("删除观看记录"),
@@ -41,8 +43,8 @@ HistoryScreen::HistoryScreen(OpenVideo onOpenVideo, LibraryServices services, QW
     : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
   setObjectName(QStringLiteral("historyScreen"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kHistoryPageMargin, kHistoryPageMargin, kHistoryPageMargin, 0);
-  layout->setSpacing(16);
+  layout->setContentsMargins(bm::kPageMargin, bm::kPageMargin, bm::kPageMargin, 0);
+  layout->setSpacing(bm::kPageSectionGap);
   buildHeader(layout);
   buildContent(layout);
   render();
@@ -103,13 +105,14 @@ QCoro::Task<void> HistoryScreen::_loadHistory() {
 
 QCoro::Task<void> HistoryScreen::_loadLocalHistory() {
   const platform::AliveToken alive = lifetime_.token();
+  const int authVersion = services_.auth.authStateVersion();
   QCoro::Task<Json> reading = services_.memory.getHistory();
   std::optional<Json> list;
   try {
     list = co_await platform::whileAlive(alive, std::move(reading));
   } catch (...) {
   }
-  if (!alive || !list) co_return;
+  if (!alive || !list || services_.auth.authStateVersion() != authVersion) co_return;
   std::string text = list->dump();
   if (text == _lastLocalHistoryJson) co_return;
   _lastLocalHistoryJson = std::move(text);
@@ -175,6 +178,11 @@ QCoro::Task<void> HistoryScreen::runDelete(QString videoId, int authVersion) {
   }
   if (!alive) co_return;
   _deletingIds.remove(videoId);
+  // The account changed meanwhile: the list shown is another account's.
+  if (services_.auth.authStateVersion() != authVersion) {
+    renderDeleting();
+    co_return;
+  }
   if (deleted) {
     Json kept = Json::array();
     for (const Json& entry : _history) {
@@ -207,7 +215,7 @@ QCoro::Task<void> HistoryScreen::runClear(int authVersion) {
     cleared = *result;
   } catch (...) {
   }
-  if (!alive) co_return;
+  if (!alive || services_.auth.authStateVersion() != authVersion) co_return;
   if (cleared) setHistory(Json::array());
   render();
   emit snackBarRequested(cleared ? QStringLiteral("已清空观看历史")
@@ -221,11 +229,11 @@ void HistoryScreen::buildHeader(QVBoxLayout* layout) {
                                QStringLiteral("观看历史"), AppIcon::timer,
                                QStringLiteral("自动记录播放进度，方便下次继续观看")},
                               services_.theme, this);
-  auto* clear = new QPushButton(AppIcons::icon(AppIcon::trash, Qt::white, 16),
+  const QColor onError = QColor::fromRgba(AppTheme::kOnAccent);
+  auto* clear = new QPushButton(AppIcons::icon(AppIcon::trash, onError, bm::kHistoryClearIcon),
                                 QStringLiteral("清空"), header_);
   clear->setObjectName(QStringLiteral("historyClearButton"));
-  clear->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                           .arg(QColor::fromRgba(AppTheme::kError).name()));
+  clear->setStyleSheet(dangerButtonStyleSheet());
   connect(clear, &QAbstractButton::clicked, this, [this] { _clearHistory(); });
   header_->addAction(clear);
   clear_ = clear;
@@ -250,8 +258,8 @@ void HistoryScreen::buildContent(QVBoxLayout* layout) {
   entries_ = new QWidget;
   entries_->setObjectName(QStringLiteral("historyEntries"));
   entryColumn_ = new QVBoxLayout(entries_);
-  entryColumn_->setContentsMargins(0, 0, 0, kHistoryPageMargin);
-  entryColumn_->setSpacing(12);
+  entryColumn_->setContentsMargins(0, 0, 0, bm::kPageMargin);
+  entryColumn_->setSpacing(bm::kHistoryEntryGap);
   entryColumn_->addStretch(1);
   list_->setWidget(entries_);
   // The page's own background shows between the cards.

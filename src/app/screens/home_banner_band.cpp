@@ -25,6 +25,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/media_player.h"
+#include "platform/media/media_player_configuration.h"
 #include "platform/media/video_controller.h"
 #include "platform/media/video_view.h"
 
@@ -141,7 +142,14 @@ class SingleShot : public QObject {
 
 BannerMedia BannerMedia::standard() {
   BannerMedia media;
-  media.createPlayer = [] { return platform::createMediaPlayer(); };
+  media.createPlayer = [] {
+    // A preview is short and always muted: no sound device, and a small
+    // read-ahead instead of the 32 MiB each way a film's player keeps.
+    platform::MediaPlayerConfiguration configuration;
+    configuration.audioOutput = QStringLiteral("null");
+    configuration.bufferBytes = bm::kBannerPreviewBufferBytes;
+    return platform::createMediaPlayer(configuration);
+  };
   media.startTimer = [](std::chrono::milliseconds wait, std::function<void()> fire) {
     return std::unique_ptr<QObject>(new SingleShot(wait, std::move(fire)));
   };
@@ -478,9 +486,51 @@ void HomeBannerBand::paintEvent(QPaintEvent* event) {
   if (count() >= 2) paintIndicators(painter);
 }
 
-// Rounded rectangles that grow and fade around the slide; the slide covers
-// their middle, so only the ring outside it is drawn.
-void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) const {
+namespace {
+
+// Rounded rectangles that grow and fade around `base`, each a step of `colour`.
+void paintBannerShadowSteps(QPainter& painter, const QRectF& base, const QColor& colour) {
+  QColor step = colour;
+  step.setAlphaF(step.alphaF() / bm::kBannerShadowSteps);
+  painter.setBrush(step);
+  painter.setPen(Qt::NoPen);
+  for (int index = 0; index < bm::kBannerShadowSteps; ++index) {
+    const double spread = bm::kBannerShadowBlur * (bm::kBannerShadowSteps - index) /
+                          static_cast<double>(bm::kBannerShadowSteps);
+    const double radius = bm::kBannerRadius + spread;
+    painter.drawRoundedRect(base.adjusted(-spread, -spread, spread, spread), radius, radius);
+  }
+}
+
+// The shadow's corner pieces: the blur and the corner's radius.
+int bannerShadowCorner() { return bm::kBannerShadowBlur + qCeil(bm::kBannerRadius); }
+
+}  // namespace
+
+const QPixmap& HomeBannerBand::shadowTile(const QColor& colour, qreal ratio) {
+  if (!shadowTile_.isNull() && shadowTileColour_ == colour && shadowTileRatio_ == ratio) {
+    return shadowTile_;
+  }
+  const int corner = bannerShadowCorner();
+  const int side = 2 * corner + 1;
+  QPixmap tile(QSize(side, side) * ratio);
+  tile.setDevicePixelRatio(ratio);
+  tile.fill(Qt::transparent);
+  QPainter painter(&tile);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double blur = bm::kBannerShadowBlur;
+  paintBannerShadowSteps(painter, QRectF(blur, blur, side - 2 * blur, side - 2 * blur), colour);
+  painter.end();
+  shadowTile_ = tile;
+  shadowTileColour_ = colour;
+  shadowTileRatio_ = ratio;
+  return shadowTile_;
+}
+
+// The slide covers the shadow's middle, so only the ring outside it is drawn:
+// the tile's corners as they are, its middle row and column stretched along
+// the edges. Painting the rounded steps at the slide's size took ~10 ms a frame.
+void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) {
   const QRect slide = carousel_->geometry();
   if (slide.isEmpty()) return;
   const QRect inner = slide.adjusted(qCeil(bm::kBannerRadius), qCeil(bm::kBannerRadius),
@@ -490,15 +540,31 @@ void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) const {
   if (ring.isEmpty()) return;
   painter.save();
   painter.setClipRegion(ring);
-  QColor step = shadowColor(theme_.theme());
-  step.setAlphaF(step.alphaF() / bm::kBannerShadowSteps);
-  painter.setBrush(step);
+  const QColor colour = shadowColor(theme_.theme());
   const QRectF base = QRectF(slide).translated(0, bm::kBannerShadowOffsetY);
-  for (int index = 0; index < bm::kBannerShadowSteps; ++index) {
-    const double spread = bm::kBannerShadowBlur * (bm::kBannerShadowSteps - index) /
-                          static_cast<double>(bm::kBannerShadowSteps);
-    const double radius = bm::kBannerRadius + spread;
-    painter.drawRoundedRect(base.adjusted(-spread, -spread, spread, spread), radius, radius);
+  const double blur = bm::kBannerShadowBlur;
+  const QRectF outer = base.adjusted(-blur, -blur, blur, blur);
+  const int corner = bannerShadowCorner();
+  if (outer.width() <= 2 * corner || outer.height() <= 2 * corner) {
+    paintBannerShadowSteps(painter, base, colour);
+    painter.restore();
+    return;
+  }
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QPixmap& tile = shadowTile(colour, ratio);
+  const double side = 2 * corner + 1;
+  const double xs[] = {outer.left(), outer.left() + corner, outer.right() - corner, outer.right()};
+  const double ys[] = {outer.top(), outer.top() + corner, outer.bottom() - corner, outer.bottom()};
+  const double from[] = {0, double(corner), double(corner + 1), side};
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      if (row == 1 && column == 1) continue;  // under the slide
+      const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+      const QRectF source(QPointF(from[column] * ratio, from[row] * ratio),
+                          QPointF(from[column + 1] * ratio, from[row + 1] * ratio));
+      painter.drawPixmap(target, tile, source);
+    }
   }
   painter.restore();
 }

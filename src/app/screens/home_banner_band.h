@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -157,7 +158,8 @@ class HomeBannerBand : public QWidget {
 
  private:
   bool startupReady() const;
-  void paintShadow(QPainter& painter, const QRect& dirty) const;
+  void paintShadow(QPainter& painter, const QRect& dirty);
+  const QPixmap& shadowTile(const QColor& colour, qreal ratio);
   void paintIndicators(QPainter& painter) const;
   BannerPreviewVideo::Inputs slideInputs(int index);
   void updateSlides();
@@ -170,6 +172,11 @@ class HomeBannerBand : public QWidget {
   PageCarousel* carousel_;
   std::vector<BannerPreviewVideo*> previews_;
   int currentIndex_ = 0;
+  // The shadow of a small slide, drawn once per colour and pixel ratio; its
+  // corners and stretched edges make the shadow of the real slide.
+  QPixmap shadowTile_;
+  QColor shadowTileColour_;
+  qreal shadowTileRatio_ = 0;
   platform::LifetimeGuard lifetime_;
 };
 

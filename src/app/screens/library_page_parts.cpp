@@ -6,23 +6,23 @@
 #include <QVBoxLayout>
 
 #include "app/theme/browse_colors.h"
+#include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 
 namespace vorn {
 
-namespace {
+namespace bm = metrics::browse;
 
-constexpr int kHeaderRadius = 16;
-constexpr int kTileSize = 48;
-constexpr int kPillIconSize = 14;
+namespace {
 
 // The accent tile with the page's icon.
 class LibraryIconTile : public QWidget {
  public:
   LibraryIconTile(AppIcon icon, QWidget* parent) : QWidget(parent), icon_(icon) {
-    setFixedSize(kTileSize, kTileSize);
+    setFixedSize(bm::kPageIconTile, bm::kPageIconTile);
   }
 
  protected:
@@ -30,24 +30,26 @@ class LibraryIconTile : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(browse_colors::rgba(browse_colors::kAccent, 0.14));
-    painter.drawRoundedRect(QRectF(rect()), 14, 14);
-    AppIcons::paint(painter, icon_, QRectF(12, 12, 24, 24), QColor::fromRgba(browse_colors::kAccent));
+    painter.setBrush(
+        browse_colors::rgba(browse_colors::kAccent, browse_colors::kAccentTileOpacity));
+    painter.drawRoundedRect(QRectF(rect()), bm::kPageIconTileRadius, bm::kPageIconTileRadius);
+    const double icon = bm::kPageIconTileIcon;
+    AppIcons::paint(painter, icon_, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                    QColor::fromRgba(browse_colors::kAccent));
   }
 
  private:
   AppIcon icon_;
 };
 
-// A small icon drawn in a colour, as a label.
+}  // namespace
+
 QLabel* libraryIconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(AppIcons::icon(icon, color, size).pixmap(size, size));
   label->setFixedSize(size, size);
   return label;
 }
-
-}  // namespace
 
 void LibraryElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -57,52 +59,49 @@ void LibraryElidedLabel::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
-void setLibraryLabelColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
-
 LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, QWidget* parent)
     : QWidget(parent), theme_(theme) {
   const AppThemeData& data = theme.theme();
   setObjectName(texts.prefix + QStringLiteral("Header"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(20, 18, 20, 18);
-  row->setSpacing(14);
+  row->setContentsMargins(bm::kLibraryHeaderPaddingX, bm::kLibraryHeaderPaddingY,
+                          bm::kLibraryHeaderPaddingX, bm::kLibraryHeaderPaddingY);
+  row->setSpacing(bm::kPageHeaderGap);
   row->addWidget(new LibraryIconTile(texts.icon, this));
 
   auto* column = new QVBoxLayout;
-  column->setSpacing(6);
+  column->setSpacing(bm::kPageHeaderLineGap);
   auto* title = new QLabel(texts.title, this);
   title->setObjectName(texts.prefix + QStringLiteral("Title"));
-  title->setFont(data.font(22, 800));
-  setLibraryLabelColor(title, data.colors.textPrimary);
+  title->setFont(data.font(bm::kPageTitleSize, 800));
+  setLabelTextColor(title, data.colors.textPrimary);
   column->addWidget(title);
 
   auto* line = new QHBoxLayout;
-  line->setSpacing(10);
+  line->setSpacing(bm::kPagePillGap);
   auto* pill = new QWidget(this);
   pill->setObjectName(texts.prefix + QStringLiteral("CountPill"));
   pill->setAttribute(Qt::WA_StyledBackground, true);
-  pill->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 11px; }")
-                          .arg(pill->objectName(), data.colors.surfaceVariant.name(QColor::HexArgb)));
+  pill->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+                          .arg(pill->objectName(), data.colors.surfaceVariant.name(QColor::HexArgb))
+                          .arg(bm::kPagePillRadius));
   auto* pillRow = new QHBoxLayout(pill);
-  pillRow->setContentsMargins(10, 3, 10, 3);
-  pillRow->setSpacing(5);
+  pillRow->setContentsMargins(bm::kLibraryPillPaddingX, bm::kLibraryPillPaddingY,
+                              bm::kLibraryPillPaddingX, bm::kLibraryPillPaddingY);
+  pillRow->setSpacing(bm::kLibraryPillGap);
   pillRow->addWidget(
-      libraryIconLabel(texts.pillIcon, data.colors.textSecondary, kPillIconSize, pill));
+      libraryIconLabel(texts.pillIcon, data.colors.textSecondary, bm::kPagePillIcon, pill));
   count_ = new QLabel(pill);
   count_->setObjectName(texts.prefix + QStringLiteral("Count"));
-  count_->setFont(data.font(12, 600));
-  setLibraryLabelColor(count_, data.colors.textSecondary);
+  count_->setFont(data.font(bm::kPagePillTextSize, 600));
+  setLabelTextColor(count_, data.colors.textSecondary);
   pillRow->addWidget(count_);
   line->addWidget(pill);
   auto* subtitle = new LibraryElidedLabel(this);
   subtitle->setObjectName(texts.prefix + QStringLiteral("Subtitle"));
-  subtitle->setFont(data.font(13, 400));
-  setLibraryLabelColor(subtitle, data.colors.textHint);
-  subtitle->setMinimumWidth(40);
+  subtitle->setFont(data.font(bm::kPageSubtitleSize, 400));
+  setLabelTextColor(subtitle, data.colors.textHint);
+  subtitle->setMinimumWidth(bm::kLibrarySubtitleMinWidth);
   subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // One line, cut with an ellipsis when the header is narrow.
   subtitle->setText(texts.subtitle);
@@ -112,9 +111,10 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
   row->addLayout(column, 1);
 
   actions_ = new QHBoxLayout;
-  actions_->setSpacing(8);
+  actions_->setSpacing(bm::kLibraryActionGap);
   row->addLayout(actions_);
-  auto* refresh = new IconButton(AppIcon::refresh, QStringLiteral("刷新"), theme, 40, 20, this);
+  auto* refresh = new IconButton(AppIcon::refresh, QStringLiteral("刷新"), theme,
+                                 bm::kPageRefreshButton, bm::kPageRefreshIcon, this);
   refresh->setObjectName(texts.prefix + QStringLiteral("RefreshButton"));
   refresh_ = refresh;
   row->addWidget(refresh);
@@ -130,10 +130,10 @@ void LibraryHeader::paintEvent(QPaintEvent*) {
   const AppThemeData& data = theme_.theme();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(data.colors.borderColor, 1));
+  painter.setPen(QPen(data.colors.borderColor, bm::kLibraryBorder));
   painter.setBrush(data.scheme.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kHeaderRadius,
-                          kHeaderRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), bm::kLibraryHeaderRadius,
+                          bm::kLibraryHeaderRadius);
 }
 
 QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QString& line,
@@ -143,16 +143,17 @@ QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QStrin
   state->setObjectName(objectName);
   auto* column = new QVBoxLayout(state);
   column->addStretch(1);
-  column->addWidget(libraryIconLabel(icon, data.colors.textHint, 72, state), 0, Qt::AlignHCenter);
+  column->addWidget(libraryIconLabel(icon, data.colors.textHint, bm::kPageEmptyIcon, state), 0,
+                    Qt::AlignHCenter);
   auto* first = new QLabel(line, state);
   first->setObjectName(objectName + QStringLiteral("Text"));
-  first->setFont(data.font(17, 600));
-  setLibraryLabelColor(first, data.colors.textSecondary);
+  first->setFont(data.font(bm::kMessageCardTitleSize, 600));
+  setLabelTextColor(first, data.colors.textSecondary);
   column->addWidget(first, 0, Qt::AlignHCenter);
   auto* second = new QLabel(hint, state);
   second->setObjectName(objectName + QStringLiteral("Hint"));
-  second->setFont(data.font(13, 400));
-  setLibraryLabelColor(second, data.colors.textHint);
+  second->setFont(data.font(bm::kMessageCardTextSize, 400));
+  setLabelTextColor(second, data.colors.textHint);
   column->addWidget(second, 0, Qt::AlignHCenter);
   column->addStretch(2);
   return state;
@@ -164,7 +165,7 @@ QWidget* libraryLoadingState(const QString& objectName, const ThemeController& t
   state->setObjectName(objectName);
   auto* column = new QVBoxLayout(state);
   column->addStretch(1);
-  column->addWidget(new ProgressSpinner(theme, 36, state), 0, Qt::AlignHCenter);
+  column->addWidget(new ProgressSpinner(theme, bm::kPageSpinner, state), 0, Qt::AlignHCenter);
   column->addStretch(1);
   return state;
 }

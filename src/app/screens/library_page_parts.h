@@ -64,7 +64,7 @@ class LibraryElidedLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// Colours a label's text.
-void setLibraryLabelColor(QLabel* label, const QColor& color);
+// A small icon drawn in a colour, as a label of its size.
+QLabel* libraryIconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent);
 
 }  // namespace vorn

@@ -147,8 +147,10 @@ void MainScreen::rebuildCustomNavItems() {
   const AppThemeData& theme = theme_.theme();
   auto* heading = new QLabel(QStringLiteral("自定义"), area);
   heading->setObjectName(QStringLiteral("sidebarCustomHeading"));
-  heading->setContentsMargins(metrics::kNavItemMarginX + metrics::kNavItemPaddingX, 12, 0, 4);
-  heading->setFont(theme.font(12, 600));
+  heading->setContentsMargins(metrics::kNavItemMarginX + metrics::kNavItemPaddingX,
+                              metrics::search::kCustomHeadingTop, 0,
+                              metrics::search::kCustomHeadingBottom);
+  heading->setFont(theme.font(metrics::search::kCustomHeadingSize, 600));
   QPalette palette = heading->palette();
   palette.setColor(QPalette::WindowText, theme.colors.textHint);
   heading->setPalette(palette);

@@ -18,6 +18,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/widgets/day_page_view.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "app/widgets/message_state_card.h"
 #include "app/widgets/progress_spinner.h"
@@ -32,12 +33,6 @@ namespace {
 
 // The stack of a day page, in this order.
 enum DayPageState { kDayLoading = 0, kDayFailed = 1, kDayEmpty = 2, kDayGrid = 3 };
-
-void paintScheduleLabel(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
 
 QLabel* scheduleText(const QFont& font, const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -54,17 +49,20 @@ QLabel* scheduleHeaderPill(const ThemeController& theme, AppIcon icon, const QSt
   auto* pill = new QWidget(parent);
   pill->setObjectName(name + QStringLiteral("Pill"));
   pill->setAttribute(Qt::WA_StyledBackground);
-  pill->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
-                          .arg(pill->objectName(),
-                               data.scheme.surfaceContainerHighest.name(QColor::HexArgb)));
+  pill->setStyleSheet(
+      QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+          .arg(pill->objectName(), data.scheme.surfaceContainerHighest.name(QColor::HexArgb))
+          .arg(bm::kSchedulePillRadius));
   auto* line = new QHBoxLayout(pill);
-  line->setContentsMargins(10, 4, 12, 4);
-  line->setSpacing(6);
+  line->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY,
+                           bm::kSchedulePillPaddingRight, bm::kPagePillPaddingY);
+  line->setSpacing(bm::kSchedulePillIconGap);
   auto* mark = new QLabel(pill);
-  mark->setPixmap(AppIcons::icon(icon, data.colors.textSecondary, 14).pixmap(14, 14));
+  mark->setPixmap(AppIcons::icon(icon, data.colors.textSecondary, bm::kPagePillIcon)
+                      .pixmap(bm::kPagePillIcon, bm::kPagePillIcon));
   line->addWidget(mark);
-  QLabel* text = scheduleText(data.font(12, 600), name, pill);
-  paintScheduleLabel(text, data.colors.textPrimary);
+  QLabel* text = scheduleText(data.font(bm::kPagePillTextSize, 600), name, pill);
+  setLabelTextColor(text, data.colors.textPrimary);
   line->addWidget(text);
   row->addWidget(pill);
   return text;
@@ -102,12 +100,14 @@ class ScheduleDateTab : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     const AppThemeData& data = theme.theme();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 10, 6, 10);
-    column->setSpacing(2);
+    column->setContentsMargins(bm::kScheduleTabPaddingX, bm::kScheduleTabPaddingY,
+                               bm::kScheduleTabPaddingX, bm::kScheduleTabPaddingY);
+    column->setSpacing(bm::kScheduleTabLineGap);
     auto* top = new QHBoxLayout;
-    top->setSpacing(4);
+    top->setSpacing(bm::kScheduleTabDotGap);
     top->addStretch(1);
-    label_ = scheduleText(data.font(14, 700), QStringLiteral("scheduleTabLabel"), this);
+    label_ = scheduleText(data.font(bm::kScheduleTabLabelSize, 700),
+                          QStringLiteral("scheduleTabLabel"), this);
     top->addWidget(label_);
     dot_ = new QWidget(this);
     dot_->setObjectName(QStringLiteral("scheduleTodayDot"));
@@ -115,10 +115,12 @@ class ScheduleDateTab : public QAbstractButton {
     top->addWidget(dot_);
     top->addStretch(1);
     column->addLayout(top);
-    date_ = scheduleText(data.font(12, 500), QStringLiteral("scheduleTabDate"), this);
+    date_ = scheduleText(data.font(bm::kScheduleTabDateSize, 500),
+                         QStringLiteral("scheduleTabDate"), this);
     date_->setAlignment(Qt::AlignHCenter);
     column->addWidget(date_);
-    count_ = scheduleText(data.font(11, 400), QStringLiteral("scheduleTabCount"), this);
+    count_ = scheduleText(data.font(bm::kScheduleTabCountSize, 400),
+                          QStringLiteral("scheduleTabCount"), this);
     count_->setAlignment(Qt::AlignHCenter);
     column->addWidget(count_);
   }
@@ -131,7 +133,7 @@ class ScheduleDateTab : public QAbstractButton {
     date_->setText(date);
     count_->setText(count);
     dot_->setVisible(today);
-    const QColor white(Qt::white);
+    const QColor white = QColor::fromRgba(AppTheme::kOnAccent);
     colourTabText(label_, selected ? white
                                    : (today ? data.colors.textPrimary : data.colors.textSecondary));
     colourTabText(date_, selected ? white : data.colors.textSecondary);
@@ -207,35 +209,41 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
                           .arg(data.palette.card.name(QColor::HexArgb))
                           .arg(bm::kScheduleHeaderRadius));
   auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(20, 16, 20, 16);
-  row->setSpacing(14);
-  auto* badge = new IconButton(AppIcon::calendar, QString(), theme, bm::kScheduleBadgeSize, 26, card);
+  row->setContentsMargins(bm::kScheduleHeaderPaddingX, bm::kScheduleHeaderPaddingY,
+                          bm::kScheduleHeaderPaddingX, bm::kScheduleHeaderPaddingY);
+  row->setSpacing(bm::kPageHeaderGap);
+  auto* badge = new IconButton(AppIcon::calendar, QString(), theme, bm::kScheduleBadgeSize,
+                               bm::kScheduleBadgeIcon, card);
   badge->setObjectName(QStringLiteral("scheduleBadge"));
   badge->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(badge);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(8);
-  QLabel* title = scheduleText(data.font(22, 800), QStringLiteral("scheduleTitle"), card);
+  texts->setSpacing(bm::kScheduleHeaderLineGap);
+  QLabel* title =
+      scheduleText(data.font(bm::kPageTitleSize, 800), QStringLiteral("scheduleTitle"), card);
   title->setText(QStringLiteral("追剧排期"));
-  paintScheduleLabel(title, data.colors.textPrimary);
+  setLabelTextColor(title, data.colors.textPrimary);
   texts->addWidget(title);
   auto* line = new QHBoxLayout;
-  line->setSpacing(10);
+  line->setSpacing(bm::kPagePillGap);
   weekPill_ = scheduleHeaderPill(theme, AppIcon::calendar, QStringLiteral("scheduleWeek"), line, card);
   syncPill_ = scheduleHeaderPill(theme, AppIcon::refresh, QStringLiteral("scheduleSync"), line, card);
-  subtitle_ = scheduleText(data.font(13, 400), QStringLiteral("scheduleSubtitle"), card);
-  paintScheduleLabel(subtitle_, data.colors.textSecondary);
+  subtitle_ =
+      scheduleText(data.font(bm::kPageSubtitleSize, 400), QStringLiteral("scheduleSubtitle"), card);
+  setLabelTextColor(subtitle_, data.colors.textSecondary);
   subtitle_->setMinimumWidth(0);
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(subtitle_, 1);
   texts->addLayout(line);
   row->addLayout(texts, 1);
-  refresh_ = new IconButton(AppIcon::refresh, QString(), theme, 40, 20, card);
+  refresh_ = new IconButton(AppIcon::refresh, QString(), theme, bm::kPageRefreshButton,
+                            bm::kPageRefreshIcon, card);
   refresh_->setObjectName(QStringLiteral("scheduleRefresh"));
   connect(refresh_, &QAbstractButton::clicked, this, [this] { reload(); });
   row->addWidget(refresh_, 0, Qt::AlignVCenter);
   auto* margin = new QVBoxLayout;
-  margin->setContentsMargins(24, 20, 24, 12);
+  margin->setContentsMargins(bm::kPageMargin, bm::kPageHeaderTop, bm::kPageMargin,
+                             bm::kPageHeaderBottom);
   margin->addWidget(card);
   layout->addLayout(margin);
 }
@@ -246,10 +254,10 @@ void ScheduleScreen::_buildDateTabs(QVBoxLayout* layout) {
   tabStrip_->setFrameShape(QFrame::NoFrame);
   tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tabStrip_->setFixedHeight(bm::kScheduleTabHeight + 8);
+  tabStrip_->setFixedHeight(bm::kScheduleTabHeight + bm::kScheduleStripSpace);
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(24, 0, 24, 0);
+  row->setContentsMargins(bm::kPageMargin, 0, bm::kPageMargin, 0);
   row->setSpacing(bm::kScheduleTabGap);
   for (int index = 0; index < 7; ++index) {
     auto* tab = new ScheduleDateTab(services_.theme, strip);
@@ -283,7 +291,8 @@ QWidget* ScheduleScreen::buildDayPage(int index) {
   page->setObjectName(QStringLiteral("scheduleDay%1").arg(index));
   auto* loading = new QWidget(page);
   auto* spinnerRow = new QVBoxLayout(loading);
-  spinnerRow->addWidget(new ProgressSpinner(services_.theme, 36, loading), 0, Qt::AlignCenter);
+  spinnerRow->addWidget(new ProgressSpinner(services_.theme, bm::kPageSpinner, loading), 0,
+                        Qt::AlignCenter);
   page->insertWidget(kDayLoading, loading);
   auto* failed =
       new MessageStateCard(failedDayContent([this] { reload(); }), services_.theme);
@@ -340,6 +349,7 @@ void ScheduleScreen::reload() {
 
 QCoro::Task<void> ScheduleScreen::_loadScheduleData() {
   const platform::AliveToken alive = lifetime_.token();
+  const platform::Generation::Token load = loads_.next();
   setLoadState(true, false);
   std::optional<Json> reply;
   bool failed = false;
@@ -349,7 +359,7 @@ QCoro::Task<void> ScheduleScreen::_loadScheduleData() {
   } catch (...) {
     failed = true;
   }
-  if (!alive) co_return;
+  if (!alive || !loads_.isCurrent(load)) co_return;  // gone, or a later load took over
   if (failed || !reply) {
     setLoadState(false, true);
     co_return;

@@ -9,6 +9,7 @@
 
 #include "app/screens/browse_services.h"
 #include "app/screens/schedule_week.h"
+#include "platform/async/generation.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
@@ -79,7 +80,7 @@ class ScheduleScreen : public QWidget {
   OpenVideo onOpenVideo_;
   BrowseServices services_;
   Clock clock_;
-  platform::LifetimeGuard lifetime_;
+  platform::Generation loads_;
 
   schedule::SevenDays _sevenDays;
   QDateTime _selectedDate;
@@ -99,6 +100,7 @@ class ScheduleScreen : public QWidget {
   std::array<ScheduleDateTab*, 7> tabs_{};
   DayPageView* pages_ = nullptr;
   std::array<int, 7> shownVersion_{};
+  platform::LifetimeGuard lifetime_;  // last: its tokens end first
 };
 
 }  // namespace vorn

@@ -95,6 +95,7 @@ class AppTheme {
   static constexpr QRgb kAccent = 0xFF5B8DEF;        // the seed; raised buttons, focus
   static constexpr QRgb kAccentViolet = 0xFF7C4DFF;  // the end of the brand gradient
   static constexpr QRgb kError = 0xFFEF4444;
+  static constexpr QRgb kOnAccent = 0xFFFFFFFF;  // text and icons over the colours above
   // Fallback for Chinese text when the chosen family has no such glyphs.
   static const QString kCjkFallbackFamily;
 

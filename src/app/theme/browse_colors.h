@@ -10,6 +10,10 @@ namespace vorn::browse_colors {
 inline constexpr QRgb kAccent = 0xFF7C4DFF;
 inline constexpr QRgb kBlue = 0xFF5B8DEF;
 inline constexpr QRgb kRowArrow = 0x8A000000;  // black at 54 %
+inline constexpr QRgb kOnRowArrow = 0xFFFFFFFF;  // a glyph over it
+// The accent's tints: the history and favourites header tile, an episode chip.
+inline constexpr double kAccentTileOpacity = 0.14;
+inline constexpr double kAccentChipOpacity = 0.12;
 
 // Strength of the banner band's shadow (in the theme's shadow colour).
 inline constexpr double kBannerShadowOpacityLight = 0.18;

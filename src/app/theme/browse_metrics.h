@@ -59,6 +59,7 @@ inline constexpr int kBannerSnapMs = 300;
 inline constexpr int kBannerBrokenIcon = 48;
 inline constexpr int kBannerPreviewPauseMs = 3000;
 inline constexpr int kBannerStillPauseMs = 5000;
+inline constexpr long long kBannerPreviewBufferBytes = 4LL * 1024 * 1024;
 
 // Ranking strip.
 inline constexpr int kStripCardWidth = 160;
@@ -101,6 +102,7 @@ inline constexpr double kRankHoverScale = 1.008;
 inline constexpr int kMessagePanelWidth = 420;
 
 // Discover page.
+inline constexpr int kPosterGridFooterHeight = 64;
 inline constexpr int kDiscoverColumnWidth = 190;
 inline constexpr int kDiscoverMinColumns = 4;
 inline constexpr int kDiscoverMaxColumns = 9;
@@ -111,6 +113,16 @@ inline constexpr int kDiscoverRowLabelWidth = 64;
 inline constexpr int kDiscoverFilterMs = 220;
 inline constexpr double kDiscoverScrollStep = 8;
 inline constexpr int kBackToTopOffset = 500;
+inline constexpr int kBackToTopButton = 44;
+inline constexpr int kBackToTopIcon = 20;
+inline constexpr int kDiscoverTabsPaddingY = 4;
+inline constexpr int kDiscoverRowPaddingY = 2;
+inline constexpr double kDiscoverRowLabelSize = 13;
+inline constexpr int kDiscoverRowsTop = 4;
+inline constexpr int kDiscoverRowsBottom = 8;
+inline constexpr int kDiscoverRowGap = 6;
+inline constexpr double kDiscoverEmptyTextSize = 15;
+inline constexpr int kDiscoverMoreSpinner = 24;
 
 // Schedule page.
 inline constexpr int kScheduleColumnWidth = 180;
@@ -124,6 +136,88 @@ inline constexpr int kScheduleTodayDot = 6;
 inline constexpr int kScheduleMoveMs = 300;
 inline constexpr int kScheduleBadgeSize = 52;
 inline constexpr int kScheduleHeaderRadius = 20;
+inline constexpr int kScheduleBadgeIcon = 26;
+inline constexpr int kScheduleHeaderPaddingX = 20;
+inline constexpr int kScheduleHeaderPaddingY = 16;
+inline constexpr int kScheduleHeaderLineGap = 8;  // between the title and the pills
+inline constexpr int kSchedulePillRadius = 12;
+inline constexpr int kSchedulePillPaddingRight = 12;
+inline constexpr int kSchedulePillIconGap = 6;
+inline constexpr int kScheduleTabPaddingX = 6;
+inline constexpr int kScheduleTabPaddingY = 10;
+inline constexpr int kScheduleTabLineGap = 2;
+inline constexpr int kScheduleTabDotGap = 4;
+inline constexpr double kScheduleTabLabelSize = 14;
+inline constexpr double kScheduleTabDateSize = 12;
+inline constexpr double kScheduleTabCountSize = 11;
+inline constexpr int kScheduleStripSpace = 8;  // under the tabs, inside the strip
+
+// The header cards of the discover, schedule, history and favourites pages,
+// and those pages' margins, empty states and loading ring.
+inline constexpr int kPageMargin = 24;
+inline constexpr double kPageTitleSize = 22;
+inline constexpr double kPageSubtitleSize = 13;
+inline constexpr double kPagePillTextSize = 12;
+inline constexpr int kPagePillIcon = 14;
+inline constexpr int kPageRefreshButton = 40;
+inline constexpr int kPageRefreshIcon = 20;
+inline constexpr int kPageSpinner = 36;
+inline constexpr int kPageHeaderGap = 14;   // between the icon tile, the texts and the buttons
+inline constexpr int kPagePillGap = 10;     // between the count pill and the subtitle
+inline constexpr int kPageSectionGap = 16;  // between the header card and the content
+inline constexpr int kPageHeaderTop = 20;
+inline constexpr int kPageHeaderBottom = 12;
+inline constexpr int kPageIconTile = 48;
+inline constexpr int kPageIconTileRadius = 14;
+inline constexpr int kPageIconTileIcon = 24;
+inline constexpr int kPageHeaderLineGap = 6;
+inline constexpr int kPagePillRadius = 11;
+inline constexpr int kPageEmptyIcon = 72;
+inline constexpr int kPagePillPaddingX = 10;
+inline constexpr int kPagePillPaddingY = 4;
+
+// History and favourites pages.
+inline constexpr int kLibraryHeaderRadius = 16;
+inline constexpr int kLibraryHeaderPaddingX = 20;
+inline constexpr int kLibraryHeaderPaddingY = 18;
+inline constexpr int kLibraryActionGap = 8;
+inline constexpr int kLibraryPillPaddingX = 10;
+inline constexpr int kLibraryPillPaddingY = 3;
+inline constexpr int kLibraryPillGap = 5;
+inline constexpr int kLibrarySubtitleMinWidth = 40;
+inline constexpr double kLibraryBorder = 1;
+inline constexpr int kHistoryEntryGap = 12;
+inline constexpr int kHistoryPosterWidth = 80;
+inline constexpr int kHistoryPosterHeight = 100;
+inline constexpr int kHistoryPosterRadius = 10;
+inline constexpr int kHistoryPosterIcon = 28;
+inline constexpr int kHistoryCardRadius = 14;
+inline constexpr int kHistoryCardPaddingX = 14;
+inline constexpr int kHistoryCardPaddingY = 12;
+inline constexpr int kHistoryCardGap = 14;
+inline constexpr int kHistoryTextGap = 6;
+inline constexpr double kHistoryTitleSize = 15;
+inline constexpr double kHistoryTextSize = 12;
+inline constexpr double kHistoryChipTextSize = 11;
+inline constexpr int kHistoryChipPaddingX = 8;
+inline constexpr int kHistoryChipPaddingY = 2;
+inline constexpr int kHistoryChipRadius = 8;
+inline constexpr int kHistoryIconGap = 5;
+inline constexpr int kHistoryLineGap = 8;
+inline constexpr int kHistoryPlayIcon = 14;
+inline constexpr int kHistoryTimerIcon = 13;
+inline constexpr int kHistoryBarHeight = 4;
+inline constexpr int kHistoryBarMinWidth = 60;
+inline constexpr int kHistoryBarMaxWidth = 320;
+inline constexpr int kHistoryDeleteButton = 36;
+inline constexpr int kHistoryDeleteIcon = 18;
+inline constexpr int kHistoryDeletingRing = 20;
+inline constexpr int kHistoryChevron = 18;
+inline constexpr int kHistoryClearIcon = 16;
+inline constexpr int kFavoritesColumnGap = 16;
+inline constexpr int kFavoritesRowGap = 20;
+inline constexpr int kFavoriteRemoveButton = 26;
+inline constexpr int kFavoriteRemoveInset = 6;  // from the poster's corner, and the cross inside
 
 // Message cards (an empty or failed page).
 inline constexpr int kMessageCardWidth = 360;

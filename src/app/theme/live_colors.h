@@ -13,6 +13,7 @@ inline constexpr double kTileHighlightAlpha = 0.18;
 inline constexpr QRgb kFavoriteStar = 0xFFFFC107;
 // The dot of the "LIVE" badge.
 inline constexpr QRgb kLiveDot = 0xFFF44336;
+inline constexpr double kLiveBadgeAlpha = 0.14;  // the badge's fill, in the dot's colour
 // The player area.
 inline constexpr QRgb kPlayerBackground = 0xFF000000;
 inline constexpr QRgb kPlayerHint = 0xB3FFFFFF;

@@ -13,11 +13,30 @@ inline constexpr QRgb kReplied = 0xFF10B981;
 inline constexpr QRgb kPending = 0xFFF59E0B;
 inline constexpr QRgb kLink = 0xFF5B8DEF;
 inline constexpr QRgb kMyFeedback = 0xFF5B8DEF;
+inline constexpr QRgb kStatusPending = 0xFFF59E0B;
+inline constexpr QRgb kStatusProcessing = 0xFF5B8DEF;
+inline constexpr QRgb kStatusResolved = 0xFF10B981;
+inline constexpr QRgb kStatusClosed = 0xFF7C4DFF;
+inline constexpr QRgb kUnread = 0xFF5B8DEF;
+inline constexpr QRgb kBadge = 0xFFEF4444;
 
 inline constexpr int kDetailMaxWidth = 860;
 inline constexpr int kDetailPadding = 24;
 inline constexpr int kDetailSpacing = 16;
 inline constexpr int kChipRadius = 12;
 inline constexpr int kBoxRadius = 12;
+inline constexpr int kChipGlyph = 16;
+inline constexpr int kButtonGlyph = 18;
+inline constexpr int kCardIconBox = 40;
+inline constexpr int kCardGlyph = 22;
+inline constexpr int kCardMinHeight = 76;
+inline constexpr int kSectionIconCircle = 32;
+inline constexpr int kStateGlyph = 22;
+inline constexpr int kGuestCircle = 88;
+inline constexpr int kGuestGlyph = 44;
+inline constexpr int kEmptyGlyph = 48;
+inline constexpr int kListSpinner = 24;
+inline constexpr int kDetailSpinner = 28;
+inline constexpr int kBadgeRadius = 8;
 
 }  // namespace vorn::notification_colors

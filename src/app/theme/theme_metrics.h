@@ -76,6 +76,8 @@ inline constexpr int kDialogMaxWidth = 480;
 inline constexpr double kDialogRadius = 18;
 inline constexpr double kDialogBarrierOpacity = 0.68;
 inline constexpr int kFallbackBarHeight = 52;
+inline constexpr int kMessageDialogPadding = 24;  // message and yes-or-no dialogs
+inline constexpr int kMessageDialogGap = 16;
 
 // Main screen overlays: start-up cover, resume card, opening overlay, snack bar.
 inline constexpr int kCoverTextInsetX = 24;

@@ -56,8 +56,12 @@ Json bossKeyJson(const BossKeyShortcut& shortcut) {
 }  // namespace
 
 QCoro::Task<void> showBossKeySettings(QWidget* page, const ThemeController& theme,
-                                      BossKeyService& bossKey) {
+                                      BossKeyService& bossKey,
+                                      std::function<void(const QString& text)> showMessage) {
   const QPointer<QWidget> shown(page);
+  if (!showMessage) {
+    showMessage = [shown, &theme](const QString& text) { showWindowMessage(shown, theme, text); };
+  }
   const std::optional<Json> stored = co_await bossKey.load();
   if (!shown) co_return;
   const std::optional<BossKeyShortcut> chosen =
@@ -72,14 +76,13 @@ QCoro::Task<void> showBossKeySettings(QWidget* page, const ThemeController& them
   }
   if (refusal) {
     if (shown) {
-      showWindowMessage(shown, theme,
-                        safeErrorMessage(refusal, SafeErrorKind::configuration,
-                                         QStringLiteral("快捷键注册失败")));
+      showMessage(safeErrorMessage(refusal, SafeErrorKind::configuration,
+                                   QStringLiteral("快捷键注册失败")));
     }
     co_return;
   }
   co_await bossKey.save(bossKeyJson(*chosen));
-  if (shown) showWindowMessage(shown, theme, QStringLiteral("老板键已保存"));
+  if (shown) showMessage(QStringLiteral("老板键已保存"));
 }
 
 }  // namespace vorn

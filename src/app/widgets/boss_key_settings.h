@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
+class QString;
 class QWidget;
 
 namespace vorn {
@@ -13,8 +16,10 @@ class ThemeController;
 // shortcut (Alt+Q when none), has the host register the new one and stores it
 // only when the host accepted it ("老板键已保存"). A refusal by the host
 // leaves the old shortcut active and stored, and shows why. Messages go to
-// the window of `page`; nothing is shown once the page is gone.
+// `showMessage`, or to the window of `page` when it is empty; nothing is shown
+// once the page is gone.
 QCoro::Task<void> showBossKeySettings(QWidget* page, const ThemeController& theme,
-                                      BossKeyService& bossKey);
+                                      BossKeyService& bossKey,
+                                      std::function<void(const QString& text)> showMessage = {});
 
 }  // namespace vorn

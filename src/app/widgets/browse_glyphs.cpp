@@ -137,4 +137,16 @@ void paintBrowseGlyph(QPainter& painter, BrowseGlyph glyph, const QRectF& box, c
   painter.restore();
 }
 
+BrowseGlyphMark::BrowseGlyphMark(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), color_(color) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BrowseGlyphMark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
+}
+
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
@@ -28,5 +29,18 @@ enum class BrowseGlyph {
 };
 
 void paintBrowseGlyph(QPainter& painter, BrowseGlyph glyph, const QRectF& box, const QColor& color);
+
+// One glyph in a colour, as a square widget of `size` that clicks pass through.
+class BrowseGlyphMark : public QWidget {
+ public:
+  BrowseGlyphMark(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  BrowseGlyph glyph_;
+  QColor color_;
+};
 
 }  // namespace vorn

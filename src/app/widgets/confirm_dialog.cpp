@@ -8,25 +8,9 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/dialog_parts.h"
 
 namespace vorn {
-
-namespace {
-
-constexpr int kConfirmPadding = 24;
-
-QLabel* confirmDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
-                           QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setFont(theme.font(style));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, style.color);
-  label->setPalette(palette);
-  return label;
-}
-
-}  // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget* host, const ThemeController& theme,
                              const ConfirmDialogSpec& spec)
@@ -35,12 +19,13 @@ ConfirmDialog::ConfirmDialog(QWidget* host, const ThemeController& theme,
   const AppThemeData& data = theme.theme();
   QWidget* box = card();
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(kConfirmPadding, kConfirmPadding, kConfirmPadding, kConfirmPadding);
-  column->setSpacing(16);
-  QLabel* title = confirmDialogLabel(spec.title, data.dialogTitle, data, box);
+  column->setContentsMargins(metrics::kMessageDialogPadding, metrics::kMessageDialogPadding,
+                             metrics::kMessageDialogPadding, metrics::kMessageDialogPadding);
+  column->setSpacing(metrics::kMessageDialogGap);
+  QLabel* title = styledDialogLabel(spec.title, data.dialogTitle, data, box);
   title->setObjectName(spec.objectName + QStringLiteral("Title"));
   column->addWidget(title);
-  QLabel* text = confirmDialogLabel(spec.text, data.dialogContent, data, box);
+  QLabel* text = styledDialogLabel(spec.text, data.dialogContent, data, box);
   text->setObjectName(spec.objectName + QStringLiteral("Text"));
   column->addWidget(text);
   auto* row = new QHBoxLayout;
@@ -51,8 +36,7 @@ ConfirmDialog::ConfirmDialog(QWidget* host, const ThemeController& theme,
   row->addWidget(cancel);
   auto* confirm = new QPushButton(spec.confirmText, box);
   confirm->setObjectName(spec.objectName + QStringLiteral("Confirm"));
-  confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                             .arg(QColor::fromRgba(AppTheme::kError).name()));
+  confirm->setStyleSheet(dangerButtonStyleSheet());
   row->addWidget(confirm);
   column->addLayout(row);
   connect(cancel, &QAbstractButton::clicked, this, [this] { dismiss(); });

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/label_text_color.h"
 
 namespace vorn {
 
@@ -14,6 +15,20 @@ QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont&
   widget->setWordWrap(true);
   widget->setFont(font);
   return widget;
+}
+
+QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
+                          QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setFont(theme.font(style));
+  setLabelTextColor(label, style.color);
+  return label;
+}
+
+QString dangerButtonStyleSheet() {
+  return QStringLiteral("QPushButton { background: %1; color: %2; }")
+      .arg(QColor::fromRgba(AppTheme::kError).name(), QColor::fromRgba(AppTheme::kOnAccent).name());
 }
 
 void useTextColour(QWidget* dialog, const AppThemeData& theme) {

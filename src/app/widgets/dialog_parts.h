@@ -10,12 +10,18 @@ class QWidget;
 namespace vorn {
 
 struct AppThemeData;
+struct TextStyle;
 
 // Small pieces shared by the in-window dialogs.
 QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont& font,
                     QWidget* parent);
 // Texts of the dialog in the theme's primary text colour.
 void useTextColour(QWidget* dialog, const AppThemeData& theme);
+// A wrapped label in a text style of the theme (its font and colour).
+QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
+                          QWidget* parent);
+// The style sheet of a red button for an action that cannot be undone.
+QString dangerButtonStyleSheet();
 // A scroll area that shows the card through it.
 void seeThrough(QScrollArea* scroll, QWidget* content);
 

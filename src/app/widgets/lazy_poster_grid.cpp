@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/theme/browse_metrics.h"
+
 namespace vorn {
 
 namespace {
-constexpr int kFooterHeight = 64;
 constexpr int kBuildMargin = 1;  // rows built above and below the view
 }  // namespace
 
@@ -63,7 +64,8 @@ int LazyPosterGrid::contentHeight() const {
   const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
   const int pitch = tileSize().height() + rowSpacing();
   const bool footer = footer_ != nullptr && !footer_->isHidden();
-  return shape_.padding + rows * pitch + (footer ? kFooterHeight : 0) + shape_.padding;
+  return shape_.padding + rows * pitch + (footer ? metrics::browse::kPosterGridFooterHeight : 0) +
+         shape_.padding;
 }
 
 void LazyPosterGrid::relayout() {
@@ -91,7 +93,8 @@ void LazyPosterGrid::relayout() {
   }
   if (footer_ != nullptr) {
     const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
-    footer_->setGeometry(0, shape_.padding + rows * pitchY, width(), kFooterHeight);
+    footer_->setGeometry(0, shape_.padding + rows * pitchY, width(),
+                         metrics::browse::kPosterGridFooterHeight);
   }
 }
 

@@ -8,35 +8,24 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr int kPadding = 24;
-
-QLabel* themedLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
-                    QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setFont(theme.font(style));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, style.color);
-  label->setPalette(palette);
-  return label;
-}
-
 void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const MessageDialogSpec& spec,
                   std::shared_ptr<std::optional<int>> pressed) {
   QWidget* card = overlay.card();
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-  column->setSpacing(16);
-  QLabel* title = themedLabel(spec.title, theme.dialogTitle, theme, card);
+  column->setContentsMargins(metrics::kMessageDialogPadding, metrics::kMessageDialogPadding,
+                             metrics::kMessageDialogPadding, metrics::kMessageDialogPadding);
+  column->setSpacing(metrics::kMessageDialogGap);
+  QLabel* title = styledDialogLabel(spec.title, theme.dialogTitle, theme, card);
   title->setObjectName(spec.objectName + QStringLiteral("Title"));
   column->addWidget(title);
-  QLabel* text = themedLabel(spec.text, theme.dialogContent, theme, card);
+  QLabel* text = styledDialogLabel(spec.text, theme.dialogContent, theme, card);
   text->setObjectName(spec.objectName + QStringLiteral("Text"));
   column->addWidget(text);
   auto* row = new QHBoxLayout;
@@ -47,8 +36,7 @@ void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const Messag
     widget->setObjectName(button.objectName);
     if (!button.primary) widget->setProperty("buttonRole", QStringLiteral("text"));
     if (button.destructive) {
-      widget->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                                .arg(QColor::fromRgba(AppTheme::kError).name()));
+      widget->setStyleSheet(dangerButtonStyleSheet());
     }
     QObject::connect(widget, &QAbstractButton::clicked, &overlay,
                      [pressed, index, overlay = &overlay] {

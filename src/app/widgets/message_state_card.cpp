@@ -7,6 +7,7 @@
 
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/label_text_color.h"
 
 namespace vorn {
 
@@ -14,33 +15,12 @@ namespace bm = metrics::browse;
 
 namespace {
 
-class GlyphMark : public QWidget {
- public:
-  GlyphMark(BrowseGlyph glyph, QColor color, QWidget* parent)
-      : QWidget(parent), glyph_(glyph), color_(std::move(color)) {
-    setFixedSize(bm::kMessageCardIcon, bm::kMessageCardIcon);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
-  }
-
- private:
-  BrowseGlyph glyph_;
-  QColor color_;
-};
-
 QLabel* cardText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setLabelTextColor(label, color);
   return label;
 }
 
@@ -58,7 +38,9 @@ MessageStateCard::MessageStateCard(Content content, const ThemeController& theme
   column->setContentsMargins(bm::kMessageCardPadding, bm::kMessageCardPadding,
                              bm::kMessageCardPadding, bm::kMessageCardPadding);
   column->setSpacing(bm::kMessageCardGap);
-  column->addWidget(new GlyphMark(content.glyph, data.colors.textHint, this), 0, Qt::AlignHCenter);
+  column->addWidget(
+      new BrowseGlyphMark(content.glyph, data.colors.textHint, bm::kMessageCardIcon, this), 0,
+      Qt::AlignHCenter);
   QLabel* title = cardText(content.title, data.font(bm::kMessageCardTitleSize, 700),
                            data.colors.textPrimary, this);
   title->setObjectName(QStringLiteral("messageStateTitle"));

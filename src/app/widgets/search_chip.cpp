@@ -12,10 +12,7 @@ namespace vorn {
 
 namespace sm = metrics::search;
 
-namespace {
-constexpr int kChipPaddingX = 10;
-constexpr int kChipGlyph = 14;
-}  // namespace
+namespace {}  // namespace
 
 SearchChip::SearchChip(const QString& keyword, std::optional<SearchGlyph> glyph,
                        std::optional<int> rank, const ThemeController& theme, QWidget* parent)
@@ -31,9 +28,9 @@ QString SearchChip::leadText() const { return rank_ ? QString::number(*rank_) : 
 
 QSize SearchChip::sizeHint() const {
   const AppThemeData& theme = theme_.theme();
-  double width = 2 * kChipPaddingX +
+  double width = 2 * sm::kChipPaddingX +
                  QFontMetricsF(theme.font(sm::kChipTextSize, 500)).horizontalAdvance(text());
-  if (glyph_) width += kChipGlyph + sm::kChipGap;
+  if (glyph_) width += sm::kChipGlyph + sm::kChipGap;
   if (rank_) {
     width += QFontMetricsF(theme.font(sm::kRankTextSize, 700)).horizontalAdvance(leadText()) +
              sm::kChipGap;
@@ -48,12 +45,12 @@ void SearchChip::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(theme.scheme.surfaceContainerHighest);
   painter.drawRoundedRect(QRectF(rect()), sm::kChipRadius, sm::kChipRadius);
-  double x = kChipPaddingX;
+  double x = sm::kChipPaddingX;
   if (glyph_) {
     paintSearchGlyph(painter, *glyph_,
-                     QRectF(x, (height() - kChipGlyph) / 2.0, kChipGlyph, kChipGlyph),
+                     QRectF(x, (height() - sm::kChipGlyph) / 2.0, sm::kChipGlyph, sm::kChipGlyph),
                      theme.colors.textSecondary);
-    x += kChipGlyph + sm::kChipGap;
+    x += sm::kChipGlyph + sm::kChipGap;
   }
   if (rank_) {
     const QFont font = theme.font(sm::kRankTextSize, 700);

@@ -15,6 +15,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/json_text.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_chip.h"
 #include "app/widgets/search_glyphs.h"
@@ -65,31 +66,36 @@ class SuggestionRow : public QAbstractButton {
       painter.setBrush(theme.scheme.surfaceContainerHighest);
       painter.drawRoundedRect(QRectF(rect()), sm::kDropdownRowRadius, sm::kDropdownRowRadius);
     }
-    const double glyph = 16;
+    const double glyph = sm::kDropdownRowGlyph;
+    const double padding = sm::kDropdownRowPadding;
     paintSearchGlyph(painter, SearchGlyph::search,
-                     QRectF(12, (height() - glyph) / 2, glyph, glyph), theme.colors.textSecondary);
-    double right = width() - 12;
+                     QRectF(padding, (height() - glyph) / 2, glyph, glyph),
+                     theme.colors.textSecondary);
+    double right = width() - padding;
     if (returnGlyph_) {
       paintSearchGlyph(painter, SearchGlyph::keyboardReturn,
                        QRectF(right - glyph, (height() - glyph) / 2, glyph, glyph),
                        theme.colors.textHint);
-      right -= glyph + 8;
+      right -= glyph + sm::kDropdownRowGap;
     }
     if (!badge_.isEmpty()) {
       const QFont font = theme.font(sm::kBadgeTextSize, 500);
-      const double badgeWidth = QFontMetricsF(font).horizontalAdvance(badge_) + 12;
-      const QRectF pill(right - badgeWidth, (height() - 18) / 2.0, badgeWidth, 18);
+      const double badgeWidth =
+          QFontMetricsF(font).horizontalAdvance(badge_) + 2 * sm::kBadgePaddingX;
+      const QRectF pill(right - badgeWidth, (height() - sm::kBadgeHeight) / 2.0, badgeWidth,
+                        sm::kBadgeHeight);
       painter.setPen(Qt::NoPen);
       painter.setBrush(theme.scheme.surfaceContainerHighest);
       painter.drawRoundedRect(pill, sm::kBadgeRadius, sm::kBadgeRadius);
       painter.setFont(font);
       painter.setPen(theme.colors.textHint);
       painter.drawText(pill, Qt::AlignCenter, badge_);
-      right = pill.left() - 8;
+      right = pill.left() - sm::kDropdownRowGap;
     }
     painter.setFont(theme.font(sm::kDropdownTextSize, 500));
     painter.setPen(theme.colors.textPrimary);
-    const QRectF textBox(12 + glyph + 10, 0, std::max(0.0, right - (12 + glyph + 10)), height());
+    const double textLeft = padding + glyph + sm::kDropdownRowTextGap;
+    const QRectF textBox(textLeft, 0, std::max(0.0, right - textLeft), height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetricsF(painter.font()).elidedText(text(), Qt::ElideRight,
                                                               textBox.width()));
@@ -118,9 +124,7 @@ QString suggestionText(const Json& suggestion, const char* key) {
 QLabel* dropdownHeading(const QString& text, const ThemeController& theme, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(theme.theme().font(sm::kHeadingTextSize, 600));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, theme.theme().colors.textSecondary);
-  label->setPalette(palette);
+  setLabelTextColor(label, theme.theme().colors.textSecondary);
   return label;
 }
 
@@ -184,7 +188,7 @@ QWidget* SearchDropdown::buildContent(const SearchDropdownState& state) {
   content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  column->setSpacing(sm::kDropdownRowSpacing);
   if (state.text.isEmpty()) {
     column->addWidget(buildDiscovery(state));
   } else if (state.loading) {
@@ -192,7 +196,8 @@ QWidget* SearchDropdown::buildContent(const SearchDropdownState& state) {
     area->setObjectName(QStringLiteral("searchDropdownProgress"));
     area->setFixedHeight(sm::kDropdownProgressHeight);
     auto* centre = new QHBoxLayout(area);
-    centre->addWidget(new ProgressSpinner(theme_, 22, area), 0, Qt::AlignCenter);
+    centre->addWidget(new ProgressSpinner(theme_, sm::kDropdownSpinnerSize, area), 0,
+                      Qt::AlignCenter);
     column->addWidget(area);
   } else if (!state.suggestions || state.suggestions->empty()) {
     const QString text = state.text;
@@ -229,11 +234,12 @@ QWidget* SearchDropdown::buildDiscovery(const SearchDropdownState& state) {
   auto* discovery = new QWidget;
   discovery->setObjectName(QStringLiteral("searchDiscovery"));
   auto* column = new QVBoxLayout(discovery);
-  column->setContentsMargins(6, 6, 6, 6);
-  column->setSpacing(8);
+  column->setContentsMargins(sm::kDiscoveryPadding, sm::kDiscoveryPadding, sm::kDiscoveryPadding,
+                             sm::kDiscoveryPadding);
+  column->setSpacing(sm::kDiscoverySpacing);
   const auto addChips = [&](const QStringList& words, int limit, bool ranked, const char* name) {
     auto* chips = new QWidget(discovery);
-    auto* flow = new FlowLayout(chips, 8);
+    auto* flow = new FlowLayout(chips, sm::kDiscoverySpacing);
     for (int index = 0; index < std::min<int>(limit, words.size()); ++index) {
       const QString word = words[index];
       auto* chip = new SearchChip(
@@ -274,10 +280,12 @@ void SearchDropdown::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor shadow(0, 0, 0, theme.dark ? 90 : 40);
+  QColor shadow = theme.scheme.shadow;
+  shadow.setAlphaF(theme.dark ? sm::kDropdownShadowOpacityDark : sm::kDropdownShadowOpacityLight);
   painter.setPen(Qt::NoPen);
   painter.setBrush(shadow);
-  painter.drawRoundedRect(box.translated(0, 2), sm::kDropdownRadius, sm::kDropdownRadius);
+  painter.drawRoundedRect(box.translated(0, sm::kDropdownShadowOffsetY), sm::kDropdownRadius,
+                          sm::kDropdownRadius);
   painter.setBrush(theme.scheme.surface);
   painter.setPen(QPen(theme.colors.borderColor, 1));
   painter.drawRoundedRect(box, sm::kDropdownRadius, sm::kDropdownRadius);

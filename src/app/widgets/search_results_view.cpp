@@ -21,6 +21,7 @@
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/rotate_captcha_dialog.h"
 #include "app/widgets/search_chip.h"
@@ -40,12 +41,6 @@ namespace {
 
 constexpr int kSearchRefusedForCaptcha = 4001;
 const char* const kRelevance = "relevance";
-
-void setResultsLabelColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
 
 // A fixed box holding one glyph.
 class GlyphBox : public QWidget {
@@ -101,15 +96,17 @@ class DeleteHistoryButton : public QAbstractButton {
       : QAbstractButton(parent), theme_(theme) {
     setToolTip(QStringLiteral("清空搜索历史"));
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(28, 28);
+    setFixedSize(sm::kClearHistoryButton, sm::kClearHistoryButton);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSearchGlyph(painter, SearchGlyph::deleteBin, QRectF(5, 5, 18, 18),
-                     underMouse() ? theme_.theme().colors.textPrimary
-                                  : theme_.theme().colors.textSecondary);
+    const double inset = (sm::kClearHistoryButton - sm::kClearHistoryIcon) / 2.0;
+    paintSearchGlyph(
+        painter, SearchGlyph::deleteBin,
+        QRectF(inset, inset, sm::kClearHistoryIcon, sm::kClearHistoryIcon),
+        underMouse() ? theme_.theme().colors.textPrimary : theme_.theme().colors.textSecondary);
   }
   void enterEvent(QEnterEvent* event) override {
     update();
@@ -158,14 +155,15 @@ class LoadMoreTile : public QAbstractButton {
     painter.setBrush(theme.colors.surfaceVariant);
     painter.drawRoundedRect(QRectF(rect()), sm::kLoadMoreRadius, sm::kLoadMoreRadius);
     if (loading_) return;
-    const double icon = 28;
-    AppIcons::paint(painter, AppIcon::refresh,
-                    QRectF((width() - icon) / 2, height() / 2.0 - icon - 4, icon, icon),
-                    theme.colors.textSecondary);
-    painter.setFont(theme.font(13, 500));
+    const double icon = sm::kLoadMoreIcon;
+    AppIcons::paint(
+        painter, AppIcon::refresh,
+        QRectF((width() - icon) / 2, height() / 2.0 - icon - sm::kLoadMoreGap, icon, icon),
+        theme.colors.textSecondary);
+    painter.setFont(theme.font(sm::kLoadMoreTextSize, 500));
     painter.setPen(theme.colors.textSecondary);
-    painter.drawText(QRectF(0, height() / 2.0 + 4, width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("加载更多"));
+    painter.drawText(QRectF(0, height() / 2.0 + sm::kLoadMoreGap, width(), sm::kLoadMoreTextHeight),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("加载更多"));
   }
 
  private:
@@ -481,16 +479,16 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(sm::kResultsHeaderPadding, sm::kResultsHeaderPadding,
                              sm::kResultsHeaderPadding, sm::kResultsHeaderPadding / 2);
-  column->setSpacing(12);
+  column->setSpacing(sm::kResultsHeaderSpacing);
 
   auto* titleRow = new QHBoxLayout;
-  titleRow->setSpacing(10);
+  titleRow->setSpacing(sm::kResultsTitleGap);
   titleRow->addWidget(new GlyphBox(SearchGlyph::search, QColor::fromRgba(browse_colors::kAccent),
-                                   24, header));
+                                   sm::kResultsTitleGlyph, header));
   title_ = new QLabel(QStringLiteral("搜索\"") + inputs_.query + QStringLiteral("\""), header);
   title_->setObjectName(QStringLiteral("searchResultsTitle"));
   title_->setFont(data.font(sm::kResultsTitleSize, 700));
-  setResultsLabelColor(title_, data.colors.textPrimary);
+  setLabelTextColor(title_, data.colors.textPrimary);
   titleRow->addWidget(title_, 1);
   column->addLayout(titleRow);
 
@@ -503,7 +501,7 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   column->addWidget(buildFilters());
   layout->addWidget(header);
   auto* line = new QFrame(this);
-  line->setFixedHeight(1);
+  line->setFixedHeight(sm::kResultsHeaderLineHeight);
   line->setStyleSheet(QStringLiteral("background: %1;")
                           .arg(data.colors.surfaceVariant.name(QColor::HexArgb)));
   layout->addWidget(line);
@@ -527,14 +525,14 @@ void SearchResultsView::fillKeywordBlocks() {
                             const QString& chipName, QWidget* trailing) {
     auto* headingRow = new QHBoxLayout;
     auto* label = new QLabel(heading, header);
-    label->setFont(data.font(13, 600));
-    setResultsLabelColor(label, data.colors.textSecondary);
+    label->setFont(data.font(sm::kResultsBlockHeadingSize, 600));
+    setLabelTextColor(label, data.colors.textSecondary);
     headingRow->addWidget(label);
     headingRow->addStretch(1);
     if (trailing) headingRow->addWidget(trailing);
     column->addLayout(headingRow);
     auto* chips = new QWidget(header);
-    auto* flow = new FlowLayout(chips, 8);
+    auto* flow = new FlowLayout(chips, sm::kResultsChipSpacing);
     for (int index = 0; index < std::min<int>(limit, words.size()); ++index) {
       const QString word = words[index];
       auto* chip = new SearchChip(word, std::nullopt, std::nullopt, theme, chips);
@@ -577,9 +575,9 @@ QWidget* SearchResultsView::buildFilters() {
   const ThemeController& theme = *services_.theme;
   auto* row = new QWidget(this);
   row->setObjectName(QStringLiteral("searchFilters"));
-  auto* flow = new FlowLayout(row, 10);
-  flow->addWidget(new GlyphBox(SearchGlyph::filter, QColor::fromRgba(browse_colors::kAccent), 20,
-                               row));
+  auto* flow = new FlowLayout(row, sm::kFilterSpacing);
+  flow->addWidget(new GlyphBox(SearchGlyph::filter, QColor::fromRgba(browse_colors::kAccent),
+                               sm::kFilterGlyph, row));
   const auto makeBox = [&](const char* name, const QString& hint) {
     auto* box = new QComboBox(row);
     box->setObjectName(QString::fromLatin1(name));
@@ -624,7 +622,8 @@ QWidget* SearchResultsView::buildFilters() {
   auto* clear = new QPushButton(QStringLiteral("清除筛选"), row);
   clear->setObjectName(QStringLiteral("searchClearFilters"));
   clear->setProperty("buttonRole", QStringLiteral("text"));
-  clear->setIcon(AppIcons::icon(AppIcon::close, theme.theme().colors.textSecondary, 14));
+  clear->setIcon(
+      AppIcons::icon(AppIcon::close, theme.theme().colors.textSecondary, sm::kSmallIcon));
   connect(clear, &QAbstractButton::clicked, this, [this] { clearFilters(); });
   flow->addWidget(clear);
   clearFiltersButton_ = clear;
@@ -693,7 +692,7 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
                          0, Qt::AlignHCenter);
   auto* none = new QLabel(QStringLiteral("未找到相关视频"), emptyPage_);
   none->setObjectName(QStringLiteral("searchResultsEmptyText"));
-  setResultsLabelColor(none, data.colors.textSecondary);
+  setLabelTextColor(none, data.colors.textSecondary);
   emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   body_->addWidget(emptyPage_);
@@ -708,7 +707,7 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
                          0, Qt::AlignHCenter);
   errorText_ = new QLabel(errorPage_);
   errorText_->setObjectName(QStringLiteral("searchResultsErrorText"));
-  setResultsLabelColor(errorText_, data.colors.textSecondary);
+  setLabelTextColor(errorText_, data.colors.textSecondary);
   errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
   auto* retryButton = new QPushButton(QStringLiteral("重试"), errorPage_);
   retryButton->setObjectName(QStringLiteral("searchRetry"));

@@ -25,8 +25,6 @@ namespace sm = metrics::search;
 
 namespace {
 
-constexpr int kFieldTextLeft = 40;  // after the leading glyph
-
 QCoro::Task<Json> askSuggestions(
     const std::function<QCoro::Task<Json>(QString text)>& fetch, QString text) {
   return fetch(std::move(text));
@@ -53,7 +51,7 @@ class TitleSearchBox::FieldButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const double icon = sm::kFieldIconSize - 2;
+    const double icon = sm::kFieldButtonIconSize;
     const QColor color =
         accent_ ? QColor::fromRgba(AppTheme::kAccent) : theme_.theme().colors.textSecondary;
     paintSearchGlyph(painter, glyph_,
@@ -164,8 +162,12 @@ QCoro::Task<void> TitleSearchBox::loadSuggestions(QString text) {
   const platform::AliveToken alive = lifetime_.token();
   Json reply = Json::array();
   if (inputs_.fetchSuggestions) {
-    QCoro::Task<Json> asking = askSuggestions(inputs_.fetchSuggestions, std::move(text));
-    reply = co_await std::move(asking);
+    try {
+      QCoro::Task<Json> asking = askSuggestions(inputs_.fetchSuggestions, std::move(text));
+      reply = co_await std::move(asking);
+    } catch (...) {
+      reply = Json::array();  // no suggestions, and the spinner goes
+    }
   }
   if (!alive || request != requestCounter_) co_return;
   *suggestions_ = reply.is_array() ? reply : Json::array();
@@ -348,7 +350,7 @@ void TitleSearchBox::updateControls() {
 void TitleSearchBox::resizeEvent(QResizeEvent*) {
   const QRectF field = fieldRect();
   const int buttonY = static_cast<int>(field.center().y()) - sm::kFieldButtonSize / 2;
-  int right = static_cast<int>(field.right()) - 6;
+  int right = static_cast<int>(field.right()) - sm::kFieldButtonInset;
   searchButton_->move(right - sm::kFieldButtonSize, buttonY);
   right -= sm::kFieldButtonSize;
   if (clearButton_->isVisibleTo(this)) {
@@ -356,9 +358,10 @@ void TitleSearchBox::resizeEvent(QResizeEvent*) {
     right -= sm::kFieldButtonSize;
   }
   const bool hint = field_->text().isEmpty() && !field_->hasFocus();
-  if (hint) right -= 64;
-  const int left = static_cast<int>(field.left()) + kFieldTextLeft;
-  field_->setGeometry(left, static_cast<int>(field.top()), std::max(10, right - left),
+  if (hint) right -= sm::kHintWidth;
+  const int left = static_cast<int>(field.left()) + sm::kFieldTextLeft;
+  field_->setGeometry(left, static_cast<int>(field.top()),
+                      std::max(sm::kFieldMinTextWidth, right - left),
                       static_cast<int>(field.height()));
   placeDropdown();
 }
@@ -375,7 +378,7 @@ void TitleSearchBox::paintEvent(QPaintEvent*) {
   if (focus > 0) {
     QColor glow = accent;
     glow.setAlphaF(sm::kGlowOpacity * focus);
-    painter.setPen(QPen(glow, 4));
+    painter.setPen(QPen(glow, sm::kGlowWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(field.adjusted(-1, -1, 1, 1), sm::kFieldRadius + 1,
                             sm::kFieldRadius + 1);
@@ -394,14 +397,15 @@ void TitleSearchBox::paintEvent(QPaintEvent*) {
   painter.setBrush(mix(rest, active));
   painter.drawRoundedRect(field, sm::kFieldRadius, sm::kFieldRadius);
   const double icon = sm::kFieldIconSize;
-  paintSearchGlyph(painter, SearchGlyph::search,
-                   QRectF(field.left() + 12, field.center().y() - icon / 2, icon, icon),
-                   field_->hasFocus() ? accent : theme.colors.textSecondary);
+  paintSearchGlyph(
+      painter, SearchGlyph::search,
+      QRectF(field.left() + sm::kFieldGlyphLeft, field.center().y() - icon / 2, icon, icon),
+      field_->hasFocus() ? accent : theme.colors.textSecondary);
   if (field_->text().isEmpty() && !field_->hasFocus()) {
     painter.setFont(theme.font(sm::kHintTextSize, 500));
     painter.setPen(theme.colors.textHint);
-    const double right = searchButton_->geometry().left() - 4;
-    painter.drawText(QRectF(right - 64, field.top(), 64, field.height()),
+    const double right = searchButton_->geometry().left() - sm::kHintGap;
+    painter.drawText(QRectF(right - sm::kHintWidth, field.top(), sm::kHintWidth, field.height()),
                      Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Enter 搜索"));
   }
 }

@@ -135,12 +135,8 @@ void VideoCard::paintPoster(QPainter& painter, const QRectF& box) const {
                     QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
                     theme.colors.textHint);
   } else {
-    // Cropped to fill the box.
-    const QSizeF scaled = QSizeF(poster_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2,
-                        box.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, poster_);
+    painter.drawPixmap(box.topLeft(),
+                       cover_.fitted(poster_, box.size().toSize(), devicePixelRatioF()));
   }
   painter.restore();
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/widgets/cover_pixmap.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
@@ -72,6 +73,7 @@ class VideoCard : public QWidget {
   QString remarks_;
   QString year_;
   QImage poster_;
+  mutable CoverPixmap cover_;  // the poster scaled for the current box
   platform::LifetimeGuard lifetime_;
 };
 

@@ -146,8 +146,10 @@ bool X11HotKeyRegistrar::registerHotKey(int modifiers, int virtualKey) {
 
   std::vector<xcb_void_cookie_t> cookies;
   const std::vector<std::uint16_t> variants = lockVariants(*xModifiers);
+  // Without owner events: while one of our own windows has the focus, the
+  // press and its release would go to that window instead of the root.
   for (const std::uint16_t variant : variants) {
-    cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, variant, *keycode,
+    cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, variant, *keycode,
                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
   }
   std::vector<std::uint16_t> granted;

@@ -52,6 +52,13 @@ Engine* Engine::of(const QObject* object) {
   return nullptr;
 }
 
+void Engine::setWindowMethodHandler(WindowMethodHandler handler) {
+  windowMethodHandler_ = std::move(handler);
+  if (!windowMethodHandler_) return;
+  windowMethodHandlerInstalled_ = true;
+  emit windowMethodHandlerInstalled();
+}
+
 void Engine::setRootWidget(QWidget* root) {
   if (!window_ || root == root_) return;
   auto* layout = window_->layout();

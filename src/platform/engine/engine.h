@@ -40,11 +40,11 @@ class Engine : public QObject {
   bool hasProducedFirstFrame() const { return firstFrameDone_; }
 
   // The handler of the calls other windows make on this one (WindowRegistry::
-  // invoke). An empty handler refuses every call.
-  void setWindowMethodHandler(WindowMethodHandler handler) {
-    windowMethodHandler_ = std::move(handler);
-  }
+  // invoke). An empty handler refuses every call, once a handler was installed:
+  // calls that reach a window still starting wait for its first handler.
+  void setWindowMethodHandler(WindowMethodHandler handler);
   const WindowMethodHandler& windowMethodHandler() const { return windowMethodHandler_; }
+  bool hasInstalledWindowMethodHandler() const { return windowMethodHandlerInstalled_; }
 
   // The host channel of that name opened on this engine, or null.
   MethodChannel* methodChannel(const QString& name) const;
@@ -65,6 +65,8 @@ class Engine : public QObject {
 
  signals:
   void firstFrame();
+  // A non-empty window method handler was installed.
+  void windowMethodHandlerInstalled();
 
  private:
   const int windowId_;
@@ -73,6 +75,7 @@ class Engine : public QObject {
   QPointer<QWidget> root_;
   WindowController* controller_ = nullptr;
   WindowMethodHandler windowMethodHandler_;
+  bool windowMethodHandlerInstalled_ = false;
   UncaughtErrorHandler uncaughtErrorHandler_;
   bool firstFrameDone_ = false;
 };

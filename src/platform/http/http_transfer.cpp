@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 
 #include "platform/core/json_parse.h"
 #include "platform/http/response_too_large_error.h"
@@ -281,25 +282,36 @@ void HttpTransfer::onReadyRead() {
   if (phase_ == Phase::settled) return;
   if (!headSeen_) onMetaDataChanged();
   if (phase_ == Phase::settled || !headSeen_) return;
-  const QByteArray chunk = reply_->readAll();
-  if (!chunk.isEmpty()) takeChunk(chunk);
-}
-
-void HttpTransfer::takeChunk(const QByteArray& chunk) {
-  received_ += chunk.size();
-  if (maxBodyBytes_ >= 0 && received_ > maxBodyBytes_) {
+  const qint64 available = reply_->bytesAvailable();
+  if (available <= 0) return;
+  if (maxBodyBytes_ >= 0 && received_ + available > maxBodyBytes_) {
     return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, false)));
   }
-  if (streaming_) {
-    if (sink_->write(chunk) != chunk.size()) {
-      return fail(Kind::unknown,
-                  QStringLiteral("Writing the response failed: %1").arg(sink_->errorString()));
-    }
-  } else {
-    body_.append(chunk);
-  }
+  const qint64 taken = streaming_ ? streamChunk() : appendChunk(available);
+  if (phase_ == Phase::settled || taken <= 0) return;
+  received_ += taken;
   if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
   if (progress_) progress_(received_, declaredLength_);
+}
+
+qint64 HttpTransfer::streamChunk() {
+  const QByteArray chunk = reply_->readAll();
+  if (sink_->write(chunk) != chunk.size()) {
+    fail(Kind::unknown,
+         QStringLiteral("Writing the response failed: %1").arg(sink_->errorString()));
+    return 0;
+  }
+  return chunk.size();
+}
+
+// Reads straight into the body (reserved to the declared length), rather than into a chunk of
+// its own that is then copied again.
+qint64 HttpTransfer::appendChunk(qint64 available) {
+  const qsizetype start = body_.size();
+  body_.resize(start + available);
+  const qint64 read = reply_->read(body_.data() + start, available);
+  body_.truncate(start + std::max<qint64>(read, 0));
+  return read;
 }
 
 void HttpTransfer::onFinished() {

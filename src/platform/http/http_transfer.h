@@ -71,7 +71,8 @@ class HttpTransfer : public QObject {
   void onReadyRead();
   void onFinished();
   void onReplyDestroyed();
-  void takeChunk(const QByteArray& chunk);
+  qint64 streamChunk();
+  qint64 appendChunk(qint64 available);
   HttpResponse buildResponse();
   void fail(HttpError::Kind kind, const QString& message);
   void fail(std::exception_ptr error);

@@ -129,21 +129,38 @@ QCoro::Task<vorn::Json> WindowRegistry::invoke(int fromWindowId, int toWindowId,
 void WindowRegistry::deliver(int toWindowId, WindowMethodCall call,
                              std::shared_ptr<PendingReply> reply) {
   Engine* target = engine(toWindowId);
+  if (!target) return;  // forget() has failed the call
   // Posted with the target engine as context: when the engine is destroyed
   // first, the delivery is dropped and forget() fails the call.
   QMetaObject::invokeMethod(
       target,
-      [target, toWindowId, reply = std::move(reply), call = std::move(call)]() mutable {
+      [this, target, toWindowId, reply = std::move(reply), call = std::move(call)]() mutable {
         if (reply->isDone()) return;  // timed out or the window closed meanwhile
         const WindowMethodHandler handler = target->windowMethodHandler();
-        if (!handler) {
+        if (handler) {
+          serveCall(handler, std::move(call), std::move(reply));
+        } else if (!target->hasInstalledWindowMethodHandler()) {
+          awaitFirstHandler(*target, toWindowId, std::move(call), std::move(reply));
+        } else {
           reply->failWith(NotImplementedError(windowText(toWindowId) + " has no handler for " +
                                               inQuotes(call.method)));
-          return;
         }
-        serveCall(handler, std::move(call), std::move(reply));
       },
       Qt::QueuedConnection);
+}
+
+// A window created a moment ago may still be starting its application (a
+// player window waits for the main window's preferences first): the call waits
+// for the first handler, within its own time limit, instead of failing a
+// caller that could not know the window was not ready.
+void WindowRegistry::awaitFirstHandler(Engine& target, int toWindowId, WindowMethodCall call,
+                                       std::shared_ptr<PendingReply> reply) {
+  connect(
+      &target, &Engine::windowMethodHandlerInstalled, this,
+      [this, toWindowId, reply = std::move(reply), call = std::move(call)]() mutable {
+        if (!reply->isDone()) deliver(toWindowId, std::move(call), std::move(reply));
+      },
+      Qt::SingleShotConnection);
 }
 
 QCoro::Task<std::vector<WindowCallOutcome>> WindowRegistry::broadcast(

@@ -46,7 +46,8 @@ struct WindowInfo {
 // - StateError "window <id> closed before answering "<method>"" when the
 //   target closes while the call waits;
 // - NotImplementedError "window <id> has no handler for "<method>"" when the
-//   target has installed no handler;
+//   target has removed its handler (a call that reaches a window before its
+//   first handler waits for it, within the time limit);
 // - TimeoutError "window <id> did not answer "<method>" within <n> ms" when
 //   the time limit passes (the handler's late result is dropped);
 // - a copy of the handler's failure (same kind and message) otherwise.
@@ -99,6 +100,8 @@ class WindowRegistry : public QObject {
   // and the calls waiting on it fail.
   void forget(int windowId);
   void deliver(int toWindowId, WindowMethodCall call, std::shared_ptr<PendingReply> reply);
+  void awaitFirstHandler(Engine& target, int toWindowId, WindowMethodCall call,
+                         std::shared_ptr<PendingReply> reply);
 
   struct Entry {
     QPointer<QWidget> window;

@@ -197,6 +197,23 @@ TEST_F(FavoritesScreenTest, SigningOutWhileShownDropsTheAccountsCards) {
   EXPECT_EQ(requestsTo(kItemPath), 0);
 }
 
+TEST_F(FavoritesScreenTest, ARemovalEndingAfterASignOutLeavesTheGuestsCardsAlone) {
+  // The guest keeps a card with the same id as the demo's one under removal.
+  storeGuestFavorites(Json::array({favorite("1013"), favorite("g2")}));
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  const auto removal = hold("DELETE", QString::fromLatin1(kItemPath));
+  confirmRemoval(page, QStringLiteral("1013"));
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == 1; }));
+  expectValue(w->windows.main.auth->logout());
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == 2; }));
+  removal->open();
+  QTest::qWait(300);
+  EXPECT_EQ(idsOf(page), (QStringList{QStringLiteral("1013"), QStringLiteral("g2")}));
+  EXPECT_EQ(countText(page), QStringLiteral("2 部作品"));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNothing) {
   enum class Pending { sync, removal, dialog };
   for (const Pending pending : {Pending::sync, Pending::removal, Pending::dialog}) {

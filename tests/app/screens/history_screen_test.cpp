@@ -269,6 +269,34 @@ TEST_F(HistoryScreenTest, SigningOutWhileShownDropsTheAccountsEntriesAndSendsNot
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(HistoryScreenTest, ADeletionOrClearingEndingAfterASignOutSaysNothing) {
+  for (const bool clear : {false, true}) {
+    restart();
+    freshDemo();
+    signInAsDemo();
+    messages.clear();
+    HistoryScreen* page = loadedPage(12);
+    const QString path = QString::fromLatin1(clear ? kClearPath : testing::kItemPath);
+    const auto gate = hold("DELETE", path);
+    if (clear) {
+      child<QAbstractButton>(page, QStringLiteral("historyClearButton"))->click();
+      dialogButton(page, QStringLiteral("historyClearDialog"), "Confirm")->click();
+    } else {
+      click(child(cardOf(page, QStringLiteral("1013")), QStringLiteral("historyEntryDelete")));
+      dialogButton(page, QStringLiteral("historyDeleteDialog"), "Confirm")->click();
+    }
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path.toLatin1().constData()) == 1; })) << clear;
+    expectValue(w->windows.main.auth->logout());
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->history().empty(); })) << clear;
+    gate->open();
+    QTest::qWait(300);
+    EXPECT_TRUE(messages.isEmpty()) << clear;
+    EXPECT_TRUE(page->deletingIds().isEmpty()) << clear;
+    EXPECT_TRUE(child(page, QStringLiteral("historyEmpty"))->isVisible()) << clear;
+    pages.clear();
+  }
+}
+
 TEST_F(HistoryScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNothing) {
   enum class Pending { sync, deletion, dialog };
   for (const Pending pending : {Pending::sync, Pending::deletion, Pending::dialog}) {

@@ -25,24 +25,11 @@
 namespace vorn::testing {
 namespace {
 
-// Hands the calls to the test's registrar, which outlives the host.
-class BossKeySettingsRegistrar final : public host::HotKeyRegistrar {
- public:
-  explicit BossKeySettingsRegistrar(host::HotKeyRegistrar& target) : target_(target) {}
-  bool registerHotKey(int modifiers, int virtualKey) override {
-    return target_.registerHotKey(modifiers, virtualKey);
-  }
-  void unregisterHotKey() override { target_.unregisterHotKey(); }
-
- private:
-  host::HotKeyRegistrar& target_;
-};
-
 class BossKeySettingsTest : public ::testing::Test {
  protected:
   BossKeySettingsTest() {
     auto* host = new host::BossKeyHost(engine.get(), [this](std::function<void()>) {
-      return std::make_unique<BossKeySettingsRegistrar>(registrar);
+      return std::make_unique<host::ForwardingHotKeyRegistrar>(registrar);
     });
     channel = new platform::MethodChannel(QStringLiteral("vorn/boss_key"), engine.get());
     host->serve(channel);

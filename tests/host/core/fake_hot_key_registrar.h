@@ -37,4 +37,18 @@ class FakeHotKeyRegistrar final : public HotKeyRegistrar {
   }
 };
 
+// Hands every call to a registrar that outlives it, so a test can keep
+// reading the calls after the owner of this one has gone.
+class ForwardingHotKeyRegistrar final : public HotKeyRegistrar {
+ public:
+  explicit ForwardingHotKeyRegistrar(HotKeyRegistrar& target) : target_(target) {}
+  bool registerHotKey(int modifiers, int virtualKey) override {
+    return target_.registerHotKey(modifiers, virtualKey);
+  }
+  void unregisterHotKey() override { target_.unregisterHotKey(); }
+
+ private:
+  HotKeyRegistrar& target_;
+};
+
 }  // namespace vorn::host

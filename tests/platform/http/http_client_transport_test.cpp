@@ -321,7 +321,15 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     ResponseType type;
     QByteArray body;
     std::string expectedData;  // dump() of HttpResponse::data
+    // How the body travels: in pieces of this size (0: at once), without a "Content-Length".
+    qsizetype pieceSize = 0;
+    bool withoutLength = false;
   };
+  // A body read in many pieces must come out byte for byte.
+  QByteArray large(300 * 1024, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) {
+    large[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+  }
   const std::string deep = vorn::testing::nestedJson(vorn::testing::kOverflowingDepth);
   const Case cases[] = {
       {"json keeps integers, reals and member order", ResponseType::json,
@@ -337,6 +345,8 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
       {"malformed UTF-8 in text becomes U+FFFD", ResponseType::text, "a\xff", "\"a\xef\xbf\xbd\""},
       {"malformed UTF-8 in json that does not parse too", ResponseType::json, "<\xc3\x28>",
        "\"<\xef\xbf\xbd(>\""},
+      {"bytes in many pieces", ResponseType::bytes, large, "null", 7001},
+      {"bytes in many pieces without a length", ResponseType::bytes, large, "null", 4093, true},
   };
   ScriptedHttpServer server;
   HttpClient client;
@@ -345,6 +355,8 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     SCOPED_TRACE(c.name);
     ScriptedReply reply;
     reply.body = c.body;
+    reply.chunkSize = c.pieceSize;
+    reply.withoutLength = c.withoutLength;
     server.on("/r", reply);
     RequestOptions options;
     options.responseType = c.type;

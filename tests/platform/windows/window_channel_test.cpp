@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <stdexcept>
 
@@ -128,9 +129,26 @@ TEST_F(WindowChannelTest, AHandlerThatThrowsBeforeItsFirstAwaitFailsTheCall) {
   expectFailure<InvalidArgumentError>(failureIn(call), "视频 ID 无效");
 }
 
+TEST_F(WindowChannelTest, ACallBeforeTheFirstHandlerWaitsForItWithinItsTimeLimit) {
+  const int main = openWindow();
+  const int starting = openWindow();
+  const int neverReady = openWindow();
+
+  auto early = registry().invoke(main, starting, "sync_window_bounds", Json{{"n", 1}}, 5s);
+  auto unanswered = registry().invoke(main, neverReady, "window_show", nullptr, 100ms);
+  QTimer::singleShot(50ms, [starting] { serve(starting, echo); });
+
+  EXPECT_EQ(valueOf(early)["arguments"], (Json{{"n", 1}}));
+  expectFailure<TimeoutError>(
+      failureIn(unanswered),
+      "window " + std::to_string(neverReady) + " did not answer \"window_show\" within 100 ms");
+}
+
 TEST_F(WindowChannelTest, WindowsWithoutAHandlerOrNotOpenRefuseTheCall) {
   const int main = openWindow();
   const int silent = openWindow();
+  serve(silent, echo);
+  serve(silent, nullptr);
 
   auto unserved = registry().invoke(main, silent, "window_show", nullptr, 1s);
   expectFailure<NotImplementedError>(
@@ -269,6 +287,8 @@ TEST_F(WindowChannelTest, BroadcastReachesEveryOtherWindowAndGathersOutcomes) {
   const int answering = openWindow();
   const int failing = openWindow();
   const int silent = openWindow();
+  serve(silent, echo);
+  serve(silent, nullptr);
   int senderCalls = 0;
   serve(sender, [&senderCalls](const WindowMethodCall&) -> QCoro::Task<Json> {
     ++senderCalls;

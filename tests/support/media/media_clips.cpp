@@ -75,7 +75,7 @@ const MediaClips& MediaClips::get() {
   // Every test runs in its own process: the clips are made once per version
   // of this recipe and shared through the temporary folder.
   static const MediaClips clips = [] {
-    const QString folder = QDir::temp().filePath(QStringLiteral("vorn-media-clips-v1"));
+    const QString folder = QDir::temp().filePath(QStringLiteral("vorn-media-clips-v2"));
     if (!QDir().mkpath(folder)) qFatal("no temporary folder for media clips");
     QLockFile lock(folder + QStringLiteral("/.lock"));
     lock.setStaleLockTime(0);
@@ -83,6 +83,7 @@ const MediaClips& MediaClips::get() {
     MediaClips made(folder);
     const QString done = folder + QStringLiteral("/.done");
     if (!QFile::exists(done)) {
+      makeMp4(made.clip2(), 2);
       makeMp4(made.clip15(), 15);
       makeMp4(made.clip50(), 50);
       makeTracksClip(folder, made.tracksClip());

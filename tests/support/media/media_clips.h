@@ -16,6 +16,8 @@ class MediaClips {
   static const MediaClips& get();
 
   QString folder() const { return folder_; }
+  // 2 s, H.264 and AAC in MP4: for tests that play a clip to its end.
+  QString clip2() const { return folder_ + QStringLiteral("/clip2.mp4"); }
   // 15 s, H.264 and AAC in MP4.
   QString clip15() const { return folder_ + QStringLiteral("/clip15.mp4"); }
   // 50 s, H.264 and AAC in MP4.

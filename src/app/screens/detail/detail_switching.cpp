@@ -113,7 +113,11 @@ QCoro::Task<void> DetailScreen::switchSource(std::int64_t index) {
   if (newIndex < 0) co_return;
   auto save = saveLastPlayed(index, newIndex, state_.resumePositionMs);
   co_await std::move(save);
-  if (!alive) co_return;
+  // Another switch or episode pick meanwhile plays something else: not ours to record.
+  if (!alive || state_.sourceSwitchGeneration != generation ||
+      state_.currentSourceIndex != index || state_.currentEpisodeIndex != newIndex) {
+    co_return;
+  }
   const Json episode = state_.episodes.is_array() && newIndex < static_cast<std::int64_t>(
                                                                    state_.episodes.size())
                            ? state_.episodes[newIndex]

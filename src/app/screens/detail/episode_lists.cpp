@@ -64,7 +64,8 @@ void paintWatchedMark(QPainter& painter, const QRectF& box) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(metrics::kEpisodeWatchedMark));
   painter.drawEllipse(box);
-  AppIcons::paint(painter, AppIcon::check, box.adjusted(2.5, 2.5, -2.5, -2.5), Qt::white);
+  AppIcons::paint(painter, AppIcon::check, box.adjusted(2.5, 2.5, -2.5, -2.5),
+                  QColor::fromRgba(metrics::kSelectionText));
 }
 
 // A small chevron pointing left, for the panel's back button.
@@ -484,7 +485,8 @@ void EpisodePreview::rebuild() {
     label->setObjectName(QStringLiteral("episodePreviewStatus"));
     label->setFont(theme.font(metrics::kEpisodeStatusSize));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setText(QFontMetrics(label->font()).elidedText(*status, Qt::ElideRight, 220));
+    label->setText(QFontMetrics(label->font()).elidedText(*status, Qt::ElideRight,
+                                                          metrics::kEpisodeStatusMaxWidth));
     label->setToolTip(*status);
     label->setProperty("fullText", *status);
     setEpisodeTextColor(label, episodeAccent());
@@ -534,9 +536,9 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
   row->setContentsMargins(0, 0, 0, 0);
   const std::function<void(bool)> show = inputs_.onShowAllEpisodesPanel;
   auto* back = episodePanelButton("allEpisodesBack", QStringLiteral("返回视频信息"),
-                                  episodeBackIcon(colors.colors.textPrimary, 18), header);
+                                  episodeBackIcon(colors.colors.textPrimary, metrics::kEpisodePanelIcon), header);
   auto* close = episodePanelButton("allEpisodesClose", QStringLiteral("关闭选集"),
-                                   AppIcons::icon(AppIcon::close, colors.colors.textPrimary, 18),
+                                   AppIcons::icon(AppIcon::close, colors.colors.textPrimary, metrics::kEpisodePanelIcon),
                                    header);
   for (QToolButton* button : {back, close}) {
     connect(button, &QToolButton::clicked, this, [this] {

@@ -75,7 +75,8 @@ class SourceHeaderIcon : public QWidget {
     tint.setAlphaF(0.15);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
-    painter.drawRoundedRect(rect(), 6, 6);
+    painter.drawRoundedRect(rect(), metrics::kSourceHeaderIconRadius,
+                            metrics::kSourceHeaderIconRadius);
     const double icon = metrics::kSourceHeaderIcon;
     paintSourceSwapGlyph(painter,
                          QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
@@ -164,7 +165,8 @@ void SourceButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(1);
   }
   const bool selectedLook = selection_ >= 0.5;
-  const QColor text = selectedLook ? QColor(Qt::white) : theme.colors.textSecondary;
+  const QColor text =
+      selectedLook ? QColor::fromRgba(metrics::kSelectionText) : theme.colors.textSecondary;
   double x = metrics::kSourceButtonPaddingX;
   const double icon = metrics::kSourceButtonIcon;
   paintSourcePlayMark(painter, QRectF(x, (height() - icon) / 2, icon, icon), text, selectedLook);
@@ -181,12 +183,12 @@ void SourceButton::paintEvent(QPaintEvent*) {
                             kSourceBadgePaddingX * 2;
   const QRectF badgeBox(x, (height() - kSourceBadgeHeight) / 2.0, badgeWidth, kSourceBadgeHeight);
   QColor fill = sourceBadgeColor(badge_);
-  if (selectedLook) fill = QColor(255, 255, 255, 60);
+  if (selectedLook) fill = QColor::fromRgba(metrics::kSelectionBadgeFill);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(badgeBox, 4, 4);
   painter.setFont(badgeFont);
-  painter.setPen(Qt::white);
+  painter.setPen(QColor::fromRgba(metrics::kSelectionText));
   painter.drawText(badgeBox, Qt::AlignCenter, badge_);
 }
 
@@ -200,7 +202,7 @@ SourceSelector::SourceSelector(Inputs inputs, const ThemeController& theme, QWid
   column->setSpacing(metrics::kEpisodeSectionGap);
 
   auto* header = new QHBoxLayout();
-  header->setSpacing(8);
+  header->setSpacing(metrics::kSourceHeaderGap);
   header->addWidget(new SourceHeaderIcon(theme_, this));
   title_ = new QLabel(QStringLiteral("播放线路"), this);
   title_->setObjectName(QStringLiteral("sourceSelectorTitle"));
@@ -213,7 +215,7 @@ SourceSelector::SourceSelector(Inputs inputs, const ThemeController& theme, QWid
   hint_->setObjectName(QStringLiteral("sourceSelectorDragHint"));
   auto* hintRow = new QHBoxLayout(hint_);
   hintRow->setContentsMargins(0, 0, 0, 0);
-  hintRow->setSpacing(4);
+  hintRow->setSpacing(metrics::kSourceHintGap);
   auto* hintIcon = new QLabel(hint_);
   hintIcon->setObjectName(QStringLiteral("sourceSelectorDragIcon"));
   hintRow->addWidget(hintIcon);
@@ -302,7 +304,7 @@ void SourceSelector::ensureSourceVisible(std::int64_t index, bool animate) {
     return;
   }
   auto* animation = new QPropertyAnimation(bar, "value", this);
-  animation->setDuration(250);
+  animation->setDuration(metrics::kSourceScrollAnimationMs);
   animation->setEndValue(target);
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -323,7 +325,8 @@ void SourceSelector::applyTheme() {
     label->setPalette(secondary);
   }
   if (auto* icon = hint_->findChild<QLabel*>(QStringLiteral("sourceSelectorDragIcon"))) {
-    icon->setPixmap(AppIcons::icon(AppIcon::dragArrows, theme.colors.textSecondary, 14).pixmap(14, 14));
+    icon->setPixmap(AppIcons::icon(AppIcon::dragArrows, theme.colors.textSecondary, metrics::kSourceHintIcon)
+            .pixmap(metrics::kSourceHintIcon, metrics::kSourceHintIcon));
   }
 }
 

@@ -199,7 +199,7 @@ QWidget* LiveScreen::buildHeader() {
   header->setFixedHeight(lm::kHeaderHeight);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  row->setSpacing(lm::kHeaderGap);
   auto* tile = new QLabel(header);
   tile->setObjectName(QStringLiteral("liveHeaderIcon"));
   tile->setFixedSize(lm::kHeaderIconTile, lm::kHeaderIconTile);
@@ -213,7 +213,7 @@ QWidget* LiveScreen::buildHeader() {
                       .pixmap(lm::kHeaderIcon, lm::kHeaderIcon));
   row->addWidget(tile);
   auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
+  titles->setSpacing(lm::kTitleLineGap);
   titles->addStretch(1);
   titles->addWidget(liveThemedLabel(QStringLiteral("电视直播"), QStringLiteral("liveTitle"),
                                     data.font(lm::kTitleSize, 700), data, LiveTextRole::primary,
@@ -276,9 +276,9 @@ QWidget* LiveScreen::buildChannelPanel() {
   panel->setObjectName(QStringLiteral("liveChannelPanel"));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setSpacing(lm::kPanelGap);
   auto* title = new QHBoxLayout;
-  title->setSpacing(8);
+  title->setSpacing(lm::kPanelGap);
   title->addWidget(liveThemedLabel(QStringLiteral("频道列表"), QStringLiteral("liveChannelTitle"),
                                    data.font(lm::kPanelTitleSize, 600), data, LiveTextRole::primary,
                                    panel));

@@ -8,6 +8,7 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/utils/safe_error.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/core/json_parse.h"
 
@@ -33,6 +34,23 @@ Json readStoredChannelList(const SharedPreferences& preferences, const char* key
     if (auto channel = live_channels::decodeChannel(text)) channels.push_back(std::move(*channel));
   }
   return channels;
+}
+
+// Stored catalogues shorter than this are read on the event loop, longer ones
+// (a catalogue of a few thousand channels runs to hundreds of KiB) on a worker.
+constexpr qsizetype kLiveCatalogReadHereBelow = 32 * 1024;
+
+// The stored copy of a catalogue, when it is one: an object with a list of groups.
+std::optional<Json> readStoredLiveCatalog(const QByteArray& bytes) {
+  std::optional<Json> decoded = tryParseJson(byteView(bytes));
+  if (!decoded || !decoded->is_object()) return std::nullopt;
+  const auto groupList = decoded->find("groups");
+  if (groupList == decoded->end() || !groupList->is_array()) return std::nullopt;
+  return decoded;
+}
+
+QString encodeLiveCatalog(const Json& catalog) {
+  return QString::fromStdString(catalog.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 QStringList encodeChannelList(const Json& channels) {
@@ -129,11 +147,12 @@ QCoro::Task<void> LiveScreenLogic::loadCachedCatalog() {
     const std::optional<QString> stored = preferences.getString(kCatalogCacheKey);
     if (!stored || stored->isEmpty() || networkEverSettled_) co_return;
     const QByteArray bytes = stored->toUtf8();
-    const std::optional<Json> decoded = tryParseJson(byteView(bytes));
-    if (!decoded || !decoded->is_object()) co_return;
-    const auto groupList = decoded->find("groups");
-    if (groupList == decoded->end() || !groupList->is_array()) co_return;
-    setCatalog(*decoded);
+    const auto read = [bytes] { return readStoredLiveCatalog(bytes); };
+    QCoro::Task<std::optional<Json>> reading =
+        platform::runHereOrOnWorker(bytes.size() >= kLiveCatalogReadHereBelow, read);
+    std::optional<Json> decoded = co_await std::move(reading);
+    if (!alive || !decoded || networkEverSettled_) co_return;
+    setCatalog(std::move(*decoded));
     isLoading_ = false;
     errorMessage_.reset();
     emit changed();
@@ -195,7 +214,7 @@ QCoro::Task<LiveScreenLogic::AttemptEnd> LiveScreenLogic::runCatalogAttempt(
   errorMessage_.reset();
   emit changed();
   if (!alive) co_return AttemptEnd::stopped;
-  QCoro::Task<void> storing = cacheCatalog(std::move(fetched));
+  QCoro::Task<void> storing = cacheCatalog(std::move(fetched), load);
   co_await std::move(storing);
   if (!alive || !loadGeneration_.isCurrent(load)) co_return AttemptEnd::stopped;
   if (!channels().empty() && !selected_) {
@@ -221,12 +240,15 @@ void LiveScreenLogic::finishFailedLoad(const std::exception_ptr& error) {
                    safeErrorCode(error, SafeErrorKind::network));
 }
 
-QCoro::Task<void> LiveScreenLogic::cacheCatalog(Json catalog) {
+QCoro::Task<void> LiveScreenLogic::cacheCatalog(Json catalog, platform::Generation::Token load) {
   const platform::AliveToken alive = lifetime_.token();
+  auto encode = [catalog = std::move(catalog)] { return encodeLiveCatalog(catalog); };
+  QCoro::Task<QString> encoding = platform::runOnWorker(std::move(encode));
+  const QString text = co_await std::move(encoding);
+  if (!alive || !loadGeneration_.isCurrent(load)) co_return;  // a newer catalogue is stored
   QCoro::Task<SharedPreferences> opening = services_.openPreferences();
   SharedPreferences preferences = co_await std::move(opening);
   if (!alive) co_return;
-  const QString text = QString::fromStdString(catalog.dump(-1, ' ', false, Json::error_handler_t::replace));
   QCoro::Task<bool> writing = preferences.setString(kCatalogCacheKey, text);
   co_await std::move(writing);
 }

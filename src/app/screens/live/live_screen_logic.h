@@ -93,7 +93,7 @@ class LiveScreenLogic : public QObject {
   QCoro::Task<AttemptEnd> runCatalogAttempt(platform::AliveToken alive,
                                             platform::Generation::Token load);
   void finishFailedLoad(const std::exception_ptr& error);
-  QCoro::Task<void> cacheCatalog(vorn::Json catalog);
+  QCoro::Task<void> cacheCatalog(vorn::Json catalog, platform::Generation::Token load);
   platform::Completion<void> waitForCatalogRetry();
   void endRetryWait();
   QCoro::Task<void> rememberChannel(vorn::Json channel);

@@ -112,7 +112,8 @@ void LiveGroupItem::paintEvent(QPaintEvent*) {
       break;
   }
   const double textLeft = icon.right() + lm::kGroupItemPadding;
-  const double textRight = width() - lm::kGroupItemPadding - (selected_ ? lm::kChevron + 6 : 0);
+  const double textRight =
+      width() - lm::kGroupItemPadding - (selected_ ? lm::kChevron + lm::kChevronGap : 0);
   const QRectF textArea(textLeft, 0, std::max(0.0, textRight - textLeft), height());
   painter.setFont(data.font(lm::kGroupTextSize, selected_ ? 600 : 400));
   painter.setPen(selected_ ? data.colors.textPrimary : data.colors.textSecondary);
@@ -147,8 +148,9 @@ void LiveChannelTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(highlighted_ ? QColor::fromRgba(live_colors::kAccent) : data.colors.borderColor,
-                      1.0));
+  painter.setPen(
+      QPen(highlighted_ ? QColor::fromRgba(live_colors::kAccent) : data.colors.borderColor,
+           lm::kTileBorder));
   painter.setBrush(highlighted_ ? liveAccentWithAlpha(live_colors::kTileHighlightAlpha)
                                 : data.colors.surfaceVariant);
   painter.drawRoundedRect(area, lm::kTileRadius, lm::kTileRadius);
@@ -158,7 +160,7 @@ void LiveChannelTile::paintEvent(QPaintEvent*) {
   } else {
     AppIcons::paint(painter, AppIcon::play, icon, data.colors.textHint);
   }
-  const double textLeft = icon.right() + 8;
+  const double textLeft = icon.right() + lm::kTileIconGap;
   const QRectF textArea(textLeft, 0, std::max(0.0, width() - lm::kTilePadding - textLeft), height());
   painter.setFont(data.font(lm::kTileTextSize, highlighted_ ? 600 : 400));
   painter.setPen(highlighted_ ? data.colors.textPrimary : data.colors.textSecondary);
@@ -200,23 +202,24 @@ LiveBadge::LiveBadge(const ThemeController& theme, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
-QSize LiveBadge::sizeHint() const { return {64, lm::kBadgeHeight}; }
+QSize LiveBadge::sizeHint() const { return {lm::kBadgeWidth, lm::kBadgeHeight}; }
 
 void LiveBadge::paintEvent(QPaintEvent*) {
   const AppThemeData& data = theme_.theme();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QColor fill = QColor::fromRgba(live_colors::kLiveDot);
-  fill.setAlphaF(0.14);
+  fill.setAlphaF(live_colors::kLiveBadgeAlpha);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   painter.setBrush(QColor::fromRgba(live_colors::kLiveDot));
   const double dotTop = (height() - lm::kBadgeDot) / 2.0;
-  painter.drawEllipse(QRectF(10, dotTop, lm::kBadgeDot, lm::kBadgeDot));
+  painter.drawEllipse(QRectF(lm::kBadgePaddingX, dotTop, lm::kBadgeDot, lm::kBadgeDot));
   painter.setPen(QColor::fromRgba(live_colors::kLiveDot));
   painter.setFont(data.font(lm::kBadgeTextSize, 700));
-  painter.drawText(QRectF(10 + lm::kBadgeDot + 6, 0, width() - 24 - lm::kBadgeDot, height()),
+  const double textLeft = lm::kBadgePaddingX + lm::kBadgeDot + lm::kBadgeDotGap;
+  painter.drawText(QRectF(textLeft, 0, width() - textLeft - lm::kBadgePaddingX / 2.0, height()),
                    Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/notifications/notification_detail_screen.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,12 +10,14 @@
 #include "app/controllers/notification_controller.h"
 #include "app/models/feedback_status.h"
 #include "app/screens/notifications/notification_detail_ids.h"
+#include "app/screens/notifications/notification_glyphs.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
 #include "app/utils/json_text.h"
 #include "app/utils/notification_content_spans.h"
+#include "app/widgets/progress_spinner.h"
 #include "app/widgets/window_message.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
@@ -56,31 +59,60 @@ QColor notificationTypeColor(NotificationType type) {
 QColor feedbackStatusColor(FeedbackStatus status) {
   switch (status) {
     case FeedbackStatus::processing:
-      return QColor::fromRgba(0xFF5B8DEF);
+      return QColor::fromRgba(nc::kStatusProcessing);
     case FeedbackStatus::resolved:
-      return QColor::fromRgba(0xFF10B981);
+      return QColor::fromRgba(nc::kStatusResolved);
     case FeedbackStatus::closed:
-      return QColor::fromRgba(0xFF7C4DFF);
+      return QColor::fromRgba(nc::kStatusClosed);
     case FeedbackStatus::pending:
       break;
   }
-  return QColor::fromRgba(0xFFF59E0B);
+  return QColor::fromRgba(nc::kStatusPending);
 }
 
-QLabel* detailChip(const QString& objectName, const QString& text, const QColor& colour) {
-  auto* chip = new QLabel(text);
-  chip->setObjectName(objectName);
+// A rounded chip: glyph and text in the colour on its tint. The text label
+// carries `objectName`; the chip itself that name + "Chip".
+struct DetailChip {
+  QFrame* frame = nullptr;
+  QLabel* glyph = nullptr;
+  QLabel* text = nullptr;
+};
+
+void paintDetailChip(const DetailChip& chip, NotificationGlyph glyph, const QString& text,
+                     const QColor& colour) {
   QColor tint = colour;
   tint.setAlphaF(0.14);
-  chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px;"
-                                     " padding: 4px 10px; }")
-                          .arg(colour.name(QColor::HexRgb), tint.name(QColor::HexArgb))
-                          .arg(nc::kChipRadius));
+  chip.frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
+                                .arg(chip.frame->objectName(), tint.name(QColor::HexArgb))
+                                .arg(nc::kChipRadius));
+  chip.glyph->setPixmap(notificationGlyphPixmap(glyph, colour, nc::kChipGlyph));
+  chip.text->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                               .arg(colour.name(QColor::HexRgb)));
+  chip.text->setText(text);
+}
+
+DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const QString& text,
+                      const QColor& colour) {
+  DetailChip chip;
+  chip.frame = new QFrame;
+  chip.frame->setObjectName(objectName + QStringLiteral("Chip"));
+  auto* layout = new QHBoxLayout(chip.frame);
+  layout->setContentsMargins(10, 4, 12, 4);
+  layout->setSpacing(6);
+  chip.glyph = new QLabel;
+  chip.glyph->setFixedSize(nc::kChipGlyph, nc::kChipGlyph);
+  chip.text = new QLabel;
+  chip.text->setObjectName(objectName);
+  chip.text->setTextFormat(Qt::PlainText);
+  layout->addWidget(chip.glyph);
+  layout->addWidget(chip.text);
+  paintDetailChip(chip, glyph, text, colour);
   return chip;
 }
 
-QLabel* detailText(const QString& objectName, const QString& text) {
+QLabel* detailText(const QString& objectName, const QString& text, const QColor& colour) {
   auto* label = new QLabel;
+  setNotificationTextColour(label, colour);
   label->setObjectName(objectName);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
@@ -101,12 +133,50 @@ QFrame* detailBox(const QString& objectName, const ThemeController& theme) {
   return box;
 }
 
-QPushButton* detailButton(const QString& objectName, const QString& text, AppIcon icon,
-                          const QColor& colour) {
-  auto* button = new QPushButton(AppIcons::icon(icon, colour, 18), text);
+// A filled button in the accent colour, or an outlined one.
+QPushButton* detailButton(const QString& objectName, const QString& text, const QIcon& icon,
+                          const QColor& colour, bool filled) {
+  auto* button = new QPushButton(icon, text);
   button->setObjectName(objectName);
   button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(nc::kButtonGlyph, nc::kButtonGlyph));
+  button->setStyleSheet(
+      filled ? QStringLiteral("QPushButton#%1 { color: white; background: %2; border: none;"
+                              " border-radius: 8px; padding: 8px 16px; }")
+                   .arg(objectName, colour.name())
+             : QStringLiteral("QPushButton#%1 { color: %2; background: transparent;"
+                              " border: 1px solid %2; border-radius: 8px; padding: 8px 16px; }")
+                   .arg(objectName, colour.name()));
   return button;
+}
+
+QPushButton* detailButton(const QString& objectName, const QString& text, NotificationGlyph glyph,
+                          const QColor& colour, bool filled) {
+  return detailButton(objectName, text,
+                      notificationGlyphIcon(glyph, filled ? QColor(Qt::white) : colour,
+                                            nc::kButtonGlyph),
+                      colour, filled);
+}
+
+QPushButton* detailButton(const QString& objectName, const QString& text, AppIcon icon,
+                          const QColor& colour, bool filled) {
+  return detailButton(objectName, text,
+                      AppIcons::icon(icon, filled ? QColor(Qt::white) : colour, nc::kButtonGlyph),
+                      colour, filled);
+}
+
+// A glyph in a tinted circle.
+QLabel* detailGlyphInCircle(NotificationGlyph glyph, const QColor& colour, int diameter, int glyphSize) {
+  auto* circle = new QLabel;
+  circle->setFixedSize(diameter, diameter);
+  circle->setAlignment(Qt::AlignCenter);
+  QColor tint = colour;
+  tint.setAlphaF(0.16);
+  circle->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
+                            .arg(tint.name(QColor::HexArgb))
+                            .arg(diameter / 2));
+  circle->setPixmap(notificationGlyphPixmap(glyph, colour, glyphSize));
+  return circle;
 }
 
 }  // namespace
@@ -145,16 +215,23 @@ void NotificationDetailScreen::buildLayout() {
 
   auto* appBar = new QWidget;
   auto* appBarLayout = new QHBoxLayout(appBar);
-  auto* back = new QPushButton(QStringLiteral("←"));
+  auto* back = new QPushButton(
+      notificationGlyphIcon(NotificationGlyph::back, theme.colors.textPrimary, 22), {});
+  back->setIconSize(QSize(22, 22));
   back->setObjectName(QStringLiteral("notificationDetailBack"));
   back->setToolTip(QStringLiteral("返回"));
-  back->setFlat(true);
+  back->setStyleSheet(QStringLiteral(
+      "QPushButton#notificationDetailBack { background: transparent; border: none;"
+      " border-radius: 8px; padding: 6px; }"
+      " QPushButton#notificationDetailBack:hover { background: %1; }")
+                          .arg(theme.colors.surfaceVariant.name()));
   back->setCursor(Qt::PointingHandCursor);
   connect(back, &QPushButton::clicked, this, [this] {
     if (onClose_) onClose_();
   });
   auto* title = new QLabel(QStringLiteral("消息详情"));
   title->setObjectName(QStringLiteral("notificationDetailAppBarTitle"));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   title->setFont(theme.font(theme.appBarTitle));
   appBarLayout->addWidget(back);
   appBarLayout->addWidget(title, 1);
@@ -174,7 +251,8 @@ void NotificationDetailScreen::buildLayout() {
                              nc::kDetailPadding);
   layout->setSpacing(nc::kDetailSpacing);
   layout->addWidget(buildHeaderRow());
-  auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title());
+  auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title(),
+                             theme.colors.textPrimary);
   heading->setFont(theme.font(theme.text.headlineSmall));
   layout->addWidget(heading);
   if (notification_.type() == NotificationType::feedbackReply) {
@@ -201,14 +279,22 @@ QWidget* NotificationDetailScreen::buildHeaderRow() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(detailChip(QStringLiteral("notificationDetailKind"),
+                               notificationKindGlyph(notification_.type()),
                                notificationTypeName(notification_.type()),
-                               notificationTypeColor(notification_.type())));
-  statusChip_ = detailChip(QStringLiteral("notificationDetailStatus"), {}, QColor());
+                               notificationTypeColor(notification_.type()))
+                        .frame);
+  const DetailChip status = detailChip(QStringLiteral("notificationDetailStatus"),
+                                       NotificationGlyph::hourglass, {},
+                                       QColor::fromRgba(nc::kPending));
+  statusChip_ = status.frame;
+  statusGlyph_ = status.glyph;
+  statusText_ = status.text;
   statusChip_->hide();
   layout->addWidget(statusChip_);
   layout->addStretch(1);
   auto* time = new QLabel(notification_.formattedTime());
   time->setObjectName(QStringLiteral("notificationDetailTime"));
+  setNotificationTextColour(time, services_.theme.theme().colors.textHint);
   layout->addWidget(time);
   return row;
 }
@@ -220,6 +306,7 @@ QWidget* NotificationDetailScreen::buildContentBox() {
                              nc::kDetailPadding);
   auto* content = new QLabel;
   content->setObjectName(QStringLiteral("notificationDetailContent"));
+  setNotificationTextColour(content, services_.theme.theme().colors.textPrimary);
   content->setWordWrap(true);
   content->setTextFormat(Qt::RichText);
   content->setOpenExternalLinks(false);
@@ -238,9 +325,9 @@ QWidget* NotificationDetailScreen::buildActions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* reply = detailButton(QStringLiteral("notificationReplyComment"),
-                               QStringLiteral("回复评论"), AppIcon::mail, accent);
+                               QStringLiteral("回复评论"), NotificationGlyph::reply, accent, true);
     auto* video = detailButton(QStringLiteral("notificationOpenVideo"),
-                               QStringLiteral("查看相关视频"), AppIcon::play, accent);
+                               QStringLiteral("查看相关视频"), AppIcon::play, accent, false);
     connect(video, &QPushButton::clicked, this,
             [this] { platform::fireAndForget(openRelatedVideo(), QStringLiteral("openRelatedVideo")); });
     connect(reply, &QPushButton::clicked, this,
@@ -256,10 +343,15 @@ QWidget* NotificationDetailScreen::buildActions() {
     const auto url = action.find("url");
     if (url != action.end() && !url->is_null()) {
       const QString address = jsonTextForm(*url).value_or(QString());
+      auto* row = new QWidget;
+      auto* layout = new QHBoxLayout(row);
+      layout->setContentsMargins(0, 0, 0, 0);
       auto* open = detailButton(QStringLiteral("notificationOpenUpdate"),
-                                QStringLiteral("打开更新页面"), AppIcon::openInBrowser, accent);
+                                QStringLiteral("打开更新页面"), AppIcon::openInBrowser, accent, true);
       connect(open, &QPushButton::clicked, this, [this, address] { openUrl(address); });
-      return open;
+      layout->addWidget(open);
+      layout->addStretch(1);
+      return row;
     }
   }
   return nullptr;
@@ -401,14 +493,10 @@ void NotificationDetailScreen::renderFeedbackThread() {
   }
   if (feedbackRecord_ && !loadingFeedback_) {
     const bool replied = feedbackRecord_->hasAdminReply();
-    statusChip_->setText(replied ? QStringLiteral("已回复") : QStringLiteral("处理中"));
-    const QColor colour = QColor::fromRgba(replied ? nc::kReplied : nc::kPending);
-    QColor tint = colour;
-    tint.setAlphaF(0.14);
-    statusChip_->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 10px; }")
-            .arg(colour.name(QColor::HexRgb), tint.name(QColor::HexArgb))
-            .arg(nc::kChipRadius));
+    paintDetailChip({statusChip_, statusGlyph_, statusText_},
+                    replied ? NotificationGlyph::checkCircle : NotificationGlyph::hourglass,
+                    replied ? QStringLiteral("已回复") : QStringLiteral("处理中"),
+                    QColor::fromRgba(replied ? nc::kReplied : nc::kPending));
     statusChip_->show();
   } else if (statusChip_) {
     statusChip_->hide();
@@ -416,7 +504,11 @@ void NotificationDetailScreen::renderFeedbackThread() {
   if (loadingFeedback_) {
     QFrame* box = detailBox(QStringLiteral("notificationFeedbackLoading"), services_.theme);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new QLabel(QStringLiteral("加载中…")));
+    layout->setContentsMargins(nc::kDetailPadding, nc::kDetailPadding, nc::kDetailPadding,
+                               nc::kDetailPadding);
+    auto* spinner = new ProgressSpinner(services_.theme, nc::kDetailSpinner);
+    spinner->setObjectName(QStringLiteral("notificationFeedbackSpinner"));
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
     feedbackLayout_->addWidget(box);
     return;
   }
@@ -425,50 +517,77 @@ void NotificationDetailScreen::renderFeedbackThread() {
     return;
   }
   const FeedbackRecordModel& record = *feedbackRecord_;
+  const QColor textColour = services_.theme.theme().colors.textPrimary;
   feedbackLayout_->addWidget(buildFeedbackSummary(record));
   const QString content = record.content.trimmed().isEmpty() ? QStringLiteral("未填写反馈内容")
                                                              : record.content;
   feedbackLayout_->addWidget(buildFeedbackSection(
-      QStringLiteral("notificationMyFeedback"), QStringLiteral("我的反馈"),
+      QStringLiteral("notificationMyFeedback"), NotificationGlyph::person, QStringLiteral("我的反馈"),
       QColor::fromRgba(nc::kMyFeedback), {},
       QStringLiteral("提交于 ") + formatFeedbackDate(record.createdAt),
-      detailText(QStringLiteral("notificationMyFeedbackText"), content)));
+      detailText(QStringLiteral("notificationMyFeedbackText"), content, textColour)));
   const bool replied = record.hasAdminReply();
-  const QString replyBody =
-      replied ? record.adminRemark->trimmed()
-              : QStringLiteral("官方暂未回复，你的反馈已经提交成功。我们会尽快处理，有新的回复后这里会自动更新。");
+  const QColor replyColour = QColor::fromRgba(replied ? nc::kReplied : nc::kPending);
+  QWidget* replyBody = nullptr;
+  if (replied) {
+    replyBody = detailText(QStringLiteral("notificationOfficialReplyText"),
+                           record.adminRemark->trimmed(), textColour);
+  } else {
+    replyBody = new QWidget;
+    auto* waiting = new QHBoxLayout(replyBody);
+    waiting->setContentsMargins(0, 0, 0, 0);
+    waiting->addWidget(notificationGlyphLabel(NotificationGlyph::hourglass, replyColour,
+                                              nc::kChipGlyph),
+                       0, Qt::AlignTop);
+    waiting->addWidget(detailText(
+                           QStringLiteral("notificationOfficialReplyText"),
+                           QStringLiteral("官方暂未回复，你的反馈已经提交成功。我们会尽快处理，有新的回复后这里会自动更新。"),
+                           textColour),
+                       1);
+  }
   feedbackLayout_->addWidget(buildFeedbackSection(
-      QStringLiteral("notificationOfficialReply"), QStringLiteral("官方回复"),
-      QColor::fromRgba(replied ? nc::kReplied : nc::kPending),
-      replied ? QStringLiteral("已回复") : QStringLiteral("暂未回复"),
+      QStringLiteral("notificationOfficialReply"), NotificationGlyph::supportAgent,
+      QStringLiteral("官方回复"),
+      replyColour, replied ? QStringLiteral("已回复") : QStringLiteral("暂未回复"),
       replied ? QStringLiteral("回复于 ") + formatFeedbackDate(record.updatedAt)
               : QStringLiteral("当前状态：") + feedbackStatusLabel(record.status),
-      detailText(QStringLiteral("notificationOfficialReplyText"), replyBody)));
+      replyBody));
 }
 
 QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordModel& record) {
   QFrame* box = detailBox(QStringLiteral("notificationFeedbackSummary"), services_.theme);
   auto* layout = new QVBoxLayout(box);
-  const auto addPair = [layout](const QString& name, const QString& label, const QString& value,
-                                const QString& colour) {
+  const QColor glyphColour = services_.theme.theme().colors.textSecondary;
+  const QColor labelColour = services_.theme.theme().colors.textSecondary;
+  const auto addPair = [layout, glyphColour, labelColour](const QString& name, AppIcon icon,
+                                             const QString& label, const QString& value,
+                                             const QString& colour) {
+    auto* row = new QHBoxLayout;
+    auto* glyph = new QLabel;
+    glyph->setPixmap(AppIcons::icon(icon, glyphColour, nc::kChipGlyph)
+                         .pixmap(nc::kChipGlyph, nc::kChipGlyph));
     auto* line = new QLabel;
     line->setObjectName(name);
+    setNotificationTextColour(line, labelColour);
     line->setTextFormat(Qt::RichText);
     line->setText(QStringLiteral("%1：<b style=\"color:%2\">%3</b>")
                       .arg(label.toHtmlEscaped(), colour, value.toHtmlEscaped()));
-    layout->addWidget(line);
+    row->addWidget(glyph);
+    row->addWidget(line, 1);
+    layout->addLayout(row);
   };
-  const QString plain = services_.theme.theme().scheme.onSurface.name();
-  addPair(QStringLiteral("notificationFeedbackType"), QStringLiteral("反馈类型"),
+  const QString plain = services_.theme.theme().colors.textPrimary.name();
+  addPair(QStringLiteral("notificationFeedbackType"), AppIcon::category, QStringLiteral("反馈类型"),
           record.feedbackType, plain);
-  addPair(QStringLiteral("notificationFeedbackStatus"), QStringLiteral("处理状态"),
+  addPair(QStringLiteral("notificationFeedbackStatus"), AppIcon::timer, QStringLiteral("处理状态"),
           feedbackStatusLabel(record.status), feedbackStatusColor(record.status).name());
-  addPair(QStringLiteral("notificationFeedbackTime"), QStringLiteral("提交时间"),
+  addPair(QStringLiteral("notificationFeedbackTime"), AppIcon::calendar, QStringLiteral("提交时间"),
           formatFeedbackDate(record.createdAt), plain);
   return box;
 }
 
 QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectName,
+                                                        NotificationGlyph glyph,
                                                         const QString& title,
                                                         const QColor& colour, const QString& badge,
                                                         const QString& subtitle, QWidget* body) {
@@ -480,19 +599,49 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
                           .arg(objectName, tint.name(QColor::HexArgb))
                           .arg(nc::kBoxRadius));
   auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(nc::kDetailPadding - 4, 16, nc::kDetailPadding - 4, 16);
+  layout->setSpacing(10);
   auto* head = new QHBoxLayout;
+  head->setSpacing(12);
+  head->addWidget(detailGlyphInCircle(glyph, colour, nc::kSectionIconCircle, nc::kChipGlyph));
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  auto* titleRow = new QHBoxLayout;
   auto* titleLabel = new QLabel(title);
-  titleLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
-  head->addWidget(titleLabel);
+  const QFont titleFont = services_.theme.theme().font(15, 600);
+  titleLabel->setFont(titleFont);
+  setNotificationTextColour(titleLabel, colour);
+  // The style sheet may lay the label out before the heavier font applies.
+  titleLabel->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(title) + 4);
+  titleRow->addWidget(titleLabel);
   if (!badge.isEmpty()) {
-    head->addWidget(detailChip(objectName + QStringLiteral("Badge"), badge, colour));
+    auto* chip = new QLabel(badge);
+    chip->setObjectName(objectName + QStringLiteral("Badge"));
+    QColor tint = colour;
+    tint.setAlphaF(0.16);
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px;"
+                                       " padding: 2px 8px; }")
+                            .arg(colour.name(), tint.name(QColor::HexArgb))
+                            .arg(nc::kChipRadius - 4));
+    titleRow->addWidget(chip);
   }
-  head->addStretch(1);
+  titleRow->addStretch(1);
+  titles->addLayout(titleRow);
+  auto* subtitleLabel = new QLabel(subtitle);
+  subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
+  setNotificationTextColour(subtitleLabel, services_.theme.theme().colors.textSecondary);
+  titles->addWidget(subtitleLabel);
+  head->addLayout(titles, 1);
   layout->addLayout(head);
-  layout->addWidget(new QLabel(subtitle));
-  body->setStyleSheet(QStringLiteral("border-left: 3px solid %1; padding-left: 10px;")
-                          .arg(colour.name()));
-  layout->addWidget(body);
+  // The body sits beside a bar in the section's colour.
+  auto* bodyRow = new QHBoxLayout;
+  bodyRow->setSpacing(12);
+  auto* bar = new QFrame;
+  bar->setFixedWidth(3);
+  bar->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 1px; }").arg(colour.name()));
+  bodyRow->addWidget(bar);
+  bodyRow->addWidget(body, 1);
+  layout->addLayout(bodyRow);
   return card;
 }
 
@@ -501,18 +650,25 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
   box->setObjectName(QStringLiteral("notificationFeedbackPlaceholder"));
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
+  const QColor stateColour = feedbackFailed_
+                                 ? QColor::fromRgba(nc::kPending)
+                                 : services_.theme.theme().colors.textSecondary;
+  auto* stateRow = new QHBoxLayout;
+  stateRow->addWidget(notificationGlyphLabel(
+      feedbackFailed_ ? NotificationGlyph::cloudOff : NotificationGlyph::info, stateColour,
+      nc::kStateGlyph));
   auto* line = new QLabel(feedbackFailed_ ? QStringLiteral("反馈详情加载失败")
                                           : QStringLiteral("暂时找不到这条反馈记录"));
   line->setObjectName(QStringLiteral("notificationFeedbackState"));
-  if (feedbackFailed_) {
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(nc::kPending).name()));
-  }
-  layout->addWidget(line);
+  line->setStyleSheet(QStringLiteral("color: %1;").arg(stateColour.name()));
+  stateRow->addWidget(line, 1);
+  layout->addLayout(stateRow);
   if (!notification_.content().trimmed().isEmpty()) {
-    layout->addWidget(detailText(QStringLiteral("notificationFeedbackContent"), notification_.content()));
+    layout->addWidget(detailText(QStringLiteral("notificationFeedbackContent"), notification_.content(),
+                                     services_.theme.theme().colors.textPrimary));
   }
   auto* reload = detailButton(QStringLiteral("notificationFeedbackReload"), QStringLiteral("重新加载"),
-                              AppIcon::refresh, QColor::fromRgba(nc::kLink));
+                              AppIcon::refresh, QColor::fromRgba(nc::kLink), false);
   connect(reload, &QPushButton::clicked, this, &NotificationDetailScreen::loadFeedback);
   layout->addWidget(reload, 0, Qt::AlignLeft);
   return box;

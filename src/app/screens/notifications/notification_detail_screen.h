@@ -8,10 +8,12 @@
 
 #include "app/models/feedback_history_response.h"
 #include "app/models/notification_model.h"
+#include "app/screens/notifications/notification_glyphs.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json_fwd.h"
 #include "platform/system/url_opener.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -77,7 +79,8 @@ class NotificationDetailScreen : public QWidget {
   QWidget* buildActions();
   void renderFeedbackThread();
   QWidget* buildFeedbackSummary(const FeedbackRecordModel& record);
-  QWidget* buildFeedbackSection(const QString& objectName, const QString& title,
+  QWidget* buildFeedbackSection(const QString& objectName, NotificationGlyph glyph,
+                                const QString& title,
                                 const QColor& colour, const QString& badge,
                                 const QString& subtitle, QWidget* body);
   QWidget* buildFeedbackPlaceholder();
@@ -97,7 +100,9 @@ class NotificationDetailScreen : public QWidget {
   std::optional<FeedbackRecordModel> feedbackRecord_;
   bool loadingFeedback_ = false;
   bool feedbackFailed_ = false;
-  QLabel* statusChip_ = nullptr;
+  QFrame* statusChip_ = nullptr;
+  QLabel* statusGlyph_ = nullptr;
+  QLabel* statusText_ = nullptr;
   QWidget* feedbackHost_ = nullptr;
   QVBoxLayout* feedbackLayout_ = nullptr;
   // Last member: its tokens end before anything else of the page.

@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,7 +16,10 @@ namespace vorn {
 namespace {
 
 std::optional<QString> promptNotificationReply(QWidget* parent) {
-  QDialog dialog(parent);
+  // On the heap: the dialog's own event loop may delete the page it belongs to
+  // (a sign-in change closes the detail page), and the dialog with it.
+  const QPointer<QDialog> owned = new QDialog(parent);
+  QDialog& dialog = *owned;
   dialog.setObjectName(QStringLiteral("notificationReplyDialog"));
   dialog.setWindowTitle(QStringLiteral("回复评论"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -45,10 +49,12 @@ std::optional<QString> promptNotificationReply(QWidget* parent) {
   layout->addWidget(counter);
   layout->addWidget(buttons);
   field->setFocus();
-  if (dialog.exec() != QDialog::Accepted) {
-    return std::nullopt;
-  }
-  return field->toPlainText();
+  const int result = dialog.exec();
+  if (!owned) return std::nullopt;
+  const QString text = field->toPlainText();
+  delete owned.data();
+  if (result != QDialog::Accepted) return std::nullopt;
+  return text;
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 #include "app/screens/notifications/notification_screen.h"
 
+#include <QPointer>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/controllers/notification_controller.h"
 #include "app/services/session/auth_service.h"
+#include "app/screens/notifications/notification_glyphs.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
@@ -69,7 +71,6 @@ NotificationScreen::NotificationScreen(NotificationScreenServices services,
 
 NotificationScreen::~NotificationScreen() {
   lifetime_.end();
-  for (auto& [kind, timer] : refreshTimers_) timer->stop();
   refreshTimers_.clear();
 }
 
@@ -114,23 +115,44 @@ QWidget* NotificationScreen::buildGuestView() {
   view->setObjectName(QStringLiteral("notificationGuestView"));
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
+  namespace nc = notification_colors;
+  const QColor accent = QColor::fromRgba(nc::kLink);
+  QColor tint = accent;
+  tint.setAlphaF(0.14);
   auto* bell = new QLabel;
-  bell->setPixmap(AppIcons::icon(AppIcon::notifications, QColor::fromRgba(notification_colors::kLink), 48).pixmap(48, 48));
+  bell->setObjectName(QStringLiteral("notificationGuestBell"));
+  bell->setFixedSize(nc::kGuestCircle, nc::kGuestCircle);
+  bell->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
+                          .arg(tint.name(QColor::HexArgb))
+                          .arg(nc::kGuestCircle / 2));
+  bell->setPixmap(AppIcons::icon(AppIcon::notifications, accent, nc::kGuestGlyph)
+                      .pixmap(nc::kGuestGlyph, nc::kGuestGlyph));
   bell->setAlignment(Qt::AlignCenter);
   auto* title = new QLabel(QStringLiteral("登录后查看消息"));
   title->setFont(theme.font(theme.text.titleLarge));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
   hint->setAlignment(Qt::AlignCenter);
-  auto* login = new QPushButton(QStringLiteral("立即登录"));
+  setNotificationTextColour(hint, theme.colors.textSecondary);
+  auto* login = new QPushButton(
+      notificationGlyphIcon(NotificationGlyph::signIn, Qt::white, nc::kButtonGlyph),
+      QStringLiteral("立即登录"));
   login->setObjectName(QStringLiteral("notificationLoginButton"));
   login->setCursor(Qt::PointingHandCursor);
+  login->setIconSize(QSize(nc::kButtonGlyph, nc::kButtonGlyph));
+  login->setStyleSheet(QStringLiteral("QPushButton#notificationLoginButton { color: white;"
+                                      " background: %1; border: none; border-radius: 8px;"
+                                      " padding: 10px 24px; }")
+                           .arg(accent.name()));
   connect(login, &QPushButton::clicked, this, [this] {
     if (onOpenLogin_) platform::fireAndForget(onOpenLogin_(), QStringLiteral("openLogin"));
   });
-  layout->addWidget(bell);
+  layout->addWidget(bell, 0, Qt::AlignCenter);
+  layout->addSpacing(12);
   layout->addWidget(title);
   layout->addWidget(hint);
+  layout->addSpacing(12);
   layout->addWidget(login, 0, Qt::AlignCenter);
   layout->addStretch(1);
   return view;
@@ -147,20 +169,35 @@ QWidget* NotificationScreen::buildSignedInView() {
   auto* titles = new QVBoxLayout;
   auto* title = new QLabel(QStringLiteral("消息中心"));
   title->setFont(theme.font(theme.text.headlineSmall));
+  setNotificationTextColour(title, theme.colors.textPrimary);
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
+  setNotificationTextColour(unreadLine_, theme.colors.textSecondary);
   titles->addWidget(title);
   titles->addWidget(unreadLine_);
   header->addLayout(titles, 1);
-  auto* refresh = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.scheme.onSurface, 20), {});
+  const QString quietButton = QStringLiteral(
+      "QPushButton#%1 { background: transparent; color: %2; border: none; border-radius: 8px;"
+      " padding: 8px 12px; }"
+      " QPushButton#%1:hover { background: %3; }"
+      " QPushButton#%1:disabled { background: transparent; color: %4; }");
+  auto* refresh = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.colors.textPrimary, 20), {});
   refresh->setObjectName(QStringLiteral("notificationRefreshAll"));
   refresh->setToolTip(QStringLiteral("刷新消息"));
-  refresh->setFlat(true);
+  refresh->setCursor(Qt::PointingHandCursor);
+  refresh->setStyleSheet(quietButton.arg(refresh->objectName(), theme.colors.textPrimary.name(),
+                                         theme.colors.surfaceVariant.name(),
+                                         theme.colors.textHint.name()));
   connect(refresh, &QPushButton::clicked, this, &NotificationScreen::refreshAll);
-  markReadButton_ = new QPushButton(AppIcons::icon(AppIcon::check, theme.scheme.onSurface, 18),
-                                    QStringLiteral("当前分类已读"));
+  markReadButton_ = new QPushButton(
+      notificationGlyphIcon(NotificationGlyph::doneAll, theme.scheme.primary, 18),
+      QStringLiteral("当前分类已读"));
   markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
-  markReadButton_->setFlat(true);
+  markReadButton_->setCursor(Qt::PointingHandCursor);
+  markReadButton_->setStyleSheet(quietButton.arg(markReadButton_->objectName(),
+                                                 theme.scheme.primary.name(),
+                                                 theme.colors.surfaceVariant.name(),
+                                                 theme.colors.textHint.name()));
   connect(markReadButton_, &QPushButton::clicked, this, [this] {
     platform::fireAndForget(markCurrentTabRead(), QStringLiteral("markCurrentTabRead"));
   });
@@ -171,14 +208,29 @@ QWidget* NotificationScreen::buildSignedInView() {
   tabBar_ = new QTabBar;
   tabBar_->setObjectName(QStringLiteral("notificationTabs"));
   tabBar_->setExpanding(false);
+  tabBar_->setDrawBase(false);
+  tabBar_->setIconSize(QSize(18, 18));
+  tabBar_->setStyleSheet(
+      QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
+                     " border-bottom: 2px solid transparent; padding: 10px 14px; margin-right: 4px; }"
+                     " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
+                     " QTabBar::tab:hover:!selected { color: %3; }")
+          .arg(theme.colors.textSecondary.name(), QColor::fromRgba(notification_colors::kLink).name(),
+               theme.colors.textPrimary.name()));
   lists_ = new QStackedWidget;
   for (int tab = 0; tab < 4; ++tab) {
-    tabBar_->addTab(notificationTabLabel(kTabKinds[tab]));
+    tabBar_->addTab(notificationGlyphIcon(notificationKindGlyph(kTabKinds[tab]),
+                                          theme.scheme.onSurfaceVariant, 18),
+                    notificationTabLabel(kTabKinds[tab]));
     auto* badge = new QLabel;
     badge->setObjectName(QStringLiteral("notificationBadge%1").arg(tab));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px;"
-                                        " padding: 0 5px; }")
-                             .arg(QColor::fromRgba(0xFFEF4444).name()));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedHeight(2 * notification_colors::kBadgeRadius);
+    badge->setMinimumWidth(2 * notification_colors::kBadgeRadius);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px;"
+                                        " padding: 0 5px; font-size: 11px; }")
+                             .arg(QColor::fromRgba(notification_colors::kBadge).name())
+                             .arg(notification_colors::kBadgeRadius));
     tabBar_->setTabButton(tab, QTabBar::RightSide, badge);
     badges_[tab] = badge;
     lists_->addWidget(new QWidget);
@@ -212,8 +264,12 @@ void NotificationScreen::renderCounts() {
                                   : QStringLiteral("有 %1 条未读消息").arg(total));
   for (int tab = 0; tab < 4; ++tab) {
     const QString text = badgeText(controller.countFor(kTabKinds[tab]));
+    if (badges_[tab]->text() == text) continue;
     badges_[tab]->setText(text);
     badges_[tab]->setVisible(!text.isEmpty());
+    badges_[tab]->adjustSize();
+    // The bar sizes its tabs with their badges only when a tab changes.
+    tabBar_->setTabText(tab, tabBar_->tabText(tab));
   }
   markReadButton_->setEnabled(controller.countFor(kTabKinds[currentTab()]) >= 1);
 }
@@ -239,18 +295,21 @@ void NotificationScreen::onDataRefreshTypeChanged() {
   int tab = -1;
   if (type == QStringLiteral("comment_reply")) tab = 0;
   if (type == QStringLiteral("feedback_reply")) tab = 1;
-  if (tab < 0) return;
+  if (tab < 0 || !services_.startTimer) return;
   const NotificationType kind = kTabKinds[tab];
-  QTimer*& timer = refreshTimers_[kind];
-  if (!timer) {
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(kRefreshDelayMs);
-    connect(timer, &QTimer::timeout, this, [this, tab] {
-      if (NotificationTabList* list = tabLists_[tab]) list->refreshForAuthState();
-    });
+  // Replacing the handle cancels the pending reload of this kind.
+  refreshTimers_[kind] = services_.startTimer(std::chrono::milliseconds(kRefreshDelayMs),
+                                              [this, kind, tab] { onRefreshTimer(kind, tab); });
+}
+
+void NotificationScreen::onRefreshTimer(NotificationType kind, int tab) {
+  const auto found = refreshTimers_.find(kind);
+  if (found != refreshTimers_.end()) {
+    // The handle is still inside its own timeout: let it go after this turn.
+    if (QObject* fired = found->second.release()) fired->deleteLater();
+    refreshTimers_.erase(found);
   }
-  timer->start();
+  if (NotificationTabList* list = tabLists_[tab]) list->refreshForAuthState();
 }
 
 void NotificationScreen::openDetail(NotificationModel notification) {
@@ -276,9 +335,12 @@ QCoro::Task<void> NotificationScreen::markCurrentTabRead() {
   const int tab = currentTab();
   const NotificationType kind = kTabKinds[tab];
   if (services_.lists.controller.countFor(kind) <= 0) co_return;
+  // A sign-in change while the mark runs rebuilds the lists for the new
+  // account: the answer belongs to the list it was asked for.
+  const QPointer<NotificationTabList> list = tabLists_[tab];
   const bool accepted = co_await services_.lists.controller.markAllRead(kind);
-  if (!alive || !accepted) co_return;
-  if (NotificationTabList* list = tabLists_[tab]) list->markAllReadLocally();
+  if (!alive || !accepted || !list || list != tabLists_[tab]) co_return;
+  list->markAllReadLocally();
   showWindowMessage(this, services_.lists.theme, QStringLiteral("当前分类消息已全部标记为已读"));
 }
 

@@ -6,10 +6,12 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/models/notification_model.h"
 #include "app/screens/notifications/notification_detail_screen.h"
 #include "app/screens/notifications/notification_tab_list.h"
+#include "app/utils/single_shot_timer.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json_fwd.h"
 
@@ -17,7 +19,6 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
-class QTimer;
 
 namespace vorn {
 
@@ -27,6 +28,8 @@ struct NotificationScreenServices {
   NotificationTabList::Services lists;
   // The services of each detail page opened from the centre.
   std::function<NotificationDetailServices()> detailServices;
+  // The timers that hold back list reloads after a burst of reply signals.
+  SingleShotTimerSource startTimer = qtSingleShotTimers();
 
   static NotificationScreenServices forWindow(AppContext& context, const ThemeController& theme);
 };
@@ -67,6 +70,7 @@ class NotificationScreen : public QWidget {
   void renderCounts();
   void onAuthStateChanged();
   void onDataRefreshTypeChanged();
+  void onRefreshTimer(NotificationType kind, int tab);
   void openDetail(NotificationModel notification);
   void closeDetail();
   QCoro::Task<void> markCurrentTabRead();
@@ -83,7 +87,8 @@ class NotificationScreen : public QWidget {
   std::array<QLabel*, 4> badges_{};
   QStackedWidget* lists_ = nullptr;
   std::array<NotificationTabList*, 4> tabLists_{};
-  std::map<NotificationType, QTimer*> refreshTimers_;
+  // At most one pending reload per kind; destroying a handle cancels it.
+  std::map<NotificationType, std::unique_ptr<QObject>> refreshTimers_;
   platform::LifetimeGuard lifetime_;
 };
 

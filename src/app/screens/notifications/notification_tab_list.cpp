@@ -3,21 +3,83 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QEvent>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/controllers/notification_controller.h"
+#include "app/screens/notifications/notification_glyphs.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/progress_spinner.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
 
 namespace nc = notification_colors;
+
+namespace {
+
+// Plain text on at most `maxLines` lines, the last one cut with an ellipsis
+// at the current width.
+class NotificationCardLabel : public QLabel {
+ public:
+  NotificationCardLabel(QString text, int maxLines) : fullText_(std::move(text)), maxLines_(maxLines) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().lineSpacing() * maxLines_ + 2);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  const QString& fullText() const { return fullText_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(elided(width()));
+  }
+
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+      setFixedHeight(fontMetrics().lineSpacing() * maxLines_ + 2);
+      setText(elided(width()));
+    }
+  }
+
+ private:
+  QString elided(int width) const {
+    if (width <= 0) return fullText_;
+    const QFontMetrics metrics = fontMetrics();
+    QString flat = fullText_;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QStringList lines;
+    QTextLayout layout(flat, font());
+    layout.beginLayout();
+    while (lines.size() < maxLines_ - 1) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width);
+      lines << flat.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    qsizetype used = 0;
+    for (const QString& line : lines) used += line.size();
+    if (used >= flat.size()) return lines.join(QLatin1Char('\n'));
+    lines << metrics.elidedText(flat.mid(used), Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+  }
+
+  QString fullText_;
+  int maxLines_;
+};
+
+}  // namespace
 
 std::vector<NotificationModel> mergeGlobalAndInbox(const std::vector<NotificationModel>& global,
                                                    const std::vector<NotificationModel>& inbox) {
@@ -133,8 +195,12 @@ QCoro::Task<void> NotificationTabList::pullRefresh() {
 }
 
 void NotificationTabList::onScrolled() {
-  const QScrollBar* bar = area_->verticalScrollBar();
-  if (bar->maximum() - bar->value() < kEndlessScrollMargin) load(false);
+  // The content's height from its layout, not from the scroll bar: cards just
+  // added are laid out (and the bar's range follows) only turns later.
+  const int viewport = area_->viewport()->height();
+  const int content = std::max(layout_->sizeHint().height(), viewport);
+  const int below = content - viewport - area_->verticalScrollBar()->value();
+  if (below < kEndlessScrollMargin) load(false);
 }
 
 QCoro::Task<void> NotificationTabList::tap(NotificationModel notification) {
@@ -165,14 +231,21 @@ void NotificationTabList::render() {
     delete item;
   }
   if (items_.empty() && !loading_) {
+    const auto& theme = services_.theme.theme();
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("notificationEmpty"));
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* title = new QLabel(QStringLiteral("这里还没有消息"));
+    title->setFont(theme.font(theme.text.titleMedium));
+    setNotificationTextColour(title, theme.colors.textPrimary);
     auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
+    setNotificationTextColour(hint, theme.colors.textSecondary);
     title->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
     emptyLayout->addStretch(1);
+    emptyLayout->addWidget(notificationGlyphLabel(notificationKindGlyph(kind_),
+                                                  theme.scheme.outline, nc::kEmptyGlyph),
+                           0, Qt::AlignCenter);
     emptyLayout->addWidget(title);
     emptyLayout->addWidget(hint);
     emptyLayout->addStretch(1);
@@ -183,12 +256,16 @@ void NotificationTabList::render() {
     layout_->addWidget(buildCard(items_[index], static_cast<int>(index)));
   }
   if (loading_) {
-    auto* progress = new QLabel(QStringLiteral("加载中…"));
+    auto* progress = new ProgressSpinner(services_.theme, nc::kListSpinner);
     progress->setObjectName(QStringLiteral("notificationListLoading"));
-    progress->setAlignment(Qt::AlignCenter);
-    layout_->addWidget(progress);
+    layout_->addWidget(progress, 0, Qt::AlignHCenter);
   }
   layout_->addStretch(1);
+  // Shown now rather than on a later turn, so that the layout counts them
+  // when the endless scroll measures the content.
+  for (int index = 0; index < layout_->count(); ++index) {
+    if (QWidget* widget = layout_->itemAt(index)->widget()) widget->show();
+  }
   area_->verticalScrollBar()->setValue(scroll);
 }
 
@@ -198,7 +275,7 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   card->setObjectName(QStringLiteral("notificationCard%1").arg(index));
   card->setProperty("unread", !notification.isRead());
   card->setCursor(Qt::PointingHandCursor);
-  const QColor accent = QColor::fromRgba(nc::kLink);
+  const QColor accent = QColor::fromRgba(nc::kUnread);
   QColor tint = accent;
   tint.setAlphaF(0.08);
   const bool unread = !notification.isRead();
@@ -209,31 +286,49 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
                unread ? tint.name(QColor::HexArgb) : theme.scheme.surfaceContainerLow.name(),
                unread ? accent.name() : theme.scheme.outlineVariant.name())
           .arg(nc::kBoxRadius));
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(16, 12, 16, 12);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 12, 12, 12);
+  row->setSpacing(14);
+  // The icon of the tab's kind, not of the item's own.
+  auto* iconBox = new QLabel;
+  iconBox->setObjectName(QStringLiteral("notificationCardIcon"));
+  iconBox->setFixedSize(nc::kCardIconBox, nc::kCardIconBox);
+  iconBox->setAlignment(Qt::AlignCenter);
+  QColor boxTint = accent;
+  boxTint.setAlphaF(0.14);
+  iconBox->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2;"
+                                        " border-radius: 10px; }")
+                             .arg(unread ? boxTint.name(QColor::HexArgb)
+                                         : theme.scheme.surfaceContainerHigh.name(),
+                                  unread ? accent.name() : theme.scheme.outlineVariant.name()));
+  iconBox->setPixmap(notificationGlyphPixmap(notificationKindGlyph(kind_),
+                                             unread ? accent : theme.scheme.onSurfaceVariant,
+                                             nc::kCardGlyph));
+  row->addWidget(iconBox, 0, Qt::AlignTop);
+  auto* layout = new QVBoxLayout;
+  layout->setSpacing(4);
+  row->addLayout(layout, 1);
   auto* head = new QHBoxLayout;
-  auto* title = new QLabel;
+  auto* title = new NotificationCardLabel(notification.title(), 1);
   title->setObjectName(QStringLiteral("notificationCardTitle"));
-  title->setTextFormat(Qt::PlainText);
-  title->setText(notification.title());
-  QFont titleFont = theme.font(15, unread ? 700 : 500);
-  title->setFont(titleFont);
-  if (unread) title->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+  title->setFont(theme.font(15, unread ? 700 : 500));
+  setNotificationTextColour(title, unread ? accent : theme.colors.textPrimary);
   auto* time = new QLabel(notification.formattedTime());
+  time->setObjectName(QStringLiteral("notificationCardTime"));
+  setNotificationTextColour(time, theme.colors.textHint);
   head->addWidget(title, 1);
   head->addWidget(time);
-  head->addWidget(new QLabel(QStringLiteral("›")));
   layout->addLayout(head);
-  auto* content = new QLabel;
-  content->setTextFormat(Qt::PlainText);
-  content->setWordWrap(true);
-  content->setMaximumHeight(content->fontMetrics().lineSpacing() * 2 + 4);
-  content->setText(notification.content());
+  auto* content = new NotificationCardLabel(notification.content(), 2);
+  content->setObjectName(QStringLiteral("notificationCardContent"));
+  setNotificationTextColour(content, theme.colors.textSecondary);
   layout->addWidget(content);
+  row->addWidget(notificationGlyphLabel(NotificationGlyph::chevronRight, theme.scheme.outline, 20),
+                 0, Qt::AlignVCenter);
   for (auto* label : card->findChildren<QLabel*>()) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  card->setMinimumHeight(76);
+  card->setMinimumHeight(nc::kCardMinHeight);
   connect(card, &QPushButton::clicked, this, [this, notification] {
     platform::fireAndForget(tap(notification), QStringLiteral("tapNotification"));
   });

@@ -47,6 +47,43 @@ class PlayerWindowTitleBar::DragArea : public QWidget {
   bool pressed_ = false;
 };
 
+// The title, cut with an ellipsis to the width the drag area's layout gives
+// it, and cut again whenever that width or the font changes.
+class PlayerWindowTitleBar::TitleLabel : public QLabel {
+ public:
+  explicit TitleLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("playerTitleBarTitle"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextFormat(Qt::PlainText);
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+
+  void setFullTitle(const QString& title) {
+    fullTitle_ = title;
+    setToolTip(title);
+    refresh();
+  }
+  const QString& fullTitle() const { return fullTitle_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    refresh();
+  }
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) refresh();
+  }
+
+ private:
+  void refresh() {
+    setText(fontMetrics().elidedText(fullTitle_, Qt::ElideRight, std::max(0, width())));
+  }
+
+  QString fullTitle_;
+};
+
 PlayerWindowTitleBar::PlayerWindowTitleBar(Actions actions, const ThemeController& theme,
                                            QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), theme_(theme) {
@@ -64,12 +101,7 @@ PlayerWindowTitleBar::PlayerWindowTitleBar(Actions actions, const ThemeControlle
   mark_ = new QLabel(dragArea_);
   mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
   mark_->setFixedSize(metrics::kPlayerTitleIcon, metrics::kPlayerTitleIcon);
-  title_ = new QLabel(dragArea_);
-  title_->setObjectName(QStringLiteral("playerTitleBarTitle"));
-  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setMinimumWidth(0);
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title_ = new TitleLabel(dragArea_);
   dragRow->addWidget(mark_);
   dragRow->addWidget(title_, 1);
   row->addWidget(dragArea_, 1);
@@ -102,14 +134,9 @@ PlayerWindowTitleBar::PlayerWindowTitleBar(Actions actions, const ThemeControlle
   connect(&theme_, &ThemeController::changed, this, [this] { applyTheme(); });
 }
 
-void PlayerWindowTitleBar::setTitle(const QString& title) {
-  title_->setProperty("fullTitle", title);
-  const QFontMetrics metrics(title_->font());
-  title_->setText(metrics.elidedText(title, Qt::ElideRight, std::max(0, title_->width())));
-  title_->setToolTip(title);
-}
+void PlayerWindowTitleBar::setTitle(const QString& title) { title_->setFullTitle(title); }
 
-QString PlayerWindowTitleBar::title() const { return title_->property("fullTitle").toString(); }
+QString PlayerWindowTitleBar::title() const { return title_->fullTitle(); }
 
 void PlayerWindowTitleBar::setMaximized(bool maximized) {
   maximize_->setAppIcon(maximized ? AppIcon::restore : AppIcon::maximize);
@@ -124,7 +151,6 @@ void PlayerWindowTitleBar::applyTheme() {
   title_->setPalette(palette);
   mark_->setPixmap(AppIcons::icon(AppIcon::play, theme.scheme.primary, metrics::kPlayerTitleIcon)
                        .pixmap(metrics::kPlayerTitleIcon, metrics::kPlayerTitleIcon));
-  setTitle(title());
   update();
 }
 
@@ -135,13 +161,6 @@ void PlayerWindowTitleBar::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(theme.colors.borderColor, metrics::kTitleBarBorder));
   const double y = height() - metrics::kTitleBarBorder / 2;
   painter.drawLine(QPointF(0, y), QPointF(width(), y));
-}
-
-void PlayerWindowTitleBar::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // Lay out first, so that the title is cut to the width it gets now.
-  if (layout()) layout()->activate();
-  setTitle(title());
 }
 
 }  // namespace vorn

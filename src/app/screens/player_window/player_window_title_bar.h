@@ -34,17 +34,17 @@ class PlayerWindowTitleBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class DragArea;
+  class TitleLabel;
   void applyTheme();
 
   Actions actions_;
   const ThemeController& theme_;
   DragArea* dragArea_ = nullptr;
   QLabel* mark_ = nullptr;
-  QLabel* title_ = nullptr;
+  TitleLabel* title_ = nullptr;
   WindowButton* maximize_ = nullptr;
 };
 

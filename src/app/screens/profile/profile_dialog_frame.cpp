@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -12,6 +13,8 @@
 #include "app/widgets/modal_overlay.h"
 
 namespace vorn {
+
+namespace pm = metrics::profile;
 
 namespace {
 
@@ -25,10 +28,20 @@ QString profileDialogStyleSheet(const AppThemeData& theme) {
              "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %4; }"
              "QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %5; }"
              "QComboBox QAbstractItemView { background: %2; color: %1; selection-background-color: %4; }"
-             "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
+             "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+             "QSlider::groove:horizontal { height: %6px; background: %3; border-radius: %7px; }"
+             "QSlider::sub-page:horizontal { background: %8; border-radius: %7px; }"
+             "QSlider::handle:horizontal { background: %8; width: %9px; margin: -%10px 0;"
+             " border-radius: %11px; }")
       .arg(hex(theme.colors.textPrimary), hex(theme.colors.surfaceVariant),
            hex(theme.colors.borderColor), hex(QColor::fromRgba(AppTheme::kAccent)),
-           hex(theme.colors.textHint));
+           hex(theme.colors.textHint))
+      .arg(pm::kSliderGroove)
+      .arg(pm::kSliderGroove / 2)
+      .arg(hex(theme.scheme.primary))
+      .arg(pm::kSliderHandle)
+      .arg((pm::kSliderHandle - pm::kSliderGroove) / 2)
+      .arg(pm::kSliderHandle / 2);
 }
 
 }  // namespace
@@ -36,7 +49,6 @@ QString profileDialogStyleSheet(const AppThemeData& theme) {
 ProfileDialogFrame makeProfileDialog(QWidget* host, const ThemeController& theme,
                                      const QString& objectName, const QString& title,
                                      bool barrierDismissible, int width) {
-  namespace pm = metrics::profile;
   const AppThemeData& data = theme.theme();
   ProfileDialogFrame frame;
   frame.overlay = new ModalOverlay(host, theme, barrierDismissible, width);
@@ -49,6 +61,9 @@ ProfileDialogFrame makeProfileDialog(QWidget* host, const ThemeController& theme
   column->setContentsMargins(pm::kDialogPadding, pm::kDialogPadding, pm::kDialogPadding,
                              pm::kDialogPadding);
   column->setSpacing(16);
+  // The overlay lets a card shrink to its content's width; these dialogs keep
+  // the width they were made with.
+  column->addStrut(width - 2 * pm::kDialogPadding);
   auto* heading = new QLabel(title, frame.card);
   heading->setObjectName(objectName + QStringLiteral("Title"));
   heading->setFont(data.font(data.dialogTitle));
@@ -73,6 +88,26 @@ QPushButton* addProfileDialogButton(const ProfileDialogFrame& frame, const QStri
   if (role == DialogButtonRole::danger) button->setProperty("buttonRole", QStringLiteral("danger"));
   frame.buttons->addWidget(button);
   return button;
+}
+
+DialogScrollArea::DialogScrollArea(QWidget* content, int maximumHeight, QWidget* parent)
+    : QScrollArea(parent) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMaximumHeight(maximumHeight);
+  setWidget(content);
+  seeThrough(this, content);
+}
+
+QSize DialogScrollArea::sizeHint() const {
+  const QSize content = widget() ? widget()->sizeHint() : QSize();
+  return {content.width(), std::min(content.height(), maximumHeight())};
+}
+
+QSize DialogScrollArea::minimumSizeHint() const {
+  const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+  return {content.width(), std::min(content.height(), metrics::profile::kDialogMinScrollHeight)};
 }
 
 QLineEdit* newProfileDialogField(QWidget* parent, const QString& objectName,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QScrollArea>
 #include <QString>
 
 class QHBoxLayout;
@@ -30,6 +31,17 @@ enum class DialogButtonRole { primary, text, danger };
 
 QPushButton* addProfileDialogButton(const ProfileDialogFrame& frame, const QString& text,
                                     const QString& objectName, DialogButtonRole role);
+
+// The scrolling body of a tall dialog: as high as its content up to
+// `maximumHeight`, and lower (its content scrolling) when the window leaves
+// less room.
+class DialogScrollArea : public QScrollArea {
+ public:
+  DialogScrollArea(QWidget* content, int maximumHeight, QWidget* parent);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
 
 // A text field of the dialogs; a secret one hides its text behind "•".
 QLineEdit* newProfileDialogField(QWidget* parent, const QString& objectName,

@@ -131,6 +131,10 @@ QString ProfileScreen::avatarText() const {
 // ---- flows ----
 
 void ProfileScreen::start(QCoro::Task<void> task, const char* label) {
+  if (services_.context) {
+    services_.context->forget(std::move(task), QString::fromLatin1(label));
+    return;
+  }
   platform::fireAndForget(std::move(task), QString::fromLatin1(label));
 }
 

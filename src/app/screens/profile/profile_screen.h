@@ -27,6 +27,7 @@ namespace vorn {
 
 class AppContext;
 class AuthService;
+class DesktopPreferences;
 class PCUpdateInfo;
 struct SaveFileRequest;
 enum class WindowClosePreference;
@@ -71,14 +72,12 @@ struct ProfileScreenServices {
   AppContext* context = nullptr;
   // Hides the snack-bar message shown now; nothing when empty.
   std::function<void()> hideMessage;
+  // The store of the playback settings; the window's when null.
+  DesktopPreferences* preferences = nullptr;
   // The export's save-file dialog; the system's when empty.
   std::function<QCoro::Task<std::optional<QString>>(SaveFileRequest request)> chooseSaveFile;
   // The update dialog over the host; the window's when empty.
   std::function<QCoro::Task<void>(QWidget* host, PCUpdateInfo offer)> showUpdateDialog;
-  // Captures a new boss-key shortcut: {"modifiers", "virtualKey", "label"} or
-  // nothing when cancelled; the built-in dialog when empty.
-  std::function<QCoro::Task<std::optional<vorn::Json>>(QWidget* host, vorn::Json current)>
-      captureBossKey;
 };
 
 ProfileScreenServices profileServicesOf(AppContext& context, const ThemeController& theme,
@@ -172,7 +171,8 @@ class ProfileScreen : public QWidget {
   void onAuthStateChanged();
   void showSnackBar(const QString& text);
   std::chrono::system_clock::time_point now() const;
-  // Starts a flow nobody waits for; its failure is dropped.
+  // Starts a flow nobody waits for; its failure goes to the window's
+  // handling of uncaught errors (a warning without a window).
   void start(QCoro::Task<void> task, const char* label);
 
   // Account dialogs.

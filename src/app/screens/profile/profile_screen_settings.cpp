@@ -1,11 +1,8 @@
 // The settings face of the profile page: its tiles and what each one does.
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,6 +16,7 @@
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/preferences/boss_key_service.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/preferences/window_close_preference_service.h"
 #include "app/services/sync/cloud_sync_service.h"
@@ -28,6 +26,8 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
+#include "app/widgets/boss_key_settings.h"
+#include "app/widgets/font_settings_panel.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/pc_update_dialog.h"
 #include "platform/async/fire_and_forget.h"
@@ -84,6 +84,23 @@ QCoro::Task<void> writePlaybackValues(SharedPreferences store, PlaybackValues va
   co_await std::move(ending);
 }
 
+// The title over the subtitle of a playback dialog row.
+QVBoxLayout* playbackRowTexts(const AppThemeData& theme, const QString& title,
+                              const QString& subtitle, QWidget* parent) {
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* heading = new QLabel(title, parent);
+  heading->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+  setProfileLabelColour(heading, theme.colors.textPrimary);
+  auto* detail = new QLabel(subtitle, parent);
+  detail->setFont(theme.font(pm::kSettingRowSubtitleSize, 400));
+  detail->setWordWrap(true);
+  setProfileLabelColour(detail, theme.colors.textSecondary);
+  texts->addWidget(heading);
+  texts->addWidget(detail);
+  return texts;
+}
+
 QString closeSubtitle(WindowClosePreference preference) {
   switch (preference) {
     case WindowClosePreference::exitApplication: return QStringLiteral("关闭时直接退出程序");
@@ -100,96 +117,6 @@ QCoro::Task<std::optional<QString>> systemSaveFileDialog(QWidget* parent, SaveFi
       parent, request.title, request.proposedName, filters.join(QLatin1Char(' ')));
   if (path.isEmpty()) co_return std::nullopt;
   co_return path;
-}
-
-// A stand-in for the boss-key capture dialog: it shows the shortcut and takes
-// a new one from a key pressed with at least one modifier (letters, digits,
-// F1 to F24).
-class BossKeyCapture : public QWidget {
- public:
-  BossKeyCapture(Json current, QLabel* label, QWidget* parent)
-      : QWidget(parent), shortcut_(std::move(current)), label_(label) {
-    setFocusPolicy(Qt::StrongFocus);
-  }
-  const Json& shortcut() const { return shortcut_; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape || event->isAutoRepeat()) {
-      event->ignore();
-      return;
-    }
-    int modifiers = 0;
-    QStringList names;
-    const Qt::KeyboardModifiers held = event->modifiers();
-    if (held & Qt::AltModifier) modifiers |= 1, names << QStringLiteral("Alt");
-    if (held & Qt::ControlModifier) modifiers |= 2, names << QStringLiteral("Ctrl");
-    if (held & Qt::ShiftModifier) modifiers |= 4, names << QStringLiteral("Shift");
-    if (held & Qt::MetaModifier) modifiers |= 8, names << QStringLiteral("Win");
-    int code = 0;
-    QString key;
-    const int pressed = event->key();
-    if (pressed >= Qt::Key_A && pressed <= Qt::Key_Z) {
-      code = 0x41 + (pressed - Qt::Key_A);
-      key = QChar(QLatin1Char(static_cast<char>('A' + (pressed - Qt::Key_A))));
-    } else if (pressed >= Qt::Key_0 && pressed <= Qt::Key_9 &&
-               !(held & Qt::KeypadModifier)) {
-      code = 0x30 + (pressed - Qt::Key_0);
-      key = QString::number(pressed - Qt::Key_0);
-    } else if (pressed >= Qt::Key_F1 && pressed <= Qt::Key_F24) {
-      code = 0x70 + (pressed - Qt::Key_F1);
-      key = QStringLiteral("F%1").arg(pressed - Qt::Key_F1 + 1);
-    }
-    if (modifiers != 0 && code != 0) {
-      names << key;
-      shortcut_ = Json::object();
-      shortcut_["modifiers"] = modifiers;
-      shortcut_["virtualKey"] = code;
-      shortcut_["label"] = names.join(QLatin1Char('+')).toStdString();
-      label_->setText(names.join(QLatin1Char('+')));
-    }
-    event->accept();
-  }
-
- private:
-  Json shortcut_;
-  QLabel* label_;
-};
-
-QCoro::Task<std::optional<Json>> standInBossKeyDialog(QWidget* host, const ThemeController& theme,
-                                                      Json current) {
-  const ProfileDialogFrame frame = makeProfileDialog(host, theme, QStringLiteral("bossKeyDialog"),
-                                                     QStringLiteral("设置老板键"), true,
-                                                     pm::kFormDialogWidth);
-  frame.body->addWidget(new QLabel(QStringLiteral("点击下方区域后按下新的快捷键"), frame.card));
-  auto* label = new QLabel(jsonTextForm(current.value("label", Json())).value_or(QString()),
-                           frame.card);
-  label->setObjectName(QStringLiteral("bossKeyLabel"));
-  label->setAlignment(Qt::AlignCenter);
-  label->setFont(theme.theme().font(22, 800));
-  label->setMinimumHeight(72);
-  auto* capture = new BossKeyCapture(current, label, frame.card);
-  capture->setObjectName(QStringLiteral("bossKeyCapture"));
-  auto* area = new QVBoxLayout(capture);
-  area->addWidget(label);
-  frame.body->addWidget(capture);
-  auto result = std::make_shared<std::optional<Json>>();
-  QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
-                                               QStringLiteral("bossKeyCancel"),
-                                               DialogButtonRole::text);
-  QPushButton* save = addProfileDialogButton(frame, QStringLiteral("保存"),
-                                             QStringLiteral("bossKeySave"),
-                                             DialogButtonRole::primary);
-  QObject::connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
-  QObject::connect(save, &QPushButton::clicked, frame.overlay,
-                   [capture, result, overlay = frame.overlay] {
-                     *result = capture->shortcut();
-                     overlay->dismiss();
-                   });
-  frame.overlay->open();
-  capture->setFocus();
-  co_await frame.overlay->closed();
-  co_return std::optional<Json>(*result);
 }
 
 }  // namespace
@@ -289,34 +216,35 @@ QCoro::Task<void> ProfileScreen::loadWindowClosePreference() {
 
 QCoro::Task<void> ProfileScreen::showWindowCloseSettings() {
   const AliveToken alive = lifetime_.token();
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
       makeProfileDialog(this, theme_, QStringLiteral("closeBehaviourDialog"),
                         QStringLiteral("退出方式"), true, pm::kFeedbackDialogWidth);
   auto* choices = new QButtonGroup(frame.card);
   const struct {
     WindowClosePreference preference;
+    AppIcon icon;
     const char* title;
     const char* subtitle;
     const char* name;
   } options[] = {
-      {WindowClosePreference::askEveryTime, "每次询问", "每次点击关闭按钮时显示处理方式",
-       "closeChoiceAsk"},
-      {WindowClosePreference::minimizeToTray, "最小化到系统托盘",
+      {WindowClosePreference::askEveryTime, AppIcon::notifications, "每次询问",
+       "每次点击关闭按钮时显示处理方式", "closeChoiceAsk"},
+      {WindowClosePreference::minimizeToTray, AppIcon::minimizeToTray, "最小化到系统托盘",
        "关闭窗口但保留后台运行，可从托盘重新打开", "closeChoiceTray"},
-      {WindowClosePreference::exitApplication, "直接退出程序", "保存当前播放进度并完全退出程序",
-       "closeChoiceExit"},
+      {WindowClosePreference::exitApplication, AppIcon::exit, "直接退出程序",
+       "保存当前播放进度并完全退出程序", "closeChoiceExit"},
   };
+  auto* cards = new QVBoxLayout;
+  cards->setSpacing(pm::kChoiceSpacing);
   for (const auto& option : options) {
-    auto* choice = new QRadioButton(QString::fromUtf8(option.title) + QLatin1Char('\n') +
-                                        QString::fromUtf8(option.subtitle),
-                                    frame.card);
+    auto* choice = new ProfileChoiceCard(theme_, option.icon, QString::fromUtf8(option.title),
+                                         QString::fromUtf8(option.subtitle), frame.card);
     choice->setObjectName(QString::fromLatin1(option.name));
-    choice->setFont(theme.font(14, 500));
     choice->setChecked(option.preference == closePreference_);
     choices->addButton(choice, static_cast<int>(option.preference));
-    frame.body->addWidget(choice);
+    cards->addWidget(choice);
   }
+  frame.body->addLayout(cards);
   auto result = std::make_shared<std::optional<WindowClosePreference>>();
   QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
                                                QStringLiteral("closeBehaviourCancel"),
@@ -345,7 +273,9 @@ QCoro::Task<void> ProfileScreen::showWindowCloseSettings() {
 
 QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
   const AliveToken alive = lifetime_.token();
-  auto opening = SharedPreferences::getInstance(services_.context->preferences());
+  DesktopPreferences& preferences =
+      services_.preferences ? *services_.preferences : services_.context->preferences();
+  auto opening = SharedPreferences::getInstance(preferences);
   SharedPreferences store = co_await std::move(opening);
   if (!alive.alive()) co_return;
   auto working = std::make_shared<PlaybackValues>(readPlaybackValues(store));
@@ -353,35 +283,45 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
   const ProfileDialogFrame frame =
       makeProfileDialog(this, theme_, QStringLiteral("playbackDialog"), QStringLiteral("播放设置"),
                         true, pm::kFeedbackDialogWidth);
+  auto* content = new QWidget;
+  auto* rows = new QVBoxLayout(content);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(pm::kSettingRowSpacing);
   const struct {
+    AppIcon icon;
     const char* title;
     const char* subtitle;
     const char* name;
     bool PlaybackValues::*value;
   } switches[] = {
-      {"自动播放", "打开详情页后自动播放当前视频", "playbackAutoPlay", &PlaybackValues::autoPlay},
-      {"播放失败自动切换线路", "当前线路无法播放时尝试其他线路", "playbackAutoSwitch",
-       &PlaybackValues::autoSwitchSource},
-      {"硬件解码", "使用显卡解码可降低 CPU 占用，但可能存在设备或驱动兼容风险",
-       "playbackHardwareDecode", &PlaybackValues::hardwareDecode},
-      {"自动跳过片头", "播放开始后自动跳过设定时长", "playbackSkipOpening",
+      {AppIcon::play, "自动播放", "打开详情页后自动播放当前视频", "playbackAutoPlay",
+       &PlaybackValues::autoPlay},
+      {AppIcon::refresh, "播放失败自动切换线路", "当前线路无法播放时尝试其他线路",
+       "playbackAutoSwitch", &PlaybackValues::autoSwitchSource},
+      {AppIcon::highDefinition, "硬件解码",
+       "使用显卡解码可降低 CPU 占用，但可能存在设备或驱动兼容风险", "playbackHardwareDecode",
+       &PlaybackValues::hardwareDecode},
+      {AppIcon::timer, "自动跳过片头", "播放开始后自动跳过设定时长", "playbackSkipOpening",
        &PlaybackValues::skipOpening},
-      {"自动跳过片尾", "接近片尾时自动播放下一集", "playbackSkipEnding",
+      {AppIcon::film, "自动跳过片尾", "接近片尾时自动播放下一集", "playbackSkipEnding",
        &PlaybackValues::skipEnding},
   };
   for (const auto& row : switches) {
-    auto* toggle = new QCheckBox(QString::fromUtf8(row.title), frame.card);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(pm::kSettingRowGap);
+    line->addWidget(new ProfileIconBox(row.icon, theme.scheme.primary, pm::kSettingRowIconBox, content),
+                    0, Qt::AlignTop);
+    line->addLayout(playbackRowTexts(theme, QString::fromUtf8(row.title),
+                                     QString::fromUtf8(row.subtitle), content),
+                    1);
+    auto* toggle = new ProfileSwitch(theme_, content);
     toggle->setObjectName(QString::fromLatin1(row.name));
-    toggle->setToolTip(QString::fromUtf8(row.subtitle));
-    toggle->setFont(theme.font(14, 600));
+    toggle->setAccessibleName(QString::fromUtf8(row.title));
     toggle->setChecked((*working).*(row.value));
-    connect(toggle, &QCheckBox::toggled, frame.overlay,
+    connect(toggle, &QAbstractButton::toggled, frame.overlay,
             [working, member = row.value](bool on) { (*working).*member = on; });
-    frame.body->addWidget(toggle);
-    auto* hint = new QLabel(QString::fromUtf8(row.subtitle), frame.card);
-    hint->setFont(theme.font(12, 400));
-    hint->setWordWrap(true);
-    frame.body->addWidget(hint);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    rows->addLayout(line);
   }
   const struct {
     const char* title;
@@ -394,13 +334,20 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
   };
   for (const auto& row : sliders) {
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new QLabel(QString::fromUtf8(row.title), frame.card));
-    auto* value = new QLabel(QStringLiteral("%1秒").arg((*working).*(row.value)), frame.card);
+    heading->setSpacing(pm::kSettingRowGap);
+    heading->addWidget(new ProfileIconBox(AppIcon::timer, theme.scheme.primary,
+                                          pm::kSettingRowIconBox, content));
+    auto* title = new QLabel(QString::fromUtf8(row.title), content);
+    title->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+    setProfileLabelColour(title, theme.colors.textPrimary);
+    heading->addWidget(title, 1);
+    auto* value = new QLabel(QStringLiteral("%1秒").arg((*working).*(row.value)), content);
     value->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Value"));
-    heading->addStretch(1);
+    value->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+    setProfileLabelColour(value, theme.scheme.primary);
     heading->addWidget(value);
-    frame.body->addLayout(heading);
-    auto* slider = new QSlider(Qt::Horizontal, frame.card);
+    rows->addLayout(heading);
+    auto* slider = new QSlider(Qt::Horizontal, content);
     slider->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Slider"));
     slider->setRange(0, row.maximum);
     slider->setSingleStep(5);
@@ -418,8 +365,14 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
               (*working).*member = snapped;
               value->setText(QStringLiteral("%1秒").arg(snapped));
             });
-    frame.body->addWidget(slider);
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(pm::kSettingRowIconBox + pm::kSettingRowGap, 0, 0, 0);
+    indented->addWidget(slider);
+    rows->addLayout(indented);
   }
+  auto* scroll = new DialogScrollArea(content, pm::kPlaybackDialogMaxHeight, frame.card);
+  scroll->setObjectName(QStringLiteral("playbackDialogScroll"));
+  frame.body->addWidget(scroll);
   auto saving = std::make_shared<bool>(false);
   QPushButton* cancel = addProfileDialogButton(frame, QStringLiteral("取消"),
                                                QStringLiteral("playbackCancel"),
@@ -435,8 +388,13 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
     start(
         [](SharedPreferences store, PlaybackValues values, QPointer<ModalOverlay> dialog,
            std::shared_ptr<bool> saving) -> QCoro::Task<void> {
-          auto writing = writePlaybackValues(store, values);
-          co_await std::move(writing);
+          try {
+            auto writing = writePlaybackValues(store, values);
+            co_await std::move(writing);
+          } catch (...) {
+            *saving = false;  // the dialog stays open and can save again
+            throw;
+          }
           *saving = false;
           if (dialog && !dialog->isDismissed()) dialog->dismiss();
         }(store, *working, dialog, saving),
@@ -483,174 +441,26 @@ QCoro::Task<void> ProfileScreen::clearCache() {
 // ---- boss key ----
 
 QCoro::Task<void> ProfileScreen::showBossKeySettings() {
-  const AliveToken alive = lifetime_.token();
-  BossKeyService& bossKey = services_.context->bossKey();
-  auto loading = bossKey.load();
-  const std::optional<Json> stored = co_await std::move(loading);
-  if (!alive.alive()) co_return;
-  Json current = Json::object();
-  const Json map = stored.value_or(Json::object());
-  current["modifiers"] = map.contains("modifiers") && map["modifiers"].is_number_integer()
-                             ? map["modifiers"].get<int>()
-                             : 1;
-  current["virtualKey"] = map.contains("virtualKey") && map["virtualKey"].is_number_integer()
-                              ? map["virtualKey"].get<int>()
-                              : 81;
-  current["label"] = map.contains("label") && map["label"].is_string()
-                         ? map["label"].get<std::string>()
-                         : std::string("Alt+Q");
-  std::optional<Json> chosen;
-  if (services_.captureBossKey) {
-    auto capturing = services_.captureBossKey(this, current);
-    chosen = co_await std::move(capturing);
-  } else {
-    auto capturing = standInBossKeyDialog(this, theme_, current);
-    chosen = co_await std::move(capturing);
-  }
-  if (!alive.alive() || !chosen) co_return;
-  const int modifiers = static_cast<int>(jsonLenientInteger(chosen->value("modifiers", Json(0))));
-  const int virtualKey = static_cast<int>(jsonLenientInteger(chosen->value("virtualKey", Json(0))));
-  try {
-    auto configuring = bossKey.configure(modifiers, virtualKey);
-    co_await std::move(configuring);
-  } catch (const platform::Error&) {
-    if (!alive.alive()) co_return;
-    showSnackBar(safeErrorMessage(std::current_exception(), SafeErrorKind::configuration,
-                                  QStringLiteral("快捷键注册失败")));
-    co_return;
-  }
-  std::exception_ptr saveFailure;
-  try {
-    auto saving = bossKey.save(*chosen);
-    co_await std::move(saving);
-  } catch (...) {
-    saveFailure = std::current_exception();
-  }
-  if (saveFailure) {
-    // The host holds the new shortcut but the store the old one: register the
-    // old one again so the two agree, then let the failure go on as before.
-    try {
-      auto restoring = bossKey.configure(current["modifiers"].get<int>(),
-                                         current["virtualKey"].get<int>());
-      co_await std::move(restoring);
-    } catch (...) {
-    }
-    std::rethrow_exception(saveFailure);
-  }
-  if (!alive.alive()) co_return;
-  showSnackBar(QStringLiteral("老板键已保存"));
+  auto flow = vorn::showBossKeySettings(
+      this, theme_, services_.context->bossKey(),
+      [this, alive = lifetime_.token()](const QString& text) {
+        if (alive.alive()) showSnackBar(text);
+      });
+  co_await std::move(flow);
 }
 
 // ---- fonts ----
 
-namespace {
-
-struct FontChoice {
-  DesktopFontScale scale;
-  DesktopFontFamily family;
-  DesktopFontWeight weight;
-};
-
-QFont fontChoicePreviewFont(const FontChoice& choice, double size) {
-  QFont font;
-  const DesktopFontFamilyInfo& family = infoOf(choice.family);
-  QStringList families;
-  if (family.fontFamily) families << *family.fontFamily;
-  families << AppTheme::fontFamilyFallbackOf(choice.family);
-  if (!families.isEmpty()) font.setFamilies(families);
-  font.setPixelSize(static_cast<int>(std::lround(size * infoOf(choice.scale).factor)));
-  font.setWeight(static_cast<QFont::Weight>(infoOf(choice.weight).value));
-  return font;
-}
-
-QString fontChoiceSummary(const FontChoice& choice) {
-  return infoOf(choice.family).label + QStringLiteral(" · ") + infoOf(choice.weight).label +
-         QStringLiteral(" · ") +
-         QString::number(std::lround(infoOf(choice.scale).factor * 100)) + QStringLiteral("%");
-}
-
-}  // namespace
-
 QCoro::Task<void> ProfileScreen::showFontSettings() {
   const AliveToken alive = lifetime_.token();
   DesktopFontScaleService& fonts = services_.context->fontScale();
-  auto working = std::make_shared<FontChoice>(FontChoice{fonts.value(), fonts.family(), fonts.weight()});
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame = makeProfileDialog(
-      this, theme_, QStringLiteral("fontDialog"), QStringLiteral("字体设置"), true, 520);
-  frame.body->addWidget(new QLabel(QStringLiteral("调整桌面端的字体外观与阅读大小"), frame.card));
-  auto* families = new QButtonGroup(frame.card);
-  auto* weights = new QButtonGroup(frame.card);
-  auto* sizes = new QButtonGroup(frame.card);
-  frame.body->addWidget(new QLabel(QStringLiteral("字体"), frame.card));
-  auto* familyGrid = new ResponsiveGrid(420, 2, 1, 10, frame.card);
-  familyGrid->setObjectName(QStringLiteral("fontFamilies"));
-  for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
-    auto* option = new QRadioButton(QStringLiteral("Aa 字  ") + family.label);
-    option->setObjectName(QStringLiteral("fontFamily_") + family.storedId);
-    option->setFont(fontChoicePreviewFont({DesktopFontScale::standard, family.family,
-                                           DesktopFontWeight::medium}, 15));
-    families->addButton(option, static_cast<int>(family.family));
-    familyGrid->addItem(option);
-  }
-  frame.body->addWidget(familyGrid);
-  frame.body->addWidget(new QLabel(QStringLiteral("字重"), frame.card));
-  auto* weightRow = new QHBoxLayout;
-  for (const DesktopFontWeightInfo& weight : desktopFontWeights()) {
-    auto* option = new QRadioButton(weight.label, frame.card);
-    option->setObjectName(QStringLiteral("fontWeight_%1").arg(weight.value));
-    QFont font = option->font();
-    font.setWeight(static_cast<QFont::Weight>(weight.value));
-    option->setFont(font);
-    weights->addButton(option, static_cast<int>(weight.weight));
-    weightRow->addWidget(option, 1);
-  }
-  frame.body->addLayout(weightRow);
-  frame.body->addWidget(new QLabel(QStringLiteral("字体大小"), frame.card));
-  auto* sizeRow = new QHBoxLayout;
-  for (const DesktopFontScaleInfo& size : desktopFontScales()) {
-    auto* option = new QRadioButton(
-        size.label + QLatin1Char('\n') + QString::number(std::lround(size.factor * 100)) +
-            QLatin1Char('%'),
-        frame.card);
-    option->setObjectName(QStringLiteral("fontSize_%1").arg(std::lround(size.factor * 100)));
-    sizes->addButton(option, static_cast<int>(size.scale));
-    sizeRow->addWidget(option, 1);
-  }
-  frame.body->addLayout(sizeRow);
-  auto* summary = new QLabel(frame.card);
-  summary->setObjectName(QStringLiteral("fontSummary"));
-  frame.body->addWidget(summary);
-  auto* preview = new QLabel(QStringLiteral("沃恩 · 发现精彩\n中文预览：让每一次观看都更舒适。\n"
-                                            "Vorn · Enjoy every moment\n0123456789 · 20:26 · 100%"),
-                             frame.card);
-  preview->setObjectName(QStringLiteral("fontPreview"));
-  frame.body->addWidget(preview);
-  auto* note = new QLabel(QStringLiteral("应用后主窗口立即生效；已打开的播放窗口需关闭后重新打开。"),
-                          frame.card);
-  note->setWordWrap(true);
-  note->setFont(theme.font(12, 400));
-  frame.body->addWidget(note);
-  const auto show = [working, families, weights, sizes, summary, preview] {
-    families->button(static_cast<int>(working->family))->setChecked(true);
-    weights->button(static_cast<int>(working->weight))->setChecked(true);
-    sizes->button(static_cast<int>(working->scale))->setChecked(true);
-    summary->setText(fontChoiceSummary(*working));
-    preview->setFont(fontChoicePreviewFont(*working, 15));
-  };
-  show();
-  connect(families, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
-    working->family = static_cast<DesktopFontFamily>(id);
-    show();
-  });
-  connect(weights, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
-    working->weight = static_cast<DesktopFontWeight>(id);
-    show();
-  });
-  connect(sizes, &QButtonGroup::idClicked, frame.overlay, [working, show](int id) {
-    working->scale = static_cast<DesktopFontScale>(id);
-    show();
-  });
+      this, theme_, QStringLiteral("fontDialog"), QStringLiteral("字体设置"), true,
+      pm::kFontDialogContentWidth + 2 * pm::kDialogPadding);
+  auto* panel = new FontSettingsPanel(theme_, {fonts.value(), fonts.family(), fonts.weight()});
+  auto* scroll = new DialogScrollArea(panel, pm::kFontDialogMaxHeight, frame.card);
+  scroll->setObjectName(QStringLiteral("fontDialogScroll"));
+  frame.body->addWidget(scroll);
   auto applied = std::make_shared<bool>(false);
   QPushButton* reset = addProfileDialogButton(frame, QStringLiteral("恢复默认"),
                                               QStringLiteral("fontReset"), DialogButtonRole::text);
@@ -658,19 +468,20 @@ QCoro::Task<void> ProfileScreen::showFontSettings() {
                                                QStringLiteral("fontCancel"), DialogButtonRole::text);
   QPushButton* apply = addProfileDialogButton(frame, QStringLiteral("应用"),
                                               QStringLiteral("fontApply"), DialogButtonRole::primary);
-  connect(reset, &QPushButton::clicked, frame.overlay, [working, show] {
-    *working = {DesktopFontScale::standard, DesktopFontFamily::system, DesktopFontWeight::regular};
-    show();
-  });
+  connect(reset, &QPushButton::clicked, panel, [panel] { panel->setChoice(DesktopFontChoice{}); });
   connect(cancel, &QPushButton::clicked, frame.overlay, &ModalOverlay::dismiss);
   connect(apply, &QPushButton::clicked, frame.overlay, [applied, overlay = frame.overlay] {
     *applied = true;
     overlay->dismiss();
   });
+  // The working values outlive the dialog, which goes when it closes.
+  auto working = std::make_shared<DesktopFontChoice>(panel->choice());
+  connect(panel, &FontSettingsPanel::choiceChanged, panel,
+          [working, panel] { *working = panel->choice(); });
   frame.overlay->open();
   co_await frame.overlay->closed();
   if (!alive.alive() || !*applied) co_return;
-  const FontChoice chosen = *working;
+  const DesktopFontChoice chosen = *working;
   try {
     auto saving = fonts.saveSettings(chosen.scale, chosen.family, chosen.weight);
     co_await std::move(saving);
@@ -735,17 +546,31 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
       makeProfileDialog(this, theme_, QStringLiteral("aboutDialog"),
                         QStringLiteral("关于 ") + inputs_.appName, true, pm::kFormDialogWidth);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("版本"), frame.card));
+  auto* versionTitle = new QLabel(QStringLiteral("版本"), frame.card);
+  versionTitle->setFont(theme.font(pm::kSettingRowTitleSize, 400));
+  setProfileLabelColour(versionTitle, theme.colors.textSecondary);
+  row->addWidget(versionTitle);
   row->addStretch(1);
   auto* versionLabel = new QLabel(version.isEmpty() ? QStringLiteral("未设置") : version, frame.card);
   versionLabel->setObjectName(QStringLiteral("aboutVersion"));
-  versionLabel->setFont(theme.font(14, 600));
+  versionLabel->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+  setProfileLabelColour(versionLabel, theme.colors.textPrimary);
   row->addWidget(versionLabel);
   frame.body->addLayout(row);
   if (!description.isEmpty()) {
-    auto* text = new QLabel(description, frame.card);
+    // The service's text, escaped, in lines 1.5 high.
+    auto* text = new QLabel(frame.card);
+    text->setTextFormat(Qt::RichText);
+    text->setText(QStringLiteral("<div style=\"line-height: 150%;\">") +
+                  description.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                  QStringLiteral("</div>"));
     text->setObjectName(QStringLiteral("aboutDescription"));
     text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(theme.font(theme.dialogContent));
+    setProfileLabelColour(text, theme.colors.textSecondary);
+    // Wrapped text inside the overlay gets the height of its lines at the card's width.
+    text->setMinimumHeight(text->heightForWidth(pm::kFormDialogWidth - 2 * pm::kDialogPadding));
     frame.body->addWidget(text);
   }
   QPushButton* close = addProfileDialogButton(frame, QStringLiteral("关闭"),

@@ -1,11 +1,11 @@
 #include "app/screens/profile/profile_widgets.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/profile_metrics.h"
@@ -191,15 +191,10 @@ void ProfileTile::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pm::kTileRadius,
                           pm::kTileRadius);
   const QColor iconColour = look_.danger ? error : QColor::fromRgba(AppTheme::kAccent);
-  QColor iconFill = iconColour;
-  iconFill.setAlphaF(0.14);
-  const QRectF box(pm::kTilePadding, (height() - pm::kTileIconBox) / 2.0, pm::kTileIconBox,
-                   pm::kTileIconBox);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(iconFill);
-  painter.drawRoundedRect(box, 12, 12);
-  const double inset = (pm::kTileIconBox - pm::kTileIcon) / 2.0;
-  AppIcons::paint(painter, icon_, box.adjusted(inset, inset, -inset, -inset), iconColour);
+  paintProfileIconBox(painter,
+                      QRectF(pm::kTilePadding, (height() - pm::kTileIconBox) / 2.0,
+                             pm::kTileIconBox, pm::kTileIconBox),
+                      icon_, iconColour);
   if (!look_.tappable) return;
   // The arrow: a chevron pointing right.
   const double x = width() - pm::kTilePadding - pm::kArrowSize / 2.0;
@@ -211,69 +206,121 @@ void ProfileTile::paintEvent(QPaintEvent*) {
   painter.drawPolyline(chevron, 3);
 }
 
-// ---- ResponsiveGrid ----
+// ---- icon box, switch, choice card ----
 
-ResponsiveGrid::ResponsiveGrid(int breakpoint, int wideColumns, int narrowColumns, int gap,
-                               QWidget* parent)
-    : QWidget(parent),
-      breakpoint_(breakpoint),
-      wideColumns_(wideColumns),
-      narrowColumns_(narrowColumns),
-      grid_(new QGridLayout(this)) {
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setHorizontalSpacing(gap);
-  grid_->setVerticalSpacing(gap);
+void paintProfileIconBox(QPainter& painter, const QRectF& box, AppIcon icon, const QColor& colour) {
+  QColor fill = colour;
+  fill.setAlphaF(pm::kIconBoxTint);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  const double radius = box.width() * pm::kIconBoxCornerShare;
+  painter.drawRoundedRect(box, radius, radius);
+  const double inset = box.width() * (1 - pm::kIconShareOfBox) / 2;
+  AppIcons::paint(painter, icon, box.adjusted(inset, inset, -inset, -inset), colour);
+  painter.restore();
 }
 
-int ResponsiveGrid::columnsFor(int width, int breakpoint, int wideColumns, int narrowColumns) {
-  return width >= breakpoint ? wideColumns : narrowColumns;
+ProfileIconBox::ProfileIconBox(AppIcon icon, const QColor& colour, int size, QWidget* parent)
+    : QWidget(parent), icon_(icon), colour_(colour) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ResponsiveGrid::addItem(QWidget* item) {
-  item->setParent(this);
-  items_.push_back(item);
-  arrange(columns_ > 0 ? columns_ : columnsFor(width(), breakpoint_, wideColumns_, narrowColumns_));
+void ProfileIconBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintProfileIconBox(painter, QRectF(rect()), icon_, colour_);
 }
 
-void ResponsiveGrid::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const int wanted = columnsFor(width(), breakpoint_, wideColumns_, narrowColumns_);
-  if (wanted != columns_) arrange(wanted);
+ProfileSwitch::ProfileSwitch(const ThemeController& theme, QWidget* parent)
+    : QAbstractButton(parent), theme_(theme) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
 }
 
-void ResponsiveGrid::arrange(int columns) {
-  columns_ = std::max(1, columns);
-  for (QWidget* item : items_) grid_->removeWidget(item);
-  for (int column = 0; column < std::max(wideColumns_, narrowColumns_); ++column) {
-    grid_->setColumnStretch(column, column < columns_ ? 1 : 0);
-  }
-  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
-    grid_->addWidget(items_[index], index / columns_, index % columns_);
-  }
+QSize ProfileSwitch::sizeHint() const { return {pm::kSwitchWidth, pm::kSwitchHeight}; }
+
+void ProfileSwitch::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = track.height() / 2;
+  painter.setPen(isChecked() ? Qt::NoPen : QPen(theme.colors.borderColor, 1));
+  painter.setBrush(isChecked() ? theme.scheme.primary : theme.colors.surfaceVariant);
+  painter.drawRoundedRect(track, radius, radius);
+  const double knob = track.height() - 2 * pm::kSwitchKnobInset;
+  const double left = isChecked() ? track.right() - pm::kSwitchKnobInset - knob
+                                  : track.left() + pm::kSwitchKnobInset;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(isChecked() ? theme.scheme.onPrimary : theme.colors.textHint);
+  painter.drawEllipse(QRectF(left, track.top() + pm::kSwitchKnobInset, knob, knob));
 }
 
-// ---- ElidedLabel ----
-
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& colour,
-                         QWidget* parent)
-    : QWidget(parent), text_(text), colour_(colour) {
-  setFont(font);
+ProfileChoiceCard::ProfileChoiceCard(const ThemeController& theme, AppIcon icon, const QString& title,
+                                     const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), icon_(icon), subtitle_(subtitle) {
+  setText(title);
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize ElidedLabel::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(text_), metrics.height()};
+QSize ProfileChoiceCard::sizeHint() const { return {minimumSizeHint().width(), pm::kChoiceCardHeight}; }
+
+QSize ProfileChoiceCard::minimumSizeHint() const {
+  return {2 * pm::kTilePadding + pm::kChoiceIconBox + pm::kChoiceMarkSize, pm::kChoiceCardHeight};
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ProfileChoiceCard::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  const QColor primary = theme.scheme.primary;
   QPainter painter(this);
-  painter.setPen(colour_);
-  painter.setFont(font());
-  painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double border = isChecked() ? pm::kChoiceSelectedBorder : 1;
+  const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  QColor tint = primary;
+  tint.setAlphaF(pm::kChoiceSelectedTint);
+  painter.setPen(QPen(isChecked() ? primary : theme.colors.borderColor, border));
+  painter.setBrush(theme.colors.surfaceVariant);
+  painter.drawRoundedRect(box, pm::kChoiceCardRadius, pm::kChoiceCardRadius);
+  if (isChecked()) {
+    painter.setBrush(tint);
+    painter.drawRoundedRect(box, pm::kChoiceCardRadius, pm::kChoiceCardRadius);
+  }
+  const QRectF icon(box.left() + pm::kTilePadding, box.center().y() - pm::kChoiceIconBox / 2.0,
+                    pm::kChoiceIconBox, pm::kChoiceIconBox);
+  paintProfileIconBox(painter, icon, icon_, primary);
+  const QRectF mark(box.right() - pm::kTilePadding - pm::kChoiceMarkSize,
+                    box.center().y() - pm::kChoiceMarkSize / 2.0, pm::kChoiceMarkSize,
+                    pm::kChoiceMarkSize);
+  painter.setPen(QPen(isChecked() ? primary : theme.colors.textHint, pm::kChoiceMarkBorder));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+  if (isChecked()) {
+    const double inset = pm::kChoiceMarkSize * (1 - pm::kChoiceMarkDotShare) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(primary);
+    painter.drawEllipse(mark.adjusted(inset, inset, -inset, -inset));
+  }
+  const double textLeft = icon.right() + pm::kChoiceTextGap;
+  const double textWidth = std::max(0.0, mark.left() - pm::kChoiceTextGap - textLeft);
+  const QFont titleFont = theme.font(pm::kTileTitleSize, 600);
+  const QFont subtitleFont = theme.font(pm::kTileSubtitleSize, 400);
+  const double titleHeight = QFontMetricsF(titleFont).height();
+  const double subtitleHeight = QFontMetricsF(subtitleFont).height();
+  const double top = box.center().y() - (titleHeight + pm::kChoiceLineGap + subtitleHeight) / 2;
+  painter.setPen(theme.colors.textPrimary);
+  painter.setFont(titleFont);
+  painter.drawText(QRectF(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, textWidth));
+  painter.setPen(theme.colors.textSecondary);
+  painter.setFont(subtitleFont);
+  painter.drawText(QRectF(textLeft, top + titleHeight + pm::kChoiceLineGap, textWidth, subtitleHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(subtitleFont).elidedText(subtitle_, Qt::ElideRight, textWidth));
 }
 
 // ---- ProfileHeroFrame ----

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "app/theme/app_icons.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/responsive_grid.h"
 #include "platform/async/lifetime_guard.h"
 
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace vorn {
@@ -54,6 +56,58 @@ class ProfileAvatar : public QWidget {
   QImage image_;
   bool failed_ = false;
   platform::LifetimeGuard lifetime_;
+};
+
+// The tinted rounded square an icon of the profile pages stands in.
+void paintProfileIconBox(QPainter& painter, const QRectF& box, AppIcon icon, const QColor& colour);
+
+// An icon in its tinted box, as a widget of its own (dialog rows).
+class ProfileIconBox : public QWidget {
+ public:
+  ProfileIconBox(AppIcon icon, const QColor& colour, int size, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AppIcon icon_;
+  QColor colour_;
+};
+
+// An on/off switch: a track in the primary colour while on, with a round
+// knob at the end of its state.
+class ProfileSwitch : public QAbstractButton {
+ public:
+  explicit ProfileSwitch(const ThemeController& theme, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ThemeController& theme_;
+};
+
+// One choice of a settings dialog: a card with an icon, a title, a one-line
+// subtitle and a round selection mark; the selected card is highlighted.
+// Checkable: put the cards of one question into an exclusive QButtonGroup.
+class ProfileChoiceCard : public QAbstractButton {
+ public:
+  ProfileChoiceCard(const ThemeController& theme, AppIcon icon, const QString& title,
+                    const QString& subtitle, QWidget* parent = nullptr);
+
+  const QString& subtitle() const { return subtitle_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ThemeController& theme_;
+  AppIcon icon_;
+  QString subtitle_;
 };
 
 // A small rounded label with an icon.
@@ -106,49 +160,6 @@ class ProfileTile : public QAbstractButton {
   QLabel* title_;
   QLabel* subtitle_;
   bool hovered_ = false;
-};
-
-// Items in equal columns: `wideColumns` a row from `breakpoint` wide on,
-// else `narrowColumns`.
-class ResponsiveGrid : public QWidget {
- public:
-  ResponsiveGrid(int breakpoint, int wideColumns, int narrowColumns, int gap,
-                 QWidget* parent = nullptr);
-
-  void addItem(QWidget* item);
-  int columns() const { return columns_; }
-  static int columnsFor(int width, int breakpoint, int wideColumns, int narrowColumns);
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void arrange(int columns);
-
-  int breakpoint_;
-  int wideColumns_;
-  int narrowColumns_;
-  int columns_ = 0;
-  QGridLayout* grid_;
-  std::vector<QWidget*> items_;
-};
-
-// One line of text cut with an ellipsis at its width.
-class ElidedLabel : public QWidget {
- public:
-  ElidedLabel(const QString& text, const QFont& font, const QColor& colour,
-              QWidget* parent = nullptr);
-
-  const QString& text() const { return text_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString text_;
-  QColor colour_;
 };
 
 // The hero's frame: the avatar and the details side by side, and an optional

@@ -16,6 +16,8 @@
 #include "app/widgets/window_message.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
+#include "support/catalogue/api_reply.h"
+#include "support/catalogue/notification_scripts.h"
 
 namespace vorn {
 namespace {
@@ -110,6 +112,44 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
 
   void signIn() { expectValue(mainAuth().login("demo", "demo123456")); }
 
+  // The page over the window's ApiService and the fake; the reply dialog
+  // gives `typedReply`.
+  void openOverTheService(NotificationModel notification) {
+    ApiService* api = main->api.get();
+    NotificationDetailServices services{
+        mainAuth(),
+        *controller,
+        theme,
+        [api](int page) { return api->getFeedbackHistory(page); },
+        [api](qint64 id) { return api->fetchVideoDetail(id); },
+        [api](QString content, qint64 parentId, qint64 replyToId, QString videoId) {
+          return api->createComment(std::move(content), parentId, replyToId, std::move(videoId));
+        },
+        [this](QWidget*) { return typedReply; },
+        platform::UrlOpener([this](const QUrl& url) {
+          opened << url.toString();
+          return true;
+        })};
+    screen = std::make_unique<NotificationDetailScreen>(
+        std::move(services), std::move(notification),
+        [this](Json video) { openedVideos.push_back(std::move(video)); },
+        [this]() -> QCoro::Task<void> {
+          ++loginRequests;
+          co_return;
+        },
+        [this] {
+          closeRequests++;
+          screen.reset();
+        });
+    screen->resize(900, 700);
+    screen->show();
+  }
+
+  QString replyText() const {
+    auto* label = screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyText"));
+    return label ? label->text() : QString();
+  }
+
   void open(NotificationModel notification) {
     NotificationDetailServices services{
         mainAuth(),
@@ -145,6 +185,8 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
   QStringList opened;
   std::vector<Json> openedVideos;
   int closeRequests = 0;
+  int loginRequests = 0;
+  std::optional<QString> typedReply;
 };
 
 TEST_F(NotificationDetailScreenTest, ContentLinksOpenOnlyThroughTheOpener) {
@@ -255,6 +297,158 @@ TEST_F(NotificationDetailScreenTest, RelatedVideoClosesThePageThenOpensTheVideo)
   EXPECT_EQ(closeRequests, 1);
   EXPECT_EQ(screen, nullptr);
   EXPECT_EQ(openedVideos[0]["vod_id"], 55);
+}
+
+TEST_F(NotificationDetailScreenTest, AnAnswerOfTheSupportTeamReachesTheOpenThread) {
+  controller->start();
+  signIn();
+  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  openOverTheService(detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 2}}));
+  ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"))->text(),
+            QStringLiteral("处理中"));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyBadge"))->text(),
+            QStringLiteral("暂未回复"));
+
+  ASSERT_TRUE(catalogue->messages().answerFeedback(2, QStringLiteral("resolved"),
+                                                   QStringLiteral("  已安排在下个版本加入定时切换。 ")));
+  ASSERT_TRUE(eventually([this] { return replyText() == QStringLiteral("已安排在下个版本加入定时切换。"); }));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"))->text(),
+            QStringLiteral("已回复"));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyBadge"))->text(),
+            QStringLiteral("已回复"));
+}
+
+TEST_F(NotificationDetailScreenTest, FeedbackSearchOverTheServiceStopsWhereThePartSays) {
+  namespace scripts = testing::notification_scripts;
+  signIn();
+  qsizetype seen = 0;
+  // The pages asked since the last call.
+  const auto pagesAsked = [this, &seen] {
+    std::vector<QString> pages;
+    const auto requests = sealed.innerRequestsTo(scripts::kFeedbackHistoryPath);
+    for (qsizetype index = seen; index < requests.size(); ++index) {
+      pages.push_back(requests[index].queryValue(QStringLiteral("page")));
+    }
+    seen = requests.size();
+    return pages;
+  };
+  scripts::serveFeedbackHistory(*router, {.total = 130, .answeredId = 130});
+  openOverTheService(detailNotification(NotificationType::feedbackReply, nullptr, "130"));
+  ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
+  EXPECT_EQ(pagesAsked(), std::vector<QString>({"1", "2", "3"}));
+  EXPECT_EQ(replyText(), QStringLiteral("已在新版本中修复，感谢反馈。"));
+
+  scripts::serveFeedbackHistory(*router, {.total = 130, .failingPage = 2});
+  openOverTheService(detailNotification(NotificationType::feedbackReply, nullptr, "120"));
+  ASSERT_TRUE(eventually([this] { return screen->hasFeedbackFailed(); }));
+  QTest::qWait(30);
+  EXPECT_EQ(pagesAsked(), std::vector<QString>({"1", "2"}));
+  EXPECT_EQ(stateText(), QStringLiteral("反馈详情加载失败"));
+
+  scripts::serveFeedbackHistory(*router, {.endless = true});
+  openOverTheService(detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 7}}));
+  ASSERT_TRUE(eventually([this] { return screen->hasFeedbackFailed(); }, std::chrono::seconds(10)));
+  const auto endless = pagesAsked();
+  ASSERT_EQ(endless.size(), 20u);
+  EXPECT_EQ(endless.back(), QStringLiteral("20"));
+  EXPECT_EQ(stateText(), QStringLiteral("反馈详情加载失败"));
+}
+
+struct ReplyCase {
+  const char* name;
+  bool signedIn;
+  Json extra;
+  std::optional<QString> typed;
+  bool refused;
+  QString message;
+  // The body sent, when one is.
+  std::optional<Json> body;
+};
+
+TEST_F(NotificationDetailScreenTest, ReplyChecksItsInputThenSendsTheIdsOfTheNotification) {
+  const Json ids = {{"video_id", 1013}, {"comment_id", 112}, {"parent_comment_id", 111}};
+  const QString tooLong = QStringLiteral("  ") + QString(499, QLatin1Char('a')) +
+                          QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("  ");
+  const ReplyCase cases[] = {
+      {"guest", false, ids, QStringLiteral("好的"), false, QStringLiteral("登录后才能回复评论"), {}},
+      {"no video id", true, Json{{"comment_id", 112}}, QStringLiteral("好的"), false,
+       QStringLiteral("评论信息不完整，暂时无法回复"), {}},
+      {"cancelled", true, ids, std::nullopt, false, QString(), {}},
+      {"only spaces", true, ids, QStringLiteral("   \n "), false, QStringLiteral("请输入回复内容"), {}},
+      {"501 UTF-16 units", true, ids, tooLong, false, QStringLiteral("回复内容不能超过500个字符"), {}},
+      {"sent", true, ids, QStringLiteral("  谢谢你的回复 "), false, QStringLiteral("回复发布成功"),
+       Json{{"video_id", "1013"}, {"content", "谢谢你的回复"}, {"parent_id", 111},
+            {"reply_to_comment_id", 112}}},
+      {"no parent", true, Json{{"video_id", "1013"}, {"comment_id", 112}}, QStringLiteral("嗯"), false,
+       QStringLiteral("回复发布成功"),
+       Json{{"video_id", "1013"}, {"content", "嗯"}, {"parent_id", 112}, {"reply_to_comment_id", 112}}},
+      {"refused", true, ids, QStringLiteral("好的"), true, QStringLiteral("回复发送失败，请稍后重试"),
+       Json{{"video_id", "1013"}, {"content", "好的"}, {"parent_id", 111},
+            {"reply_to_comment_id", 112}}},
+  };
+  const QString commentsPath = QStringLiteral("/api/comments");
+  for (const ReplyCase& replyCase : cases) {
+    SCOPED_TRACE(replyCase.name);
+    if (replyCase.signedIn && !mainAuth().isLoggedIn()) signIn();
+    if (replyCase.refused) {
+      router->setOverride("POST", commentsPath,
+                          testing::api_reply::failure(422, 422, QStringLiteral("内容包含敏感词")));
+    }
+    const qsizetype sentBefore = sealed.innerRequestsTo(commentsPath).size();
+    loginRequests = 0;
+    typedReply = replyCase.typed;
+    openOverTheService(detailNotification(NotificationType::commentReply, replyCase.extra));
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationReplyComment")),
+                      Qt::LeftButton);
+    if (replyCase.message.isEmpty()) {
+      QTest::qWait(30);
+      EXPECT_TRUE(currentWindowMessage(screen.get()).isEmpty());
+    } else {
+      ASSERT_TRUE(eventually([&] { return !currentWindowMessage(screen.get()).isEmpty(); }));
+      EXPECT_EQ(currentWindowMessage(screen.get()), replyCase.message);
+    }
+    EXPECT_EQ(loginRequests, replyCase.signedIn ? 0 : 1);
+    const auto sent = sealed.innerRequestsTo(commentsPath).mid(sentBefore);
+    if (!replyCase.body) {
+      EXPECT_TRUE(sent.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent.front().body.toStdString());
+    for (const auto& [key, value] : replyCase.body->items()) EXPECT_EQ(body[key], value) << key;
+    router->clearOverride("POST", commentsPath);
+  }
+}
+
+TEST_F(NotificationDetailScreenTest, RelatedVideoOverTheServiceOpensOrStaysQuiet) {
+  openOverTheService(detailNotification(NotificationType::commentReply, Json{{"video_id", 987654}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return !currentWindowMessage(screen.get()).isEmpty(); }));
+  EXPECT_EQ(currentWindowMessage(screen.get()), QStringLiteral("视频详情加载失败，请稍后重试"));
+  EXPECT_NE(screen, nullptr);
+
+  // Held, and the page goes meanwhile: the answer is dropped.
+  const auto gate = router->hold("GET", QStringLiteral("/api/videos/{id}"));
+  openOverTheService(detailNotification(NotificationType::commentReply, Json{{"video_id", 1013}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return sealed.innerRequestsTo(QStringLiteral("/api/videos/1013")).size() == 1; }));
+  screen.reset();
+  gate->open();
+  QTest::qWait(100);
+  EXPECT_TRUE(openedVideos.empty());
+  EXPECT_EQ(closeRequests, 0);
+
+  // Released: the page closes, then the video opens with the detail map.
+  router->release("GET", QStringLiteral("/api/videos/{id}"));
+  openOverTheService(detailNotification(NotificationType::commentReply, Json{{"video_id", "1013"}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return openedVideos.size() == 1u; }));
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(screen, nullptr);
 }
 
 }  // namespace

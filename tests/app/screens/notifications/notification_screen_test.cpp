@@ -6,22 +6,28 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
 #include "app/controllers/notification_controller.h"
 #include "app/services/notifications/notification_service.h"
+#include "app/screens/stepped_timers.h"
 #include "app/services/session/account_test_support.h"
+#include "app/widgets/pull_to_refresh.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/window_message.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
+#include "support/catalogue/notification_scripts.h"
 
 namespace vorn {
 namespace {
 
 using Json = vorn::Json;
 using testing::expectValue;
+namespace scripts = testing::notification_scripts;
 
 NotificationModel centreNotification(const char* id, NotificationType type, int minutesAgo,
                                      bool active = true) {
@@ -78,6 +84,8 @@ class NotificationScreenTest : public testing::CatalogueTest {
     notifications = std::make_unique<NotificationService>(main->client);
     controller = std::make_unique<NotificationController>(mainAuth(), *notifications, mainSocket());
     controller->start();
+    QObject::connect(controller.get(), &NotificationController::dataRefreshTypeChanged,
+                     [this] { refreshSignals += controller->dataRefreshType().has_value() ? 1 : 0; });
   }
 
   void TearDown() override {
@@ -91,7 +99,8 @@ class NotificationScreenTest : public testing::CatalogueTest {
         {mainAuth(), *notifications, *controller, theme}, [this] {
           return NotificationDetailServices{mainAuth(), *controller, theme, &noFeedbackHistory,
                                             &noVideoDetail, {}, {}, platform::UrlOpener()};
-        }};
+        },
+        timers.source()};
     screen = std::make_unique<NotificationScreen>(
         std::move(services), [](Json) {}, [this]() -> QCoro::Task<void> {
           ++loginRequests;
@@ -106,11 +115,47 @@ class NotificationScreenTest : public testing::CatalogueTest {
     return label ? label->text() : QStringLiteral("(none)");
   }
 
+  // List requests of one kind so far ("type" of the inbox; the global list has none).
+  QList<testing::RecordedRequest> listRequests(const QString& type) const {
+    QList<testing::RecordedRequest> found;
+    for (const auto& request : sealed.innerRequestsTo(scripts::kInboxListPath)) {
+      if (request.queryValue(QStringLiteral("type")) == type) found << request;
+    }
+    return found;
+  }
+
+  NotificationTabList* showTab(int tab) {
+    screen->findChild<QTabBar*>(QStringLiteral("notificationTabs"))->setCurrentIndex(tab);
+    return screen->list(tab);
+  }
+
+  QPushButton* card(int tab, int index) const {
+    return screen->list(tab)->findChild<QPushButton*>(QStringLiteral("notificationCard%1").arg(index));
+  }
+
+  QScrollBar* scrollBar(int tab) const {
+    return screen->list(tab)->findChild<QScrollArea*>()->verticalScrollBar();
+  }
+
+  void signInWithSocket() {
+    expectValue(mainAuth().login("demo", "demo123456"));
+    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  }
+
+  // Pushes a reply signal and waits until the controller has passed it on.
+  void signal(const char* type) {
+    const int before = refreshSignals;
+    socketPeer->push(QString::fromUtf8(type));
+    ASSERT_TRUE(eventually([&] { return refreshSignals > before; }));
+  }
+
   ThemeController theme;
+  testing::SteppedTimers timers;
   std::unique_ptr<NotificationService> notifications;
   std::unique_ptr<NotificationController> controller;
   std::unique_ptr<NotificationScreen> screen;
   int loginRequests = 0;
+  int refreshSignals = 0;
 };
 
 TEST_F(NotificationScreenTest, GuestSeesTheSignInPromptThenTheListsAfterSigningIn) {
@@ -178,6 +223,169 @@ TEST_F(NotificationScreenTest, SignOutDuringALoadShowsTheGuestViewAndDropsTheRes
   EXPECT_EQ(screen->list(0), nullptr);
   // The screen and its timers go while requests are pending.
   screen.reset();
+  QTest::qWait(50);
+}
+
+TEST_F(NotificationScreenTest, ReplySignalsReloadEachKindOnce250MsAfterItsLastSignal) {
+  signInWithSocket();
+  open();
+  showTab(1);
+  ASSERT_TRUE(eventually([this] {
+    return !screen->list(0)->isLoading() && !screen->list(1)->isLoading();
+  }));
+  const auto feedbackBefore = listRequests(QStringLiteral("feedback_reply")).size();
+  const auto commentBefore = listRequests(QStringLiteral("comment_reply")).size();
+
+  for (int index = 0; index < 5; ++index) {
+    if (index == 2) signal("comment_reply");
+    signal("feedback_reply");
+    timers.advance(50);
+  }
+  // The last feedback signal came at 200 ms, the comment signal at 100 ms.
+  EXPECT_EQ(timers.pending(), 2);
+  timers.advance(99);  // 349 ms: the comment timer (due at 350) still waits
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore);
+  timers.advance(1);
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("comment_reply")).size() == commentBefore + 1;
+  }));
+  timers.advance(99);  // 449 ms: one short of 250 ms after the last feedback signal
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("feedback_reply")).size(), feedbackBefore);
+  timers.advance(1);
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("feedback_reply")).size() == feedbackBefore + 1;
+  }));
+  const auto reload = listRequests(QStringLiteral("feedback_reply")).last();
+  EXPECT_EQ(reload.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+  EXPECT_EQ(timers.pending(), 0);
+  for (const qint64 wait : timers.waits()) EXPECT_EQ(wait, NotificationScreen::kRefreshDelayMs);
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("feedback_reply")).size(), feedbackBefore + 1);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore + 1);
+}
+
+TEST_F(NotificationScreenTest, ScrollingNearTheEndLoadsTheNextPage) {
+  scripts::serveInboxList(*router, QStringLiteral("comment_reply"), 45);
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* list = screen->list(0);
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 20u && !list->isLoading(); }));
+  EXPECT_TRUE(list->hasMore());
+  QScrollBar* bar = scrollBar(0);
+  ASSERT_TRUE(eventually([bar] { return bar->maximum() > NotificationTabList::kEndlessScrollMargin; }));
+  QTest::qWait(30);
+  // Laid out, the first page leaves more than 300 px below: nothing more yet.
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+  bar->setValue(bar->maximum() - NotificationTabList::kEndlessScrollMargin);  // exactly 300 left
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+  bar->setValue(bar->maximum() - NotificationTabList::kEndlessScrollMargin + 1);
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 40u && !list->isLoading(); }));
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).last().queryValue(QStringLiteral("page")),
+            QStringLiteral("2"));
+  EXPECT_EQ(list->items()[20].id(), QStringLiteral("comment_reply-21"));
+
+  const int pageOneMaximum = bar->maximum();
+  ASSERT_TRUE(eventually([bar, pageOneMaximum] { return bar->maximum() > pageOneMaximum; }));
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 45u && !list->isLoading(); }));
+  EXPECT_FALSE(list->hasMore());
+  bar->setValue(0);
+  bar->setValue(bar->maximum());
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 3);
+}
+
+TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  const auto gate = scripts::holdInboxLists(*router);
+  open();
+  NotificationTabList* list = screen->list(0);
+  ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 1; }));
+  ASSERT_TRUE(list->isLoading());
+  ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("notificationListLoading")), nullptr);
+  list->findChild<PullToRefreshArea*>()->pull();
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+
+  gate->open();
+  ASSERT_TRUE(eventually([list] { return !list->isLoading() && !list->items().empty(); }));
+  router->release("GET", scripts::kInboxListPath);
+  list->findChild<PullToRefreshArea*>()->pull();
+  ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 2; }));
+}
+
+TEST_F(NotificationScreenTest, TappingAReadItemSendsNoMarkAndOpensAtOnce) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  ASSERT_TRUE(eventually([this] { return !screen->list(0)->items().empty(); }));
+  const QString path = QStringLiteral("/api/user/notifications/1002/read");
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  ASSERT_EQ(sealed.innerRequestsTo(path).size(), 1);
+  EXPECT_FALSE(card(0, 0)->property("unread").toBool());
+
+  QTest::mouseClick(screen->detail()->findChild<QPushButton*>(QStringLiteral("notificationDetailBack")),
+                    Qt::LeftButton);
+  ASSERT_EQ(screen->detail(), nullptr);
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  // No request to wait for: the detail is there before the event loop turns.
+  ASSERT_NE(screen->detail(), nullptr);
+  EXPECT_EQ(screen->detail()->notification().id(), QStringLiteral("1002"));
+  QTest::qWait(30);
+  EXPECT_EQ(sealed.innerRequestsTo(path).size(), 1);
+}
+
+TEST_F(NotificationScreenTest, AFailedGlobalMarkStillShowsTheItemRead) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  scripts::failReadMarks(*router, 500);
+  open();
+  NotificationTabList* list = showTab(2);
+  ASSERT_TRUE(eventually([list] { return !list->isLoading() && !list->items().empty(); }));
+  const NotificationModel first = list->items().front();
+  ASSERT_FALSE(first.isRead());
+  ASSERT_FALSE(first.isUserInbox());
+  QTest::mouseClick(card(2, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/notifications/%1/read").arg(first.id())).size(), 1);
+  EXPECT_TRUE(list->items().front().isRead());
+}
+
+TEST_F(NotificationScreenTest, MarkCategoryReadFollowsTheCurrentTabAndSendsNothingAtZero) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  scripts::serveUnreadCounts(*router, Json{{"comment_reply", 3}, {"feedback_reply", 0}});
+  open();
+  platform::fireAndForget(controller->fetchUnreadCounts());
+  ASSERT_TRUE(eventually([this] { return controller->countFor(NotificationType::commentReply) == 3; }));
+  auto* button = screen->findChild<QPushButton*>(QStringLiteral("notificationMarkTabRead"));
+  EXPECT_TRUE(button->isEnabled());
+  showTab(1);
+  EXPECT_FALSE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::qWait(30);
+  EXPECT_TRUE(sealed.innerRequestsTo(scripts::kInboxReadAllPath).isEmpty());
+  EXPECT_TRUE(currentWindowMessage(screen.get()).isEmpty());
+
+  showTab(0);
+  scripts::failReadMarks(*router, 500);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return sealed.innerRequestsTo(scripts::kInboxReadAllPath).size() == 1; }));
+  QTest::qWait(30);
+  EXPECT_TRUE(currentWindowMessage(screen.get()).isEmpty());
+}
+
+TEST_F(NotificationScreenTest, ClosingWithTimersAndRequestsPendingCancelsThem) {
+  signInWithSocket();
+  const auto gate = scripts::holdInboxLists(*router);
+  open();
+  signal("feedback_reply");
+  signal("comment_reply");
+  ASSERT_EQ(timers.pending(), 2);
+  screen.reset();
+  EXPECT_EQ(timers.pending(), 0);
+  timers.advance(1000);
+  gate->open();
   QTest::qWait(50);
 }
 

@@ -205,6 +205,19 @@ TEST_F(PlayerWindowScreenTest, ShowsFitTheLaunchBoundsFirstAndTheCurrentBoundsLa
   player().workAreas = {QRectF(0, 40, 1920, 1000)};
   expectValue(call("sync_window_bounds", target));
   EXPECT_EQ(playerWindow().bounds(), QRect(100, 80, 1100, 700));
+
+  // Maximised: neither the main window's rectangle nor a show moves it.
+  playerWindow().maximize();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return playerWindow().isMaximized() && playerWindow().bounds() != QRect(100, 80, 1100, 700);
+  }));
+  const QRect maximised = playerWindow().bounds();
+  expectValue(call("sync_window_bounds",
+                   Json{{"bounds", PlayerWindowService::encodeWindowBounds(
+                                       QRectF(300, 200, 900, 600))}}));
+  expectValue(call("window_show"));
+  EXPECT_EQ(playerWindow().bounds(), maximised);
+  EXPECT_TRUE(playerWindow().isMaximized());
 }
 
 TEST_F(PlayerWindowScreenTest, OtherMethodsAnswerAtOnce) {

@@ -1,122 +1,16 @@
 // The settings face of the profile page over a real main window's context:
-// tiles, close behaviour, playback settings, synchronisation, boss key,
-// fonts, updates, about and the diagnostic export.
-#include <QCheckBox>
+// tiles, close behaviour, playback settings, synchronisation, fonts, updates,
+// about and the diagnostic export (the boss key: profile_boss_key_test.cpp).
 #include <QDir>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
 
-#include "app/app_context.h"
-#include "app/models/pc_update_info.h"
-#include "app/screens/profile/profile_screen.h"
-#include "app/services/log/diagnostic_log_service.h"
+#include "app/screens/profile/profile_settings_test_support.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
-#include "app/services/preferences/desktop_preferences.h"
-#include "app/services/preferences/shared_preferences.h"
-#include "app/theme/theme_controller.h"
-#include "app/widgets/modal_overlay.h"
-#include "platform/engine/method_call_error.h"
-#include "app/screens/shell_windows_fixture.h"
-#include "support/task_outcome.h"
+#include "app/widgets/font_settings_panel.h"
 
 namespace vorn::testing {
 namespace {
-
-QCoro::Task<void> countSettingsLogin(std::shared_ptr<int> opens) {
-  ++*opens;
-  co_return;
-}
-
-class ProfileSettingsTest : public ShellWindowsFixture {
- protected:
-  void SetUp() override {
-    ShellWindowsFixture::SetUp();
-    hostHandler = [this](const platform::MethodCall& call) -> QCoro::Task<Json> {
-      hostCalls.push_back({call.method, call.arguments});
-      if (refuseHotkey) throw platform::MethodCallError("registration_failed", "hot key taken");
-      co_return Json(true);
-    };
-    window = openMainWindow();
-    context = contextOf(window);
-    ASSERT_NE(context, nullptr);
-    host = std::make_unique<QWidget>();
-    host->resize(1000, 800);
-    host->show();
-  }
-  void TearDown() override {
-    host.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ShellWindowsFixture::TearDown();
-  }
-
-  ProfileScreen* makeSettings() {
-    ProfileScreenInputs inputs;
-    inputs.appName = QStringLiteral("澜屿视频");
-    inputs.settingsMode = true;
-    inputs.onOpenLogin = [opens = loginOpens] { return countSettingsLogin(opens); };
-    ProfileScreenServices services =
-        profileServicesOf(*context, theme, [messages = messages](const QString& text) {
-          messages->append(text);
-        });
-    services.hideMessage = [hides = hides] { ++*hides; };
-    services.chooseSaveFile = [this](SaveFileRequest) -> QCoro::Task<std::optional<QString>> {
-      co_return chosenPath;
-    };
-    services.captureBossKey = [this](QWidget*, Json current) -> QCoro::Task<std::optional<Json>> {
-      shownShortcut = current;
-      co_return capturedShortcut;
-    };
-    auto* page = new ProfileScreen(std::move(inputs), std::move(services), host.get());
-    page->resize(host->size());
-    page->show();
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->reloadCount() >= 1; }, 5000));
-    QTest::qWait(50);  // the close preference's load
-    return page;
-  }
-
-  SharedPreferences store() { return valueOfTask(SharedPreferences::getInstance(context->preferences())); }
-  template <class T>
-  static T valueOfTask(QCoro::Task<T> task) {
-    auto outcome = waitForOutcome(std::move(task));
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
-  }
-
-  static ModalOverlay* dialog(const QWidget* page, const char* name) {
-    ModalOverlay* found = nullptr;
-    QTest::qWaitFor([&] {
-      found = page->findChild<ModalOverlay*>(QString::fromLatin1(name));
-      return found && !found->isDismissed();
-    }, 5000);
-    return found;
-  }
-  static void click(const QWidget* parent, const char* name) {
-    auto* button = parent->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-  }
-  static QString subtitle(const QWidget* page, const char* tile) {
-    auto* label = page->findChild<QLabel*>(QString::fromLatin1(tile) + QStringLiteral("Subtitle"));
-    return label ? label->text() : QStringLiteral("<missing>");
-  }
-  bool waitForMessage(const QString& text) {
-    return QTest::qWaitFor([&] { return !messages->isEmpty() && messages->last() == text; }, 5000);
-  }
-
-  int window = 0;
-  AppContext* context = nullptr;
-  ThemeController theme;
-  std::unique_ptr<QWidget> host;
-  std::shared_ptr<QStringList> messages = std::make_shared<QStringList>();
-  std::shared_ptr<int> hides = std::make_shared<int>(0);
-  std::shared_ptr<int> loginOpens = std::make_shared<int>(0);
-  std::optional<QString> chosenPath;
-  std::optional<Json> capturedShortcut;
-  Json shownShortcut;
-  bool refuseHotkey = false;
-  std::vector<std::pair<std::string, Json>> hostCalls;
-};
 
 TEST_F(ProfileSettingsTest, TilesShowTheCurrentSettings) {
   ProfileScreen* page = makeSettings();
@@ -169,7 +63,7 @@ TEST_F(ProfileSettingsTest, PlaybackSettingsStartAtTheDefaultsAndSaveAllSeven) {
       {"playbackAutoPlay", true},      {"playbackAutoSwitch", true}, {"playbackHardwareDecode", false},
       {"playbackSkipOpening", false}, {"playbackSkipEnding", false}};
   for (const auto& [name, on] : defaults) {
-    EXPECT_EQ(form->findChild<QCheckBox*>(QString::fromLatin1(name))->isChecked(), on) << name;
+    EXPECT_EQ(form->findChild<QAbstractButton*>(QString::fromLatin1(name))->isChecked(), on) << name;
   }
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("playbackOpeningValue"))->text(), QStringLiteral("30秒"));
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("playbackEndingValue"))->text(), QStringLiteral("60秒"));
@@ -207,28 +101,6 @@ TEST_F(ProfileSettingsTest, GuestSyncOpensSignInOnly) {
   EXPECT_TRUE(messages->isEmpty());
 }
 
-TEST_F(ProfileSettingsTest, BossKeyIsRegisteredThenStored) {
-  ProfileScreen* page = makeSettings();
-  capturedShortcut = Json{{"modifiers", 6}, {"virtualKey", 75}, {"label", "Ctrl+Shift+K"}};
-  click(page, "settingsItemBossKey");
-  ASSERT_TRUE(waitForMessage(QStringLiteral("老板键已保存")));
-  EXPECT_EQ(shownShortcut, (Json{{"modifiers", 1}, {"virtualKey", 81}, {"label", "Alt+Q"}}));
-  ASSERT_EQ(hostCalls.size(), 1u);
-  EXPECT_EQ(hostCalls[0].first, "setHotkey");
-  EXPECT_EQ(hostCalls[0].second, (Json{{"modifiers", 6}, {"virtualKey", 75}}));
-  const auto stored = store().getString("desktop_boss_key");
-  ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(Json::parse(stored->toStdString()),
-            (Json{{"modifiers", 6}, {"virtualKey", 75}, {"label", "Ctrl+Shift+K"}}));
-
-  refuseHotkey = true;
-  capturedShortcut = Json{{"modifiers", 1}, {"virtualKey", 0x73}, {"label", "Alt+F4"}};
-  click(page, "settingsItemBossKey");
-  ASSERT_TRUE(waitForMessage(QStringLiteral("快捷键注册失败（CFG-001）")));
-  EXPECT_EQ(Json::parse(store().getString("desktop_boss_key")->toStdString())["label"],
-            "Ctrl+Shift+K");
-}
-
 TEST_F(ProfileSettingsTest, FontsApplyOrChangeNothing) {
   ProfileScreen* page = makeSettings();
   click(page, "settingsItemFont");
@@ -244,7 +116,8 @@ TEST_F(ProfileSettingsTest, FontsApplyOrChangeNothing) {
   form = dialog(page, "fontDialog");
   ASSERT_NE(form, nullptr);
   click(form, "fontWeight_500");
-  EXPECT_EQ(form->findChild<QRadioButton*>(QStringLiteral("fontWeight_500"))->font().weight(), 500);
+  EXPECT_EQ(form->findChild<FontOptionCard*>(QStringLiteral("fontWeight_500"))->content().labelFont.weight(),
+            500);
   click(form, "fontApply");
   ASSERT_TRUE(waitForMessage(QStringLiteral("字体设置已更新")));
   EXPECT_EQ(context->fontScale().weight(), DesktopFontWeight::medium);

@@ -161,7 +161,7 @@ QCoro::Task<void> DetailRelatedController::askForSearchToken(QString actor, bool
   QCoro::Task<std::optional<Json>> prompt =
       inputs_.captchaPrompt(RotateCaptchaModel::fromJson(captchaData), std::move(verify));
   const std::optional<Json> answer = co_await std::move(prompt);
-  if (!alive || !answer || !answer->is_string()) co_return;
+  if (!current(alive, generation) || !answer || !answer->is_string()) co_return;
   const QString token = QString::fromStdString(answer->get<std::string>());
   if (token.isEmpty()) co_return;
   if (inputs_.searchToken) *inputs_.searchToken = token;

@@ -1,0 +1,27 @@
+#include "app/widgets/cover_pixmap.h"
+
+namespace vorn {
+
+const QPixmap& CoverPixmap::fitted(const QImage& image, const QSize& box,
+                                   qreal devicePixelRatio) {
+  if (image.cacheKey() == imageKey_ && box == box_ && devicePixelRatio == devicePixelRatio_) {
+    return pixmap_;
+  }
+  imageKey_ = image.cacheKey();
+  box_ = box;
+  devicePixelRatio_ = devicePixelRatio;
+  const QSize device = (QSizeF(box) * devicePixelRatio).toSize();
+  if (image.isNull() || device.isEmpty()) {
+    pixmap_ = QPixmap();
+    return pixmap_;
+  }
+  const QImage scaled =
+      image.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  const QRect centre((scaled.width() - device.width()) / 2,
+                     (scaled.height() - device.height()) / 2, device.width(), device.height());
+  pixmap_ = QPixmap::fromImage(scaled.copy(centre));
+  pixmap_.setDevicePixelRatio(devicePixelRatio);
+  return pixmap_;
+}
+
+}  // namespace vorn

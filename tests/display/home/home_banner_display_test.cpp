@@ -1,0 +1,128 @@
+// The home page's banner band over the real engine (libmpv) in a window on the
+// test display: the first banner's preview, served by the fake service, opens
+// muted and paused while start-up runs, plays once the pause has passed, and
+// its end moves the band on to the next banner.
+#include <QDir>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <iostream>
+
+#include "app/screens/browse_test_support.h"
+#include "app/screens/home_screen.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/listenable_bool.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/media_player.h"
+#include "platform/media/video_surface.h"
+#include "platform/media/video_view.h"
+#include "support/catalogue/media_file_reply.h"
+#include "support/media/media_clips.h"
+
+namespace vorn::testing {
+namespace {
+
+// The pause before a preview is a third of the page's, so the test stays short.
+constexpr int kBannerDisplayPauseDivisor = 3;
+
+class HomeBannerDisplayTest : public BrowsePageTest {
+ protected:
+  void SetUp() override {
+    BrowsePageTest::SetUp();
+    if (!platform::VideoSurface::isSupported()) GTEST_SKIP() << "no OpenGL on this display";
+    // Every preview of the demo catalogue is a 2 s clip here.
+    for (const char* name : {"/media/preview-01.mp4", "/media/preview-02.mp4"}) {
+      const QString path = QString::fromLatin1(name);
+      service.setHandler("GET", path, [this, path](const RecordedRequest& request) {
+        previewRequests.append(path);
+        return mediaFileReply(request, MediaClips::get().clip2());
+      });
+    }
+  }
+
+  void TearDown() override {
+    page.reset();
+    // Released players end on the event loop.
+    QTest::qWait(100);
+    BrowsePageTest::TearDown();
+  }
+
+  static BannerMedia libmpvMedia() {
+    BannerMedia media = BannerMedia::standard();
+    media.createPlayer = [] {
+      platform::MediaPlayerConfiguration configuration;
+      configuration.audioOutput = QStringLiteral("null");
+      return platform::createMediaPlayer(configuration);
+    };
+    media.startTimer = [standard = media.startTimer](std::chrono::milliseconds wait,
+                                                      std::function<void()> fire) {
+      return standard(wait / kBannerDisplayPauseDivisor, std::move(fire));
+    };
+    return media;
+  }
+
+  HomeScreen& openHome() {
+    window.setPalette(AppTheme::qtPalette(theme.theme()));
+    window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
+    window.resize(1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    HomeScreen::Inputs inputs;
+    inputs.startupReady = &startupReady;
+    page = std::make_unique<HomeScreen>(inputs, services(), libmpvMedia());
+    layout->addWidget(page.get());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return *page;
+  }
+
+  BannerPreviewVideo* slide(int index) const {
+    HomeBannerBand* band = page->bannerBand();
+    return band != nullptr ? band->preview(index) : nullptr;
+  }
+
+  QWidget window;
+  ListenableBool startupReady{false};
+  std::unique_ptr<HomeScreen> page;
+  QStringList previewRequests;
+};
+
+TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesTheBand) {
+  HomeScreen& home = openHome();
+  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, 10000));
+  BannerPreviewVideo* first = slide(0);
+  ASSERT_FALSE(HomeBannerBand::bannerPreview(home.banners()[0]).isEmpty());
+
+  // Opened at once, muted and paused, while start-up has not ended.
+  ASSERT_TRUE(waitFor([&] { return first->isPlayerReady(); }, 10000));
+  platform::MediaPlayer* player = first->player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->state().volume, 0.0);
+  EXPECT_FALSE(player->state().playing);
+  EXPECT_FALSE(first->showsVideo());
+  EXPECT_TRUE(previewRequests.contains(QStringLiteral("/media/preview-01.mp4")));
+
+  startupReady.setValue(true);
+  ASSERT_TRUE(waitFor(
+      [&] { return first->showsVideo() && player->state().position > std::chrono::milliseconds(300); },
+      10000));
+  EXPECT_TRUE(player->state().playing);
+  EXPECT_EQ(player->state().volume, 0.0);
+  ASSERT_NE(first->videoView(), nullptr);
+  EXPECT_TRUE(first->videoView()->isVisible());
+  const QString path = QDir::temp().filePath(QStringLiteral("vorn-home-banner-playing.png"));
+  if (window.screen()->grabWindow(window.winId()).save(path)) {
+    std::cout << "home page while the banner preview plays: " << path.toStdString() << std::endl;
+  }
+
+  // The 2 s clip ends: the band shows the second banner, whose own preview opens.
+  ASSERT_TRUE(waitFor([&] { return home.bannerBand()->currentIndex() == 1; }, 10000));
+  EXPECT_EQ(home.currentBannerIndex(), 1);
+  EXPECT_EQ(first->player(), nullptr);
+  EXPECT_FALSE(first->showsVideo());
+  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, 10000));
+  EXPECT_EQ(slide(1)->player()->state().volume, 0.0);
+  EXPECT_TRUE(previewRequests.contains(QStringLiteral("/media/preview-02.mp4")));
+}
+
+}  // namespace
+}  // namespace vorn::testing

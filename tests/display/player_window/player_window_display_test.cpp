@@ -1,0 +1,198 @@
+// Both windows through the real start-up on the test display, against the
+// demo catalogue behind the sealed transport: the main window opens a demo
+// video in the player window, whose detail page plays it on libmpv; a second
+// open switches the page over the channel's "set_video"; "close_and_stop"
+// ends the player window while the main window stays.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "app/app_context.h"
+#include "app/screens/detail/detail_screen.h"
+#include "app/screens/main_screen.h"
+#include "app/screens/player_window/player_window_app.h"
+#include "app/screens/player_window/player_window_screen.h"
+#include "app/screens/zelk_desktop_app.h"
+#include "app/services/windows/player_window_service.h"
+#include "app/startup.h"
+#include "app/widgets/video_player/video_player_widget.h"
+#include "platform/core/errors.h"
+#include "platform/engine/engine.h"
+#include "platform/windows/window_registry.h"
+#include "support/catalogue/api_reply.h"
+#include "support/catalogue/catalogue_router.h"
+#include "support/catalogue/service_catalogue.h"
+#include "support/fake_service.h"
+#include "support/key_exchange_peer.h"
+#include "support/media/await_within.h"
+#include "support/media/media_clips.h"
+#include "support/media/media_http_server.h"
+#include "support/sealed_transport_peer.h"
+
+namespace vorn::testing {
+namespace {
+
+using platform::WindowRegistry;
+
+// Generous under a loaded machine: each wait ends as soon as its event comes.
+constexpr int kWindowLimitMs = 30000;
+constexpr int kPlaybackLimitMs = 30000;
+
+class PlayerWindowDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service.listen());
+    catalogue = ServiceCatalogue::demo(service.baseUrl());
+    router = std::make_unique<CatalogueRouter>(*catalogue);
+    router->installPlainRoutes(service);
+    sealed.setRouter([this](const RecordedRequest& request) { return router->handle(request); });
+    // Every episode plays the short test clip from the media server.
+    media.addFile(QStringLiteral("/clip.mp4"), MediaClips::get().clip15());
+    router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                        [this](const RecordedRequest&) {
+                          Json data = Json::object();
+                          data["parsed"] = true;
+                          data["parsed_url"] = media.url(QStringLiteral("/clip.mp4")).toStdString();
+                          return api_reply::ok(data);
+                        });
+    // The web engine's sandbox refuses root; software rendering on Xvfb.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qputenv("VORN_APP_SUPPORT_DIR", support.path().toUtf8());
+    qputenv("VORN_CONFIG_URL", service.configUrl().toUtf8());
+    registry().setEngineStarter([](platform::Engine* engine) {
+      StartupOptions options;  // the desktop's own tray, displays and players
+      options.platform.exitProcess = [](int) {};
+      // No cover to sit out once the home page is in.
+      options.platform.mainScreen.limits.minimumCover = std::chrono::milliseconds(0);
+      startApplication(engine, std::move(options));
+    });
+  }
+  void TearDown() override {
+    registry().closeAll();
+    registry().setEngineStarter(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("VORN_APP_SUPPORT_DIR");
+    qunsetenv("VORN_CONFIG_URL");
+  }
+
+  static WindowRegistry& registry() { return WindowRegistry::instance(); }
+  static AppContext* contextOf(int id) {
+    platform::Engine* engine = registry().engine(id);
+    return engine ? engine->findChild<AppContext*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+  }
+
+  // The main window, shown and past its start-up cover, as a user meets it.
+  int openMainWindow() {
+    const int id = registry().createWindow(QString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          platform::Engine* engine = registry().engine(id);
+          auto* root = engine ? qobject_cast<ZelkDesktopApp*>(engine->rootWidget()) : nullptr;
+          auto* screen = root ? root->findChild<MainScreen*>() : nullptr;
+          return screen && screen->isStartupReady() && registry().window(id)->isVisible();
+        },
+        kWindowLimitMs));
+    return id;
+  }
+
+  // The main window's open. The player window answers once its own start-up
+  // has installed its screen: the open's calls wait for that, however loaded
+  // the machine, so the first open succeeds.
+  static void open(PlayerWindowService& windows, const Json& video) {
+    awaitWithin(windows.open(video), std::chrono::milliseconds(kWindowLimitMs));
+  }
+
+  static std::optional<int> playerWindowId() {
+    for (const auto& window : registry().windows()) {
+      if (PlayerWindowService::isPlayerWindow(window.launchText)) return window.id;
+    }
+    return std::nullopt;
+  }
+  static PlayerWindowScreen* playerScreen() {
+    const std::optional<int> id = playerWindowId();
+    platform::Engine* engine = id ? registry().engine(*id) : nullptr;
+    auto* root = engine ? qobject_cast<PlayerWindowApp*>(engine->rootWidget()) : nullptr;
+    return root ? root->screen() : nullptr;
+  }
+  static DetailScreen* playerPage() {
+    PlayerWindowScreen* screen = playerScreen();
+    return screen ? qobject_cast<DetailScreen*>(screen->page()) : nullptr;
+  }
+  // The player window's page is the video's and its player has moved on.
+  static bool pagePlays(qint64 videoId) {
+    return QTest::qWaitFor(
+        [&] {
+          PlayerWindowScreen* screen = playerScreen();
+          DetailScreen* page = playerPage();
+          return screen && page && screen->video() &&
+                 PlayerWindowService::videoId(*screen->video()) == QString::number(videoId) &&
+                 page->player() && page->player()->state()._positionMs > 0;
+        },
+        kPlaybackLimitMs);
+  }
+  // The demo record of a video as a card hands it to the main window.
+  Json card(qint64 id) const {
+    for (const auto* video : catalogue->content().videos()) {
+      if (video->id == id) {
+        const Json detail = catalogue->content().detail(*video);
+        return Json{{"vod_id", id}, {"vod_name", detail.value("vod_name", "")}};
+      }
+    }
+    ADD_FAILURE() << "no demo video " << id;
+    return Json::object();
+  }
+
+  QTemporaryDir support;
+  FakeService service;
+  KeyExchangePeer keys{service};
+  SealedTransportPeer sealed{service, keys};
+  std::unique_ptr<ServiceCatalogue> catalogue;
+  std::unique_ptr<CatalogueRouter> router;
+  MediaHttpServer media;
+};
+
+TEST_F(PlayerWindowDisplayTest, TheMainWindowOpensSwitchesAndClosesThePlayingPlayerWindow) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  ASSERT_NE(mainContext, nullptr);
+  PlayerWindowService& windows = mainContext->playerWindows();
+
+  // Two free demo videos: the series 长街灯火 and the film 雾港来信.
+  open(windows, card(1013));
+  if (HasFatalFailure()) return;
+  const std::optional<int> player = playerWindowId();
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(registry().window(*player)->isVisible());
+  EXPECT_EQ(registry().window(*player)->windowTitle(), QStringLiteral("澜屿视频 - 播放"));
+  ASSERT_TRUE(pagePlays(1013));
+  const QPointer<DetailScreen> first = playerPage();
+
+  // A second open hands the video over with "set_video": a new page plays it
+  // in the same window.
+  awaitWithin(windows.open(card(1001)), std::chrono::milliseconds(kWindowLimitMs));
+  EXPECT_EQ(playerWindowId(), player);
+  ASSERT_TRUE(pagePlays(1001));
+  EXPECT_TRUE(first.isNull());
+  QCoro::Task<Json> asked = registry().invoke(main, *player, window_method::kGetVideoId,
+                                              Json::object(), std::chrono::milliseconds(5000));
+  EXPECT_EQ(awaitWithin(std::move(asked)), "1001");
+
+  // Closed for good; the main window stays open and shown.
+  awaitWithin(windows.closeAndStop(), std::chrono::milliseconds(kWindowLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registry().engine(*player); }, kWindowLimitMs));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(playerWindowId());
+  ASSERT_NE(registry().engine(main), nullptr);
+  EXPECT_TRUE(registry().window(main)->isVisible());
+  EXPECT_EQ(registry().windows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::testing
