@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <algorithm>
 
+#include "platform/async/worker.h"
 #include "platform/core/json_parse.h"
 #include "platform/http/response_too_large_error.h"
 
@@ -16,6 +17,10 @@ namespace {
 using Kind = HttpError::Kind;
 
 constexpr qint64 kLargestReservedBody = 64LL * 1024 * 1024;
+
+// JSON bodies from this size on are parsed on a worker: parsing 32 KiB takes about 0.3 ms, a
+// catalogue of 1 MiB about 5 ms, which the event loop shared by both windows must not stall for.
+constexpr qsizetype kParseHereBelow = 32 * 1024;
 
 // Qt reports some HTTP statuses as reply errors too; those replies are still replies, and the
 // status test decides about them.
@@ -87,6 +92,10 @@ vorn::Json decodeData(const QByteArray& body, ResponseType type) {
   return std::move(*parsed);
 }
 
+bool parsesOnWorker(const QByteArray& body, ResponseType type) {
+  return type == ResponseType::json && body.size() >= kParseHereBelow;
+}
+
 qint64 milliseconds(std::optional<std::chrono::milliseconds> limit) {
   return limit ? limit->count() : 0;
 }
@@ -118,6 +127,13 @@ QCoro::Task<HttpResponse> HttpTransfer::run() {
   start();
   co_await SettledAwaiter{this};
   if (error_) std::rethrow_exception(error_);
+  if (parsesOnWorker(response_->body, response_->requestOptions.responseType)) {
+    // The transfer lives in the awaiting coroutine's frame, so it outlasts this wait.
+    auto parse = [body = response_->body, type = response_->requestOptions.responseType] {
+      return decodeData(body, type);
+    };
+    response_->data = co_await runOnWorker(std::move(parse));
+  }
   // The reply holds the request now.
   const RequestOptions& options = response_->requestOptions;
   if (options.validateStatus && !options.validateStatus(response_->statusCode)) {
@@ -340,7 +356,9 @@ HttpResponse HttpTransfer::buildResponse() {
   for (const auto& [name, value] : reply_->rawHeaderPairs()) {
     response.headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
   }
-  response.data = decodeData(body_, options_.responseType);
+  if (!parsesOnWorker(body_, options_.responseType)) {
+    response.data = decodeData(body_, options_.responseType);
+  }
   response.body = std::move(body_);
   response.requestOptions = std::move(options_);
   response.redirected = redirects_ > 0;

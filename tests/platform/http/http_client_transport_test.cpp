@@ -331,6 +331,14 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     large[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
   }
   const std::string deep = vorn::testing::nestedJson(vorn::testing::kOverflowingDepth);
+  // Large enough to be parsed away from the event loop.
+  std::string largeJson = R"({"z":[)";
+  for (int i = 0; i < 2000; ++i) {
+    if (i > 0) largeJson += ',';
+    largeJson += R"({"id":)" + std::to_string(i) + R"(,"r":0.5,"a":"x"})";
+  }
+  largeJson += "]}";
+  const QByteArray largeText = QByteArray(64 * 1024, 'y');
   const Case cases[] = {
       {"json keeps integers, reals and member order", ResponseType::json,
        R"({"z":1,"r":1.0,"big":12345678901234,"a":[true,null]})",
@@ -345,6 +353,10 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
       {"malformed UTF-8 in text becomes U+FFFD", ResponseType::text, "a\xff", "\"a\xef\xbf\xbd\""},
       {"malformed UTF-8 in json that does not parse too", ResponseType::json, "<\xc3\x28>",
        "\"<\xef\xbf\xbd(>\""},
+      {"large json is parsed the same, in pieces", ResponseType::json,
+       QByteArray::fromStdString(largeJson), largeJson, 7001},
+      {"large json that does not parse stays text", ResponseType::json, largeText,
+       vorn::Json(largeText.toStdString()).dump()},
       {"bytes in many pieces", ResponseType::bytes, large, "null", 7001},
       {"bytes in many pieces without a length", ResponseType::bytes, large, "null", 4093, true},
   };
