@@ -67,7 +67,13 @@ TEST_F(HomeScreenTest, HiddenPartsSendNoRequest) {
     completions = 0;
     auto home = open();
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-    QTest::qWait(150);  // the guess-you-like row comes after the completion
+    // The guess-you-like row comes after the completion: wait for its request where it is
+    // shown (on a loaded machine it can come late and would count for the next case).
+    if (c.guess) {
+      EXPECT_TRUE(waitFor([&] { return requestsTo(kRecommend).size() > recommend; }));
+    } else {
+      QTest::qWait(150);
+    }
     EXPECT_EQ(requestsTo(kLatest).size() > latest, c.latest);
     EXPECT_EQ(requestsTo(kRank).size() > rank, c.ranking);
     EXPECT_EQ(requestsTo(kCategories).size() > categories, c.ranking);

@@ -105,10 +105,13 @@ TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) 
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
   bool ended = false;
-  auto opening = [&]() -> QCoro::Task<void> {
+  // Named: a coroutine lambda invoked as a temporary leaves its captures behind at the end of
+  // the statement, while the coroutine still reads them after its first wait.
+  auto openLogin = [&]() -> QCoro::Task<void> {
     co_await screen->openLoginPage();
     ended = true;
-  }();
+  };
+  auto opening = openLogin();
   ModalOverlay* dialog = overlay(screen, "loginDialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(ended);
