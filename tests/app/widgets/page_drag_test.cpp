@@ -7,10 +7,10 @@
 namespace vorn {
 namespace {
 
-constexpr PageDragRule kRule{0.2, 1.0, 6};
+constexpr PageDragRule kPageDragTestRule{0.2, 1.0, 6};
 
 TEST(PageDragTest, FollowsThePointerOnlyPastTheSlopAndSnapsToTheNeighbour) {
-  PageDrag drag(kRule);
+  PageDrag drag(kPageDragTestRule);
   EXPECT_FALSE(drag.move({50, 0}, 500));  // no press
   EXPECT_FALSE(drag.release(2.0));
 
