@@ -18,7 +18,7 @@
 #include "app/widgets/label_text_color.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/progress_spinner.h"
-#include "app/widgets/section_accent.h"
+#include "app/widgets/cover_pixmap.h"
 
 namespace vorn {
 
@@ -46,7 +46,7 @@ class HistoryPosterBox : public QWidget {
     painter.setClipPath(clip);
     painter.fillRect(rect(), data.colors.surfaceVariant);
     if (!image_->isNull()) {
-      paintCoverImage(painter, *image_, QRectF(rect()));
+      paintCoverImage(painter, cover_, *image_, QRectF(rect()));
       return;
     }
     const double icon = bm::kHistoryPosterIcon;
@@ -58,6 +58,7 @@ class HistoryPosterBox : public QWidget {
  private:
   const ThemeController& theme_;
   const QImage* image_;
+  CoverPixmap cover_;
 };
 
 }  // namespace

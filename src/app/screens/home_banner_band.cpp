@@ -6,7 +6,6 @@
 #include <QRegion>
 #include <QtMath>
 #include <QPainterPath>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -21,7 +20,6 @@
 #include "app/widgets/listenable_bool.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/page_carousel.h"
-#include "app/widgets/section_accent.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/media_player.h"
@@ -126,18 +124,6 @@ class BannerSlide : public QWidget {
   BannerCaption* caption_;
 };
 
-class SingleShot : public QObject {
- public:
-  SingleShot(std::chrono::milliseconds wait, std::function<void()> fire) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [fire = std::move(fire)] { fire(); });
-    timer_.start(wait);
-  }
-
- private:
-  QTimer timer_;
-};
-
 }  // namespace
 
 BannerMedia BannerMedia::standard() {
@@ -150,9 +136,7 @@ BannerMedia BannerMedia::standard() {
     configuration.bufferBytes = bm::kBannerPreviewBufferBytes;
     return platform::createMediaPlayer(configuration);
   };
-  media.startTimer = [](std::chrono::milliseconds wait, std::function<void()> fire) {
-    return std::unique_ptr<QObject>(new SingleShot(wait, std::move(fire)));
-  };
+  media.startTimer = qtSingleShotTimers();
   return media;
 }
 
@@ -344,7 +328,7 @@ void BannerPreviewVideo::paintEvent(QPaintEvent*) {
                      theme.colors.textHint);
     return;
   }
-  paintCoverImage(painter, image_, QRectF(rect()));
+  paintCoverImage(painter, cover_, image_, QRectF(rect()));
 }
 
 // ---- band ----

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/utils/single_shot_timer.h"
+#include "app/widgets/cover_pixmap.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
@@ -37,10 +39,7 @@ class ThemeController;
 // give a scripted player and a stepped clock.
 struct BannerMedia {
   using PlayerFactory = std::function<std::unique_ptr<platform::MediaPlayer>()>;
-  // Calls `fire` once after `wait` unless the returned handle is destroyed
-  // first.
-  using TimerFactory =
-      std::function<std::unique_ptr<QObject>(std::chrono::milliseconds wait, std::function<void()> fire)>;
+  using TimerFactory = SingleShotTimerSource;
 
   PlayerFactory createPlayer;
   TimerFactory startTimer;
@@ -103,6 +102,7 @@ class BannerPreviewVideo : public QWidget {
   const ThemeController& theme_;
   NetworkImageCache& images_;
   QImage image_;
+  CoverPixmap cover_;  // the picture scaled for the slide
   std::unique_ptr<QObject> delayTimer_;
   std::unique_ptr<platform::MediaPlayer> player_;
   platform::VideoController* controller_ = nullptr;

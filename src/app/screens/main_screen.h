@@ -152,6 +152,9 @@ class MainScreen : public QWidget {
   QCoro::Task<void> initializeStartup();
   QCoro::Task<void> preloadLocalStartupData();
   QCoro::Task<void> loadHotKeywords();
+  // The favourites handed to the favourites page, read again for the account
+  // now signed in.
+  QCoro::Task<void> reloadPreloadedFavorites();
   void applyUserState();
   void becomeReady();
   void showResumePrompt(vorn::Json entry);
@@ -224,6 +227,7 @@ class MainScreen : public QWidget {
   QStringList searchHistory_;
   QStringList hotKeywords_;
   std::unique_ptr<vorn::Json> preloadedFavorites_;
+  platform::Generation favoritesPreloads_;  // only the newest read applies
   std::unique_ptr<vorn::Json> resumeEntry_;
   int resumeSecondsLeft_ = kResumeSeconds;
   bool signedIn_ = false;

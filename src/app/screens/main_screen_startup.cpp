@@ -106,13 +106,17 @@ QCoro::Task<void> MainScreen::initializeStartup() {
 
 QCoro::Task<void> MainScreen::preloadLocalStartupData() {
   const platform::AliveToken alive = lifetime_.token();
+  const platform::Generation::Token favoritesRead = favoritesPreloads_.next();
   // Both at once; either failing ends the preload.
   auto preferencesTask = SharedPreferences::getInstance(context_.preferences());
   auto favoritesTask = context_.cloudSync().getFavorites();
   const SharedPreferences preferences = co_await std::move(preferencesTask);
   const Json favorites = co_await std::move(favoritesTask);
   if (!alive.alive()) co_return;
-  *preloadedFavorites_ = favorites.is_array() ? favorites : Json::array();
+  // A change of account meanwhile has read its own favourites.
+  if (favoritesPreloads_.isCurrent(favoritesRead)) {
+    *preloadedFavorites_ = favorites.is_array() ? favorites : Json::array();
+  }
   searchHistory_ = preferences.getStringList(kSearchHistoryKey).value_or(QStringList());
   syncTitleBar();
   co_await loadHotKeywords();
@@ -245,7 +249,24 @@ QCoro::Task<void> MainScreen::startBackgroundServices() {
                   QStringLiteral("history sync"));
 }
 
+QCoro::Task<void> MainScreen::reloadPreloadedFavorites() {
+  const platform::AliveToken alive = lifetime_.token();
+  const platform::Generation::Token read = favoritesPreloads_.next();
+  Json favorites;
+  try {
+    auto reading = context_.cloudSync().getFavorites();
+    favorites = co_await std::move(reading);
+  } catch (...) {
+    co_return;  // stays empty, as after a failed preload
+  }
+  if (!alive.alive() || !favoritesPreloads_.isCurrent(read)) co_return;
+  *preloadedFavorites_ = favorites.is_array() ? std::move(favorites) : Json::array();
+}
+
 void MainScreen::onAuthStateChanged() {
+  // What was read for the previous account is not shown for this one.
+  *preloadedFavorites_ = Json::array();
+  context_.forget(reloadPreloadedFavorites(), QStringLiteral("preloaded favourites"));
   context_.forget(loadUserState(), QStringLiteral("user state"));
   context_.forget(loadCustomPages(), QStringLiteral("custom pages"));
   context_.forget(context_.notificationController().fetchUnreadCounts(),

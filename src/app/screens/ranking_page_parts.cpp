@@ -13,7 +13,6 @@
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/network_image_loader.h"
-#include "app/widgets/section_accent.h"
 
 namespace vorn {
 
@@ -298,7 +297,7 @@ void RankingRow::paintPoster(QPainter& painter, const QRectF& box) const {
                     QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32),
                     theme.colors.textHint);
   } else {
-    paintCoverImage(painter, poster_, box);
+    paintCoverImage(painter, cover_, poster_, box);
   }
   painter.restore();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/screens/ranking_page.h"
+#include "app/widgets/cover_pixmap.h"
 #include "platform/async/lifetime_guard.h"
 
 class QVariantAnimation;
@@ -94,6 +95,7 @@ class RankingRow : public QWidget {
   std::function<void()> onTap_;
   const ThemeController& theme_;
   QImage poster_;
+  mutable CoverPixmap cover_;  // the poster scaled for its box
   bool posterFailed_ = false;
   bool hovered_ = false;
   platform::LifetimeGuard lifetime_;

@@ -34,6 +34,7 @@ QString fill(QString sheet, const AppThemeData& theme) {
       {"%(divider)", css(theme.colors.dividerColor)},
       {"%(surfaceVariant)", css(theme.colors.surfaceVariant)},
       {"%(surfaceHighest)", css(theme.scheme.surfaceContainerHighest)},
+      {"%(selectedNav)", css(theme.colors.selectedNavBackground)},
       {"%(textPrimary)", css(theme.colors.textPrimary)},
       {"%(textSecondary)", css(theme.colors.textSecondary)},
       {"%(textHint)", css(theme.colors.textHint)},
@@ -79,6 +80,14 @@ QLabel[textRole="hint"] { color: %(textHint); }
 #fallbackTopBar { border-bottom: 1px solid %(border); }
 #fallbackBottomBar { border-top: 1px solid %(border); }
 #fallbackBanner { background: %(errorContainer); color: %(onErrorContainer); padding: 10px 16px; }
+#searchFilters QComboBox { background: %(surfaceVariant); color: %(textPrimary);
+  border: 1px solid %(border); border-radius: 8px; padding: 4px 28px 4px 12px; min-height: 20px; }
+#searchFilters QComboBox:hover, #searchFilters QComboBox:on { border-color: %(accent); }
+#searchFilters QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+  width: 24px; border: none; background: transparent; }
+#searchFilters QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
+  border: 1px solid %(border); outline: 0; padding: 4px;
+  selection-background-color: %(selectedNav); selection-color: %(textPrimary); }
 )";
 
 }  // namespace

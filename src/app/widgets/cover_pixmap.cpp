@@ -1,5 +1,8 @@
 #include "app/widgets/cover_pixmap.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
 namespace vorn {
 
 const QPixmap& CoverPixmap::fitted(const QImage& image, const QSize& box,
@@ -22,6 +25,13 @@ const QPixmap& CoverPixmap::fitted(const QImage& image, const QSize& box,
   pixmap_ = QPixmap::fromImage(scaled.copy(centre));
   pixmap_.setDevicePixelRatio(devicePixelRatio);
   return pixmap_;
+}
+
+void paintCoverImage(QPainter& painter, CoverPixmap& cover, const QImage& image,
+                     const QRectF& box) {
+  const QPaintDevice* device = painter.device();
+  const qreal ratio = device != nullptr ? device->devicePixelRatio() : 1.0;
+  painter.drawPixmap(box.topLeft(), cover.fitted(image, box.size().toSize(), ratio));
 }
 
 }  // namespace vorn

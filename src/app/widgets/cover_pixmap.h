@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRectF>
 #include <QSize>
+
+class QPainter;
 
 namespace vorn {
 
@@ -21,5 +24,11 @@ class CoverPixmap {
   qreal devicePixelRatio_ = 0;
   QPixmap pixmap_;
 };
+
+// Draws the image over the whole box, cropped to its centre to keep its
+// proportions, through the painter's owner's `cover` (at the painted
+// device's pixel ratio).
+void paintCoverImage(QPainter& painter, CoverPixmap& cover, const QImage& image,
+                     const QRectF& box);
 
 }  // namespace vorn

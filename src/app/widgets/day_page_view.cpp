@@ -1,6 +1,5 @@
 #include "app/widgets/day_page_view.h"
 
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -12,15 +11,14 @@ namespace vorn {
 
 namespace {
 
-// A drag past this share of the width, or faster than this, goes on to the
-// neighbour; a press that moves less than the slop is not a drag.
-constexpr double kDayDragShare = 0.2;
-constexpr double kDayFlingPagesPerSecond = 1.0;
-constexpr double kDayDragSlop = 6;
+// A drag past a fifth of the width, or faster than a page a second, goes on
+// to the neighbour.
+constexpr PageDragRule kDayDrag{0.2, 1.0, 6};
 
 }  // namespace
 
-DayPageView::DayPageView(QWidget* parent) : QWidget(parent), motion_(new QVariantAnimation(this)) {
+DayPageView::DayPageView(QWidget* parent)
+    : QWidget(parent), motion_(new QVariantAnimation(this)), drag_(kDayDrag) {
   connect(motion_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { moveTo(value.toDouble()); });
 }
@@ -56,7 +54,7 @@ void DayPageView::jumpToPage(int index) {
 }
 
 bool DayPageView::isMoving() const {
-  return motion_->state() == QAbstractAnimation::Running || dragging_;
+  return motion_->state() == QAbstractAnimation::Running || drag_.isDragging();
 }
 
 double DayPageView::clampPosition(double position) const {
@@ -100,39 +98,18 @@ void DayPageView::resizeEvent(QResizeEvent* event) {
 
 void DayPageView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  pressed_ = true;
-  dragging_ = false;
-  pressPoint_ = event->position();
   motion_->stop();
-  pressPosition_ = position_;
-  pressTimeMs_ = QDateTime::currentMSecsSinceEpoch();
+  drag_.press(event->position(), position_);
 }
 
 void DayPageView::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || count() < 2 || width() <= 0) return;
-  const double dx = event->position().x() - pressPoint_.x();
-  if (!dragging_ && std::abs(dx) < kDayDragSlop) return;
-  dragging_ = true;
-  moveTo(pressPosition_ - dx / width());
+  if (count() < 2) return;
+  if (const std::optional<double> to = drag_.move(event->position(), width())) moveTo(*to);
 }
 
 void DayPageView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!pressed_ || event->button() != Qt::LeftButton) return;
-  pressed_ = false;
-  const double moved = position_ - pressPosition_;
-  const bool wasDragging = dragging_;
-  dragging_ = false;
-  double target = std::round(position_);
-  if (wasDragging) {
-    const double seconds =
-        std::max(1.0, static_cast<double>(QDateTime::currentMSecsSinceEpoch() - pressTimeMs_)) /
-        1000.0;
-    target = std::round(pressPosition_);
-    if (std::abs(moved) > kDayDragShare || std::abs(moved) / seconds > kDayFlingPagesPerSecond) {
-      target += moved > 0 ? 1 : -1;
-    }
-  }
-  target = clampPosition(target);
+  if (!drag_.isPressed() || event->button() != Qt::LeftButton) return;
+  const double target = clampPosition(drag_.release(position_).value_or(std::round(position_)));
   if (target != position_) animateToPage(static_cast<int>(target), metrics::browse::kBannerSnapMs);
 }
 

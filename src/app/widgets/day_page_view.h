@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/widgets/page_drag.h"
+
 class QVariantAnimation;
 
 namespace vorn {
@@ -47,11 +49,7 @@ class DayPageView : public QWidget {
   double position_ = 0;
   int reported_ = 0;
   QVariantAnimation* motion_;
-  bool pressed_ = false;
-  bool dragging_ = false;
-  QPointF pressPoint_;
-  double pressPosition_ = 0;
-  qint64 pressTimeMs_ = 0;
+  PageDrag drag_;
 };
 
 }  // namespace vorn

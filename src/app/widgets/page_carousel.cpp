@@ -1,6 +1,5 @@
 #include "app/widgets/page_carousel.h"
 
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -12,16 +11,14 @@ namespace vorn {
 
 namespace {
 
-// A drag farther than this share of the width, or faster than this, moves
-// to the neighbour.
-constexpr double kPageDragShare = 0.15;
-constexpr double kFlingPagesPerSecond = 1.2;
-constexpr double kTapSlop = 6;
+// A drag farther than 15 % of the width, or faster than 1.2 pages a second,
+// moves to the neighbour; a press that moves less than 6 is a tap.
+constexpr PageDragRule kCarouselDrag{0.15, 1.2, 6};
 
 }  // namespace
 
 PageCarousel::PageCarousel(QWidget* parent)
-    : QWidget(parent), motion_(new QVariantAnimation(this)) {
+    : QWidget(parent), motion_(new QVariantAnimation(this)), drag_(kCarouselDrag) {
   connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
     position_ = value.toDouble();
     layoutPages();
@@ -84,7 +81,7 @@ void PageCarousel::showPage(int index) {
 }
 
 bool PageCarousel::isMoving() const {
-  return motion_->state() == QAbstractAnimation::Running || dragging_;
+  return motion_->state() == QAbstractAnimation::Running || drag_.isDragging();
 }
 
 void PageCarousel::animateTo(double position, int durationMs) {
@@ -112,42 +109,28 @@ void PageCarousel::resizeEvent(QResizeEvent* event) {
 
 void PageCarousel::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  pressed_ = true;
-  dragging_ = false;
-  pressPoint_ = event->position();
   motion_->stop();
-  pressPosition_ = position_;
-  pressTimeMs_ = QDateTime::currentMSecsSinceEpoch();
+  drag_.press(event->position(), position_);
 }
 
 void PageCarousel::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || count() < 2 || width() <= 0) return;
-  const double dx = event->position().x() - pressPoint_.x();
-  if (!dragging_ && std::abs(dx) < kTapSlop) return;
-  dragging_ = true;
-  position_ = pressPosition_ - dx / width();
+  if (count() < 2) return;
+  const std::optional<double> to = drag_.move(event->position(), width());
+  if (!to) return;
+  position_ = *to;
   layoutPages();
 }
 
 void PageCarousel::mouseReleaseEvent(QMouseEvent* event) {
-  if (!pressed_ || event->button() != Qt::LeftButton) return;
-  pressed_ = false;
-  if (!dragging_) {
+  if (!drag_.isPressed() || event->button() != Qt::LeftButton) return;
+  const std::optional<double> target = drag_.release(position_);
+  if (!target) {
     // Back to rest if a press stopped a move half-way.
     if (position_ != std::round(position_)) animateTo(std::round(position_), metrics::browse::kBannerSnapMs);
     emit pageTapped(current_);
     return;
   }
-  dragging_ = false;
-  const double moved = position_ - pressPosition_;
-  const double seconds =
-      std::max(1.0, static_cast<double>(QDateTime::currentMSecsSinceEpoch() - pressTimeMs_)) /
-      1000.0;
-  double target = std::round(pressPosition_);
-  if (std::abs(moved) > kPageDragShare || std::abs(moved) / seconds > kFlingPagesPerSecond) {
-    target += moved > 0 ? 1 : -1;
-  }
-  animateTo(target, metrics::browse::kBannerSnapMs);
+  animateTo(*target, metrics::browse::kBannerSnapMs);
 }
 
 }  // namespace vorn

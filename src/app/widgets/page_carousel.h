@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/widgets/page_drag.h"
+
 class QVariantAnimation;
 
 namespace vorn {
@@ -54,11 +56,7 @@ class PageCarousel : public QWidget {
   int current_ = 0;
   double position_ = 0;  // in pages, not wrapped
   QVariantAnimation* motion_;
-  bool pressed_ = false;
-  bool dragging_ = false;
-  QPointF pressPoint_;
-  double pressPosition_ = 0;
-  qint64 pressTimeMs_ = 0;
+  PageDrag drag_;
 };
 
 }  // namespace vorn

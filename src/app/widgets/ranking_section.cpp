@@ -22,6 +22,7 @@
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/lazy_row.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/widgets/cover_pixmap.h"
 #include "app/widgets/section_accent.h"
 
 namespace vorn {
@@ -184,7 +185,7 @@ class StripCard : public QWidget {
                       QRectF(box.center().x() - 20, box.center().y() - 20, 40, 40),
                       theme.colors.textHint);
     } else {
-      paintCoverImage(painter, poster_, box);
+      paintCoverImage(painter, cover_, poster_, box);
     }
     painter.restore();
   }
@@ -314,6 +315,7 @@ class StripCard : public QWidget {
   std::function<void()> onTap_;
   const ThemeController& theme_;
   QImage poster_;
+  mutable CoverPixmap cover_;  // the poster scaled for its box
   platform::LifetimeGuard lifetime_;
 };
 

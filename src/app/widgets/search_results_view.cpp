@@ -20,6 +20,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
+#include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
@@ -59,6 +60,29 @@ class GlyphBox : public QWidget {
  private:
   SearchGlyph glyph_;
   QColor color_;
+};
+
+// A filter drop-down: the window's style sheet draws the box and its menu
+// ("#searchFilters QComboBox"), this its arrow in the theme's colour.
+class SearchFilterBox : public QComboBox {
+ public:
+  SearchFilterBox(const ThemeController& theme, QWidget* parent)
+      : QComboBox(parent), theme_(theme) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double size = sm::kFilterArrow;
+    paintBrowseGlyph(painter, BrowseGlyph::triangleDown,
+                     QRectF(width() - sm::kFilterArrowInset - size, (height() - size) / 2, size,
+                            size),
+                     theme_.theme().colors.textSecondary);
+  }
+
+ private:
+  const ThemeController& theme_;
 };
 
 // The search for the view's state, as a task built outside any co_await.
@@ -579,7 +603,7 @@ QWidget* SearchResultsView::buildFilters() {
   flow->addWidget(new GlyphBox(SearchGlyph::filter, QColor::fromRgba(browse_colors::kAccent),
                                sm::kFilterGlyph, row));
   const auto makeBox = [&](const char* name, const QString& hint) {
-    auto* box = new QComboBox(row);
+    auto* box = new SearchFilterBox(theme, row);
     box->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty()) box->setPlaceholderText(hint);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -615,10 +639,6 @@ QWidget* SearchResultsView::buildFilters() {
   connect(sortBox_, &QComboBox::activated, this,
           [this](int index) { chooseSort(sortBox_->itemData(index).toString()); });
 
-  for (QComboBox* box : {typeBox_, yearBox_, areaBox_, sortBox_}) {
-    box->view()->setStyleSheet(QStringLiteral("background: %1;").arg(
-        theme.theme().colors.surfaceVariant.name(QColor::HexArgb)));
-  }
   auto* clear = new QPushButton(QStringLiteral("清除筛选"), row);
   clear->setObjectName(QStringLiteral("searchClearFilters"));
   clear->setProperty("buttonRole", QStringLiteral("text"));

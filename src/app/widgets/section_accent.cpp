@@ -19,14 +19,4 @@ void SectionAccent::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(rect(), 2, 2);
 }
 
-void paintCoverImage(QPainter& painter, const QImage& image, const QRectF& box) {
-  const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(box.center().x() - scaled.width() / 2,
-                           box.center().y() - scaled.height() / 2, scaled.width(), scaled.height()),
-                    image);
-  painter.restore();
-}
-
 }  // namespace vorn

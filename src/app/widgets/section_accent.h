@@ -13,7 +13,4 @@ class SectionAccent : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// Draws the image over the whole box, cropped to keep its proportions.
-void paintCoverImage(QPainter& painter, const QImage& image, const QRectF& box);
-
 }  // namespace vorn

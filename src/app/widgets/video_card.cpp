@@ -135,8 +135,7 @@ void VideoCard::paintPoster(QPainter& painter, const QRectF& box) const {
                     QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
                     theme.colors.textHint);
   } else {
-    painter.drawPixmap(box.topLeft(),
-                       cover_.fitted(poster_, box.size().toSize(), devicePixelRatioF()));
+    paintCoverImage(painter, cover_, poster_, box);
   }
   painter.restore();
 }

@@ -13,6 +13,7 @@
 #include "app/screens/history_entry_card.h"
 #include "app/screens/library_page_parts.h"
 #include "app/screens/library_test_support.h"
+#include "app/widgets/paint_recorder.h"
 #include "app/services/session/auth_service.h"
 
 namespace vorn {
@@ -95,6 +96,7 @@ TEST_F(HistoryScreenTest, TheDemosLocalListShowsFirstThenTheSyncedHistoryWithIts
               1320.0 / 2700.0, 1e-9);
   EXPECT_TRUE(textOf(first, "historyEntryWatched").startsWith(QStringLiteral("今天 ")));
   EXPECT_TRUE(waitFor([&] { return first->hasPosterImage(); }));
+  EXPECT_TRUE(testing::repaintsWithoutScaling(*child(first, QStringLiteral("historyEntryPoster"))));
   EXPECT_TRUE(textOf(cardOf(page, QStringLiteral("1035")), "historyEntryWatched")
                   .startsWith(QStringLiteral("昨天 ")));
   EXPECT_EQ(textOf(cardOf(page, QStringLiteral("1037")), "historyEntryWatched"),

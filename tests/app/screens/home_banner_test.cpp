@@ -3,6 +3,7 @@
 // the current slide ever holds a player.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QImage>
@@ -13,7 +14,9 @@
 #include "app/theme/theme_controller.h"
 #include "app/widgets/listenable_bool.h"
 #include "app/widgets/page_carousel.h"
+#include "app/widgets/paint_recorder.h"
 #include "platform/media/video_view.h"
+#include "support/fake_service.h"
 #include "support/media/fake_media_player.h"
 
 namespace vorn {
@@ -293,6 +296,26 @@ TEST_F(HomeBannerTest, WithOneBannerNothingAdvancesAndTapsOpenIt) {
   QTest::mouseClick(shown->carousel(), Qt::LeftButton);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["name"], "独");
+}
+
+TEST_F(HomeBannerTest, TheSlidesPictureIsScaledOnceNotOnEveryPaint) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  QImage picture(64, 36, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  service.setReply("GET", QStringLiteral("/banner.png"),
+                   testing::FakeReply{200, {{"Content-Type", "image/png"}}, png});
+  Json record = banner("画", "");
+  record["image_url"] = service.url("/banner.png").toStdString();
+  band(Json::array({record}));
+  auto* slide = host->findChild<BannerPreviewVideo*>();
+  ASSERT_NE(slide, nullptr);
+  ASSERT_TRUE(waitFor([&] { return slide->hasImage(); }));
+  EXPECT_TRUE(testing::repaintsWithoutScaling(*slide));
 }
 
 TEST_F(HomeBannerTest, ABandClosedWhileAnOpenIsHeldTouchesNothing) {

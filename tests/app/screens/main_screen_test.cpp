@@ -195,6 +195,27 @@ TEST_F(MainScreenTest, ASwitchFromElsewhereSelectsThePageAndClearsTheSearch) {
   EXPECT_EQ(screen->pageKey(5), QStringLiteral("favorites_1"));
 }
 
+TEST_F(MainScreenTest, WhileResultsShowTheSidebarMarksThePageLeftWhichEndsTheSearch) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  const auto selected = [&] {
+    QStringList names;
+    for (auto* item : screen->findChildren<SidebarNavItem*>()) {
+      if (item->isSelected()) names << item->objectName();
+    }
+    return names;
+  };
+  click(screen, QStringLiteral("navItem2"));
+  screen->onSearch(QStringLiteral("琅琊榜"));
+  ASSERT_NE(screen->searchResults(), nullptr);
+  EXPECT_EQ(selected(), QStringList{QStringLiteral("navItem2")});
+  // The marked item takes the user back to the page it names.
+  click(screen, QStringLiteral("navItem2"));
+  EXPECT_FALSE(screen->searchQuery());
+  EXPECT_EQ(screen->searchResults(), nullptr);
+  EXPECT_EQ(selected(), QStringList{QStringLiteral("navItem2")});
+}
+
 TEST_F(MainScreenTest, SearchHistoryKeepsTenNewestFirstOnceEach) {
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
@@ -214,6 +235,47 @@ TEST_F(MainScreenTest, SearchHistoryKeepsTenNewestFirstOnceEach) {
   testing::waitForOutcome(screen->clearSearchHistory());
   EXPECT_TRUE(screen->searchHistory().isEmpty());
   EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(MainScreenTest, PreloadedFavouritesFollowTheAccountSignedIn) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  AppContext* context = contextOf(main);
+  AuthService& auth = context->auth();
+  // Each account's own stored favourites.
+  const auto signInWithFavourite = [&](const QString& token, const char* videoId) {
+    ASSERT_EQ(testing::outcomeOf(auth.saveTokens(token, token + QStringLiteral("-r"))), "ok");
+    Json entry = Json::object();
+    entry["videoId"] = videoId;
+    const Json list = Json::array({entry});
+    const std::string key = auth.currentSession().key(QStringLiteral("cloud_favorites")).toStdString();
+    ASSERT_EQ(testing::outcomeOf(context->preferences().set(key, Json(list.dump()))), "ok");
+  };
+  const auto preloaded = [&] {
+    const Json& list = screen->preloadedFavorites();
+    return list.size() == 1 ? list[0].value("videoId", std::string()) : std::to_string(list.size());
+  };
+  signInWithFavourite(QStringLiteral("access-a"), "a1");
+  signInWithFavourite(QStringLiteral("access-b"), "b1");
+
+  ASSERT_EQ(testing::outcomeOf(auth.saveTokens(QStringLiteral("access-a"), QStringLiteral("r"))), "ok");
+  EXPECT_TRUE(waitUntil([&] { return preloaded() == "a1"; })) << preloaded();
+  // A change of account drops the previous account's at once, then reads its own.
+  std::vector<std::string> atTheChange;
+  const QMetaObject::Connection watching =
+      QObject::connect(&auth, &AuthService::authStateVersionChanged, screen,
+                       [&] { atTheChange.push_back(preloaded()); });
+  const std::string switched =
+      testing::outcomeOf(auth.saveTokens(QStringLiteral("access-b"), QStringLiteral("r")));
+  QObject::disconnect(watching);
+  ASSERT_EQ(switched, "ok");
+  // Read again at once (the store is in memory), never the previous account's.
+  ASSERT_EQ(atTheChange.size(), 1u);
+  EXPECT_NE(atTheChange[0], "a1");
+  EXPECT_TRUE(waitUntil([&] { return preloaded() == "b1"; })) << preloaded();
+  // Signing out leaves a guest without favourites.
+  ASSERT_EQ(testing::outcomeOf(auth.clearSessionIfCurrent(auth.currentSession())), "ok");
+  EXPECT_TRUE(waitUntil([&] { return preloaded() == "0"; })) << preloaded();
 }
 
 TEST_F(MainScreenTest, TheMessagesBadge) {

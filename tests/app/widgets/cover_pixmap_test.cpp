@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "app/widgets/cover_pixmap.h"
+#include "app/widgets/paint_recorder.h"
 
 namespace vorn {
 namespace {
@@ -52,6 +54,37 @@ TEST(CoverPixmapTest, ScalesAgainOnlyWhenTheImageBoxOrDensityChanges) {
             cover.fitted(image, {60, 100}, 2.0).cacheKey());
   EXPECT_TRUE(cover.fitted(QImage(), {60, 100}, 1.0).isNull());
   EXPECT_TRUE(cover.fitted(image, {0, 100}, 1.0).isNull());
+}
+
+// A widget that paints the halves into a 50 x 100 box at (10, 5).
+class CoverBox : public QWidget {
+ public:
+  CoverBox() { resize(80, 120); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintCoverImage(painter, cover_, image_, QRectF(10, 5, 50, 100));
+  }
+
+ private:
+  QImage image_ = halves();
+  CoverPixmap cover_;
+};
+
+TEST(CoverPixmapTest, APaintedCoverFillsOnlyItsBoxAndARepaintScalesNothing) {
+  CoverBox box;
+  QImage shown(box.size(), QImage::Format_RGB32);
+  shown.fill(Qt::white);
+  box.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);  // no background
+  EXPECT_EQ(QColor(shown.pixel(11, 55)), QColor(Qt::red));
+  EXPECT_EQ(QColor(shown.pixel(58, 55)), QColor(Qt::blue));
+  // The image's own left and right quarters are cropped away, not drawn
+  // beside the box.
+  EXPECT_EQ(QColor(shown.pixel(5, 55)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shown.pixel(65, 55)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shown.pixel(30, 2)), QColor(Qt::white));
+  EXPECT_TRUE(testing::repaintsWithoutScaling(box));
 }
 
 }  // namespace

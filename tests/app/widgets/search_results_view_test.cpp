@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QStackedWidget>
@@ -14,6 +15,7 @@
 #include <QUrlQuery>
 
 #include "app/screens/browse_test_support.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/search_results_rules.h"
 #include "app/widgets/video_card.h"
 #include "platform/core/json.h"
@@ -336,6 +338,35 @@ TEST_F(SearchResultsViewTest, TypeFilterOffersTheCategoriesOrOnlyAllTypes) {
   SearchResultsView* failed = open(QStringLiteral("国语"));
   QTest::qWait(300);
   EXPECT_EQ(failed->findChild<QComboBox*>(QStringLiteral("searchTypeFilter"))->count(), 1);
+}
+
+TEST_F(SearchResultsViewTest, FilterBoxesAndTheirMenusTakeTheThemesColours) {
+  SearchResultsView* view = open(QStringLiteral("国语"));
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    theme.setMode(mode);
+    const AppThemeData& data = theme.theme();
+    // As the window's root does at every theme change.
+    view->setPalette(AppTheme::qtPalette(data));
+    view->setStyleSheet(AppTheme::styleSheet(data));
+    const char* const mode_name = mode == ThemeMode::dark ? "dark" : "light";
+    for (const char* name :
+         {"searchTypeFilter", "searchYearFilter", "searchAreaFilter", "searchSortFilter"}) {
+      auto* box = view->findChild<QComboBox*>(QString::fromLatin1(name));
+      ASSERT_NE(box, nullptr) << name;
+      const QImage shown = box->grab().toImage();
+      EXPECT_EQ(QColor(shown.pixel(4, shown.height() / 2)), data.colors.surfaceVariant)
+          << name << " " << mode_name;
+      EXPECT_EQ(box->palette().color(QPalette::Text), data.colors.textPrimary) << name;
+    }
+    auto* sort = view->findChild<QComboBox*>(QStringLiteral("searchSortFilter"));
+    sort->showPopup();
+    QAbstractItemView* menu = sort->view();
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    const QImage list = menu->grab().toImage();
+    EXPECT_EQ(QColor(list.pixel(2, list.height() / 2)), data.colors.surfaceVariant) << mode_name;
+    EXPECT_EQ(menu->palette().color(QPalette::Text), data.colors.textPrimary) << mode_name;
+    sort->hidePopup();
+  }
 }
 
 }  // namespace

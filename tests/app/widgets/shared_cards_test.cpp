@@ -10,6 +10,7 @@
 #include "app/widgets/loading_grid.h"
 #include "app/widgets/video_card.h"
 #include "platform/core/errors.h"
+#include "app/widgets/paint_recorder.h"
 #include "support/fake_service.h"
 #include "support/task_outcome.h"
 
@@ -86,6 +87,7 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   VideoCard again(video, {}, theme, images);
   EXPECT_TRUE(again.hasPoster());
   EXPECT_EQ(service.requestsTo(QStringLiteral("/poster.png")).size(), 1);
+  EXPECT_TRUE(testing::repaintsWithoutScaling(card));
 
   const QRectF poster = card.posterRect();
   EXPECT_NEAR(poster.width() / poster.height(), 0.7, 0.01);

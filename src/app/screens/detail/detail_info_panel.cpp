@@ -26,7 +26,7 @@
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/network_image_loader.h"
-#include "app/widgets/section_accent.h"
+#include "app/widgets/cover_pixmap.h"
 
 namespace vorn {
 
@@ -483,7 +483,8 @@ void DetailScreen::rebuildIntroductionPanel() {
                          const QRectF box(0, 0, detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight);
                          clip.addRoundedRect(box, detail_metrics::kIntroPosterRadius, detail_metrics::kIntroPosterRadius);
                          painter.setClipPath(clip);
-                         paintCoverImage(painter, loaded, box);
+                         CoverPixmap cover;
+                         paintCoverImage(painter, cover, loaded, box);
                          painter.end();
                          target->setPixmap(pixmap);
                        });

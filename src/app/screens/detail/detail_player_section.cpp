@@ -19,7 +19,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/network_image_loader.h"
-#include "app/widgets/section_accent.h"
+#include "app/widgets/cover_pixmap.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/video_player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
@@ -53,7 +53,7 @@ class DetailPosterLayer : public QWidget {
       const QRectF icon(width() / 2.0 - size / 2, height() / 2.0 - size / 2, size, size);
       AppIcons::paint(painter, AppIcon::film, icon, QColor(255, 255, 255, 90));
     } else {
-      paintCoverImage(painter, image_, rect());
+      paintCoverImage(painter, cover_, image_, rect());
     }
     QColor shade(Qt::black);
     shade.setAlphaF(metrics::kPosterShadeOpacity);
@@ -62,6 +62,7 @@ class DetailPosterLayer : public QWidget {
 
  private:
   QImage image_;
+  CoverPixmap cover_;
 };
 
 // The round play button in the poster's centre.

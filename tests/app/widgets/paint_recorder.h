@@ -1,0 +1,102 @@
+// A paint device that draws nothing and records the images and pixmaps
+// painted on it: what a widget's paint scales, and what it only copies.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPixmap>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+namespace vorn::testing {
+
+class PaintRecorder : public QPaintDevice {
+ public:
+  explicit PaintRecorder(QSize size) : size_(size) {}
+  ~PaintRecorder() override = default;
+
+  // The cache keys of the pixmaps drawn, in order.
+  const std::vector<qint64>& pixmaps() const { return engine_.pixmaps; }
+  // How many images were drawn (each scaled again at its target size).
+  int images() const { return engine_.images; }
+  void clear() {
+    engine_.pixmaps.clear();
+    engine_.images = 0;
+  }
+
+  // Paints the widget once on the recorder.
+  void record(QWidget& widget) { widget.render(this, QPoint(), QRegion(), QWidget::DrawChildren); }
+
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() / 4;
+      case PdmHeightMM: return size_.height() / 4;
+      case PdmNumColors: return 0x7fffffff;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap& pixmap, const QRectF&) override {
+      pixmaps.push_back(pixmap.cacheKey());
+    }
+    void drawImage(const QRectF&, const QImage&, const QRectF&,
+                   Qt::ImageConversionFlags) override {
+      ++images;
+    }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    Type type() const override { return User; }
+
+    std::vector<qint64> pixmaps;
+    int images = 0;
+  };
+
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// Paints the widget twice: both paints draw at least one pixmap, the second
+// the very pixmaps of the first (nothing scaled again), and neither an image.
+inline ::testing::AssertionResult repaintsWithoutScaling(QWidget& widget) {
+  PaintRecorder recorder(widget.size());
+  recorder.record(widget);
+  const std::vector<qint64> first = recorder.pixmaps();
+  const int firstImages = recorder.images();
+  recorder.clear();
+  recorder.record(widget);
+  if (first.empty()) return ::testing::AssertionFailure() << "no pixmap drawn";
+  if (firstImages + recorder.images() > 0) {
+    return ::testing::AssertionFailure() << firstImages + recorder.images() << " images drawn";
+  }
+  if (recorder.pixmaps() != first) return ::testing::AssertionFailure() << "pixmaps made anew";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace vorn::testing
