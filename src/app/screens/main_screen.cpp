@@ -144,7 +144,7 @@ void MainScreen::layOverlays() {
   cover_->setGeometry(rect());
   openingOverlay_->setGeometry(rect());
   resumeCard_->move(width() - metrics::kResumeCardRight - metrics::kResumeCardWidth,
-                    metrics::kResumeCardTop);
+                    height() - metrics::kResumeCardBottom - metrics::kResumeCardHeight);
 }
 
 void MainScreen::showSnackBar(const QString& text) {

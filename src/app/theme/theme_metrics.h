@@ -88,7 +88,9 @@ inline constexpr int kCoverBarWidth = 180;
 inline constexpr int kCoverBarHeight = 3;
 inline constexpr int kResumeCardWidth = 360;
 inline constexpr int kResumeCardHeight = 132;
-inline constexpr int kResumeCardTop = 56;
+// The card sits in the bottom right corner, where no page keeps fixed controls (their
+// headers hold them at the top right).
+inline constexpr int kResumeCardBottom = 24;
 inline constexpr int kResumeCardRight = 24;
 inline constexpr int kResumePosterWidth = 96;
 inline constexpr int kOpeningCardMaxWidth = 360;

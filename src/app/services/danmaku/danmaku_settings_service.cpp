@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/services/preferences/desktop_preferences.h"
+#include "app/services/preferences/main_preference_store.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "platform/core/errors.h"
+#include "platform/core/json.h"
 
 namespace vorn {
 namespace {
@@ -37,24 +41,58 @@ QString legacyDisplayArea(std::optional<std::int64_t> lines, std::optional<doubl
   return QString::number(int(std::clamp(eighths, 1.0, 8.0))) + QStringLiteral("/8");
 }
 
-QCoro::Task<void> writeAll(SharedPreferences store, DanmakuSettings value) {
+// The 13 stored keys of a value, in the order they are written.
+std::vector<std::pair<std::string, vorn::Json>> danmakuStoredValues(const DanmakuSettings& value) {
   const int lines = value.displayLines();
-  // All thirteen start before any is awaited.
+  return {
+      {kEnabled, vorn::Json(value.enabled)},
+      {kOpacity, vorn::Json(value.opacity)},
+      {kSpeed, vorn::Json(value.speed)},
+      {kFontSize, vorn::Json(value.fontSize)},
+      {kDisplayArea, vorn::Json(value.displayArea.toStdString())},
+      {kDisplayLines, vorn::Json(std::int64_t(lines))},
+      {kDisplayAreaRatio, vorn::Json(lines / 8.0)},
+      {kFullscreenLines, vorn::Json(std::int64_t(value.fullscreenLines))},
+      {kWindowLines, vorn::Json(std::int64_t(value.windowLines))},
+      {kDisplayMode, vorn::Json(std::int64_t(value.displayMode))},
+      {kColorMode, vorn::Json(value.colorMode.toStdString())},
+      {kFixedColor, vorn::Json(std::int64_t(value.fixedColor))},
+      {kStrokeMode, vorn::Json(value.strokeMode.toStdString())},
+  };
+}
+
+QCoro::Task<void> danmakuStoreChanged(std::exception_ptr failure) {
+  if (failure) std::rethrow_exception(failure);
+  co_return;
+}
+
+// The main window changes all keys in one step of its write queue, so they reach the file in
+// one write. A key the store refuses does not stop the others; the first refusal is raised.
+QCoro::Task<void> writeAllAtOnce(DesktopPreferences& preferences,
+                                 std::vector<std::pair<std::string, vorn::Json>> values) {
+  std::function<QCoro::Task<void>(MainPreferenceStore&)> action =
+      [values = std::move(values)](MainPreferenceStore& store) {
+        std::exception_ptr first;
+        for (const auto& [key, value] : values) {
+          try {
+            store.set(key, value);
+          } catch (...) {
+            if (!first) first = std::current_exception();
+          }
+        }
+        return danmakuStoreChanged(first);
+      };
+  QCoro::Task<void> update = preferences.update<void>(std::move(action));
+  co_await std::move(update);
+}
+
+// The player window relays each key on its own: all start before any is awaited, and the first
+// failure is raised once all have settled.
+QCoro::Task<void> relayAll(DesktopPreferences& preferences,
+                           std::vector<std::pair<std::string, vorn::Json>> values) {
   std::vector<QCoro::Task<bool>> writes;
-  writes.reserve(13);
-  writes.push_back(store.setBool(kEnabled, value.enabled));
-  writes.push_back(store.setDouble(kOpacity, value.opacity));
-  writes.push_back(store.setDouble(kSpeed, value.speed));
-  writes.push_back(store.setDouble(kFontSize, value.fontSize));
-  writes.push_back(store.setString(kDisplayArea, value.displayArea));
-  writes.push_back(store.setInt(kDisplayLines, lines));
-  writes.push_back(store.setDouble(kDisplayAreaRatio, lines / 8.0));
-  writes.push_back(store.setInt(kFullscreenLines, value.fullscreenLines));
-  writes.push_back(store.setInt(kWindowLines, value.windowLines));
-  writes.push_back(store.setInt(kDisplayMode, int(value.displayMode)));
-  writes.push_back(store.setString(kColorMode, value.colorMode));
-  writes.push_back(store.setInt(kFixedColor, std::int64_t(value.fixedColor)));
-  writes.push_back(store.setString(kStrokeMode, value.strokeMode));
+  writes.reserve(values.size());
+  for (auto& [key, value] : values) writes.push_back(preferences.set(key, std::move(value)));
   std::exception_ptr first;
   for (QCoro::Task<bool>& write : writes) {
     try {
@@ -122,9 +160,11 @@ QCoro::Task<void> DanmakuSettingsService::save(DanmakuSettings settings) {
   const DanmakuSettings value = settings.normalized();
   loaded_ = true;
   publish(value);
-  SharedPreferences store = co_await SharedPreferences::getInstance(preferences_);
-  QCoro::Task<void> writes = writeAll(std::move(store), value);
-  co_await writes;
+  std::vector<std::pair<std::string, vorn::Json>> values = danmakuStoredValues(value);
+  QCoro::Task<void> writes = preferences_.playerWindowMode()
+                                 ? relayAll(preferences_, std::move(values))
+                                 : writeAllAtOnce(preferences_, std::move(values));
+  co_await std::move(writes);
 }
 
 void DanmakuSettingsService::publish(const DanmakuSettings& settings) {

@@ -26,8 +26,9 @@ class DanmakuSettingsService : public QObject {
   // The first call of the window reads the store; later calls give the current value. A stored
   // value of the wrong kind fails the load and leaves the window unloaded.
   QCoro::Task<DanmakuSettings> load();
-  // Normalises, makes the value current at once, then writes all 13 keys together; fails with
-  // the first failed write once all have settled.
+  // Normalises, makes the value current at once, then writes all 13 keys: in the main window as
+  // one step of the store's write queue (one file write), in the player window as 13 relayed
+  // writes started together. Fails with the first failure once all have settled.
   QCoro::Task<void> save(DanmakuSettings settings);
 
   // The stored value as the store's content gives it (absent keys take their defaults).

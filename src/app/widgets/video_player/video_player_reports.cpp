@@ -115,7 +115,8 @@ void VideoPlayerWidget::_onPosition(const PlayerRef& player, std::chrono::micros
   if (s._disposed) return;
   _runSkipRule(ms);
   if (s._disposed) return;
-  if (_shouldShowSkipOpening() || _shouldShowSkipEnding()) _rebuild();
+  // Also when a shown button no longer applies (the position left its window).
+  if (_shouldShowSkipOpening() || _shouldShowSkipEnding() || _skipButtonShown()) _rebuild();
 }
 
 void VideoPlayerWidget::_onDuration(const PlayerRef& player, std::chrono::microseconds duration) {

@@ -71,13 +71,15 @@ void VideoPlayerWidget::_startSkipOpeningWindow() {
 
 void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   State& s = *state_;
-  if (!s._autoSkipOpening && s._skipOpeningSeconds > 0 && !s._skipOpeningVisibleUntil &&
-      s._positionMs > 0) {
+  // A live stream has no opening: neither the button nor the automatic skip, which would seek
+  // the stream to a fixed time.
+  const bool hasOpening = !parameters_.isLive && s._skipOpeningSeconds > 0;
+  if (!s._autoSkipOpening && hasOpening && !s._skipOpeningVisibleUntil && s._positionMs > 0) {
     _startSkipOpeningWindow();
   }
   const qint64 wholeSeconds = positionMs / 1000;
-  if (!s._openingSkipped && s._autoSkipOpening && s._skipOpeningSeconds > 0 &&
-      wholeSeconds >= 1 && wholeSeconds < s._skipOpeningSeconds) {
+  if (!s._openingSkipped && s._autoSkipOpening && hasOpening && wholeSeconds >= 1 &&
+      wholeSeconds < s._skipOpeningSeconds) {
     s._openingSkipped = true;
     const std::chrono::microseconds target = std::chrono::seconds(s._skipOpeningSeconds);
     _runPlayerOperation(s._player,
@@ -96,11 +98,19 @@ void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   }
 }
 
+// Only while the position lies inside the opening: past it (a resumed episode) the button
+// would seek back.
 bool VideoPlayerWidget::_shouldShowSkipOpening() const {
   const State& s = *state_;
-  return !s._autoSkipOpening && !s._openingSkipped && s._skipOpeningSeconds > 0 &&
-         s._positionMs > 0 && s._skipOpeningVisibleUntil &&
+  return !parameters_.isLive && !s._autoSkipOpening && !s._openingSkipped &&
+         s._skipOpeningSeconds > 0 && s._positionMs > 0 &&
+         s._positionMs < qint64(s._skipOpeningSeconds) * 1000 && s._skipOpeningVisibleUntil &&
          environment_.clock->now() < *s._skipOpeningVisibleUntil;
+}
+
+bool VideoPlayerWidget::_skipButtonShown() const {
+  return (skipOpeningButton_ && !skipOpeningButton_->isHidden()) ||
+         (skipEndingButton_ && !skipEndingButton_->isHidden());
 }
 
 bool VideoPlayerWidget::_shouldShowSkipEnding() const {

@@ -243,6 +243,8 @@ class VideoPlayerWidget : public QWidget {
   void _runSkipRule(qint64 positionMs);
   bool _shouldShowSkipOpening() const;
   bool _shouldShowSkipEnding() const;
+  // Whether one of the two skip buttons is on screen now.
+  bool _skipButtonShown() const;
   void _startSkipOpeningWindow();
   void _skipOpening();
   void _skipEnding();

@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "app/models/danmaku_settings.h"
 #include "app/services/danmaku/danmaku_settings_service.h"
+#include "app/services/log/diagnostic_log_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/session_test_support.h"
 #include "platform/core/errors.h"
+#include "platform/storage/json_preference_file.h"
 
 namespace vorn {
 namespace {
@@ -150,6 +156,63 @@ TEST_F(DanmakuSettingsServiceTest, SaveNormalisesPublishesAtOnceAndWritesAllKeys
   EXPECT_EQ(loaded.opacity, 1.0);
   EXPECT_EQ(loaded.displayMode, DanmakuDisplayMode::bottom);
   EXPECT_EQ(loaded.strokeMode, "shadow");
+}
+
+// The file contents the store's writes carried, recorded on the worker that runs them.
+class DanmakuRecordedWrites {
+ public:
+  void write(const QString& path, const Json& content) {
+    {
+      const std::lock_guard lock(mutex_);
+      contents_.push_back(content);
+    }
+    platform::JsonPreferenceFile::write(path, content);
+  }
+  std::vector<Json> contents() {
+    const std::lock_guard lock(mutex_);
+    return contents_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Json> contents_;
+};
+
+int danmakuKeysIn(const Json& content) {
+  int keys = 0;
+  for (const auto& [key, value] : content.items()) keys += key.rfind("danmaku_", 0) == 0 ? 1 : 0;
+  return keys;
+}
+
+TEST(DanmakuSettingsSaveTest, TheMainWindowStoresAChangeInOneWriteAndFailsWhenItFails) {
+  testing::SupportFolder folder;
+  DiagnosticLogService log(folder.folders());
+  waitForOutcome(log.init());
+  auto recorded = std::make_shared<DanmakuRecordedWrites>();
+  DesktopPreferences preferences(folder.storePath(), log, {}, {},
+                                 [recorded](const QString& path, const Json& content) {
+                                   recorded->write(path, content);
+                                 });
+  DanmakuSettingsService service(preferences);
+
+  expectValue(service.save(DanmakuSettings().copyWith({.fontSize = 24})));
+  std::vector<Json> writes = recorded->contents();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(danmakuKeysIn(writes[0]), 13);
+  EXPECT_EQ(writes[0]["danmaku_font_size"], 24.0);
+
+  expectValue(service.save(service.settings().copyWith({.enabled = false})));
+  writes = recorded->contents();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1]["danmaku_enabled"], false);
+  EXPECT_EQ(writes[1]["danmaku_font_size"], 24.0);
+
+  // A failed file write fails the save, which has still published its value.
+  testing::breakStoreFile(folder.storePath());
+  testing::expectFailure<platform::StateError>(
+      service.save(service.settings().copyWith({.speed = 1.5})), "偏好保存失败");
+  EXPECT_EQ(service.settings().speed, 1.5);
+  EXPECT_EQ(recorded->contents().size(), 3u);
 }
 
 TEST_F(DanmakuSettingsServiceTest, LoadReadsTheStoreOnceAndASaveMeanwhileWins) {

@@ -19,6 +19,7 @@
 #include "app/widgets/video_player/shortcut_settings_dialog.h"
 #include "app/widgets/video_player/player_test_support.h"
 #include "platform/media/controls/desktop_controls.h"
+#include "platform/media/controls/seek_bar.h"
 #include "platform/media/video_view.h"
 
 namespace vorn {
@@ -263,6 +264,7 @@ TEST_F(VideoPlayerControlsTest, ControlBarByModeAndTrackCounts) {
   player().reportTracks(tracks);
   settle();
   EXPECT_NE(barButton(QStringLiteral("playerAudioTracks")), nullptr);
+  EXPECT_FALSE(widget->controls()->seekBar()->isHidden());
 
   delete std::exchange(widget, nullptr);
   create(parameters(/*live=*/true));
@@ -270,6 +272,7 @@ TEST_F(VideoPlayerControlsTest, ControlBarByModeAndTrackCounts) {
             (QStringList{QStringLiteral("关闭弹幕"), QStringLiteral("弹幕样式设置"),
                          QStringLiteral("播放设置与快捷键"), QStringLiteral("截图（S）")}));
   EXPECT_EQ(widget->controls()->bar()->findChildren<QLabel*>().size(), 0);  // no position
+  EXPECT_TRUE(widget->controls()->seekBar()->isHidden());
 }
 
 TEST_F(VideoPlayerControlsTest, NextEpisodeLogsItsFieldsFirst) {

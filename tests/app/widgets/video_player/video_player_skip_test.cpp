@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/qstring_printer.h"
 #include "app/services/player/video_skip_settings_service.h"
@@ -60,6 +61,18 @@ class VideoPlayerSkipTest : public ::testing::Test,
     window.show();
     settle();
   }
+  // As the live page builds it: no video id, no next episode.
+  void createLive() {
+    VideoPlayerParameters p;
+    p.url = QStringLiteral("https://site.test/live/a");
+    p.sourceCode = QStringLiteral("src1");
+    p.autoPlay = true;
+    p.isLive = true;
+    widget = new VideoPlayerWidget(std::move(p), environment);
+    window.layout()->addWidget(widget);
+    window.show();
+    settle();
+  }
   static void settle() { testing::ManualPlayerClock::settle(); }
   FakeMediaPlayer& player() { return *players.back(); }
   void at(std::chrono::milliseconds position) {
@@ -81,30 +94,78 @@ class VideoPlayerSkipTest : public ::testing::Test,
   int completions = 0;
 };
 
-TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsAlsoAfterAResume) {
-  create(false, 600000);
+TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsWhileInsideTheOpening) {
+  store({90, 60, false, false});
+  create(false);
   player().reportDuration(1500s);
   settle();
-  // The window opens at the first position after the resume.
-  at(601s);
+  // The window opens at the first position.
+  at(1s);
   EXPECT_TRUE(widget->showsSkipOpening());
   EXPECT_TRUE(button("playerSkipOpening")->isVisible());
   EXPECT_FALSE(widget->showsSkipEnding());
   clock->advance(29s);
-  at(629s);
+  at(30s);
   EXPECT_TRUE(button("playerSkipOpening")->isVisible());
   clock->advance(1s);
   EXPECT_FALSE(widget->showsSkipOpening());
   EXPECT_FALSE(button("playerSkipOpening")->isVisible());
-  at(631s);  // once per media
+  at(32s);  // once per media
   EXPECT_FALSE(widget->showsSkipOpening());
+}
+
+TEST_F(VideoPlayerSkipTest, OpeningButtonGoesOnceThePositionLeavesTheOpening) {
+  // A resume past the opening: the window opens, but the button would seek back.
+  create(false, 600000);
+  player().reportDuration(1500s);
+  settle();
+  at(601s);
+  EXPECT_FALSE(widget->showsSkipOpening());
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  at(10s);  // a seek back into the opening within the window
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  at(30s);  // the opening's end
+  EXPECT_FALSE(widget->showsSkipOpening());
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+}
+
+TEST_F(VideoPlayerSkipTest, ASeriesOffersOneSkipAtATimeUnlessTheClipIsShort) {
+  // Three-minute episodes resumed near the end: only the ending.
+  create(true, 150000);
+  player().reportDuration(180s);
+  settle();
+  at(151s);
+  EXPECT_TRUE(button("playerSkipEnding")->isVisible());
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  delete std::exchange(widget, nullptr);
+  settle();
+
+  // From the start: the opening first, the ending later.
+  create(true);
+  player().reportDuration(180s);
+  at(5s);
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  EXPECT_FALSE(button("playerSkipEnding")->isVisible());
+  clock->advance(30s);
+  at(125s);
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  EXPECT_TRUE(button("playerSkipEnding")->isVisible());
+  delete std::exchange(widget, nullptr);
+  settle();
+
+  // A clip shorter than opening and ending together lies in both.
+  create(true);
+  player().reportDuration(50s);
+  at(5s);
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  EXPECT_TRUE(button("playerSkipEnding")->isVisible());
 }
 
 TEST_F(VideoPlayerSkipTest, PressingTheOpeningButtonSeeksToTheOpeningsEnd) {
   store({45, 60, false, false});
   create();
   player().reportDuration(1500s);
-  at(100s);
+  at(20s);
   ASSERT_TRUE(widget->showsSkipOpening());
   const int before = player().count(Op::Seek);
   static_cast<QAbstractButton*>(button("playerSkipOpening"))->click();
@@ -112,6 +173,26 @@ TEST_F(VideoPlayerSkipTest, PressingTheOpeningButtonSeeksToTheOpeningsEnd) {
   EXPECT_EQ(player().count(Op::Seek), before + 1);
   EXPECT_EQ(player().state().position, std::chrono::microseconds(45s));
   EXPECT_FALSE(widget->showsSkipOpening());
+}
+
+TEST_F(VideoPlayerSkipTest, ALiveChannelNeitherOffersNorSkipsAnOpening) {
+  // The live page passes no video id: the default keys apply, here with the automatic skip.
+  testing::expectValue(service->save(std::nullopt, {30, 60, true, true}));
+  createLive();
+  at(1200ms);
+  at(5s);
+  EXPECT_EQ(player().count(Op::Seek), 0);
+  EXPECT_FALSE(widget->showsSkipOpening());
+
+  // Without the automatic skip there is no button either.
+  testing::expectValue(service->save(std::nullopt, {30, 60, false, false}));
+  delete std::exchange(widget, nullptr);
+  settle();
+  createLive();
+  at(2s);
+  EXPECT_FALSE(widget->showsSkipOpening());
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  EXPECT_FALSE(button("playerSkipEnding")->isVisible());
 }
 
 TEST_F(VideoPlayerSkipTest, AutomaticOpeningSkipAtWholeSecondsOnlyOnce) {
