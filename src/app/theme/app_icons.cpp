@@ -8,86 +8,50 @@
 #include <numbers>
 
 #include "app/theme/app_theme.h"
+#include "app/theme/icon_paths.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double kGrid = 24.0;
-constexpr double kStroke = 1.8;
-
-QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& point : points) {
-    if (first) {
-      path.moveTo(point);
-      first = false;
-    } else {
-      path.lineTo(point);
-    }
-  }
-  if (closed) path.closeSubpath();
-  return path;
-}
-
-QPainterPath roundedRect(const QRectF& rect, double radius) {
-  QPainterPath path;
-  path.addRoundedRect(rect, radius, radius);
-  return path;
-}
-
-QPainterPath circle(QPointF centre, double radius) {
-  QPainterPath path;
-  path.addEllipse(centre, radius, radius);
-  return path;
-}
-
-QPainterPath arc(const QRectF& box, double startDegrees, double sweepDegrees) {
-  QPainterPath path;
-  path.arcMoveTo(box, startDegrees);
-  path.arcTo(box, startDegrees, sweepDegrees);
-  return path;
-}
 
 // The outline of each icon, in grid units.
 QPainterPath outline(AppIcon icon) {
   QPainterPath path;
   switch (icon) {
     case AppIcon::home:
-      path = polyline({{3, 11}, {12, 3.5}, {21, 11}});
-      path.addPath(polyline({{5.5, 9.5}, {5.5, 20}, {18.5, 20}, {18.5, 9.5}}));
-      path.addPath(polyline({{10, 20}, {10, 14}, {14, 14}, {14, 20}}));
+      path = icon_paths::polyline({{3, 11}, {12, 3.5}, {21, 11}});
+      path.addPath(icon_paths::polyline({{5.5, 9.5}, {5.5, 20}, {18.5, 20}, {18.5, 9.5}}));
+      path.addPath(icon_paths::polyline({{10, 20}, {10, 14}, {14, 14}, {14, 20}}));
       break;
     case AppIcon::category:
-      path.addPath(roundedRect({3.5, 3.5, 7, 7}, 1.5));
-      path.addPath(roundedRect({13.5, 3.5, 7, 7}, 1.5));
-      path.addPath(roundedRect({3.5, 13.5, 7, 7}, 1.5));
-      path.addPath(circle({17, 17}, 3.5));
+      path.addPath(icon_paths::roundedRect({3.5, 3.5, 7, 7}, 1.5));
+      path.addPath(icon_paths::roundedRect({13.5, 3.5, 7, 7}, 1.5));
+      path.addPath(icon_paths::roundedRect({3.5, 13.5, 7, 7}, 1.5));
+      path.addPath(icon_paths::circle({17, 17}, 3.5));
       break;
     case AppIcon::trophy:
-      path = polyline({{7, 4}, {17, 4}, {17, 10}});
-      path.addPath(arc({7, 5, 10, 10}, 0, -180));
-      path.addPath(polyline({{7, 10}, {7, 4}}));
-      path.addPath(arc({3, 4, 5, 5}, 90, 180));
-      path.addPath(arc({16, 4, 5, 5}, 90, -180));
-      path.addPath(polyline({{12, 15}, {12, 19}}));
-      path.addPath(polyline({{8, 20}, {16, 20}}));
+      path = icon_paths::polyline({{7, 4}, {17, 4}, {17, 10}});
+      path.addPath(icon_paths::arc({7, 5, 10, 10}, 0, -180));
+      path.addPath(icon_paths::polyline({{7, 10}, {7, 4}}));
+      path.addPath(icon_paths::arc({3, 4, 5, 5}, 90, 180));
+      path.addPath(icon_paths::arc({16, 4, 5, 5}, 90, -180));
+      path.addPath(icon_paths::polyline({{12, 15}, {12, 19}}));
+      path.addPath(icon_paths::polyline({{8, 20}, {16, 20}}));
       break;
     case AppIcon::calendar:
-      path.addPath(roundedRect({3.5, 5, 17, 15.5}, 2));
-      path.addPath(polyline({{3.5, 9.5}, {20.5, 9.5}}));
-      path.addPath(polyline({{8, 3}, {8, 7}}));
-      path.addPath(polyline({{16, 3}, {16, 7}}));
-      path.addPath(polyline({{7.5, 13.5}, {9.5, 13.5}}));
-      path.addPath(polyline({{11, 13.5}, {13, 13.5}}));
-      path.addPath(polyline({{14.5, 13.5}, {16.5, 13.5}}));
-      path.addPath(polyline({{7.5, 17}, {9.5, 17}}));
+      path.addPath(icon_paths::roundedRect({3.5, 5, 17, 15.5}, 2));
+      path.addPath(icon_paths::polyline({{3.5, 9.5}, {20.5, 9.5}}));
+      path.addPath(icon_paths::polyline({{8, 3}, {8, 7}}));
+      path.addPath(icon_paths::polyline({{16, 3}, {16, 7}}));
+      path.addPath(icon_paths::polyline({{7.5, 13.5}, {9.5, 13.5}}));
+      path.addPath(icon_paths::polyline({{11, 13.5}, {13, 13.5}}));
+      path.addPath(icon_paths::polyline({{14.5, 13.5}, {16.5, 13.5}}));
+      path.addPath(icon_paths::polyline({{7.5, 17}, {9.5, 17}}));
       break;
     case AppIcon::liveTv:
-      path.addPath(roundedRect({3, 7, 18, 13}, 2));
-      path.addPath(polyline({{8, 3}, {12, 7}, {16, 3}}));
-      path.addPath(polyline({{10, 11}, {15, 13.5}, {10, 16}}, true));
+      path.addPath(icon_paths::roundedRect({3, 7, 18, 13}, 2));
+      path.addPath(icon_paths::polyline({{8, 3}, {12, 7}, {16, 3}}));
+      path.addPath(icon_paths::polyline({{10, 11}, {15, 13.5}, {10, 16}}, true));
       break;
     case AppIcon::heart:
       path.moveTo(12, 20);
@@ -97,23 +61,23 @@ QPainterPath outline(AppIcon icon) {
       path.cubicTo(21.5, 10, 20, 14.5, 12, 20);
       break;
     case AppIcon::history:
-      path = arc({3.5, 3.5, 17, 17}, 150, -300);
-      path.addPath(polyline({{3, 6.5}, {4.3, 10.2}, {8, 9}}));
-      path.addPath(polyline({{12, 7.5}, {12, 12}, {15, 14}}));
+      path = icon_paths::arc({3.5, 3.5, 17, 17}, 150, -300);
+      path.addPath(icon_paths::polyline({{3, 6.5}, {4.3, 10.2}, {8, 9}}));
+      path.addPath(icon_paths::polyline({{12, 7.5}, {12, 12}, {15, 14}}));
       break;
     case AppIcon::person:
-      path = circle({12, 8}, 4);
-      path.addPath(arc({4.5, 13.5, 15, 13}, 0, 180));
-      path.addPath(polyline({{4.5, 20}, {19.5, 20}}));
+      path = icon_paths::circle({12, 8}, 4);
+      path.addPath(icon_paths::arc({4.5, 13.5, 15, 13}, 0, 180));
+      path.addPath(icon_paths::polyline({{4.5, 20}, {19.5, 20}}));
       break;
     case AppIcon::settings: {
-      path = circle({12, 12}, 3);
+      path = icon_paths::circle({12, 12}, 3);
       for (int tooth = 0; tooth < 8; ++tooth) {
         const double angle = tooth * std::numbers::pi / 4;
-        path.addPath(polyline({{12 + 6 * std::cos(angle), 12 + 6 * std::sin(angle)},
-                               {12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)}}));
+        path.addPath(icon_paths::polyline({{12 + 6 * std::cos(angle), 12 + 6 * std::sin(angle)},
+                                           {12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)}}));
       }
-      path.addPath(circle({12, 12}, 6));
+      path.addPath(icon_paths::circle({12, 12}, 6));
       break;
     }
     case AppIcon::notifications:
@@ -124,55 +88,56 @@ QPainterPath outline(AppIcon icon) {
       path.lineTo(17.5, 15);
       path.lineTo(19, 17);
       path.closeSubpath();
-      path.addPath(arc({10, 17.5, 4, 3.5}, 0, -180));
+      path.addPath(icon_paths::arc({10, 17.5, 4, 3.5}, 0, -180));
       break;
     case AppIcon::play:
-      path = polyline({{8, 5}, {19, 12}, {8, 19}}, true);
+      path = icon_paths::polyline({{8, 5}, {19, 12}, {8, 19}}, true);
       break;
     case AppIcon::minimize:
-      path = polyline({{6, 12}, {18, 12}});
+      path = icon_paths::polyline({{6, 12}, {18, 12}});
       break;
     case AppIcon::maximize:
       path.addRect(QRectF(6, 6, 12, 12));
       break;
     case AppIcon::restore:
       path.addRect(QRectF(5.5, 8.5, 10, 10));
-      path.addPath(polyline({{8.5, 8.5}, {8.5, 5.5}, {18.5, 5.5}, {18.5, 15.5}, {15.5, 15.5}}));
+      path.addPath(
+          icon_paths::polyline({{8.5, 8.5}, {8.5, 5.5}, {18.5, 5.5}, {18.5, 15.5}, {15.5, 15.5}}));
       break;
     case AppIcon::close:
-      path = polyline({{6, 6}, {18, 18}});
-      path.addPath(polyline({{18, 6}, {6, 18}}));
+      path = icon_paths::polyline({{6, 6}, {18, 18}});
+      path.addPath(icon_paths::polyline({{18, 6}, {6, 18}}));
       break;
     case AppIcon::refresh:
-      path = arc({4.5, 4.5, 15, 15}, 60, 280);
-      path.addPath(polyline({{16, 3.5}, {16, 7.5}, {20, 7.5}}));
+      path = icon_paths::arc({4.5, 4.5, 15, 15}, 60, 280);
+      path.addPath(icon_paths::polyline({{16, 3.5}, {16, 7.5}, {20, 7.5}}));
       break;
     case AppIcon::openInBrowser:
-      path = polyline({{11, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13}});
-      path.addPath(polyline({{13, 5}, {19, 5}, {19, 11}}));
-      path.addPath(polyline({{19, 5}, {11, 13}}));
+      path = icon_paths::polyline({{11, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13}});
+      path.addPath(icon_paths::polyline({{13, 5}, {19, 5}, {19, 11}}));
+      path.addPath(icon_paths::polyline({{19, 5}, {11, 13}}));
       break;
     case AppIcon::link:
-      path.addPath(roundedRect({2.5, 9, 10, 6}, 3));
-      path.addPath(roundedRect({11.5, 9, 10, 6}, 3));
-      path.addPath(polyline({{8, 12}, {16, 12}}));
+      path.addPath(icon_paths::roundedRect({2.5, 9, 10, 6}, 3));
+      path.addPath(icon_paths::roundedRect({11.5, 9, 10, 6}, 3));
+      path.addPath(icon_paths::polyline({{8, 12}, {16, 12}}));
       break;
     case AppIcon::film:
-      path.addPath(roundedRect({4, 3.5, 16, 17}, 1.5));
-      path.addPath(polyline({{8, 3.5}, {8, 20.5}}));
-      path.addPath(polyline({{16, 3.5}, {16, 20.5}}));
-      path.addPath(polyline({{4, 12}, {20, 12}}));
-      path.addPath(polyline({{4, 7.5}, {8, 7.5}}));
-      path.addPath(polyline({{16, 7.5}, {20, 7.5}}));
-      path.addPath(polyline({{4, 16.5}, {8, 16.5}}));
-      path.addPath(polyline({{16, 16.5}, {20, 16.5}}));
+      path.addPath(icon_paths::roundedRect({4, 3.5, 16, 17}, 1.5));
+      path.addPath(icon_paths::polyline({{8, 3.5}, {8, 20.5}}));
+      path.addPath(icon_paths::polyline({{16, 3.5}, {16, 20.5}}));
+      path.addPath(icon_paths::polyline({{4, 12}, {20, 12}}));
+      path.addPath(icon_paths::polyline({{4, 7.5}, {8, 7.5}}));
+      path.addPath(icon_paths::polyline({{16, 7.5}, {20, 7.5}}));
+      path.addPath(icon_paths::polyline({{4, 16.5}, {8, 16.5}}));
+      path.addPath(icon_paths::polyline({{16, 16.5}, {20, 16.5}}));
       break;
     case AppIcon::sun: {
-      path = circle({12, 12}, 4);
+      path = icon_paths::circle({12, 12}, 4);
       for (int ray = 0; ray < 8; ++ray) {
         const double angle = ray * std::numbers::pi / 4;
-        path.addPath(polyline({{12 + 6.5 * std::cos(angle), 12 + 6.5 * std::sin(angle)},
-                               {12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)}}));
+        path.addPath(icon_paths::polyline({{12 + 6.5 * std::cos(angle), 12 + 6.5 * std::sin(angle)},
+                                           {12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)}}));
       }
       break;
     }
@@ -183,96 +148,96 @@ QPainterPath outline(AppIcon icon) {
       path.cubicTo(12, 21.5, 17.5, 19, 19, 14.5);
       break;
     case AppIcon::check:
-      path = polyline({{5, 12.5}, {10, 17.5}, {19, 7}});
+      path = icon_paths::polyline({{5, 12.5}, {10, 17.5}, {19, 7}});
       break;
     case AppIcon::exit:
-      path = polyline({{10, 4}, {4, 4}, {4, 20}, {10, 20}});
-      path.addPath(polyline({{9, 12}, {20, 12}}));
-      path.addPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
+      path = icon_paths::polyline({{10, 4}, {4, 4}, {4, 20}, {10, 20}});
+      path.addPath(icon_paths::polyline({{9, 12}, {20, 12}}));
+      path.addPath(icon_paths::polyline({{16, 8}, {20, 12}, {16, 16}}));
       break;
     case AppIcon::minimizeToTray:
-      path = polyline({{4, 15}, {4, 20}, {20, 20}, {20, 15}});
-      path.addPath(polyline({{12, 4}, {12, 15}}));
-      path.addPath(polyline({{8, 11}, {12, 15}, {16, 11}}));
+      path = icon_paths::polyline({{4, 15}, {4, 20}, {20, 20}, {20, 15}});
+      path.addPath(icon_paths::polyline({{12, 4}, {12, 15}}));
+      path.addPath(icon_paths::polyline({{8, 11}, {12, 15}, {16, 11}}));
       break;
     case AppIcon::shield:
-      path = polyline({{12, 3}, {19.5, 6}, {19.5, 11}});
-      path.addPath(arc({4.5, 1, 15, 20}, 0, -90));
-      path.addPath(arc({4.5, 1, 15, 20}, 180, 90));
-      path.addPath(polyline({{4.5, 11}, {4.5, 6}, {12, 3}}));
-      path.addPath(polyline({{8.5, 11.5}, {11, 14}, {15.5, 9.5}}));
+      path = icon_paths::polyline({{12, 3}, {19.5, 6}, {19.5, 11}});
+      path.addPath(icon_paths::arc({4.5, 1, 15, 20}, 0, -90));
+      path.addPath(icon_paths::arc({4.5, 1, 15, 20}, 180, 90));
+      path.addPath(icon_paths::polyline({{4.5, 11}, {4.5, 6}, {12, 3}}));
+      path.addPath(icon_paths::polyline({{8.5, 11.5}, {11, 14}, {15.5, 9.5}}));
       break;
     case AppIcon::lock:
-      path.addPath(roundedRect({5, 10.5, 14, 10}, 2));
-      path.addPath(polyline({{8, 10.5}, {8, 8}}));
-      path.addPath(arc({8, 4, 8, 8}, 180, -180));
-      path.addPath(polyline({{16, 8}, {16, 10.5}}));
-      path.addPath(polyline({{12, 14.5}, {12, 16.5}}));
+      path.addPath(icon_paths::roundedRect({5, 10.5, 14, 10}, 2));
+      path.addPath(icon_paths::polyline({{8, 10.5}, {8, 8}}));
+      path.addPath(icon_paths::arc({8, 4, 8, 8}, 180, -180));
+      path.addPath(icon_paths::polyline({{16, 8}, {16, 10.5}}));
+      path.addPath(icon_paths::polyline({{12, 14.5}, {12, 16.5}}));
       break;
     case AppIcon::eye:
     case AppIcon::eyeOff:
-      path.addPath(arc({2, 5, 20, 14}, 180, -180));
-      path.addPath(arc({2, 5, 20, 14}, 180, 180));
-      path.addPath(circle({12, 12}, 3));
-      if (icon == AppIcon::eyeOff) path.addPath(polyline({{4, 4}, {20, 20}}));
+      path.addPath(icon_paths::arc({2, 5, 20, 14}, 180, -180));
+      path.addPath(icon_paths::arc({2, 5, 20, 14}, 180, 180));
+      path.addPath(icon_paths::circle({12, 12}, 3));
+      if (icon == AppIcon::eyeOff) path.addPath(icon_paths::polyline({{4, 4}, {20, 20}}));
       break;
     case AppIcon::badge:
-      path.addPath(roundedRect({3.5, 5.5, 17, 13}, 2));
-      path.addPath(circle({9, 11}, 2));
-      path.addPath(polyline({{6, 15.5}, {12, 15.5}}));
-      path.addPath(polyline({{14, 10}, {18, 10}}));
-      path.addPath(polyline({{14, 13}, {18, 13}}));
+      path.addPath(icon_paths::roundedRect({3.5, 5.5, 17, 13}, 2));
+      path.addPath(icon_paths::circle({9, 11}, 2));
+      path.addPath(icon_paths::polyline({{6, 15.5}, {12, 15.5}}));
+      path.addPath(icon_paths::polyline({{14, 10}, {18, 10}}));
+      path.addPath(icon_paths::polyline({{14, 13}, {18, 13}}));
       break;
     case AppIcon::mail:
-      path.addPath(roundedRect({3, 5.5, 18, 13}, 2));
-      path.addPath(polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));
+      path.addPath(icon_paths::roundedRect({3, 5.5, 18, 13}, 2));
+      path.addPath(icon_paths::polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));
       break;
     case AppIcon::giftCard:
-      path.addPath(roundedRect({3, 6, 18, 13}, 2));
-      path.addPath(polyline({{3, 11}, {21, 11}}));
-      path.addPath(polyline({{9, 6}, {9, 19}}));
-      path.addPath(polyline({{6.5, 14.5}, {9, 11}, {11.5, 14.5}}));
+      path.addPath(icon_paths::roundedRect({3, 6, 18, 13}, 2));
+      path.addPath(icon_paths::polyline({{3, 11}, {21, 11}}));
+      path.addPath(icon_paths::polyline({{9, 6}, {9, 19}}));
+      path.addPath(icon_paths::polyline({{6.5, 14.5}, {9, 11}, {11.5, 14.5}}));
       break;
     case AppIcon::qrCode:
-      path.addPath(roundedRect({3.5, 3.5, 7, 7}, 1));
-      path.addPath(roundedRect({13.5, 3.5, 7, 7}, 1));
-      path.addPath(roundedRect({3.5, 13.5, 7, 7}, 1));
-      path.addPath(polyline({{13.5, 13.5}, {16.5, 13.5}, {16.5, 16.5}}));
-      path.addPath(polyline({{20.5, 13.5}, {20.5, 20.5}, {13.5, 20.5}, {13.5, 17}}));
+      path.addPath(icon_paths::roundedRect({3.5, 3.5, 7, 7}, 1));
+      path.addPath(icon_paths::roundedRect({13.5, 3.5, 7, 7}, 1));
+      path.addPath(icon_paths::roundedRect({3.5, 13.5, 7, 7}, 1));
+      path.addPath(icon_paths::polyline({{13.5, 13.5}, {16.5, 13.5}, {16.5, 16.5}}));
+      path.addPath(icon_paths::polyline({{20.5, 13.5}, {20.5, 20.5}, {13.5, 20.5}, {13.5, 17}}));
       break;
     case AppIcon::timer:
-      path.addPath(circle({12, 13.5}, 7.5));
-      path.addPath(polyline({{12, 13.5}, {12, 9.5}}));
-      path.addPath(polyline({{9.5, 3}, {14.5, 3}}));
+      path.addPath(icon_paths::circle({12, 13.5}, 7.5));
+      path.addPath(icon_paths::polyline({{12, 13.5}, {12, 9.5}}));
+      path.addPath(icon_paths::polyline({{9.5, 3}, {14.5, 3}}));
       break;
     case AppIcon::error:
-      path.addPath(circle({12, 12}, 9));
-      path.addPath(polyline({{12, 7}, {12, 13}}));
-      path.addPath(polyline({{12, 16.5}, {12, 17}}));
+      path.addPath(icon_paths::circle({12, 12}, 9));
+      path.addPath(icon_paths::polyline({{12, 7}, {12, 13}}));
+      path.addPath(icon_paths::polyline({{12, 16.5}, {12, 17}}));
       break;
     case AppIcon::dragArrows:
-      path = polyline({{3, 12}, {21, 12}});
-      path.addPath(polyline({{7, 8}, {3, 12}, {7, 16}}));
-      path.addPath(polyline({{17, 8}, {21, 12}, {17, 16}}));
+      path = icon_paths::polyline({{3, 12}, {21, 12}});
+      path.addPath(icon_paths::polyline({{7, 8}, {3, 12}, {7, 16}}));
+      path.addPath(icon_paths::polyline({{17, 8}, {21, 12}, {17, 16}}));
       break;
     case AppIcon::bookmark:
-      path = polyline({{6, 3.5}, {18, 3.5}, {18, 20.5}, {12, 16}, {6, 20.5}}, true);
+      path = icon_paths::polyline({{6, 3.5}, {18, 3.5}, {18, 20.5}, {12, 16}, {6, 20.5}}, true);
       break;
     case AppIcon::trash:
-      path = polyline({{4, 6.5}, {20, 6.5}});
-      path.addPath(polyline({{9.5, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6.5}}));
-      path.addPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
-      path.addPath(polyline({{10, 10.5}, {10, 16.5}}));
-      path.addPath(polyline({{14, 10.5}, {14, 16.5}}));
+      path = icon_paths::polyline({{4, 6.5}, {20, 6.5}});
+      path.addPath(icon_paths::polyline({{9.5, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6.5}}));
+      path.addPath(icon_paths::polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+      path.addPath(icon_paths::polyline({{10, 10.5}, {10, 16.5}}));
+      path.addPath(icon_paths::polyline({{14, 10.5}, {14, 16.5}}));
       break;
     case AppIcon::highDefinition:
-      path.addPath(roundedRect({2.5, 5.5, 19, 13}, 2));
-      path.addPath(polyline({{6, 9}, {6, 15}}));
-      path.addPath(polyline({{10, 9}, {10, 15}}));
-      path.addPath(polyline({{6, 12}, {10, 12}}));
-      path.addPath(polyline({{13.5, 9}, {13.5, 15}, {16, 15}}));
-      path.addPath(arc({13, 9, 5.5, 6}, 90, -180));
-      path.addPath(polyline({{15.75, 9}, {13.5, 9}}));
+      path.addPath(icon_paths::roundedRect({2.5, 5.5, 19, 13}, 2));
+      path.addPath(icon_paths::polyline({{6, 9}, {6, 15}}));
+      path.addPath(icon_paths::polyline({{10, 9}, {10, 15}}));
+      path.addPath(icon_paths::polyline({{6, 12}, {10, 12}}));
+      path.addPath(icon_paths::polyline({{13.5, 9}, {13.5, 15}, {16, 15}}));
+      path.addPath(icon_paths::arc({13, 9, 5.5, 6}, 90, -180));
+      path.addPath(icon_paths::polyline({{15.75, 9}, {13.5, 9}}));
       break;
   }
   return path;
@@ -281,19 +246,7 @@ QPainterPath outline(AppIcon icon) {
 }  // namespace
 
 void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(rect.topLeft());
-  const double scale = std::min(rect.width(), rect.height()) / kGrid;
-  painter.scale(scale, scale);
-  QPen pen(color, kStroke);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  if (icon == AppIcon::play) painter.setBrush(color);
-  painter.drawPath(outline(icon));
-  painter.restore();
+  icon_paths::strokeOutline(painter, outline(icon), rect, color, icon == AppIcon::play);
 }
 
 QIcon AppIcons::icon(AppIcon icon, const QColor& color, int size) {

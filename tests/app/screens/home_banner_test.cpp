@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QImage>
 #include <QTest>
 
 #include "app/screens/home_banner_band.h"
+#include "app/screens/stepped_timers.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/listenable_bool.h"
@@ -25,50 +26,10 @@ namespace {
 using testing::FakeMediaPlayer;
 using Op = FakeMediaPlayer::Operation;
 
-// Timers that fire only when the test moves the clock.
-class SteppedClock {
- public:
-  BannerMedia::TimerFactory factory() {
-    return [this](std::chrono::milliseconds wait, std::function<void()> fire) {
-      auto handle = std::make_unique<Handle>();
-      entries_.push_back({now_ + wait.count(), std::move(fire), handle->cancelled});
-      return std::unique_ptr<QObject>(std::move(handle));
-    };
-  }
-
-  void advance(qint64 ms) {
-    now_ += ms;
-    for (size_t index = 0; index < entries_.size(); ++index) {
-      Entry entry = entries_[index];
-      if (entry.due > now_ || *entry.cancelled) continue;
-      *entries_[index].cancelled = true;
-      entry.fire();
-    }
-  }
-
-  int pending() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                          [](const Entry& entry) { return !*entry.cancelled; }));
-  }
-
- private:
-  struct Handle : QObject {
-    ~Handle() override { *cancelled = true; }
-    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
-  };
-  struct Entry {
-    qint64 due;
-    std::function<void()> fire;
-    std::shared_ptr<bool> cancelled;
-  };
-  qint64 now_ = 0;
-  std::vector<Entry> entries_;
-};
-
 class HomeBannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    media.startTimer = clock.factory();
+    media.startTimer = clock.source();
     media.advanceMs = 1;
     media.createPlayer = [this] {
       auto player = std::make_unique<FakeMediaPlayer>();
@@ -110,7 +71,8 @@ class HomeBannerTest : public ::testing::Test {
 
   int alivePlayers() const {
     int alive = 0;
-    for (const QPointer<FakeMediaPlayer>& player : players) alive += player && !player->isReleased();
+    for (const QPointer<FakeMediaPlayer>& player : players)
+      alive += player && !player->isReleased();
     return alive;
   }
 
@@ -121,7 +83,7 @@ class HomeBannerTest : public ::testing::Test {
   ThemeController theme;
   NetworkImageCache images;
   ListenableBool startupReady{false};
-  SteppedClock clock;
+  testing::SteppedTimers clock;
   BannerMedia media;
   std::vector<QPointer<FakeMediaPlayer>> players;
   bool failNextOpen = false;
@@ -247,11 +209,11 @@ TEST_F(HomeBannerTest, DraggingAwayReleasesThePlayerAndNeverHoldsTwo) {
   QMouseEvent press(QEvent::MouseButtonPress, start, carousel->mapToGlobal(start), Qt::LeftButton,
                     Qt::LeftButton, {});
   QCoreApplication::sendEvent(carousel, &press);
-  QMouseEvent move(QEvent::MouseMove, end, carousel->mapToGlobal(end), Qt::NoButton,
-                   Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, end, carousel->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                   {});
   QCoreApplication::sendEvent(carousel, &move);
-  QMouseEvent release(QEvent::MouseButtonRelease, end, carousel->mapToGlobal(end),
-                      Qt::LeftButton, Qt::NoButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, end, carousel->mapToGlobal(end), Qt::LeftButton,
+                      Qt::NoButton, {});
   QCoreApplication::sendEvent(carousel, &release);
   ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
   EXPECT_TRUE(opened.empty()) << "a drag is no tap";
@@ -271,8 +233,8 @@ TEST_F(HomeBannerTest, DraggingAwayReleasesThePlayerAndNeverHoldsTwo) {
 
 TEST_F(HomeBannerTest, AnEndedPreviewShowsTheNextAndOldEndsAreIgnored) {
   startupReady.setValue(true);
-  auto shown = band(Json::array({banner("一", "http://127.0.0.1:9/a.mp4"),
-                                 banner("二", "http://127.0.0.1:9/b.mp4")}));
+  auto shown = band(Json::array(
+      {banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "http://127.0.0.1:9/b.mp4")}));
   shown->carousel()->showPage(1);
   ASSERT_TRUE(waitFor([&] { return shown->preview(1)->isPlayerReady(); }));
   clock.advance(3000);

@@ -4,114 +4,87 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/theme/icon_paths.h"
+
 namespace vorn {
 
 namespace {
-
-constexpr double kGlyphGrid = 24.0;
-constexpr double kGlyphStroke = 1.8;
-
-QPainterPath glyphPolyline(std::initializer_list<QPointF> points) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& point : points) {
-    if (first) {
-      path.moveTo(point);
-      first = false;
-    } else {
-      path.lineTo(point);
-    }
-  }
-  return path;
-}
-
-QPainterPath glyphArc(const QRectF& box, double startDegrees, double sweepDegrees) {
-  QPainterPath path;
-  path.arcMoveTo(box, startDegrees);
-  path.arcTo(box, startDegrees, sweepDegrees);
-  return path;
-}
-
-QPainterPath glyphCircle(QPointF centre, double radius) {
-  QPainterPath path;
-  path.addEllipse(centre, radius, radius);
-  return path;
-}
 
 QPainterPath glyphOutline(NotificationGlyph glyph) {
   QPainterPath path;
   switch (glyph) {
     case NotificationGlyph::chatBubble:
       path.addRoundedRect(QRectF(3.5, 4.5, 17, 12.5), 3, 3);
-      path.addPath(glyphPolyline({{8, 17}, {7.5, 20.5}, {12, 17}}));
-      path.addPath(glyphPolyline({{7.5, 9}, {16.5, 9}}));
-      path.addPath(glyphPolyline({{7.5, 12.5}, {13.5, 12.5}}));
+      path.addPath(icon_paths::polyline({{8, 17}, {7.5, 20.5}, {12, 17}}));
+      path.addPath(icon_paths::polyline({{7.5, 9}, {16.5, 9}}));
+      path.addPath(icon_paths::polyline({{7.5, 12.5}, {13.5, 12.5}}));
       break;
     case NotificationGlyph::supportAgent:
-      path.addPath(glyphArc({4.5, 3.5, 15, 15}, 180, -180));
+      path.addPath(icon_paths::arc({4.5, 3.5, 15, 15}, 180, -180));
       path.addRoundedRect(QRectF(3.5, 10.5, 3.5, 6), 1.2, 1.2);
       path.addRoundedRect(QRectF(17, 10.5, 3.5, 6), 1.2, 1.2);
-      path.addPath(glyphArc({9, 10, 10, 9}, 0, -90));
-      path.addPath(glyphPolyline({{14, 19}, {11.5, 19}}));
+      path.addPath(icon_paths::arc({9, 10, 10, 9}, 0, -90));
+      path.addPath(icon_paths::polyline({{14, 19}, {11.5, 19}}));
       break;
     case NotificationGlyph::megaphone:
-      path.addPath(glyphPolyline({{4, 9.5}, {9, 9.5}, {17.5, 5}, {17.5, 18}, {9, 13.5}, {4, 13.5}}));
+      path.addPath(
+          icon_paths::polyline({{4, 9.5}, {9, 9.5}, {17.5, 5}, {17.5, 18}, {9, 13.5}, {4, 13.5}}));
       path.closeSubpath();
-      path.addPath(glyphPolyline({{6.5, 13.5}, {8, 19.5}, {10.5, 19.5}, {9.5, 14}}));
-      path.addPath(glyphPolyline({{20, 10}, {20, 13}}));
+      path.addPath(icon_paths::polyline({{6.5, 13.5}, {8, 19.5}, {10.5, 19.5}, {9.5, 14}}));
+      path.addPath(icon_paths::polyline({{20, 10}, {20, 13}}));
       break;
     case NotificationGlyph::systemUpdate:
       path.addRoundedRect(QRectF(6, 2.5, 12, 19), 2, 2);
-      path.addPath(glyphPolyline({{12, 7.5}, {12, 15}}));
-      path.addPath(glyphPolyline({{9, 12}, {12, 15}, {15, 12}}));
-      path.addPath(glyphPolyline({{10.5, 18.5}, {13.5, 18.5}}));
+      path.addPath(icon_paths::polyline({{12, 7.5}, {12, 15}}));
+      path.addPath(icon_paths::polyline({{9, 12}, {12, 15}, {15, 12}}));
+      path.addPath(icon_paths::polyline({{10.5, 18.5}, {13.5, 18.5}}));
       break;
     case NotificationGlyph::back:
-      path = glyphPolyline({{19.5, 12}, {5, 12}});
-      path.addPath(glyphPolyline({{11, 6}, {5, 12}, {11, 18}}));
+      path = icon_paths::polyline({{19.5, 12}, {5, 12}});
+      path.addPath(icon_paths::polyline({{11, 6}, {5, 12}, {11, 18}}));
       break;
     case NotificationGlyph::reply:
-      path = glyphPolyline({{9.5, 5.5}, {3.5, 11}, {9.5, 16.5}});
-      path.addPath(glyphPolyline({{3.5, 11}, {13, 11}}));
-      path.addPath(glyphArc({6, 11, 14, 14}, 90, -90));
+      path = icon_paths::polyline({{9.5, 5.5}, {3.5, 11}, {9.5, 16.5}});
+      path.addPath(icon_paths::polyline({{3.5, 11}, {13, 11}}));
+      path.addPath(icon_paths::arc({6, 11, 14, 14}, 90, -90));
       break;
     case NotificationGlyph::hourglass:
-      path = glyphPolyline({{6.5, 3.5}, {17.5, 3.5}});
-      path.addPath(glyphPolyline({{6.5, 20.5}, {17.5, 20.5}}));
-      path.addPath(glyphPolyline({{8, 3.5}, {8, 7}, {12, 12}, {8, 17}, {8, 20.5}}));
-      path.addPath(glyphPolyline({{16, 3.5}, {16, 7}, {12, 12}, {16, 17}, {16, 20.5}}));
+      path = icon_paths::polyline({{6.5, 3.5}, {17.5, 3.5}});
+      path.addPath(icon_paths::polyline({{6.5, 20.5}, {17.5, 20.5}}));
+      path.addPath(icon_paths::polyline({{8, 3.5}, {8, 7}, {12, 12}, {8, 17}, {8, 20.5}}));
+      path.addPath(icon_paths::polyline({{16, 3.5}, {16, 7}, {12, 12}, {16, 17}, {16, 20.5}}));
       break;
     case NotificationGlyph::cloudOff:
-      path.addPath(glyphArc({4, 9, 8, 8}, 90, 180));
-      path.addPath(glyphArc({7, 4.5, 10, 10}, 160, -150));
-      path.addPath(glyphArc({14, 9, 7, 8}, 60, -150));
-      path.addPath(glyphPolyline({{8, 17}, {17.5, 17}}));
-      path.addPath(glyphPolyline({{3.5, 3.5}, {20.5, 20.5}}));
+      path.addPath(icon_paths::arc({4, 9, 8, 8}, 90, 180));
+      path.addPath(icon_paths::arc({7, 4.5, 10, 10}, 160, -150));
+      path.addPath(icon_paths::arc({14, 9, 7, 8}, 60, -150));
+      path.addPath(icon_paths::polyline({{8, 17}, {17.5, 17}}));
+      path.addPath(icon_paths::polyline({{3.5, 3.5}, {20.5, 20.5}}));
       break;
     case NotificationGlyph::info:
-      path = glyphCircle({12, 12}, 8.5);
-      path.addPath(glyphPolyline({{12, 11}, {12, 16.5}}));
-      path.addPath(glyphPolyline({{12, 7.5}, {12, 7.6}}));
+      path = icon_paths::circle({12, 12}, 8.5);
+      path.addPath(icon_paths::polyline({{12, 11}, {12, 16.5}}));
+      path.addPath(icon_paths::polyline({{12, 7.5}, {12, 7.6}}));
       break;
     case NotificationGlyph::doneAll:
-      path = glyphPolyline({{2.5, 12.5}, {6.5, 16.5}, {14.5, 7.5}});
-      path.addPath(glyphPolyline({{10.5, 16}, {11, 16.5}, {21, 7.5}}));
+      path = icon_paths::polyline({{2.5, 12.5}, {6.5, 16.5}, {14.5, 7.5}});
+      path.addPath(icon_paths::polyline({{10.5, 16}, {11, 16.5}, {21, 7.5}}));
       break;
     case NotificationGlyph::person:
-      path = glyphCircle({12, 8}, 4);
-      path.addPath(glyphArc({4.5, 14, 15, 12}, 180, -180));
+      path = icon_paths::circle({12, 8}, 4);
+      path.addPath(icon_paths::arc({4.5, 14, 15, 12}, 180, -180));
       break;
     case NotificationGlyph::checkCircle:
-      path = glyphCircle({12, 12}, 8.5);
-      path.addPath(glyphPolyline({{8, 12.5}, {11, 15.5}, {16.5, 9}}));
+      path = icon_paths::circle({12, 12}, 8.5);
+      path.addPath(icon_paths::polyline({{8, 12.5}, {11, 15.5}, {16.5, 9}}));
       break;
     case NotificationGlyph::chevronRight:
-      path = glyphPolyline({{9.5, 6}, {15.5, 12}, {9.5, 18}});
+      path = icon_paths::polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}});
       break;
     case NotificationGlyph::signIn:
-      path = glyphPolyline({{13.5, 4}, {19.5, 4}, {19.5, 20}, {13.5, 20}});
-      path.addPath(glyphPolyline({{3.5, 12}, {14.5, 12}}));
-      path.addPath(glyphPolyline({{10.5, 8}, {14.5, 12}, {10.5, 16}}));
+      path = icon_paths::polyline({{13.5, 4}, {19.5, 4}, {19.5, 20}, {13.5, 20}});
+      path.addPath(icon_paths::polyline({{3.5, 12}, {14.5, 12}}));
+      path.addPath(icon_paths::polyline({{10.5, 8}, {14.5, 12}, {10.5, 16}}));
       break;
   }
   return path;
@@ -139,14 +112,7 @@ QPixmap notificationGlyphPixmap(NotificationGlyph glyph, const QColor& colour, i
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / kGlyphGrid, size / kGlyphGrid);
-  QPen pen(colour, kGlyphStroke);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(glyphOutline(glyph));
+  icon_paths::strokeOutline(painter, glyphOutline(glyph), QRectF(0, 0, size, size), colour);
   painter.end();
   return pixmap;
 }
