@@ -8,4 +8,12 @@ if [ -n "$state_dir" ] && [ -s "$state_dir/display" ]; then
 else
   export QT_QPA_PLATFORM=offscreen
 fi
+# Without a session bus, the first bus connection (Qt's accessibility bridge on
+# xcb) has libdbus fork a launcher from the running, threaded test; under
+# AddressSanitizer that child can block on an allocator lock held by another
+# thread at the fork, and the test hangs. An address that cannot connect fails
+# at once instead.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=${TMPDIR:-/tmp}/vorn-no-session-bus"
+fi
 exec "$@"
