@@ -221,8 +221,11 @@ class GlyphTile : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.scheme.surfaceContainerHighest);
-    painter.drawRoundedRect(QRectF(rect()), 18, 18);
-    paintBrowseGlyph(painter, glyph_, QRectF(rect()).adjusted(16, 16, -16, -16),
+    // Radius and inset scale with the tile: the hero's is 64, the filter bar's 30.
+    const double radius = width() * 18.0 / 64;
+    const double inset = width() / 4.0;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintBrowseGlyph(painter, glyph_, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                      theme.colors.textSecondary);
   }
 
