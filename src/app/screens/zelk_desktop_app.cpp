@@ -1,5 +1,6 @@
 #include "app/screens/zelk_desktop_app.h"
 
+#include <QEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QStackedLayout>
@@ -232,11 +233,12 @@ QCoro::Task<void> ZelkDesktopApp::setThemeMode(ThemeMode mode) {
 
 void ZelkDesktopApp::applyThemeMode(ThemeMode mode) { theme_->setMode(mode); }
 
-void ZelkDesktopApp::applyTheme() {
-  const AppThemeData& theme = theme_->theme();
-  setPalette(AppTheme::qtPalette(theme));
-  setFont(theme.font(theme.text.bodyMedium));
-  setStyleSheet(AppTheme::styleSheet(theme));
+void ZelkDesktopApp::applyTheme() { AppTheme::applyToWindow(this, theme_->theme()); }
+
+bool ZelkDesktopApp::event(QEvent* event) {
+  // Placed in its window: the window takes the theme too.
+  if (event->type() == QEvent::ParentChange && theme_) applyTheme();
+  return QWidget::event(event);
 }
 
 void ZelkDesktopApp::showHomePage() {

@@ -74,6 +74,9 @@ class ZelkDesktopApp : public QWidget {
   // The announcement and update steps have run (or will never run).
   void startupDialogsFinished();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void registerMainWindowHandler();
   void serveBossKeyChannel();

@@ -1,5 +1,6 @@
 // The style sheet and palette of a window's screens, from its theme.
 #include <QStringList>
+#include <QWidget>
 
 #include "app/theme/app_theme.h"
 
@@ -42,6 +43,7 @@ QString fill(QString sheet, const AppThemeData& theme) {
       {"%(accentHover)", css(accent.lighter(112))},
       {"%(error)", css(error)},
       {"%(primary)", css(theme.scheme.primary)},
+      {"%(primarySoft)", withAlpha(theme.scheme.primary, 0.16)},
       {"%(errorContainer)", css(theme.scheme.errorContainer)},
       {"%(onErrorContainer)", css(theme.scheme.onErrorContainer)},
       {"%(scrollHandle)", withAlpha(theme.colors.textHint, 0.45)},
@@ -71,6 +73,13 @@ QPushButton[buttonRole="outlined"] { background: transparent; color: %(textPrima
                                      border: 1px solid %(border); }
 QPushButton[buttonRole="outlined"]:hover { background: %(surfaceVariant); }
 QPushButton[buttonRole="danger"] { background: %(error); }
+QPushButton[buttonRole="option"], QPushButton[buttonRole="chip"] { background: %(surfaceVariant);
+  color: %(textPrimary); border: 1px solid %(border); padding: 8px 12px; }
+QPushButton[buttonRole="chip"] { border-radius: 16px; padding: 6px 14px; }
+QPushButton[buttonRole="option"]:hover, QPushButton[buttonRole="chip"]:hover {
+  border-color: %(primary); }
+QPushButton[buttonRole="option"]:checked, QPushButton[buttonRole="chip"]:checked {
+  background: %(primarySoft); color: %(primary); border: 1px solid %(primary); }
 QCheckBox { color: %(textSecondary); spacing: 8px; }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
@@ -117,6 +126,21 @@ QPalette AppTheme::qtPalette(const AppThemeData& theme) {
   palette.setColor(QPalette::Disabled, QPalette::Text, theme.colors.textHint);
   palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.colors.textHint);
   return palette;
+}
+
+void AppTheme::applyToWindow(QWidget* root, const AppThemeData& theme) {
+  const QPalette palette = qtPalette(theme);
+  const QFont font = theme.font(theme.text.bodyMedium);
+  const QString sheet = styleSheet(theme);
+  QWidget* window = root->window();
+  window->setPalette(palette);
+  window->setFont(font);
+  if (window->styleSheet() != sheet) window->setStyleSheet(sheet);
+  if (window == root) return;
+  root->setPalette(palette);
+  root->setFont(font);
+  // The root takes the window's sheet, so a theme change restyles the tree once.
+  if (!root->styleSheet().isEmpty()) root->setStyleSheet(QString());
 }
 
 }  // namespace vorn

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 #include "app/services/preferences/desktop_font_settings.h"
 #include "app/theme/color_scheme.h"
 #include "app/theme/desktop_theme_colors.h"
@@ -118,6 +120,10 @@ class AppTheme {
   // toolkit's own widgets (scroll areas, labels, fields) take their colours from.
   static QString styleSheet(const AppThemeData& theme);
   static QPalette qtPalette(const AppThemeData& theme);
+  // Gives `root` the theme's palette, font and style sheet, and the top-level
+  // widget that holds it too: dialogs, drop-downs and messages laid straight
+  // on the window then look like the pages under them.
+  static void applyToWindow(QWidget* root, const AppThemeData& theme);
 
   // Whether the platform asks for a dark look (the "system" mode).
   static bool systemPrefersDark();

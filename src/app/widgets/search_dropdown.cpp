@@ -176,7 +176,13 @@ void SearchDropdown::present(const SearchDropdownState& state) {
   for (int index = 0; index < static_cast<int>(rows_.size()); ++index) {
     rows_[index]->setHighlighted(index == state.highlighted);
   }
-  const int content = scroll_->widget()->sizeHint().height() + 2 * sm::kDropdownPadding;
+  // The chips wrap: their height follows the width the drop-down gives them.
+  QWidget* shown = scroll_->widget();
+  const int inner = width() - 2 * sm::kDropdownPadding;
+  const int contentHeight = shown->hasHeightForWidth() && inner > 0
+                                ? shown->heightForWidth(inner)
+                                : shown->sizeHint().height();
+  const int content = contentHeight + 2 * sm::kDropdownPadding;
   setFixedHeight(std::min(sm::kDropdownMaxHeight, content));
   QWidget::show();
   raise();
@@ -260,6 +266,7 @@ QWidget* SearchDropdown::buildDiscovery(const SearchDropdownState& state) {
     auto* clear = new QPushButton(QStringLiteral("清空"), discovery);
     clear->setObjectName(QStringLiteral("searchHistoryClear"));
     clear->setFlat(true);
+    clear->setProperty("buttonRole", QStringLiteral("text"));
     clear->setFocusPolicy(Qt::NoFocus);
     connect(clear, &QAbstractButton::clicked, this, [this] {
       if (actions_.clearHistory) actions_.clearHistory();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/console_capture.h"
@@ -16,6 +17,7 @@
 #include "app/screens/window_exit_coordinator.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/windows/channel_test_windows.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "platform/async/completion.h"
 #include "platform/engine/engine.h"
@@ -97,6 +99,25 @@ TEST_F(ZelkDesktopAppTest, ChangingTheModeStoresItAppliesItAndTellsThePlayerWind
   expectValue(root->setThemeMode(ThemeMode::system));
   EXPECT_EQ(root->theme().mode(), ThemeMode::system);
   EXPECT_TRUE(console.anyLineContains(QStringLiteral("同步播放窗口主题失败: ")));
+}
+
+TEST_F(ZelkDesktopAppTest, ALayerPutStraightOnTheWindowTakesTheThemeAndFollowsItsChanges) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  QWidget* window = root->window();
+  ASSERT_NE(window, root);
+  // As the danmaku dialog's scroll area and the search drop-down are.
+  auto* layer = new QScrollArea(window);
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark);
+    expectValue(root->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
+    const AppThemeData& theme = root->theme().theme();
+    EXPECT_EQ(layer->palette().color(QPalette::Window), theme.palette.background);
+    EXPECT_EQ(layer->palette().color(QPalette::WindowText), theme.colors.textPrimary);
+    EXPECT_EQ(window->styleSheet(), AppTheme::styleSheet(theme));
+    // The pages keep the same colours, from one sheet.
+    EXPECT_EQ(root->palette().color(QPalette::Window), theme.palette.background);
+  }
 }
 
 TEST_F(ZelkDesktopAppTest, TheFirstFrameTakesItsShareOfThePrimaryDisplayInLogicalPixels) {

@@ -123,6 +123,26 @@ TEST_F(TitleSearchBoxTest, TheBoxIsCentredOverTheBarAndTheDropdownShowsRecentAnd
   EXPECT_FALSE(field->hasFocus());
 }
 
+TEST_F(TitleSearchBoxTest, TheDropdownIsAsHighAsTheChipsItShowsAtEachWidth) {
+  focusField();
+  ASSERT_TRUE(box->isDropdownOpen());
+  for (const int hostWidth : {1200, 600}) {
+    SCOPED_TRACE(hostWidth);
+    host->resize(hostWidth, 600);
+    field->setText(QStringLiteral("x"));
+    field->clear();
+    QCoreApplication::processEvents();
+    SearchDropdown* dropdown = box->dropdown();
+    ASSERT_NE(dropdown, nullptr);
+    auto* lastChip = dropdown->findChild<QWidget*>(QStringLiteral("searchHotChip1"));
+    ASSERT_NE(lastChip, nullptr);
+    const int chipBottom = lastChip->mapTo(dropdown, QPoint(0, lastChip->height())).y();
+    EXPECT_LE(chipBottom, dropdown->height());
+    // No empty band under the last line of chips.
+    EXPECT_LE(dropdown->height() - chipBottom, 40);
+  }
+}
+
 TEST_F(TitleSearchBoxTest, QuickKeystrokesAskOnceForTheWholeText) {
   focusField();
   typeText(QStringLiteral("零点列"));

@@ -1,5 +1,6 @@
 #include "app/screens/player_window/player_window_app.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
@@ -83,11 +84,12 @@ QCoro::Task<void> PlayerWindowApp::loadThemeMode() {
   applyThemeMode(preferences->getString("desktop_theme_mode").value_or(QString()));
 }
 
-void PlayerWindowApp::applyTheme() {
-  const AppThemeData& theme = theme_->theme();
-  setPalette(AppTheme::qtPalette(theme));
-  setFont(theme.font(theme.text.bodyMedium));
-  setStyleSheet(AppTheme::styleSheet(theme));
+void PlayerWindowApp::applyTheme() { AppTheme::applyToWindow(this, theme_->theme()); }
+
+bool PlayerWindowApp::event(QEvent* event) {
+  // Placed in its window: the window takes the theme too.
+  if (event->type() == QEvent::ParentChange && theme_) applyTheme();
+  return QWidget::event(event);
 }
 
 }  // namespace vorn

@@ -42,6 +42,9 @@ class PlayerWindowApp : public QWidget {
   // "light" and "system" name those modes, every other text dark.
   void applyThemeMode(const QString& mode);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   QCoro::Task<void> loadThemeMode();
   void applyTheme();

@@ -130,6 +130,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   close->setObjectName(QStringLiteral("danmakuSettingsClose"));
   close->setIcon(AppIcons::icon(AppIcon::close, data.colors.textSecondary, 18));
   close->setFlat(true);
+  close->setProperty("buttonRole", QStringLiteral("text"));
   connect(close, &QPushButton::clicked, this, &DanmakuSettingsDialog::closeRequested);
   titleRow->addWidget(close);
   outer->addLayout(titleRow);
