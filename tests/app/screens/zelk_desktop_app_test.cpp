@@ -6,7 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QScrollArea>
+#include <QLabel>
 #include <QTest>
 
 #include "app/console_capture.h"
@@ -106,15 +106,16 @@ TEST_F(ZelkDesktopAppTest, ALayerPutStraightOnTheWindowTakesTheThemeAndFollowsIt
   ZelkDesktopApp* root = rootOf(main);
   QWidget* window = root->window();
   ASSERT_NE(window, root);
-  // As the danmaku dialog's scroll area and the search drop-down are.
-  auto* layer = new QScrollArea(window);
+  // As the danmaku dialog and the search drop-down are.
+  auto* layer = new QLabel(window);
+  layer->setProperty("textRole", QStringLiteral("secondary"));
   for (const bool dark : {true, false}) {
     SCOPED_TRACE(dark);
     expectValue(root->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
     const AppThemeData& theme = root->theme().theme();
-    EXPECT_EQ(layer->palette().color(QPalette::Window), theme.palette.background);
-    EXPECT_EQ(layer->palette().color(QPalette::WindowText), theme.colors.textPrimary);
     EXPECT_EQ(window->styleSheet(), AppTheme::styleSheet(theme));
+    layer->ensurePolished();
+    EXPECT_EQ(layer->palette().color(QPalette::WindowText), theme.colors.textSecondary);
     // The pages keep the same colours, from one sheet.
     EXPECT_EQ(root->palette().color(QPalette::Window), theme.palette.background);
   }
