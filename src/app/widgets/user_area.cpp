@@ -66,6 +66,8 @@ UserArea::UserArea(const ThemeController& theme, NetworkImageCache& images, QWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(metrics::kNavItemMarginX, 8, metrics::kNavItemMarginX, 4);
   showUser(std::nullopt);
+  // Its colours are set when it is built: a theme change builds it again.
+  connect(&theme_, &ThemeController::changed, this, [this] { showUser(user_); });
 }
 
 void UserArea::clear() {
@@ -77,6 +79,7 @@ void UserArea::clear() {
 
 void UserArea::showUser(const std::optional<User>& user) {
   clear();
+  user_ = user;
   content_ = user ? buildUser(*user) : buildGuest();
   layout()->addWidget(content_);
 }

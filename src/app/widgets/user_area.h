@@ -43,6 +43,7 @@ class UserArea : public QWidget {
   const ThemeController& theme_;
   NetworkImageCache& images_;
   QWidget* content_ = nullptr;
+  std::optional<User> user_;
   platform::LifetimeGuard lifetime_;
 };
 

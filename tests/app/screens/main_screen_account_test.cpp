@@ -12,12 +12,14 @@
 #include "app/screens/shell_windows_fixture.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/theme_controller.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/theme_settings_dialog.h"
 #include "platform/async/completion.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
+#include "support/task_outcome.h"
 
 namespace vorn {
 namespace {
@@ -80,6 +82,13 @@ TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResum
   EXPECT_TRUE(screen->isSignedIn());
   EXPECT_EQ(find<QLabel>(screen, "userAreaNickname")->text(), QStringLiteral("用户"));
   EXPECT_EQ(find<QWidget>(screen, "userAreaVip"), nullptr);
+  // A theme change draws the card again in the new theme's colours.
+  testing::expectValue(rootOf(main)->setThemeMode(ThemeMode::light));
+  const QString lightText = rootOf(main)->theme().theme().colors.textPrimary.name();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto names = screen->findChildren<QLabel*>(QStringLiteral("userAreaNickname"));
+    return names.size() == 1 && names.front()->styleSheet().contains(lightText);
+  }));
   ASSERT_NE(screen->resumeEntry(), nullptr);
   EXPECT_EQ((*screen->resumeEntry())["videoId"], "v42");
   EXPECT_EQ(find<QLabel>(screen, "resumePromptDetail")->text(), QStringLiteral("观看至 1:02:05"));
