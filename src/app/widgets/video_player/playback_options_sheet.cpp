@@ -18,7 +18,9 @@ const QString kOptionsSheetStyle = QStringLiteral(
     "QLabel#optionsTitle { color: white; font-size: 16px; }"
     "QLabel[role=\"muted\"] { color: rgba(255,255,255,178); }"
     "QPushButton[role=\"chip\"] { color: white; background: rgba(255,255,255,30);"
-    " border: 1px solid rgba(255,255,255,60); border-radius: 14px; padding: 4px 12px; }"
+    " border: 1px solid rgba(255,255,255,60); border-radius: 14px; padding: 4px 12px;"
+    // At least twice the radius high, or the corners are drawn square.
+    " min-height: 20px; }"
     "QPushButton[role=\"chip\"]:checked { background: #1976D2; border-color: #1976D2; }"
     "QPushButton[role=\"outlined\"] { color: white; background: transparent;"
     " border: 1px solid rgba(255,255,255,90); border-radius: 6px; padding: 8px; }");
