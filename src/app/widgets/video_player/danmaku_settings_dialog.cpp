@@ -1,6 +1,7 @@
 #include "app/widgets/video_player/danmaku_settings_dialog.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,6 +57,24 @@ constexpr TextOption kColorModes[] = {{"real", "跟随弹幕", "danmakuColorReal
 constexpr TextOption kStrokeModes[] = {{"shadow", "阴影", "danmakuStrokeShadow"},
                                        {"stroke", "描边", "danmakuStrokeStroke"},
                                        {"none", "无", "danmakuStrokeNone"}};
+
+// As high as its content asks, so the dialog scrolls only when the window is lower.
+class DanmakuSettingsScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    QSize hint = QScrollArea::sizeHint();
+    if (widget()) hint.setHeight(widget()->sizeHint().height() + 2 * frameWidth());
+    return hint;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The content grew or shrank (a redraw of the dialog): the dialog lays out again.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -135,9 +154,10 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   titleRow->addWidget(close);
   outer->addLayout(titleRow);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new DanmakuSettingsScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -157,6 +159,30 @@ TEST_F(DanmakuControlsTest, DialogEditsAWorkingCopyThatFollowsThePlayerHeight) {
   EXPECT_EQ(service.settings().colorMode, "random");
   EXPECT_EQ(service.settings().strokeMode, "none");
   EXPECT_EQ(service.settings().displayArea, "4/8");
+}
+
+TEST_F(DanmakuControlsTest, TheDialogShowsEveryControlWhenTheWindowIsHighEnoughElseScrolls) {
+  DanmakuSettingsService service(*windows.main.preferences);
+  for (const int hostHeight : {1000, 420}) {
+    SCOPED_TRACE(hostHeight);
+    QWidget host;
+    host.resize(800, hostHeight);
+    host.show();
+    DoubleNotifier height;
+    QCoro::Task<void> open =
+        showDanmakuSettingsDialog(&host, theme, service.settings(), &height, service);
+    auto* dialog = host.findChild<DanmakuSettingsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // The dialog's first redraw grows its content; the layouts follow in a few turns.
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+    EXPECT_EQ(scrolls, hostHeight < 900);
+    EXPECT_LE(dialog->mapTo(&host, QPoint(0, dialog->height())).y(), hostHeight);
+    child<QPushButton>(*dialog, "danmakuSettingsCancel")->click();
+    expectValue(std::move(open));
+  }
 }
 
 TEST_F(DanmakuControlsTest, CancelAndTheCloseIconDiscardTheWorkingCopy) {
