@@ -139,8 +139,7 @@ void AppTheme::applyToWindow(QWidget* root, const AppThemeData& theme) {
   if (window == root) return;
   root->setPalette(palette);
   root->setFont(font);
-  // The root takes the window's sheet, so a theme change restyles the tree once.
-  if (!root->styleSheet().isEmpty()) root->setStyleSheet(QString());
+  if (root->styleSheet() != sheet) root->setStyleSheet(sheet);
 }
 
 }  // namespace vorn
