@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
+#include "app/widgets/fitting_scroll_area.h"
+#include "app/widgets/label_text_color.h"
 #include "platform/async/alive_token.h"
 
 namespace vorn {
@@ -39,13 +40,17 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   outer->setContentsMargins(24, 24, 24, 16);
   auto* title = new QLabel(QStringLiteral("设置"), this);
   title->setFont(data.font(data.dialogTitle));
+  setLabelTextColor(title, data.colors.textPrimary);
   outer->addWidget(title);
   auto* body = new QWidget;
   body->setFixedWidth(metrics::kSettingsDialogWidth);
+  // Entries read from the left edge, like the heading above them.
+  body->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   auto* heading = new QLabel(QStringLiteral("主题外观"), body);
   heading->setFont(data.font(data.text.titleSmall));
+  setLabelTextColor(heading, data.colors.textPrimary);
   column->addWidget(heading);
   for (const Choice& choice : kChoices) {
     auto* row = new QPushButton(AppIcons::icon(choice.icon, data.colors.textSecondary, 20),
@@ -80,6 +85,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   column->addWidget(clear);
   auto* subtitle = new QLabel(QStringLiteral("清理图片缓存和更新临时文件"), body);
   subtitle->setFont(data.font(data.text.bodySmall));
+  setLabelTextColor(subtitle, data.colors.textSecondary);
   column->addWidget(subtitle);
   clearCache_ = clear;
   error_ = new QLabel(body);
@@ -88,9 +94,8 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::kError).name()));
   error_->hide();
   column->addWidget(error_);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new FittingScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setMaximumHeight(metrics::kSettingsDialogMaxHeight);
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/qstring_printer.h"
@@ -174,6 +176,12 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
     ModalOverlay* dialog = overlay(holder, "themeSettingsDialog");
     ASSERT_NE(dialog, nullptr);
     auto* content = find<ThemeSettingsDialog>(dialog, "themeSettingsContent");
+    // Its content is 360 wide and shows every entry without scrolling.
+    QCoreApplication::processEvents();
+    auto* scroll = content->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->viewport()->width(), 360);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
     find(dialog, current)->click();  // already selected: nothing
     EXPECT_FALSE(content->isBusy());
     EXPECT_TRUE(asked.empty());

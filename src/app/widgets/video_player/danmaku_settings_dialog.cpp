@@ -1,7 +1,6 @@
 #include "app/widgets/video_player/danmaku_settings_dialog.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/fitting_scroll_area.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/modal_overlay.h"
 #include "platform/async/fire_and_forget.h"
@@ -57,24 +57,6 @@ constexpr TextOption kColorModes[] = {{"real", "跟随弹幕", "danmakuColorReal
 constexpr TextOption kStrokeModes[] = {{"shadow", "阴影", "danmakuStrokeShadow"},
                                        {"stroke", "描边", "danmakuStrokeStroke"},
                                        {"none", "无", "danmakuStrokeNone"}};
-
-// As high as its content asks, so the dialog scrolls only when the window is lower.
-class DanmakuSettingsScrollArea : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-  QSize sizeHint() const override {
-    QSize hint = QScrollArea::sizeHint();
-    if (widget()) hint.setHeight(widget()->sizeHint().height() + 2 * frameWidth());
-    return hint;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The content grew or shrank (a redraw of the dialog): the dialog lays out again.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-  }
-};
 
 }  // namespace
 
@@ -154,10 +136,8 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   titleRow->addWidget(close);
   outer->addLayout(titleRow);
 
-  auto* scroll = new DanmakuSettingsScrollArea(this);
-  scroll->setWidgetResizable(true);
+  auto* scroll = new FittingScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
