@@ -126,16 +126,21 @@ class BannerSlide : public QWidget {
 
 }  // namespace
 
+platform::MediaPlayerConfiguration bannerPreviewPlayerConfiguration() {
+  // A preview is short, small on screen and always muted: no sound device, a
+  // small read-ahead instead of the 32 MiB each way a film's player keeps,
+  // and two decoder threads rather than one per core, each of which holds
+  // frames of its own.
+  platform::MediaPlayerConfiguration configuration;
+  configuration.audioOutput = QStringLiteral("null");
+  configuration.bufferBytes = bm::kBannerPreviewBufferBytes;
+  configuration.decoderThreads = bm::kBannerPreviewDecoderThreads;
+  return configuration;
+}
+
 BannerMedia BannerMedia::standard() {
   BannerMedia media;
-  media.createPlayer = [] {
-    // A preview is short and always muted: no sound device, and a small
-    // read-ahead instead of the 32 MiB each way a film's player keeps.
-    platform::MediaPlayerConfiguration configuration;
-    configuration.audioOutput = QStringLiteral("null");
-    configuration.bufferBytes = bm::kBannerPreviewBufferBytes;
-    return platform::createMediaPlayer(configuration);
-  };
+  media.createPlayer = [] { return platform::createMediaPlayer(bannerPreviewPlayerConfiguration()); };
   media.startTimer = qtSingleShotTimers();
   return media;
 }

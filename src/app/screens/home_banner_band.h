@@ -18,6 +18,7 @@
 #include "app/widgets/cover_pixmap.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
+#include "platform/media/media_player_configuration.h"
 
 class QPainter;
 
@@ -48,6 +49,9 @@ struct BannerMedia {
   // The engine player and Qt's timers.
   static BannerMedia standard();
 };
+
+// How the engine player of a banner preview is set up.
+platform::MediaPlayerConfiguration bannerPreviewPlayerConfiguration();
 
 // Whether a preview address may reach the player: http or https only.
 bool isPlayablePreviewAddress(const QString& address);

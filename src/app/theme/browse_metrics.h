@@ -60,6 +60,7 @@ inline constexpr int kBannerBrokenIcon = 48;
 inline constexpr int kBannerPreviewPauseMs = 3000;
 inline constexpr int kBannerStillPauseMs = 5000;
 inline constexpr long long kBannerPreviewBufferBytes = 4LL * 1024 * 1024;
+inline constexpr int kBannerPreviewDecoderThreads = 2;
 
 // Ranking strip.
 inline constexpr int kStripCardWidth = 160;

@@ -11,7 +11,6 @@
 #include "app/screens/home_screen.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/listenable_bool.h"
-#include "platform/media/media_engine.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
@@ -48,11 +47,6 @@ class HomeBannerDisplayTest : public BrowsePageTest {
 
   static BannerMedia libmpvMedia() {
     BannerMedia media = BannerMedia::standard();
-    media.createPlayer = [] {
-      platform::MediaPlayerConfiguration configuration;
-      configuration.audioOutput = QStringLiteral("null");
-      return platform::createMediaPlayer(configuration);
-    };
     media.startTimer = [standard = media.startTimer](std::chrono::milliseconds wait,
                                                       std::function<void()> fire) {
       return standard(wait / kBannerDisplayPauseDivisor, std::move(fire));

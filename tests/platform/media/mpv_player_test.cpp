@@ -352,6 +352,31 @@ TEST_F(MpvPlayerTest, ANewerOpenReplacesOneStillLoading) {
   EXPECT_EQ(durationSeconds(), 15);
 }
 
+TEST(MpvPlayerConfigurationTest, DecoderThreadsReachTheEngineAndZeroLeavesThemToTheDecoder) {
+  struct Case {
+    int threads;
+    qlonglong engine;
+  };
+  for (const Case& c : {Case{0, 0}, Case{2, 2}, Case{-3, 0}}) {
+    SCOPED_TRACE(c.threads);
+    MediaPlayerConfiguration configuration = silentConfiguration();
+    configuration.decoderThreads = c.threads;
+    MpvPlayer player(configuration);
+    EXPECT_EQ(awaitWithin(player.engineProperty(QStringLiteral("vd-lavc-threads"))).toLongLong(),
+              c.engine);
+    awaitWithin(player.release());
+  }
+}
+
+TEST(MpvPlayerConfigurationTest, ReadingAnUnknownOrReleasedPropertyFails) {
+  MpvPlayer player(silentConfiguration());
+  EXPECT_EQ(failureOf(player.engineProperty(QStringLiteral("no-such-property"))),
+            "reading no-such-property failed: property not found");
+  awaitWithin(player.release());
+  EXPECT_EQ(failureOf(player.engineProperty(QStringLiteral("vd-lavc-threads"))),
+            MediaPlayer::kReleasedError);
+}
+
 QStringList* capturedLines = nullptr;
 
 void captureLine(QtMsgType, const QMessageLogContext&, const QString& message) {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -239,6 +240,7 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
   const QByteArray bufferBytes = QByteArray::number(configuration.bufferBytes);
   const QByteArray videoOutput = engineVideoOutput(configuration.videoOutput).toUtf8();
   const QByteArray audioOutput = configuration.audioOutput.toUtf8();
+  const QByteArray decoderThreads = QByteArray::number(std::max(0, configuration.decoderThreads));
   const std::pair<const char*, const char*> options[] = {
       // Nothing from the user's own engine set-up, and no engine-side UI.
       {"config", "no"},
@@ -260,6 +262,7 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
       {"vo", videoOutput.constData()},
       {"demuxer-max-bytes", bufferBytes.constData()},
       {"demuxer-max-back-bytes", bufferBytes.constData()},
+      {"vd-lavc-threads", decoderThreads.constData()},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(handle, name, value);
   if (videoOutput == "libmpv") {
@@ -316,6 +319,13 @@ void MpvPlayer::drainEvents() {
       case MPV_EVENT_COMMAND_REPLY:
         event.value = mpv::toVariant(static_cast<const mpv_event_command*>(raw->data)->result);
         break;
+      case MPV_EVENT_GET_PROPERTY_REPLY: {
+        const auto* property = static_cast<const mpv_event_property*>(raw->data);
+        if (property->format == MPV_FORMAT_NODE) {
+          event.value = mpv::toVariant(*static_cast<mpv_node*>(property->data));
+        }
+        break;
+      }
       case MPV_EVENT_START_FILE:
         event.entryId = static_cast<const mpv_event_start_file*>(raw->data)->playlist_entry_id;
         break;
@@ -345,6 +355,7 @@ void MpvPlayer::drainEvents() {
 void MpvPlayer::handleEvent(const EngineEvent& event) {
   switch (event.id) {
     case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_GET_PROPERTY_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY: {
       auto it = pending_.find(event.reply);
       if (it == pending_.end()) return;
@@ -575,6 +586,12 @@ QFuture<MpvPlayer::Reply> MpvPlayer::setProperty(const char* name, const QVarian
   });
 }
 
+QFuture<MpvPlayer::Reply> MpvPlayer::getProperty(const QByteArray& name) {
+  return sendAsync([&name](mpv_handle* handle, uint64_t id) {
+    return mpv_get_property_async(handle, id, name.constData(), MPV_FORMAT_NODE);
+  });
+}
+
 QFuture<MpvPlayer::Reply> MpvPlayer::sendAsync(
     const std::function<int(mpv_handle*, uint64_t)>& submit) {
   QPromise<Reply> promise;
@@ -614,6 +631,13 @@ QCoro::Task<void> MpvPlayer::assign(const char* name, QVariant value, QString wh
   ensureAlive();
   const Reply reply = co_await setProperty(name, value);
   throwIfFailed(reply.error, what, kReleasedCode);
+}
+
+QCoro::Task<QVariant> MpvPlayer::engineProperty(QString name) {
+  ensureAlive();
+  const Reply reply = co_await getProperty(name.toUtf8());
+  throwIfFailed(reply.error, QStringLiteral("reading %1").arg(name), kReleasedCode);
+  co_return reply.result;
 }
 
 void MpvPlayer::assignQuietly(const char* name, const QVariant& value) {

@@ -43,6 +43,10 @@ class MpvPlayer final : public MediaPlayer {
   QCoro::Task<QByteArray> screenshot() override;
   QCoro::Task<void> release() override;
 
+  // The engine's current value of a property or option, e.g. to check how a
+  // player was set up. Fails with Error when the engine has no such property.
+  QCoro::Task<QVariant> engineProperty(QString name);
+
   bool isReleased() const override { return released_; }
   const MediaPlayerState& state() const override { return state_; }
 
@@ -73,6 +77,7 @@ class MpvPlayer final : public MediaPlayer {
 
   QFuture<Reply> command(const QVariantList& arguments);
   QFuture<Reply> setProperty(const char* name, const QVariant& value);
+  QFuture<Reply> getProperty(const QByteArray& name);
   // Gives the reply of the request that `submit` sends under the given id
   // (its mpv error code when sending failed, or the released code).
   QFuture<Reply> sendAsync(const std::function<int(mpv_handle*, uint64_t)>& submit);
