@@ -10,6 +10,7 @@
 #include "app/screens/desktop_custom_page.h"
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/label_text_color.h"
@@ -63,9 +64,9 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   bar->setObjectName(QStringLiteral("customPageBar"));
   bar->setFixedHeight(sm::kCustomBarHeight);
   bar->setAutoFillBackground(true);
-  QPalette barPalette = bar->palette();
-  barPalette.setColor(QPalette::Window, data.scheme.surface);
-  bar->setPalette(barPalette);
+  setThemedPalette(bar, theme, [](QPalette& palette, const AppThemeData& now) {
+    palette.setColor(QPalette::Window, now.scheme.surface);
+  });
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(sm::kCustomBarGap, 0, sm::kCustomBarGap, 0);
   row->setSpacing(0);
@@ -79,7 +80,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   auto* title = new QLabel(bar);
   title->setObjectName(QStringLiteral("customPageTitle"));
   title->setFont(data.font(data.text.titleMedium));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   title->setText(inputs_.title);
   title->setMinimumWidth(0);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -106,14 +107,13 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   band_->setContentsMargins(sm::kCustomBandPaddingX, sm::kCustomBandPaddingY,
                             sm::kCustomBandPaddingX, sm::kCustomBandPaddingY);
   band_->setAutoFillBackground(true);
-  QPalette bandPalette = band_->palette();
-  bandPalette.setColor(QPalette::Window, data.scheme.errorContainer.isValid()
-                                             ? data.scheme.errorContainer
-                                             : data.scheme.error);
-  bandPalette.setColor(QPalette::WindowText, data.scheme.onErrorContainer.isValid()
-                                                 ? data.scheme.onErrorContainer
-                                                 : data.scheme.onError);
-  band_->setPalette(bandPalette);
+  setThemedPalette(band_, theme, [](QPalette& palette, const AppThemeData& now) {
+    palette.setColor(QPalette::Window, now.scheme.errorContainer.isValid() ? now.scheme.errorContainer
+                                                                           : now.scheme.error);
+    palette.setColor(QPalette::WindowText, now.scheme.onErrorContainer.isValid()
+                                               ? now.scheme.onErrorContainer
+                                               : now.scheme.onError);
+  });
   band_->hide();
   column->addWidget(band_);
 
@@ -131,7 +131,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   failure->addStretch(1);
   failureText_ = new QLabel(failurePage_);
   failureText_->setObjectName(QStringLiteral("customPageFailureText"));
-  setLabelTextColor(failureText_, data.colors.textSecondary);
+  setThemedLabelColor(failureText_, theme, &DesktopThemeColors::textSecondary);
   failureText_->setText(inputs_.allowBrowser
                             ? QStringLiteral("网页暂时无法显示，请检查网络或使用浏览器打开。")
                             : QStringLiteral("网页暂时无法显示，请检查网络。"));

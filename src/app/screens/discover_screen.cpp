@@ -16,6 +16,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
@@ -125,12 +126,13 @@ QLabel* pill(const ThemeController& theme, const QString& name, QWidget* parent)
   label->setFont(theme.theme().font(bm::kPagePillTextSize, 600));
   label->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY, bm::kPagePillPaddingX,
                             bm::kPagePillPaddingY);
-  const QColor fill = theme.theme().scheme.surfaceContainerHighest;
-  const QColor text = theme.theme().colors.textPrimary;
   // The text colour as a rule of its own: the window's style sheet sets labels' colour.
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
-                           .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb))
-                           .arg(bm::kPagePillRadius));
+  setThemedStyleSheet(label, theme, [](const AppThemeData& now) {
+    return QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+        .arg(now.scheme.surfaceContainerHighest.name(QColor::HexArgb),
+             now.colors.textPrimary.name(QColor::HexArgb))
+        .arg(bm::kPagePillRadius);
+  });
   return label;
 }
 
@@ -420,14 +422,14 @@ void DiscoverScreen::_buildHeader(QVBoxLayout* layout) {
   auto* title = new QLabel(QStringLiteral("全部分类"), card);
   title->setObjectName(QStringLiteral("discoverTitle"));
   title->setFont(data.font(bm::kPageTitleSize, 800));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   texts->addWidget(title);
   auto* line = new QHBoxLayout;
   line->setSpacing(bm::kPagePillGap);
   browsing_ = new QLabel(card);
   browsing_->setObjectName(QStringLiteral("discoverBrowsing"));
   browsing_->setFont(data.font(bm::kPageSubtitleSize, 400));
-  setLabelTextColor(browsing_, data.colors.textSecondary);
+  setThemedLabelColor(browsing_, theme, &DesktopThemeColors::textSecondary);
   line->addWidget(browsing_);
   countPill_ = pill(theme, QStringLiteral("discoverCountPill"), card);
   line->addWidget(countPill_);
@@ -505,7 +507,7 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   auto* name = new QLabel(label, rowWidget);
   name->setFixedWidth(bm::kDiscoverRowLabelWidth);
   name->setFont(data.font(bm::kDiscoverRowLabelSize, 600));
-  setLabelTextColor(name, data.colors.textSecondary);
+  setThemedLabelColor(name, services_.theme, &DesktopThemeColors::textSecondary);
   row->addWidget(name);
   for (int index = 0; index < options.size(); ++index) {
     auto* chip = new RankingCategoryChip(options[index], index, services_.theme, rowWidget);
@@ -568,7 +570,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   empty->addWidget(film, 0, Qt::AlignHCenter);
   auto* none = new QLabel(QStringLiteral("暂无视频"), emptyState_);
   none->setFont(data.font(bm::kDiscoverEmptyTextSize, 500));
-  setLabelTextColor(none, data.colors.textSecondary);
+  setThemedLabelColor(none, theme, &DesktopThemeColors::textSecondary);
   empty->addWidget(none, 0, Qt::AlignHCenter);
   auto* retry = new QPushButton(QStringLiteral("重试"), emptyState_);
   retry->setObjectName(QStringLiteral("discoverRetry"));
@@ -600,7 +602,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   footerRow->addWidget(moreSpinner_);
   auto* end = new QLabel(QStringLiteral("—— 已经到底了 ——"), footer_);
   end->setObjectName(QStringLiteral("discoverEnd"));
-  setLabelTextColor(end, data.colors.textHint);
+  setThemedLabelColor(end, theme, &DesktopThemeColors::textHint);
   endMarker_ = end;
   footerRow->addWidget(end);
   footerRow->addStretch(1);

@@ -12,6 +12,7 @@
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/icon_button.h"
@@ -114,7 +115,7 @@ HistoryEntryCard::HistoryEntryCard(Json entry, const QDateTime& now, const Theme
   deleting_->setFixedSize(bm::kHistoryDeleteButton, bm::kHistoryDeleteButton);
   deleting_->hide();
   row->addWidget(deleting_);
-  row->addWidget(new BrowseGlyphMark(BrowseGlyph::chevronRight, data.colors.textHint,
+  row->addWidget(new BrowseGlyphMark(BrowseGlyph::chevronRight, theme_, &DesktopThemeColors::textHint,
                                      bm::kHistoryChevron, this));
 }
 
@@ -131,15 +132,17 @@ QWidget* HistoryEntryCard::buildPoster() {
 }
 
 QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
-                                const QColor& fill, const QColor& color) {
+                                ThemeColorPick fill, ThemeColorPick color) {
   auto* label = new QLabel(text, this);
   label->setObjectName(objectName);
   label->setFont(theme_.theme().font(bm::kHistoryChipTextSize, 600));
   label->setContentsMargins(bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY,
                             bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY);
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
-                           .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb))
-                           .arg(bm::kHistoryChipRadius));
+  setThemedStyleSheet(label, theme_, [fill, color](const AppThemeData& now) {
+    return QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+        .arg(fill(now).name(QColor::HexArgb), color(now).name(QColor::HexArgb))
+        .arg(bm::kHistoryChipRadius);
+  });
   return label;
 }
 
@@ -154,7 +157,7 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
   auto* title = new LibraryElidedLabel(texts);
   title->setObjectName(QStringLiteral("historyEntryTitle"));
   title->setFont(data.font(bm::kHistoryTitleSize, 700));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme_, &DesktopThemeColors::textPrimary);
   title->setText(view_.title);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(title);
@@ -162,8 +165,10 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
   if (!view_.episode.isEmpty()) {
     column->addWidget(
         chip(view_.episode, QStringLiteral("historyEntryEpisode"),
-             browse_colors::rgba(browse_colors::kAccent, browse_colors::kAccentChipOpacity),
-             QColor::fromRgba(browse_colors::kAccent)),
+             [](const AppThemeData&) {
+               return browse_colors::rgba(browse_colors::kAccent, browse_colors::kAccentChipOpacity);
+             },
+             [](const AppThemeData&) { return QColor::fromRgba(browse_colors::kAccent); }),
         0, Qt::AlignLeft);
   }
 
@@ -172,11 +177,11 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
     auto* line = new QHBoxLayout;
     line->setSpacing(bm::kHistoryIconGap);
     line->addWidget(
-        libraryIconLabel(AppIcon::play, data.colors.textSecondary, bm::kHistoryPlayIcon, texts));
+        libraryIconLabel(AppIcon::play, theme_, &DesktopThemeColors::textSecondary, bm::kHistoryPlayIcon, texts));
     auto* text = new QLabel(progress, texts);
     text->setObjectName(QStringLiteral("historyEntryProgress"));
     text->setFont(data.font(bm::kHistoryTextSize, 500));
-    setLabelTextColor(text, data.colors.textSecondary);
+    setThemedLabelColor(text, theme_, &DesktopThemeColors::textSecondary);
     line->addWidget(text);
     line->addStretch(1);
     column->addLayout(line);
@@ -191,15 +196,16 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
     last->setSpacing(bm::kHistoryLineGap);
     if (!view_.source.isEmpty()) {
       last->addWidget(chip(view_.source, QStringLiteral("historyEntrySource"),
-                           data.colors.surfaceVariant, data.colors.textSecondary));
+                           [](const AppThemeData& now) { return now.colors.surfaceVariant; },
+                           [](const AppThemeData& now) { return now.colors.textSecondary; }));
     }
     if (!watched.isEmpty()) {
       last->addWidget(
-          libraryIconLabel(AppIcon::timer, data.colors.textHint, bm::kHistoryTimerIcon, texts));
+          libraryIconLabel(AppIcon::timer, theme_, &DesktopThemeColors::textHint, bm::kHistoryTimerIcon, texts));
       auto* text = new QLabel(watched, texts);
       text->setObjectName(QStringLiteral("historyEntryWatched"));
       text->setFont(data.font(bm::kHistoryTextSize, 400));
-      setLabelTextColor(text, data.colors.textHint);
+      setThemedLabelColor(text, theme_, &DesktopThemeColors::textHint);
       last->addWidget(text);
     }
     last->addStretch(1);

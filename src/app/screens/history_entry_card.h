@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/screens/history_screen_rules.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
@@ -64,8 +65,8 @@ class HistoryEntryCard : public QWidget {
  private:
   QWidget* buildPoster();
   QWidget* buildTexts(const QDateTime& now);
-  QWidget* chip(const QString& text, const QString& objectName, const QColor& fill,
-                const QColor& color);
+  QWidget* chip(const QString& text, const QString& objectName, ThemeColorPick fill,
+                ThemeColorPick color);
 
   Json entry_;
   QString videoId_;

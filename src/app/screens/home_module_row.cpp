@@ -13,6 +13,7 @@
 #include "app/widgets/lazy_row.h"
 #include "app/widgets/section_accent.h"
 #include "app/widgets/video_card.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -83,9 +84,7 @@ HomeModuleRow::HomeModuleRow(const QString& title, Json videos, Callbacks callba
   auto* label = new QLabel(title_, this);
   label->setObjectName(QStringLiteral("homeModuleTitle"));
   label->setFont(theme.theme().font(bm::kSectionTitleSize, 700));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, theme.theme().colors.textPrimary);
-  label->setPalette(palette);
+  setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);
   header->addWidget(label);
   header->addStretch(1);
   if (callbacks_.onShuffle) {

@@ -8,6 +8,7 @@
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
@@ -44,9 +45,10 @@ class LibraryIconTile : public QWidget {
 
 }  // namespace
 
-QLabel* libraryIconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
+QLabel* libraryIconLabel(AppIcon icon, const ThemeController& theme, QColor DesktopThemeColors::*role,
+                         int size, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setPixmap(AppIcons::icon(icon, color, size).pixmap(size, size));
+  setThemedIcon(label, theme, icon, role, size);
   label->setFixedSize(size, size);
   return label;
 }
@@ -74,7 +76,7 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
   auto* title = new QLabel(texts.title, this);
   title->setObjectName(texts.prefix + QStringLiteral("Title"));
   title->setFont(data.font(bm::kPageTitleSize, 800));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   column->addWidget(title);
 
   auto* line = new QHBoxLayout;
@@ -82,25 +84,27 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
   auto* pill = new QWidget(this);
   pill->setObjectName(texts.prefix + QStringLiteral("CountPill"));
   pill->setAttribute(Qt::WA_StyledBackground, true);
-  pill->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                          .arg(pill->objectName(), data.colors.surfaceVariant.name(QColor::HexArgb))
-                          .arg(bm::kPagePillRadius));
+  setThemedStyleSheet(pill, theme, [name = pill->objectName()](const AppThemeData& now) {
+    return QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+        .arg(name, now.colors.surfaceVariant.name(QColor::HexArgb))
+        .arg(bm::kPagePillRadius);
+  });
   auto* pillRow = new QHBoxLayout(pill);
   pillRow->setContentsMargins(bm::kLibraryPillPaddingX, bm::kLibraryPillPaddingY,
                               bm::kLibraryPillPaddingX, bm::kLibraryPillPaddingY);
   pillRow->setSpacing(bm::kLibraryPillGap);
   pillRow->addWidget(
-      libraryIconLabel(texts.pillIcon, data.colors.textSecondary, bm::kPagePillIcon, pill));
+      libraryIconLabel(texts.pillIcon, theme, &DesktopThemeColors::textSecondary, bm::kPagePillIcon, pill));
   count_ = new QLabel(pill);
   count_->setObjectName(texts.prefix + QStringLiteral("Count"));
   count_->setFont(data.font(bm::kPagePillTextSize, 600));
-  setLabelTextColor(count_, data.colors.textSecondary);
+  setThemedLabelColor(count_, theme, &DesktopThemeColors::textSecondary);
   pillRow->addWidget(count_);
   line->addWidget(pill);
   auto* subtitle = new LibraryElidedLabel(this);
   subtitle->setObjectName(texts.prefix + QStringLiteral("Subtitle"));
   subtitle->setFont(data.font(bm::kPageSubtitleSize, 400));
-  setLabelTextColor(subtitle, data.colors.textHint);
+  setThemedLabelColor(subtitle, theme, &DesktopThemeColors::textHint);
   subtitle->setMinimumWidth(bm::kLibrarySubtitleMinWidth);
   subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // One line, cut with an ellipsis when the header is narrow.
@@ -143,17 +147,17 @@ QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QStrin
   state->setObjectName(objectName);
   auto* column = new QVBoxLayout(state);
   column->addStretch(1);
-  column->addWidget(libraryIconLabel(icon, data.colors.textHint, bm::kPageEmptyIcon, state), 0,
+  column->addWidget(libraryIconLabel(icon, theme, &DesktopThemeColors::textHint, bm::kPageEmptyIcon, state), 0,
                     Qt::AlignHCenter);
   auto* first = new QLabel(line, state);
   first->setObjectName(objectName + QStringLiteral("Text"));
   first->setFont(data.font(bm::kMessageCardTitleSize, 600));
-  setLabelTextColor(first, data.colors.textSecondary);
+  setThemedLabelColor(first, theme, &DesktopThemeColors::textSecondary);
   column->addWidget(first, 0, Qt::AlignHCenter);
   auto* second = new QLabel(hint, state);
   second->setObjectName(objectName + QStringLiteral("Hint"));
   second->setFont(data.font(bm::kMessageCardTextSize, 400));
-  setLabelTextColor(second, data.colors.textHint);
+  setThemedLabelColor(second, theme, &DesktopThemeColors::textHint);
   column->addWidget(second, 0, Qt::AlignHCenter);
   column->addStretch(2);
   return state;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/theme/app_icons.h"
+#include "app/theme/desktop_theme_colors.h"
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -65,6 +66,7 @@ class LibraryElidedLabel : public QLabel {
 };
 
 // A small icon drawn in a colour, as a label of its size.
-QLabel* libraryIconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent);
+QLabel* libraryIconLabel(AppIcon icon, const ThemeController& theme, QColor DesktopThemeColors::*role,
+                         int size, QWidget* parent);
 
 }  // namespace vorn

@@ -14,6 +14,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/main_sidebar.h"
 #include "app/widgets/search_glyphs.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/alive_token.h"
 #include "platform/core/json.h"
 #include "platform/http/http_client.h"
@@ -151,9 +152,7 @@ void MainScreen::rebuildCustomNavItems() {
                               metrics::search::kCustomHeadingTop, 0,
                               metrics::search::kCustomHeadingBottom);
   heading->setFont(theme.font(metrics::search::kCustomHeadingSize, 600));
-  QPalette palette = heading->palette();
-  palette.setColor(QPalette::WindowText, theme.colors.textHint);
-  heading->setPalette(palette);
+  setThemedLabelColor(heading, theme_, &DesktopThemeColors::textHint);
   area->layout()->addWidget(heading);
   heading->show();
   for (const DesktopCustomPage& page : customPages_) {

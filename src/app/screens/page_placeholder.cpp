@@ -5,6 +5,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/widgets/dialog_parts.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -13,20 +14,24 @@ PagePlaceholder::PagePlaceholder(const QString& name, const QString& key,
     : QWidget(parent), key_(key) {
   setObjectName(QStringLiteral("pagePlaceholder"));
   const AppThemeData& data = theme.theme();
-  useTextColour(this, data);
+  useTextColour(this, theme);
   auto* column = new QVBoxLayout(this);
   column->addStretch(1);
   auto* title = new QLabel(name, this);
   title->setObjectName(QStringLiteral("pagePlaceholderName"));
   title->setAlignment(Qt::AlignCenter);
   title->setFont(data.font(data.text.headlineSmall));
-  title->setStyleSheet(QStringLiteral("color: %1;").arg(data.colors.textPrimary.name()));
+  setThemedStyleSheet(title, theme, [](const AppThemeData& now) {
+    return QStringLiteral("color: %1;").arg(now.colors.textPrimary.name());
+  });
   column->addWidget(title);
   auto* keyLabel = new QLabel(key, this);
   keyLabel->setObjectName(QStringLiteral("pagePlaceholderKey"));
   keyLabel->setAlignment(Qt::AlignCenter);
   keyLabel->setFont(data.font(data.text.bodySmall));
-  keyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(data.colors.textSecondary.name()));
+  setThemedStyleSheet(keyLabel, theme, [](const AppThemeData& now) {
+    return QStringLiteral("color: %1;").arg(now.colors.textSecondary.name());
+  });
   column->addWidget(keyLabel);
   column->addStretch(1);
 }

@@ -19,6 +19,7 @@
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/progress_spinner.h"
@@ -45,12 +46,6 @@ constexpr Board kBoards[] = {{"day", "日榜", BrowseGlyph::calendarDay},
                              {"month", "月榜", BrowseGlyph::calendarMonth}};
 
 using browse_colors::rgba;
-
-void setLabelColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
 
 // The dark header band: identity and board selector.
 class RankingHero : public QWidget {
@@ -306,7 +301,7 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   bar->addWidget(tune, 0, Qt::AlignVCenter);
   auto* label = new QLabel(QStringLiteral("分类"), filterBar_);
   label->setFont(theme.theme().font(14, 600));
-  setLabelColor(label, theme.theme().colors.textPrimary);
+  setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);
   bar->addWidget(label);
   auto* divider = new QFrame(filterBar_);
   divider->setFrameShape(QFrame::VLine);
@@ -344,14 +339,14 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   messageTitle_ = new QLabel(panel);
   messageTitle_->setObjectName(QStringLiteral("rankingMessageTitle"));
   messageTitle_->setFont(theme.theme().font(18, 700));
-  setLabelColor(messageTitle_, theme.theme().colors.textPrimary);
+  setThemedLabelColor(messageTitle_, theme, &DesktopThemeColors::textPrimary);
   panelLayout->addWidget(messageTitle_, 0, Qt::AlignHCenter);
   messageText_ = new QLabel(panel);
   messageText_->setObjectName(QStringLiteral("rankingMessage"));
   messageText_->setWordWrap(true);
   messageText_->setAlignment(Qt::AlignCenter);
   messageText_->setFont(theme.theme().font(14, 400));
-  setLabelColor(messageText_, theme.theme().colors.textSecondary);
+  setThemedLabelColor(messageText_, theme, &DesktopThemeColors::textSecondary);
   panelLayout->addWidget(messageText_);
   messageButton_ = new ReloadButton(theme, panel);
   messageButton_->setObjectName(QStringLiteral("rankingReload"));
@@ -375,7 +370,7 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   auto* endMark = new QLabel(QStringLiteral("—  榜单已全部呈现  —"), footer_);
   endMark->setObjectName(QStringLiteral("rankingEnd"));
   endMark->setFont(theme.theme().font(13, 400));
-  setLabelColor(endMark, theme.theme().colors.textHint);
+  setThemedLabelColor(endMark, theme, &DesktopThemeColors::textHint);
   footerLayout->addWidget(endMark);
   footerLayout->addStretch(1);
   content_->addWidget(listArea_);

@@ -16,6 +16,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/day_page_view.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/label_text_color.h"
@@ -49,20 +50,20 @@ QLabel* scheduleHeaderPill(const ThemeController& theme, AppIcon icon, const QSt
   auto* pill = new QWidget(parent);
   pill->setObjectName(name + QStringLiteral("Pill"));
   pill->setAttribute(Qt::WA_StyledBackground);
-  pill->setStyleSheet(
-      QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-          .arg(pill->objectName(), data.scheme.surfaceContainerHighest.name(QColor::HexArgb))
-          .arg(bm::kSchedulePillRadius));
+  setThemedStyleSheet(pill, theme, [name = pill->objectName()](const AppThemeData& now) {
+    return QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+        .arg(name, now.scheme.surfaceContainerHighest.name(QColor::HexArgb))
+        .arg(bm::kSchedulePillRadius);
+  });
   auto* line = new QHBoxLayout(pill);
   line->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY,
                            bm::kSchedulePillPaddingRight, bm::kPagePillPaddingY);
   line->setSpacing(bm::kSchedulePillIconGap);
   auto* mark = new QLabel(pill);
-  mark->setPixmap(AppIcons::icon(icon, data.colors.textSecondary, bm::kPagePillIcon)
-                      .pixmap(bm::kPagePillIcon, bm::kPagePillIcon));
+  setThemedIcon(mark, theme, icon, &DesktopThemeColors::textSecondary, bm::kPagePillIcon);
   line->addWidget(mark);
   QLabel* text = scheduleText(data.font(bm::kPagePillTextSize, 600), name, pill);
-  setLabelTextColor(text, data.colors.textPrimary);
+  setThemedLabelColor(text, theme, &DesktopThemeColors::textPrimary);
   line->addWidget(text);
   row->addWidget(pill);
   return text;
@@ -127,17 +128,17 @@ class ScheduleDateTab : public QAbstractButton {
 
   void present(const QString& label, const QString& date, const QString& count, bool today,
                bool selected) {
-    const AppThemeData& data = theme_.theme();
     selected_ = selected;
     label_->setText(label);
     date_->setText(date);
     count_->setText(count);
     dot_->setVisible(today);
     const QColor white = QColor::fromRgba(AppTheme::kOnAccent);
-    colourTabText(label_, selected ? white
-                                   : (today ? data.colors.textPrimary : data.colors.textSecondary));
-    colourTabText(date_, selected ? white : data.colors.textSecondary);
-    colourTabText(count_, selected ? white : data.colors.textHint);
+    colourTabText(label_, [=](const AppThemeData& now) {
+      return selected ? white : (today ? now.colors.textPrimary : now.colors.textSecondary);
+    });
+    colourTabText(date_, [=](const AppThemeData& now) { return selected ? white : now.colors.textSecondary; });
+    colourTabText(count_, [=](const AppThemeData& now) { return selected ? white : now.colors.textHint; });
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                             .arg((selected ? white : QColor::fromRgba(AppTheme::kAccent))
                                      .name(QColor::HexArgb))
@@ -147,9 +148,10 @@ class ScheduleDateTab : public QAbstractButton {
 
  protected:
   // Set as a style rule, which holds under the window's style sheet.
-  static void colourTabText(QLabel* label, const QColor& color) {
-    const QString rule = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-    if (label->styleSheet() != rule) label->setStyleSheet(rule);
+  void colourTabText(QLabel* label, ThemeColorPick pick) {
+    setThemedStyleSheet(label, theme_, [pick = std::move(pick)](const AppThemeData& now) {
+      return QStringLiteral("color: %1;").arg(pick(now).name(QColor::HexArgb));
+    });
   }
 
   void paintEvent(QPaintEvent*) override {
@@ -205,9 +207,11 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("scheduleHeader"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#scheduleHeader { background: %1; border-radius: %2px; }")
-                          .arg(data.palette.card.name(QColor::HexArgb))
-                          .arg(bm::kScheduleHeaderRadius));
+  setThemedStyleSheet(card, theme, [](const AppThemeData& now) {
+    return QStringLiteral("#scheduleHeader { background: %1; border-radius: %2px; }")
+        .arg(now.palette.card.name(QColor::HexArgb))
+        .arg(bm::kScheduleHeaderRadius);
+  });
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(bm::kScheduleHeaderPaddingX, bm::kScheduleHeaderPaddingY,
                           bm::kScheduleHeaderPaddingX, bm::kScheduleHeaderPaddingY);
@@ -222,7 +226,7 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   QLabel* title =
       scheduleText(data.font(bm::kPageTitleSize, 800), QStringLiteral("scheduleTitle"), card);
   title->setText(QStringLiteral("追剧排期"));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   texts->addWidget(title);
   auto* line = new QHBoxLayout;
   line->setSpacing(bm::kPagePillGap);
@@ -230,7 +234,7 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   syncPill_ = scheduleHeaderPill(theme, AppIcon::refresh, QStringLiteral("scheduleSync"), line, card);
   subtitle_ =
       scheduleText(data.font(bm::kPageSubtitleSize, 400), QStringLiteral("scheduleSubtitle"), card);
-  setLabelTextColor(subtitle_, data.colors.textSecondary);
+  setThemedLabelColor(subtitle_, theme, &DesktopThemeColors::textSecondary);
   subtitle_->setMinimumWidth(0);
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(subtitle_, 1);

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/theme/theme_controller.h"
+
 namespace vorn {
 
 namespace {
@@ -137,16 +139,18 @@ void paintBrowseGlyph(QPainter& painter, BrowseGlyph glyph, const QRectF& box, c
   painter.restore();
 }
 
-BrowseGlyphMark::BrowseGlyphMark(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), color_(color) {
+BrowseGlyphMark::BrowseGlyphMark(BrowseGlyph glyph, const ThemeController& theme,
+                                 QColor DesktopThemeColors::*role, int size, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), theme_(theme), role_(role) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  connect(&theme, &ThemeController::changed, this, qOverload<>(&QWidget::update));
 }
 
 void BrowseGlyphMark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintBrowseGlyph(painter, glyph_, QRectF(rect()), color_);
+  paintBrowseGlyph(painter, glyph_, QRectF(rect()), theme_.theme().colors.*role_);
 }
 
 }  // namespace vorn

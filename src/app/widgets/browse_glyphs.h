@@ -8,6 +8,9 @@ class QPainter;
 
 namespace vorn {
 
+class ThemeController;
+struct DesktopThemeColors;
+
 // Small filled or outlined glyphs of the browsing pages, drawn into a box.
 enum class BrowseGlyph {
   flame,
@@ -33,14 +36,17 @@ void paintBrowseGlyph(QPainter& painter, BrowseGlyph glyph, const QRectF& box, c
 // One glyph in a colour, as a square widget of `size` that clicks pass through.
 class BrowseGlyphMark : public QWidget {
  public:
-  BrowseGlyphMark(BrowseGlyph glyph, const QColor& color, int size, QWidget* parent);
+  // Drawn in the theme's `role` colour of the moment.
+  BrowseGlyphMark(BrowseGlyph glyph, const ThemeController& theme, QColor DesktopThemeColors::*role,
+                  int size, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   BrowseGlyph glyph_;
-  QColor color_;
+  const ThemeController& theme_;
+  QColor DesktopThemeColors::*role_;
 };
 
 }  // namespace vorn

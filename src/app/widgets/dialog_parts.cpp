@@ -5,6 +5,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/label_text_color.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -31,11 +32,23 @@ QString dangerButtonStyleSheet() {
       .arg(QColor::fromRgba(AppTheme::kError).name(), QColor::fromRgba(AppTheme::kOnAccent).name());
 }
 
-void useTextColour(QWidget* dialog, const AppThemeData& theme) {
-  QPalette palette = dialog->palette();
+namespace {
+
+void setDialogTextColours(QPalette& palette, const AppThemeData& theme) {
   palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
   palette.setColor(QPalette::Text, theme.colors.textPrimary);
+}
+
+}  // namespace
+
+void useTextColour(QWidget* dialog, const AppThemeData& theme) {
+  QPalette palette = dialog->palette();
+  setDialogTextColours(palette, theme);
   dialog->setPalette(palette);
+}
+
+void useTextColour(QWidget* widget, const ThemeController& theme) {
+  setThemedPalette(widget, theme, setDialogTextColours);
 }
 
 void seeThrough(QScrollArea* scroll, QWidget* content) {

@@ -10,6 +10,7 @@ class QWidget;
 namespace vorn {
 
 struct AppThemeData;
+class ThemeController;
 struct TextStyle;
 
 // Small pieces shared by the in-window dialogs.
@@ -17,6 +18,8 @@ QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont&
                     QWidget* parent);
 // Texts of the dialog in the theme's primary text colour.
 void useTextColour(QWidget* dialog, const AppThemeData& theme);
+// The same, again after every theme switch.
+void useTextColour(QWidget* widget, const ThemeController& theme);
 // A wrapped label in a text style of the theme (its font and colour).
 QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
                           QWidget* parent);

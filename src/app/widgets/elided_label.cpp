@@ -26,6 +26,12 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
                    fontMetrics().elidedText(text_, Qt::ElideRight, width()));
 }
 
+void ElidedLabel::setColour(const QColor& colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  update();
+}
+
 void ElidedLabel::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;

@@ -14,6 +14,7 @@ class ElidedLabel : public QWidget {
 
   const QString& text() const { return text_; }
   void setText(const QString& text);
+  void setColour(const QColor& colour);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -8,6 +8,7 @@
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/label_text_color.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -15,12 +16,13 @@ namespace bm = metrics::browse;
 
 namespace {
 
-QLabel* cardText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* cardText(const QString& text, const QFont& font, const ThemeController& theme,
+                 QColor DesktopThemeColors::*role, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
-  setLabelTextColor(label, color);
+  setThemedLabelColor(label, theme, role);
   return label;
 }
 
@@ -31,22 +33,24 @@ MessageStateCard::MessageStateCard(Content content, const ThemeController& theme
   const AppThemeData& data = theme.theme();
   setObjectName(QStringLiteral("messageStateCard"));
   setFixedWidth(bm::kMessageCardWidth);
-  setStyleSheet(QStringLiteral("#messageStateCard { background: %1; border-radius: %2px; }")
-                    .arg(data.palette.card.name(QColor::HexArgb))
-                    .arg(bm::kMessageCardRadius));
+  setThemedStyleSheet(this, theme, [](const AppThemeData& now) {
+    return QStringLiteral("#messageStateCard { background: %1; border-radius: %2px; }")
+        .arg(now.palette.card.name(QColor::HexArgb))
+        .arg(bm::kMessageCardRadius);
+  });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(bm::kMessageCardPadding, bm::kMessageCardPadding,
                              bm::kMessageCardPadding, bm::kMessageCardPadding);
   column->setSpacing(bm::kMessageCardGap);
   column->addWidget(
-      new BrowseGlyphMark(content.glyph, data.colors.textHint, bm::kMessageCardIcon, this), 0,
+      new BrowseGlyphMark(content.glyph, theme, &DesktopThemeColors::textHint, bm::kMessageCardIcon, this), 0,
       Qt::AlignHCenter);
   QLabel* title = cardText(content.title, data.font(bm::kMessageCardTitleSize, 700),
-                           data.colors.textPrimary, this);
+                           theme, &DesktopThemeColors::textPrimary, this);
   title->setObjectName(QStringLiteral("messageStateTitle"));
   column->addWidget(title);
   QLabel* message = cardText(content.message, data.font(bm::kMessageCardTextSize, 400),
-                             data.colors.textSecondary, this);
+                             theme, &DesktopThemeColors::textSecondary, this);
   message->setObjectName(QStringLiteral("messageStateMessage"));
   column->addWidget(message);
   if (!content.actionLabel.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -18,8 +19,10 @@ OpeningOverlay::OpeningOverlay(const ThemeController& theme, QWidget* parent) : 
   card->setObjectName(QStringLiteral("openingOverlayCard"));
   card->setAttribute(Qt::WA_StyledBackground);
   card->setMaximumWidth(metrics::kOpeningCardMaxWidth);
-  card->setStyleSheet(QStringLiteral("#openingOverlayCard { background: %1; border-radius: 12px; }")
-                          .arg(theme.theme().scheme.surface.name()));
+  setThemedStyleSheet(card, theme, [](const AppThemeData& now) {
+    return QStringLiteral("#openingOverlayCard { background: %1; border-radius: 12px; }")
+        .arg(now.scheme.surface.name());
+  });
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(12);

@@ -24,6 +24,7 @@
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/cover_pixmap.h"
 #include "app/widgets/section_accent.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -395,6 +396,7 @@ void RankingSection::buildHeader() {
   header->setSpacing(10);
   header->addWidget(new SectionAccent(this));
   title_ = new QLabel(this);
+  setThemedLabelColor(title_, theme_, &DesktopThemeColors::textPrimary);
   title_->setObjectName(QStringLiteral("rankingTitle"));
   header->addWidget(title_);
   tabs_ = new QHBoxLayout;
@@ -451,9 +453,6 @@ void RankingSection::rebuild(bool chipsChanged) {
   const AppThemeData& theme = theme_.theme();
   title_->setText(params_.title);
   title_->setFont(theme.font(bm::kSectionTitleSize, 700));
-  QPalette palette = title_->palette();
-  palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  title_->setPalette(palette);
   for (int index = 0; index < tabs_->count(); ++index) {
     auto* tab = static_cast<StripPill*>(tabs_->itemAt(index)->widget());
     tab->setSelected(tab->objectName() == QStringLiteral("rankingTab_") + params_.period);

@@ -18,6 +18,7 @@
 #include "app/theme/browse_colors.h"
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/browse_glyphs.h"
@@ -49,6 +50,10 @@ class GlyphBox : public QWidget {
   GlyphBox(SearchGlyph glyph, QColor color, int size, QWidget* parent)
       : QWidget(parent), glyph_(glyph), color_(color) {
     setFixedSize(size, size);
+  }
+  void setColor(const QColor& color) {
+    color_ = color;
+    update();
   }
 
  protected:
@@ -512,7 +517,7 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   title_ = new QLabel(QStringLiteral("搜索\"") + inputs_.query + QStringLiteral("\""), header);
   title_->setObjectName(QStringLiteral("searchResultsTitle"));
   title_->setFont(data.font(sm::kResultsTitleSize, 700));
-  setLabelTextColor(title_, data.colors.textPrimary);
+  setThemedLabelColor(title_, theme, &DesktopThemeColors::textPrimary);
   titleRow->addWidget(title_, 1);
   column->addLayout(titleRow);
 
@@ -526,8 +531,9 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   layout->addWidget(header);
   auto* line = new QFrame(this);
   line->setFixedHeight(sm::kResultsHeaderLineHeight);
-  line->setStyleSheet(QStringLiteral("background: %1;")
-                          .arg(data.colors.surfaceVariant.name(QColor::HexArgb)));
+  setThemedStyleSheet(line, *services_.theme, [](const AppThemeData& now) {
+    return QStringLiteral("background: %1;").arg(now.colors.surfaceVariant.name(QColor::HexArgb));
+  });
   layout->addWidget(line);
 }
 
@@ -550,7 +556,7 @@ void SearchResultsView::fillKeywordBlocks() {
     auto* headingRow = new QHBoxLayout;
     auto* label = new QLabel(heading, header);
     label->setFont(data.font(sm::kResultsBlockHeadingSize, 600));
-    setLabelTextColor(label, data.colors.textSecondary);
+    setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
     headingRow->addWidget(label);
     headingRow->addStretch(1);
     if (trailing) headingRow->addWidget(trailing);
@@ -642,8 +648,7 @@ QWidget* SearchResultsView::buildFilters() {
   auto* clear = new QPushButton(QStringLiteral("清除筛选"), row);
   clear->setObjectName(QStringLiteral("searchClearFilters"));
   clear->setProperty("buttonRole", QStringLiteral("text"));
-  clear->setIcon(
-      AppIcons::icon(AppIcon::close, theme.theme().colors.textSecondary, sm::kSmallIcon));
+  setThemedIcon(clear, theme, AppIcon::close, &DesktopThemeColors::textSecondary, sm::kSmallIcon);
   connect(clear, &QAbstractButton::clicked, this, [this] { clearFilters(); });
   flow->addWidget(clear);
   clearFiltersButton_ = clear;
@@ -707,12 +712,13 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
   emptyPage_->setObjectName(QStringLiteral("searchResultsEmpty"));
   auto* emptyColumn = new QVBoxLayout(emptyPage_);
   emptyColumn->addStretch(1);
-  emptyColumn->addWidget(new GlyphBox(SearchGlyph::searchOff, data.colors.textHint,
-                                      sm::kEmptyIconSize, emptyPage_),
-                         0, Qt::AlignHCenter);
+  auto* emptyGlyph = new GlyphBox(SearchGlyph::searchOff, data.colors.textHint, sm::kEmptyIconSize, emptyPage_);
+  bindToTheme(emptyGlyph, theme, QStringLiteral("glyph"),
+              [emptyGlyph](const AppThemeData& now) { emptyGlyph->setColor(now.colors.textHint); });
+  emptyColumn->addWidget(emptyGlyph, 0, Qt::AlignHCenter);
   auto* none = new QLabel(QStringLiteral("未找到相关视频"), emptyPage_);
   none->setObjectName(QStringLiteral("searchResultsEmptyText"));
-  setLabelTextColor(none, data.colors.textSecondary);
+  setThemedLabelColor(none, theme, &DesktopThemeColors::textSecondary);
   emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   body_->addWidget(emptyPage_);
@@ -727,7 +733,7 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
                          0, Qt::AlignHCenter);
   errorText_ = new QLabel(errorPage_);
   errorText_->setObjectName(QStringLiteral("searchResultsErrorText"));
-  setLabelTextColor(errorText_, data.colors.textSecondary);
+  setThemedLabelColor(errorText_, theme, &DesktopThemeColors::textSecondary);
   errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
   auto* retryButton = new QPushButton(QStringLiteral("重试"), errorPage_);
   retryButton->setObjectName(QStringLiteral("searchRetry"));

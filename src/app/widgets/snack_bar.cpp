@@ -5,6 +5,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -22,15 +23,16 @@ SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
 
 void SnackBar::showMessage(const ThemeController& themeController, const QString& text,
                            std::chrono::milliseconds duration) {
-  const AppThemeData& theme = themeController.theme();
   setText(text);
-  setFont(theme.font(metrics::kWindowMessageTextSize));
-  setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
-                    .arg(theme.scheme.inverseSurface.name(QColor::HexArgb),
-                         theme.scheme.onInverseSurface.name(QColor::HexArgb))
-                    .arg(metrics::kWindowMessageRadius)
-                    .arg(metrics::kWindowMessagePaddingY)
-                    .arg(metrics::kWindowMessagePaddingX));
+  setFont(themeController.theme().font(metrics::kWindowMessageTextSize));
+  setThemedStyleSheet(this, themeController, [](const AppThemeData& theme) {
+    return QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
+        .arg(theme.scheme.inverseSurface.name(QColor::HexArgb),
+             theme.scheme.onInverseSurface.name(QColor::HexArgb))
+        .arg(metrics::kWindowMessageRadius)
+        .arg(metrics::kWindowMessagePaddingY)
+        .arg(metrics::kWindowMessagePaddingX);
+  });
   place();
   show();
   raise();

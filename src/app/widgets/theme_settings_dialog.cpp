@@ -8,6 +8,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/fitting_scroll_area.h"
@@ -40,7 +41,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   outer->setContentsMargins(24, 24, 24, 16);
   auto* title = new QLabel(QStringLiteral("设置"), this);
   title->setFont(data.font(data.dialogTitle));
-  setLabelTextColor(title, data.colors.textPrimary);
+  setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   outer->addWidget(title);
   auto* body = new QWidget;
   body->setFixedWidth(metrics::kSettingsDialogWidth);
@@ -50,11 +51,11 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   column->setContentsMargins(0, 0, 0, 0);
   auto* heading = new QLabel(QStringLiteral("主题外观"), body);
   heading->setFont(data.font(data.text.titleSmall));
-  setLabelTextColor(heading, data.colors.textPrimary);
+  setThemedLabelColor(heading, theme, &DesktopThemeColors::textPrimary);
   column->addWidget(heading);
   for (const Choice& choice : kChoices) {
-    auto* row = new QPushButton(AppIcons::icon(choice.icon, data.colors.textSecondary, 20),
-                                QString::fromUtf8(choice.label), body);
+    auto* row = new QPushButton(QString::fromUtf8(choice.label), body);
+    setThemedIcon(row, theme, choice.icon, &DesktopThemeColors::textSecondary, 20);
     row->setObjectName(QString::fromLatin1(choice.name));
     row->setProperty("buttonRole", QStringLiteral("text"));
     row->setCheckable(true);
@@ -74,8 +75,8 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   auto* divider = new QFrame(body);
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
-  auto* clear = new QPushButton(AppIcons::icon(AppIcon::refresh, data.colors.textSecondary, 20),
-                                QStringLiteral("清理缓存"), body);
+  auto* clear = new QPushButton(QStringLiteral("清理缓存"), body);
+  setThemedIcon(clear, theme, AppIcon::refresh, &DesktopThemeColors::textSecondary, 20);
   clear->setObjectName(QStringLiteral("settingsClearCache"));
   clear->setProperty("buttonRole", QStringLiteral("text"));
   clear->setToolTip(QStringLiteral("清理图片缓存和更新临时文件"));
@@ -85,7 +86,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   column->addWidget(clear);
   auto* subtitle = new QLabel(QStringLiteral("清理图片缓存和更新临时文件"), body);
   subtitle->setFont(data.font(data.text.bodySmall));
-  setLabelTextColor(subtitle, data.colors.textSecondary);
+  setThemedLabelColor(subtitle, theme, &DesktopThemeColors::textSecondary);
   column->addWidget(subtitle);
   clearCache_ = clear;
   error_ = new QLabel(body);

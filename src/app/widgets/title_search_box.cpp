@@ -342,7 +342,10 @@ void TitleSearchBox::updateControls() {
   palette.setColor(QPalette::Base, Qt::transparent);
   palette.setColor(QPalette::PlaceholderText, theme.colors.textHint);
   field_->setPalette(palette);
-  field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  // The text colour as a rule too: a palette alone is lost when the window's sheet is replaced.
+  const QString sheet = QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                            .arg(theme.colors.textPrimary.name());
+  if (field_->styleSheet() != sheet) field_->setStyleSheet(sheet);
   resizeEvent(nullptr);
   update();
 }

@@ -231,7 +231,7 @@ void NotificationDetailScreen::buildLayout() {
   });
   auto* title = new QLabel(QStringLiteral("消息详情"));
   title->setObjectName(QStringLiteral("notificationDetailAppBarTitle"));
-  setNotificationTextColour(title, theme.colors.textPrimary);
+  setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
   title->setFont(theme.font(theme.appBarTitle));
   appBarLayout->addWidget(back);
   appBarLayout->addWidget(title, 1);
@@ -294,7 +294,7 @@ QWidget* NotificationDetailScreen::buildHeaderRow() {
   layout->addStretch(1);
   auto* time = new QLabel(notification_.formattedTime());
   time->setObjectName(QStringLiteral("notificationDetailTime"));
-  setNotificationTextColour(time, services_.theme.theme().colors.textHint);
+  setNotificationTextColour(time, services_.theme, &DesktopThemeColors::textHint);
   layout->addWidget(time);
   return row;
 }
@@ -306,7 +306,7 @@ QWidget* NotificationDetailScreen::buildContentBox() {
                              nc::kDetailPadding);
   auto* content = new QLabel;
   content->setObjectName(QStringLiteral("notificationDetailContent"));
-  setNotificationTextColour(content, services_.theme.theme().colors.textPrimary);
+  setNotificationTextColour(content, services_.theme, &DesktopThemeColors::textPrimary);
   content->setWordWrap(true);
   content->setTextFormat(Qt::RichText);
   content->setOpenExternalLinks(false);
@@ -629,7 +629,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   titles->addLayout(titleRow);
   auto* subtitleLabel = new QLabel(subtitle);
   subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
-  setNotificationTextColour(subtitleLabel, services_.theme.theme().colors.textSecondary);
+  setNotificationTextColour(subtitleLabel, services_.theme, &DesktopThemeColors::textSecondary);
   titles->addWidget(subtitleLabel);
   head->addLayout(titles, 1);
   layout->addLayout(head);

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/theme/app_theme.h"
 #include "app/theme/icon_paths.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -129,9 +131,27 @@ QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, in
   return label;
 }
 
+namespace {
+
+QString notificationTextSheet(const QColor& colour) {
+  return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(colour.name(QColor::HexArgb));
+}
+
+}  // namespace
+
 void setNotificationTextColour(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                           .arg(colour.name(QColor::HexArgb)));
+  label->setStyleSheet(notificationTextSheet(colour));
+}
+
+void setNotificationTextColour(QLabel* label, const ThemeController& theme, ThemeColorPick pick) {
+  setThemedStyleSheet(label, theme, [pick = std::move(pick)](const AppThemeData& data) {
+    return notificationTextSheet(pick(data));
+  });
+}
+
+void setNotificationTextColour(QLabel* label, const ThemeController& theme,
+                               QColor DesktopThemeColors::*role) {
+  setNotificationTextColour(label, theme, [role](const AppThemeData& data) { return data.colors.*role; });
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "app/models/notification_model.h"
+#include "app/theme/themed_widget.h"
 
 class QLabel;
 
@@ -37,5 +38,9 @@ QPixmap notificationGlyphPixmap(NotificationGlyph glyph, const QColor& colour, i
 QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, int size);
 // Gives a label its text colour on a transparent background.
 void setNotificationTextColour(QLabel* label, const QColor& colour);
+// The same in a colour of the theme, again after every switch.
+void setNotificationTextColour(QLabel* label, const ThemeController& theme, ThemeColorPick pick);
+void setNotificationTextColour(QLabel* label, const ThemeController& theme,
+                               QColor DesktopThemeColors::*role);
 
 }  // namespace vorn

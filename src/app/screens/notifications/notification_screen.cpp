@@ -17,6 +17,7 @@
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/window_message.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
 
@@ -130,11 +131,11 @@ QWidget* NotificationScreen::buildGuestView() {
   bell->setAlignment(Qt::AlignCenter);
   auto* title = new QLabel(QStringLiteral("登录后查看消息"));
   title->setFont(theme.font(theme.text.titleLarge));
-  setNotificationTextColour(title, theme.colors.textPrimary);
+  setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
   hint->setAlignment(Qt::AlignCenter);
-  setNotificationTextColour(hint, theme.colors.textSecondary);
+  setNotificationTextColour(hint, services_.lists.theme, &DesktopThemeColors::textSecondary);
   auto* login = new QPushButton(
       notificationGlyphIcon(NotificationGlyph::signIn, Qt::white, nc::kButtonGlyph),
       QStringLiteral("立即登录"));
@@ -169,10 +170,10 @@ QWidget* NotificationScreen::buildSignedInView() {
   auto* titles = new QVBoxLayout;
   auto* title = new QLabel(QStringLiteral("消息中心"));
   title->setFont(theme.font(theme.text.headlineSmall));
-  setNotificationTextColour(title, theme.colors.textPrimary);
+  setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
-  setNotificationTextColour(unreadLine_, theme.colors.textSecondary);
+  setNotificationTextColour(unreadLine_, services_.lists.theme, &DesktopThemeColors::textSecondary);
   titles->addWidget(title);
   titles->addWidget(unreadLine_);
   header->addLayout(titles, 1);
@@ -185,19 +186,26 @@ QWidget* NotificationScreen::buildSignedInView() {
   refresh->setObjectName(QStringLiteral("notificationRefreshAll"));
   refresh->setToolTip(QStringLiteral("刷新消息"));
   refresh->setCursor(Qt::PointingHandCursor);
-  refresh->setStyleSheet(quietButton.arg(refresh->objectName(), theme.colors.textPrimary.name(),
-                                         theme.colors.surfaceVariant.name(),
-                                         theme.colors.textHint.name()));
+  bindToTheme(refresh, services_.lists.theme, QStringLiteral("look"),
+              [refresh, quietButton](const AppThemeData& now) {
+                refresh->setIcon(AppIcons::icon(AppIcon::refresh, now.colors.textPrimary, 20));
+                refresh->setStyleSheet(quietButton.arg(refresh->objectName(), now.colors.textPrimary.name(),
+                                                       now.colors.surfaceVariant.name(),
+                                                       now.colors.textHint.name()));
+              });
   connect(refresh, &QPushButton::clicked, this, &NotificationScreen::refreshAll);
   markReadButton_ = new QPushButton(
       notificationGlyphIcon(NotificationGlyph::doneAll, theme.scheme.primary, 18),
       QStringLiteral("当前分类已读"));
   markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
   markReadButton_->setCursor(Qt::PointingHandCursor);
-  markReadButton_->setStyleSheet(quietButton.arg(markReadButton_->objectName(),
-                                                 theme.scheme.primary.name(),
-                                                 theme.colors.surfaceVariant.name(),
-                                                 theme.colors.textHint.name()));
+  bindToTheme(markReadButton_, services_.lists.theme, QStringLiteral("look"),
+              [button = markReadButton_, quietButton](const AppThemeData& now) {
+                button->setIcon(notificationGlyphIcon(NotificationGlyph::doneAll, now.scheme.primary, 18));
+                button->setStyleSheet(quietButton.arg(button->objectName(), now.scheme.primary.name(),
+                                                      now.colors.surfaceVariant.name(),
+                                                      now.colors.textHint.name()));
+              });
   connect(markReadButton_, &QPushButton::clicked, this, [this] {
     platform::fireAndForget(markCurrentTabRead(), QStringLiteral("markCurrentTabRead"));
   });
@@ -210,13 +218,15 @@ QWidget* NotificationScreen::buildSignedInView() {
   tabBar_->setExpanding(false);
   tabBar_->setDrawBase(false);
   tabBar_->setIconSize(QSize(18, 18));
-  tabBar_->setStyleSheet(
-      QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
-                     " border-bottom: 2px solid transparent; padding: 10px 14px; margin-right: 4px; }"
-                     " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
-                     " QTabBar::tab:hover:!selected { color: %3; }")
-          .arg(theme.colors.textSecondary.name(), QColor::fromRgba(notification_colors::kLink).name(),
-               theme.colors.textPrimary.name()));
+  setThemedStyleSheet(tabBar_, services_.lists.theme, [](const AppThemeData& now) {
+    return QStringLiteral(
+               "QTabBar::tab { background: transparent; color: %1; border: none;"
+               " border-bottom: 2px solid transparent; padding: 10px 14px; margin-right: 4px; }"
+               " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
+               " QTabBar::tab:hover:!selected { color: %3; }")
+        .arg(now.colors.textSecondary.name(), QColor::fromRgba(notification_colors::kLink).name(),
+             now.colors.textPrimary.name());
+  });
   lists_ = new QStackedWidget;
   for (int tab = 0; tab < 4; ++tab) {
     tabBar_->addTab(notificationGlyphIcon(notificationKindGlyph(kTabKinds[tab]),
@@ -235,6 +245,12 @@ QWidget* NotificationScreen::buildSignedInView() {
     badges_[tab] = badge;
     lists_->addWidget(new QWidget);
   }
+  bindToTheme(tabBar_, services_.lists.theme, QStringLiteral("tabIcons"), [bar = tabBar_](const AppThemeData& now) {
+    for (int tab = 0; tab < bar->count(); ++tab) {
+      bar->setTabIcon(tab, notificationGlyphIcon(notificationKindGlyph(kTabKinds[tab]),
+                                                 now.scheme.onSurfaceVariant, 18));
+    }
+  });
   connect(tabBar_, &QTabBar::currentChanged, this, &NotificationScreen::showTab);
   layout->addWidget(tabBar_);
   layout->addWidget(lists_, 1);

@@ -17,6 +17,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/pull_to_refresh.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -237,9 +238,9 @@ void NotificationTabList::render() {
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* title = new QLabel(QStringLiteral("这里还没有消息"));
     title->setFont(theme.font(theme.text.titleMedium));
-    setNotificationTextColour(title, theme.colors.textPrimary);
+    setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
     auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
-    setNotificationTextColour(hint, theme.colors.textSecondary);
+    setNotificationTextColour(hint, services_.theme, &DesktopThemeColors::textSecondary);
     title->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
     emptyLayout->addStretch(1);
@@ -279,13 +280,14 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   QColor tint = accent;
   tint.setAlphaF(0.08);
   const bool unread = !notification.isRead();
-  card->setStyleSheet(
-      QStringLiteral("QPushButton#%1 { text-align: left; background: %2; border: 1px solid %3;"
-                     " border-radius: %4px; }")
-          .arg(card->objectName(),
-               unread ? tint.name(QColor::HexArgb) : theme.scheme.surfaceContainerLow.name(),
-               unread ? accent.name() : theme.scheme.outlineVariant.name())
-          .arg(nc::kBoxRadius));
+  setThemedStyleSheet(card, services_.theme, [name = card->objectName(), unread, tint,
+                                              accent](const AppThemeData& now) {
+    return QStringLiteral("QPushButton#%1 { text-align: left; background: %2; border: 1px solid %3;"
+                          " border-radius: %4px; }")
+        .arg(name, unread ? tint.name(QColor::HexArgb) : now.scheme.surfaceContainerLow.name(),
+             unread ? accent.name() : now.scheme.outlineVariant.name())
+        .arg(nc::kBoxRadius);
+  });
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(14);
@@ -296,14 +298,16 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   iconBox->setAlignment(Qt::AlignCenter);
   QColor boxTint = accent;
   boxTint.setAlphaF(0.14);
-  iconBox->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2;"
-                                        " border-radius: 10px; }")
-                             .arg(unread ? boxTint.name(QColor::HexArgb)
-                                         : theme.scheme.surfaceContainerHigh.name(),
-                                  unread ? accent.name() : theme.scheme.outlineVariant.name()));
-  iconBox->setPixmap(notificationGlyphPixmap(notificationKindGlyph(kind_),
-                                             unread ? accent : theme.scheme.onSurfaceVariant,
-                                             nc::kCardGlyph));
+  bindToTheme(iconBox, services_.theme, QStringLiteral("iconBox"),
+              [iconBox, unread, boxTint, accent, glyph = notificationKindGlyph(kind_)](
+                  const AppThemeData& now) {
+                iconBox->setStyleSheet(
+                    QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                        .arg(unread ? boxTint.name(QColor::HexArgb) : now.scheme.surfaceContainerHigh.name(),
+                             unread ? accent.name() : now.scheme.outlineVariant.name()));
+                iconBox->setPixmap(notificationGlyphPixmap(
+                    glyph, unread ? accent : now.scheme.onSurfaceVariant, nc::kCardGlyph));
+              });
   row->addWidget(iconBox, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout;
   layout->setSpacing(4);
@@ -312,16 +316,18 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   auto* title = new NotificationCardLabel(notification.title(), 1);
   title->setObjectName(QStringLiteral("notificationCardTitle"));
   title->setFont(theme.font(15, unread ? 700 : 500));
-  setNotificationTextColour(title, unread ? accent : theme.colors.textPrimary);
+  setNotificationTextColour(title, services_.theme, [unread, accent](const AppThemeData& now) {
+    return unread ? accent : now.colors.textPrimary;
+  });
   auto* time = new QLabel(notification.formattedTime());
   time->setObjectName(QStringLiteral("notificationCardTime"));
-  setNotificationTextColour(time, theme.colors.textHint);
+  setNotificationTextColour(time, services_.theme, &DesktopThemeColors::textHint);
   head->addWidget(title, 1);
   head->addWidget(time);
   layout->addLayout(head);
   auto* content = new NotificationCardLabel(notification.content(), 2);
   content->setObjectName(QStringLiteral("notificationCardContent"));
-  setNotificationTextColour(content, theme.colors.textSecondary);
+  setNotificationTextColour(content, services_.theme, &DesktopThemeColors::textSecondary);
   layout->addWidget(content);
   row->addWidget(notificationGlyphLabel(NotificationGlyph::chevronRight, theme.scheme.outline, 20),
                  0, Qt::AlignVCenter);

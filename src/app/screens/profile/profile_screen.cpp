@@ -17,6 +17,7 @@
 #include "app/utils/image_url.h"
 #include "app/widgets/message_dialog.h"
 #include "app/widgets/window_message.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
 
@@ -236,7 +237,7 @@ void ProfileScreen::rebuild() {
                            column);
   title->setObjectName(QStringLiteral("profileTitle"));
   title->setFont(theme.font(pm::kPageTitleSize, 800));
-  setProfileLabelColour(title, theme.colors.textPrimary);
+  setProfileLabelColour(title, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   rows->addWidget(title);
   rows->addWidget(inputs_.settingsMode ? buildSettingsContent(column) : buildProfileFace(column));
   rows->addStretch(1);
@@ -275,7 +276,7 @@ QWidget* ProfileScreen::buildSectionTitle(const QString& text, QWidget* parent) 
   const AppThemeData& theme = theme_.theme();
   auto* label = new QLabel(text, parent);
   label->setFont(theme.font(pm::kSectionTitleSize, 700));
-  setProfileLabelColour(label, theme.colors.textPrimary);
+  setProfileLabelColour(label, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   return label;
 }
 
@@ -298,11 +299,13 @@ QWidget* ProfileScreen::buildProfileHero(QWidget* parent) {
                               details);
   greeting->setObjectName(QStringLiteral("profileGreeting"));
   greeting->setFont(theme.font(pm::kGreetingSize, 500));
-  setProfileLabelColour(greeting, theme.colors.textSecondary);
+  setProfileLabelColour(greeting, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   column->addWidget(greeting);
   auto* name = new ElidedLabel(displayName(), theme.font(pm::kHeroNameSize, 800),
                                theme.colors.textPrimary, details);
   name->setObjectName(QStringLiteral("profileName"));
+  bindToTheme(name, theme_, QStringLiteral("colour"),
+              [name](const AppThemeData& now) { name->setColour(now.colors.textPrimary); });
   column->addWidget(name);
   auto* pills = new QHBoxLayout;
   pills->setSpacing(8);
@@ -316,6 +319,9 @@ QWidget* ProfileScreen::buildProfileHero(QWidget* parent) {
       vip ? QColor::fromRgba(AppTheme::kAccentViolet) : theme.colors.textSecondary,
       vipStatusText(), details);
   vipPill->setObjectName(QStringLiteral("profileVipPill"));
+  bindToTheme(vipPill, theme_, QStringLiteral("colour"), [vipPill, vip](const AppThemeData& now) {
+    vipPill->setIconColour(vip ? QColor::fromRgba(AppTheme::kAccentViolet) : now.colors.textSecondary);
+  });
   pills->addWidget(signInPill);
   pills->addWidget(vipPill);
   pills->addStretch(1);

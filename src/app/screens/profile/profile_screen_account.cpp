@@ -28,6 +28,7 @@
 #include "app/widgets/message_dialog.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/theme/themed_widget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/http/http_client.h"
@@ -182,10 +183,12 @@ QWidget* ProfileScreen::buildDetailRow(const QString& label, const QString& valu
   layout->setContentsMargins(0, 4, 0, 4);
   auto* caption = new QLabel(label, row);
   caption->setFont(theme.font(14, 500));
-  setProfileLabelColour(caption, theme.colors.textSecondary);
+  setProfileLabelColour(caption, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   auto* shown = new ElidedLabel(value.isEmpty() ? QStringLiteral("未设置") : value,
                                 theme.font(14, 600), theme.colors.textPrimary, row);
   shown->setObjectName(name + QStringLiteral("Value"));
+  bindToTheme(shown, theme_, QStringLiteral("colour"),
+              [shown](const AppThemeData& now) { shown->setColour(now.colors.textPrimary); });
   layout->addWidget(caption);
   layout->addSpacing(16);
   layout->addWidget(shown, 1);

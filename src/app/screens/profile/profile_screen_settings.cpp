@@ -548,13 +548,13 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
   auto* row = new QHBoxLayout;
   auto* versionTitle = new QLabel(QStringLiteral("版本"), frame.card);
   versionTitle->setFont(theme.font(pm::kSettingRowTitleSize, 400));
-  setProfileLabelColour(versionTitle, theme.colors.textSecondary);
+  setProfileLabelColour(versionTitle, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   row->addWidget(versionTitle);
   row->addStretch(1);
   auto* versionLabel = new QLabel(version.isEmpty() ? QStringLiteral("未设置") : version, frame.card);
   versionLabel->setObjectName(QStringLiteral("aboutVersion"));
   versionLabel->setFont(theme.font(pm::kSettingRowTitleSize, 600));
-  setProfileLabelColour(versionLabel, theme.colors.textPrimary);
+  setProfileLabelColour(versionLabel, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   row->addWidget(versionLabel);
   frame.body->addLayout(row);
   if (!description.isEmpty()) {
@@ -568,7 +568,7 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setFont(theme.font(theme.dialogContent));
-    setProfileLabelColour(text, theme.colors.textSecondary);
+    setProfileLabelColour(text, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
     // Wrapped text inside the overlay gets the height of its lines at the card's width.
     text->setMinimumHeight(text->heightForWidth(pm::kFormDialogWidth - 2 * pm::kDialogPadding));
     frame.body->addWidget(text);

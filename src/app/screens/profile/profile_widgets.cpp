@@ -11,14 +11,28 @@
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
 namespace pm = metrics::profile;
 
+namespace {
+
+QString profileLabelSheet(const QColor& colour) {
+  return QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb));
+}
+
+}  // namespace
+
 void setProfileLabelColour(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                           .arg(colour.name(QColor::HexArgb)));
+  label->setStyleSheet(profileLabelSheet(colour));
+}
+
+void setProfileLabelColour(QLabel* label, const ThemeController& theme, ThemeColorPick pick) {
+  setThemedStyleSheet(label, theme, [pick = std::move(pick)](const AppThemeData& data) {
+    return profileLabelSheet(pick(data));
+  });
 }
 
 // ---- ProfileAvatar ----
@@ -97,6 +111,11 @@ QSize StatusPill::sizeHint() const {
           pm::kPillHeight};
 }
 
+void StatusPill::setIconColour(const QColor& colour) {
+  iconColour_ = colour;
+  update();
+}
+
 void StatusPill::paintEvent(QPaintEvent*) {
   const AppThemeData& theme = theme_.theme();
   QPainter painter(this);
@@ -127,16 +146,17 @@ ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QStri
   column->setSpacing(4);
   title_ = new QLabel(title, this);
   subtitle_ = new QLabel(subtitle, this);
-  const QColor titleColour =
-      look_.danger ? QColor::fromRgba(AppTheme::kError)
-                   : (look_.valueEmphasis ? data.colors.textSecondary : data.colors.textPrimary);
   title_->setFont(look_.valueEmphasis ? data.font(pm::kTileSubtitleSize, 500)
                                       : data.font(pm::kTileTitleSize, 700));
   subtitle_->setFont(look_.valueEmphasis ? data.font(pm::kOverviewValueSize, 700)
                                          : data.font(pm::kTileSubtitleSize, 400));
-  setProfileLabelColour(title_, titleColour);
-  setProfileLabelColour(subtitle_, look_.valueEmphasis ? data.colors.textPrimary
-                                                       : data.colors.textSecondary);
+  setProfileLabelColour(title_, theme_, [look = look_](const AppThemeData& now) {
+    return look.danger ? QColor::fromRgba(AppTheme::kError)
+                       : (look.valueEmphasis ? now.colors.textSecondary : now.colors.textPrimary);
+  });
+  setProfileLabelColour(subtitle_, theme_, [look = look_](const AppThemeData& now) {
+    return look.valueEmphasis ? now.colors.textPrimary : now.colors.textSecondary;
+  });
   subtitle_->setMinimumWidth(1);
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);

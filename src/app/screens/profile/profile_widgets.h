@@ -8,6 +8,7 @@
 #include "app/theme/app_icons.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/responsive_grid.h"
+#include "app/theme/themed_widget.h"
 #include "platform/async/lifetime_guard.h"
 
 class QHBoxLayout;
@@ -23,6 +24,8 @@ class ThemeController;
 // Colours a label through its own style sheet: the window's style sheet may
 // replace a palette set on it.
 void setProfileLabelColour(QLabel* label, const QColor& colour);
+// The same in a colour of the theme, again after every switch.
+void setProfileLabelColour(QLabel* label, const ThemeController& theme, ThemeColorPick pick);
 
 // The user's avatar: the network image clipped to a rounded square, else
 // (no address, or an image that failed) the fallback on the brand gradient:
@@ -117,6 +120,7 @@ class StatusPill : public QWidget {
              const QString& text, QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
+  void setIconColour(const QColor& colour);
   QSize sizeHint() const override;
 
  protected:
