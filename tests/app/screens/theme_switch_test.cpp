@@ -189,7 +189,7 @@ class ThemeSwitchTest : public testing::ShellWindowsFixture {
       auto* item = screen->findChild<QAbstractButton*>(QStringLiteral("navItem%1").arg(index));
       if (item) item->click();
       else screen->selectNavItem(index);
-      QTest::qWait(100);
+      QTest::qWait(50);
     }
     screen->selectNavItem(MainScreen::kHomeIndex);
   }
@@ -221,6 +221,16 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
           << name.toStdString() << ": " << shown;
     }
 
+    // Switched from the settings dialog, which stays open over the page.
+    screen->findChild<QAbstractButton*>(QStringLiteral("settingsTile"))->click();
+    QAbstractButton* appearance = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      appearance = screen->findChild<QAbstractButton*>(QStringLiteral("settingsItemAppearance"));
+      return appearance && appearance->isVisible();
+    }, 3000)) << name.toStdString();
+    appearance->click();
+    EXPECT_TRUE(waitUntil([&] { return root->window()->findChild<QWidget*>(QStringLiteral("themeSettingsContent")); }, 3000))
+        << name.toStdString();
     testing::expectValue(root->setThemeMode(test.switchedTo));
     QTest::qWait(50);
     const Typography& typography = root->theme().typography();
