@@ -231,6 +231,10 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
     appearance->click();
     EXPECT_TRUE(waitUntil([&] { return root->window()->findChild<QWidget*>(QStringLiteral("themeSettingsContent")); }, 3000))
         << name.toStdString();
+    // And the search results under it.
+    screen->onSearch(QStringLiteral("烽火"));
+    EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle")); }, 3000))
+        << name.toStdString();
     testing::expectValue(root->setThemeMode(test.switchedTo));
     QTest::qWait(50);
     const Typography& typography = root->theme().typography();
