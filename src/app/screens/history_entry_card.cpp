@@ -94,7 +94,6 @@ HistoryEntryCard::HistoryEntryCard(Json entry, const QDateTime& now, const Theme
       images_(images) {
   setObjectName(QStringLiteral("historyEntry"));
   setCursor(Qt::PointingHandCursor);
-  const AppThemeData& data = theme.theme();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(bm::kHistoryCardPaddingX, bm::kHistoryCardPaddingY,
                           bm::kHistoryCardPaddingX, bm::kHistoryCardPaddingY);
