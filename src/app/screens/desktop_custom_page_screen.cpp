@@ -13,7 +13,6 @@
 #include "app/theme/themed_widget.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_glyphs.h"
 #include "platform/async/alive_token.h"

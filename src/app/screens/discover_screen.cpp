@@ -22,7 +22,6 @@
 #include "app/utils/safe_error.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/pull_to_refresh.h"

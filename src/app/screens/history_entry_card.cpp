@@ -16,7 +16,6 @@
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/cover_pixmap.h"

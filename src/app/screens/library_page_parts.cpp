@@ -10,7 +10,6 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 
 namespace vorn {

@@ -19,7 +19,6 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/day_page_view.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "app/widgets/message_state_card.h"
 #include "app/widgets/progress_spinner.h"

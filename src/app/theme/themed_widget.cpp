@@ -7,6 +7,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/label_text_color.h"
 
 namespace vorn {
 
@@ -51,9 +52,10 @@ void setThemedPalette(QWidget* widget, const ThemeController& theme,
 
 void setThemedLabelColor(QLabel* label, const ThemeController& theme,
                          std::function<QColor(const AppThemeData&)> pick) {
-  setThemedPalette(label, theme, [pick = std::move(pick)](QPalette& palette, const AppThemeData& data) {
-    palette.setColor(QPalette::WindowText, pick(data));
-  });
+  bindToTheme(label, theme, QStringLiteral("palette"),
+              [label, pick = std::move(pick)](const AppThemeData& data) {
+                setLabelTextColor(label, pick(data));
+              });
 }
 
 void setThemedLabelColor(QLabel* label, const ThemeController& theme,

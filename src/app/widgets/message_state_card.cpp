@@ -7,7 +7,6 @@
 
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
-#include "app/widgets/label_text_color.h"
 #include "app/theme/themed_widget.h"
 
 namespace vorn {

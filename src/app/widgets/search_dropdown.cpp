@@ -13,9 +13,9 @@
 
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/widgets/flow_layout.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_chip.h"
 #include "app/widgets/search_glyphs.h"
@@ -124,7 +124,7 @@ QString suggestionText(const Json& suggestion, const char* key) {
 QLabel* dropdownHeading(const QString& text, const ThemeController& theme, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(theme.theme().font(sm::kHeadingTextSize, 600));
-  setLabelTextColor(label, theme.theme().colors.textSecondary);
+  setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
   return label;
 }
 

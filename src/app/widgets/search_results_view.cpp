@@ -23,7 +23,6 @@
 #include "app/utils/safe_error.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
-#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/rotate_captcha_dialog.h"
 #include "app/widgets/search_chip.h"

@@ -12,7 +12,6 @@
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/fitting_scroll_area.h"
-#include "app/widgets/label_text_color.h"
 #include "platform/async/alive_token.h"
 
 namespace vorn {
