@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <QTest>
 
@@ -150,19 +151,32 @@ TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
   EXPECT_EQ(check.total_out, 4u << 20);
   inflateEnd(&check);
 
-  const QByteArray bomb = gzipOfZeroMebibytes(1024);  // 1 GiB inflated
+  // The bomb inflates to 1 GiB; a body just past the cap does the work a capped read does. If
+  // the read stopped only after inflating everything, the bomb would cost ~30 times as much.
+  // Compared with each other on this thread's CPU time (the better of two), so neither a busy
+  // nor a slow machine counts.
+  const QByteArray bomb = gzipOfZeroMebibytes(1024);
+  const QByteArray justPastTheCap = gzipOfZeroMebibytes(int(DanmakuService::kMaxInflatedBytes >> 20) + 1);
   ASSERT_LT(bomb.size(), 2 << 20);
-  // Fast: it stops at the cap instead of inflating the whole GiB (thread CPU time, so a busy
-  // machine does not count).
-  const auto cpuMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+  const auto bestCpuMsOf = [](const QByteArray& body) {
+    const auto cpuMs = [] {
+      timespec now{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+    };
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) {
+      const double start = cpuMs();
+      EXPECT_EQ(failureOf([&] { DanmakuService::parseBytes(body); }), "danmaku response too large");
+      best = std::min(best, cpuMs() - start);
+    }
+    return best;
   };
-  const double start = cpuMs();
-  EXPECT_EQ(failureOf([&] { DanmakuService::parseBytes(bomb); }), "danmaku response too large");
-  EXPECT_LT(cpuMs() - start, 1500);
-  RecordProperty("bomb_cpu_ms", int(cpuMs() - start));
+  const double reference = bestCpuMsOf(justPastTheCap);
+  const double bombCost = bestCpuMsOf(bomb);
+  EXPECT_LT(bombCost, 4 * reference + 20) << "capped read " << reference << " ms";
+  RecordProperty("bomb_cpu_ms", int(bombCost));
+  RecordProperty("capped_cpu_ms", int(reference));
 }
 
 TEST(DanmakuBodyTest, TheDemoCataloguesLargeDocumentReadsThinnedAndSorted) {
