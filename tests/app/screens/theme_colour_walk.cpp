@@ -125,11 +125,9 @@ ThemeColourSet coloursOnlyIn(const AppThemeData& from, const AppThemeData& to) {
   return only;
 }
 
-QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours,
-                                 const std::function<bool(const QWidget*)>& skipped) {
+QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours) {
   QStringList found;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (skipped && skipped(widget)) continue;
     QStringList where;
     const auto note = [&](const ThemeColourSet& named, const char* kind) {
       for (QRgb colour : named) {

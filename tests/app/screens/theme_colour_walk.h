@@ -5,7 +5,6 @@
 
 #include <QRgb>
 #include <QStringList>
-#include <functional>
 #include <set>
 
 class QWidget;
@@ -23,9 +22,7 @@ using ThemeColourSet = std::set<QRgb>;
 ThemeColourSet coloursOnlyIn(const AppThemeData& from, const AppThemeData& to);
 
 // Each widget under `window` whose own style sheet, own palette or rich text
-// names one of the colours, with the colours it names; widgets for which
-// `skipped` holds are left out.
-QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours,
-                                 const std::function<bool(const QWidget*)>& skipped = {});
+// names one of the colours, with the colours it names.
+QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours);
 
 }  // namespace vorn::testing

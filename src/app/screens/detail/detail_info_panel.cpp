@@ -22,6 +22,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/detail_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
@@ -98,6 +99,13 @@ QPixmap detailGlyph(DetailGlyph glyph, const QColor& color, int size) {
 }
 
 QString detailRgbaText(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// A text colour of the theme as a label's style sheet.
+std::function<QString(const AppThemeData&)> detailTextSheet(QColor DesktopThemeColors::*role) {
+  return [role](const AppThemeData& theme) {
+    return QStringLiteral("color: %1;").arg(detailRgbaText(theme.colors.*role));
+  };
+}
 
 QLabel* detailLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -216,10 +224,6 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(detail_metrics::kBlockSpacing);
   const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const QColor primary = theme ? theme->colors.textPrimary : QColor(Qt::black);
-  const QColor secondary = theme ? theme->colors.textSecondary : QColor(Qt::gray);
-  const QColor variant = theme ? theme->colors.surfaceVariant : QColor(Qt::lightGray);
-  const QColor border = theme ? theme->colors.borderColor : QColor(Qt::gray);
   const auto font = [&](double size, int weight = 400) {
     return theme ? theme->font(size, weight) : QFont();
   };
@@ -232,17 +236,21 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   auto* titleLabel = new DetailClampedLabel(title, 2, block);
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
   titleLabel->setFont(font(detail_metrics::kTitleSize, 700));
-  titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(primary)));
+  themedStyleSheet(titleLabel, detailTextSheet(&DesktopThemeColors::textPrimary));
   titleColumn->addWidget(titleLabel);
   auto* intro = new QPushButton(QStringLiteral("简介"), block);
   intro->setObjectName(QStringLiteral("detailIntroLink"));
   intro->setFlat(true);
   intro->setCursor(Qt::PointingHandCursor);
   intro->setLayoutDirection(Qt::RightToLeft);
-  intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, secondary, 12)));
   intro->setFont(font(detail_metrics::kLinkSize));
-  intro->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                           .arg(detailRgbaText(secondary)));
+  followTheme(intro, QStringLiteral("icon"), [intro](const AppThemeData& now) {
+    intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, now.colors.textSecondary, 12)));
+  });
+  themedStyleSheet(intro, [](const AppThemeData& now) {
+    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+        .arg(detailRgbaText(now.colors.textSecondary));
+  });
   connect(intro, &QPushButton::clicked, this, [this] { showIntroductionPanel(true); });
   titleColumn->addWidget(intro, 0, Qt::AlignBottom);
   titleColumn->addStretch(1);
@@ -272,7 +280,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     value->setAlignment(Qt::AlignRight);
     auto* caption = detailLabel(QStringLiteral("近30天热度"), "detailHeatCaption", heatBox);
     caption->setFont(font(detail_metrics::kCaptionSize));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
+    themedStyleSheet(caption, detailTextSheet(&DesktopThemeColors::textSecondary));
     caption->setAlignment(Qt::AlignRight);
     heatColumn->addWidget(value);
     heatColumn->addWidget(caption);
@@ -290,19 +298,22 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   chips->setObjectName(QStringLiteral("detailMetaChips"));
   auto* flow = new FlowLayout(chips, detail_metrics::kChipPaddingX);
   flow->setContentsMargins(0, 0, 0, 0);
-  const QString chipStyle =
-      QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-          .arg(detailRgbaText(variant), detailRgbaText(secondary))
-          .arg(detail_metrics::kChipRadius);
+  const auto chipStyle = [](const AppThemeData& now) {
+    return QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+        .arg(detailRgbaText(now.colors.surfaceVariant), detailRgbaText(now.colors.textSecondary))
+        .arg(detail_metrics::kChipRadius);
+  };
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
     auto* chip = new QLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setFont(font(detail_metrics::kChipTextSize));
     if (!withFlame) {
-      chip->setStyleSheet(QStringLiteral("QLabel { %1 padding: %2px %3px; }")
-                              .arg(chipStyle)
-                              .arg(detail_metrics::kChipPaddingY)
-                              .arg(detail_metrics::kChipPaddingX));
+      themedStyleSheet(chip, [chipStyle](const AppThemeData& now) {
+        return QStringLiteral("QLabel { %1 padding: %2px %3px; }")
+            .arg(chipStyle(now))
+            .arg(detail_metrics::kChipPaddingY)
+            .arg(detail_metrics::kChipPaddingX);
+      });
       flow->addWidget(chip);
       return;
     }
@@ -310,8 +321,10 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     auto* pill = new QFrame(chips);
     pill->setObjectName(QString::fromLatin1(name));
     chip->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
-    pill->setStyleSheet(QStringLiteral("#%1 { %2 } QLabel { color: %3; background: transparent; }")
-                            .arg(pill->objectName(), chipStyle, detailRgbaText(secondary)));
+    themedStyleSheet(pill, [chipStyle, pillName = pill->objectName()](const AppThemeData& now) {
+      return QStringLiteral("#%1 { %2 } QLabel { color: %3; background: transparent; }")
+          .arg(pillName, chipStyle(now), detailRgbaText(now.colors.textSecondary));
+    });
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(detail_metrics::kChipPaddingX, detail_metrics::kChipPaddingY, detail_metrics::kChipPaddingX, detail_metrics::kChipPaddingY);
     row->setSpacing(detail_metrics::kChipPaddingY);
@@ -336,7 +349,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     auto* text = new DetailClampedLabel(synopsis, 2, block);
     text->setObjectName(QStringLiteral("detailSynopsis"));
     text->setFont(font(detail_metrics::kBodySize));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
+    themedStyleSheet(text, detailTextSheet(&DesktopThemeColors::textSecondary));
     column->addWidget(text);
   }
 
@@ -344,28 +357,31 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     column->addWidget(buildResumePill(block), 0, Qt::AlignLeft);
   }
   column->addWidget(buildPrimaryActions(block));
-  Q_UNUSED(border);
   return block;
 }
 
 QWidget* DetailScreen::buildResumePill(QWidget* parent) {
   const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const QColor secondary = theme ? theme->colors.textSecondary : QColor(Qt::gray);
   auto* pill = new QFrame(parent);
   pill->setObjectName(QStringLiteral("detailResumePill"));
-  pill->setStyleSheet(QStringLiteral("#detailResumePill { background: %1; border-radius: %2px; }")
-                          .arg(detailRgbaText(theme ? theme->colors.surfaceVariant : QColor(Qt::lightGray)))
-                          .arg(detail_metrics::kPillRadius));
+  themedStyleSheet(pill, [](const AppThemeData& now) {
+    return QStringLiteral("#detailResumePill { background: %1; border-radius: %2px; }")
+        .arg(detailRgbaText(now.colors.surfaceVariant))
+        .arg(detail_metrics::kPillRadius);
+  });
   auto* row = new QHBoxLayout(pill);
   row->setContentsMargins(detail_metrics::kActionPaddingX, detail_metrics::kActionPaddingY, detail_metrics::kActionPaddingX, detail_metrics::kActionPaddingY);
   auto* icon = new QLabel(pill);
-  icon->setPixmap(detailGlyph(DetailGlyph::history, secondary, detail_metrics::kPillIconSize));
+  followTheme(icon, QStringLiteral("icon"), [icon](const AppThemeData& now) {
+    icon->setPixmap(
+        detailGlyph(DetailGlyph::history, now.colors.textSecondary, detail_metrics::kPillIconSize));
+  });
   row->addWidget(icon);
   resumePillText_ = detailLabel(detail_layout::resumePillText(state_.currentPositionMs,
                                                               episodeLabel(),
                                                               state_.currentEpisodeIndex),
                                 "detailResumePillText", pill);
-  resumePillText_->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(secondary)));
+  themedStyleSheet(resumePillText_, detailTextSheet(&DesktopThemeColors::textSecondary));
   if (theme) resumePillText_->setFont(theme->font(detail_metrics::kBodySize));
   row->addWidget(resumePillText_);
   return pill;
@@ -373,30 +389,31 @@ QWidget* DetailScreen::buildResumePill(QWidget* parent) {
 
 QWidget* DetailScreen::buildPrimaryActions(QWidget* parent) {
   const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const QColor secondary = theme ? theme->colors.textSecondary : QColor(Qt::gray);
-  const QColor border = theme ? theme->colors.borderColor : QColor(Qt::gray);
   auto* actions = new QWidget(parent);
   actions->setObjectName(QStringLiteral("detailActions"));
   auto* flow = new FlowLayout(actions, detail_metrics::kBlockSpacing);
   flow->setContentsMargins(0, 0, 0, 0);
   const auto button = [&](DetailGlyph glyph, const QString& label, const char* name, bool active,
                           std::function<void()> action) {
-    const QColor purple = detail_metrics::detailColor(detail_metrics::kFavoritePurple);
-    const QColor ink = active ? purple : secondary;
     auto* b = new QPushButton(label, actions);
     b->setObjectName(QString::fromLatin1(name));
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(QIcon(detailGlyph(glyph, ink, detail_metrics::kActionIconSize)));
     b->setProperty("active", active);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %2; background: %3;"
-                       " border-radius: %4px; padding: %5px %6px; }")
-            .arg(detailRgbaText(ink), detailRgbaText(active ? purple : border),
-                 active ? detailRgbaText(detail_metrics::detailColor(detail_metrics::kFavoritePurple, detail_metrics::kActionActiveBackground))
-                        : QStringLiteral("transparent"))
-            .arg(detail_metrics::kActionRadius)
-            .arg(detail_metrics::kActionPaddingY)
-            .arg(detail_metrics::kActionPaddingX));
+    followTheme(b, QStringLiteral("look"), [b, glyph, active](const AppThemeData& now) {
+      const QColor purple = detail_metrics::detailColor(detail_metrics::kFavoritePurple);
+      const QColor ink = active ? purple : now.colors.textSecondary;
+      b->setIcon(QIcon(detailGlyph(glyph, ink, detail_metrics::kActionIconSize)));
+      b->setStyleSheet(
+          QStringLiteral("QPushButton { color: %1; border: 1px solid %2; background: %3;"
+                         " border-radius: %4px; padding: %5px %6px; }")
+              .arg(detailRgbaText(ink), detailRgbaText(active ? purple : now.colors.borderColor),
+                   active ? detailRgbaText(detail_metrics::detailColor(
+                                detail_metrics::kFavoritePurple, detail_metrics::kActionActiveBackground))
+                          : QStringLiteral("transparent"))
+              .arg(detail_metrics::kActionRadius)
+              .arg(detail_metrics::kActionPaddingY)
+              .arg(detail_metrics::kActionPaddingX));
+    });
     if (theme) b->setFont(theme->font(detail_metrics::kBodySize, 500));
     connect(b, &QPushButton::clicked, this, std::move(action));
     flow->addWidget(b);
@@ -420,17 +437,15 @@ void DetailScreen::rebuildIntroductionPanel() {
     delete item;
   }
   const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const QColor primary = theme ? theme->colors.textPrimary : QColor(Qt::black);
-  const QColor secondary = theme ? theme->colors.textSecondary : QColor(Qt::gray);
-  const QColor hint = theme ? theme->colors.textHint : QColor(Qt::gray);
-  const QColor variant = theme ? theme->colors.surfaceVariant : QColor(Qt::lightGray);
   const auto font = [&](double size, int weight = 400) {
     return theme ? theme->font(size, weight) : QFont();
   };
-  const auto colored = [](QLabel* label, const QColor& color) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(color)));
+  const auto colored = [this](QLabel* label, QColor DesktopThemeColors::*role) {
+    themedStyleSheet(label, detailTextSheet(role));
     return label;
   };
+  constexpr auto primary = &DesktopThemeColors::textPrimary;
+  constexpr auto secondary = &DesktopThemeColors::textSecondary;
 
   auto* header = new QWidget(introductionPanel_);
   auto* headerRow = new QHBoxLayout(header);
@@ -443,7 +458,10 @@ void DetailScreen::rebuildIntroductionPanel() {
   close->setObjectName(QStringLiteral("detailIntroCloseButton"));
   close->setToolTip(QStringLiteral("关闭简介"));
   close->setFlat(true);
-  close->setIcon(AppIcons::icon(AppIcon::close, secondary, detail_metrics::kActionIconSize));
+  if (services_.theme) {
+    setThemedIcon(close, *services_.theme, AppIcon::close, secondary,
+                  detail_metrics::kActionIconSize);
+  }
   connect(close, &QPushButton::clicked, this, [this] { showIntroductionPanel(false); });
   headerRow->addWidget(close);
   layout->addWidget(header);
@@ -465,10 +483,17 @@ void DetailScreen::rebuildIntroductionPanel() {
     image->setObjectName(QStringLiteral("detailIntroPoster"));
     image->setFixedSize(detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight);
     image->setAlignment(Qt::AlignCenter);
-    image->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                             .arg(detailRgbaText(variant))
-                             .arg(detail_metrics::kIntroPosterRadius));
-    image->setPixmap(AppIcons::icon(AppIcon::film, hint, detail_metrics::kPosterFilmIcon).pixmap(detail_metrics::kPosterFilmIcon));
+    themedStyleSheet(image, [](const AppThemeData& now) {
+      return QStringLiteral("background: %1; border-radius: %2px;")
+          .arg(detailRgbaText(now.colors.surfaceVariant))
+          .arg(detail_metrics::kIntroPosterRadius);
+    });
+    // The empty poster's film until the picture came (which then stays).
+    followTheme(image, QStringLiteral("icon"), [image](const AppThemeData& now) {
+      if (image->property("posterLoaded").toBool()) return;
+      image->setPixmap(AppIcons::icon(AppIcon::film, now.colors.textHint, detail_metrics::kPosterFilmIcon)
+                           .pixmap(detail_metrics::kPosterFilmIcon));
+    });
     if (services_.images) {
       QPointer<QLabel> target(image);
       loadNetworkImage(*services_.images, normalizeImageUrl(poster), lifetime_.token(),
@@ -486,6 +511,7 @@ void DetailScreen::rebuildIntroductionPanel() {
                          CoverPixmap cover;
                          paintCoverImage(painter, cover, loaded, box);
                          painter.end();
+                         target->setProperty("posterLoaded", true);
                          target->setPixmap(pixmap);
                        });
     }

@@ -24,6 +24,7 @@
 #include "app/theme/detail_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/core/json.h"
@@ -161,8 +162,8 @@ QPushButton* detailTabButton(const QString& text, const char* name, QWidget* par
   return button;
 }
 
-QString detailTabStyle(const ThemeController* theme) {
-  const QColor secondary = theme ? theme->theme().colors.textSecondary : QColor(Qt::gray);
+QString detailTabStyle(const AppThemeData& theme) {
+  const QColor secondary = theme.colors.textSecondary;
   const QColor blue = detail_metrics::detailColor(detail_metrics::kSelectedBlue);
   return QStringLiteral(
              "QPushButton { border: none; background: transparent; padding: 6px 4px; color: %1;"
@@ -233,14 +234,13 @@ QWidget* DetailScreen::buildErrorCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("detailErrorCard"));
   card->setFixedWidth(detail_metrics::kErrorCardWidth);
-  if (services_.theme) {
-    const AppThemeData& theme = services_.theme->theme();
-    card->setStyleSheet(QStringLiteral("#detailErrorCard { background: %1; border: 1px solid %2;"
-                                       " border-radius: %3px; }")
-                            .arg(theme.palette.surface.name(QColor::HexArgb),
-                                 theme.colors.borderColor.name(QColor::HexArgb))
-                            .arg(detail_metrics::kCardRadius));
-  }
+  themedStyleSheet(card, [](const AppThemeData& theme) {
+    return QStringLiteral("#detailErrorCard { background: %1; border: 1px solid %2;"
+                          " border-radius: %3px; }")
+        .arg(theme.palette.surface.name(QColor::HexArgb),
+             theme.colors.borderColor.name(QColor::HexArgb))
+        .arg(detail_metrics::kCardRadius);
+  });
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(detail_metrics::kCardPadding, detail_metrics::kCardPadding,
                              detail_metrics::kCardPadding, detail_metrics::kCardPadding);
@@ -265,8 +265,8 @@ QWidget* DetailScreen::buildErrorCard(QWidget* parent) {
   auto* retry = new QPushButton(QStringLiteral("重试"), card);
   retry->setObjectName(QStringLiteral("detailRetryButton"));
   if (services_.theme) {
-    retry->setIcon(AppIcons::icon(AppIcon::refresh, services_.theme->theme().colors.textPrimary,
-                                  detail_metrics::kActionIconSize));
+    setThemedIcon(retry, *services_.theme, AppIcon::refresh, &DesktopThemeColors::textPrimary,
+                  detail_metrics::kActionIconSize);
   }
   connect(retry, &QPushButton::clicked, this, [this] { forget(loadDetail(), "detail retry"); });
   layout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -292,14 +292,13 @@ void DetailScreen::buildBelowPlayer() {
 void DetailScreen::buildSidePanel() {
   sidePanel_ = new QFrame(content_);
   sidePanel_->setObjectName(QStringLiteral("detailSidePanel"));
-  if (services_.theme) {
-    const AppThemeData& theme = services_.theme->theme();
-    sidePanel_->setStyleSheet(QStringLiteral("#detailSidePanel { background: %1; border: 1px solid %2;"
-                                             " border-radius: %3px; }")
-                                  .arg(theme.palette.surface.name(QColor::HexArgb),
-                                       theme.colors.borderColor.name(QColor::HexArgb))
-                                  .arg(detail_metrics::kSidePanelRadius));
-  }
+  themedStyleSheet(sidePanel_, [](const AppThemeData& theme) {
+    return QStringLiteral("#detailSidePanel { background: %1; border: 1px solid %2;"
+                          " border-radius: %3px; }")
+        .arg(theme.palette.surface.name(QColor::HexArgb),
+             theme.colors.borderColor.name(QColor::HexArgb))
+        .arg(detail_metrics::kSidePanelRadius);
+  });
   auto* column = new QVBoxLayout(sidePanel_);
   column->setContentsMargins(detail_metrics::kSidePanelPadding, detail_metrics::kSidePanelPadding / 2,
                              detail_metrics::kSidePanelPadding, detail_metrics::kSidePanelPadding);
@@ -307,9 +306,8 @@ void DetailScreen::buildSidePanel() {
   auto* videoTab = detailTabButton(QStringLiteral("视频"), "detailTabVideo", sidePanel_);
   auto* discussionTab = detailTabButton(detail_layout::discussionTabLabel(0),
                                         "detailTabDiscussion", sidePanel_);
-  const QString style = detailTabStyle(services_.theme);
   for (QPushButton* tab : {videoTab, discussionTab}) {
-    tab->setStyleSheet(style);
+    themedStyleSheet(tab, detailTabStyle);
     tab->setFixedHeight(detail_metrics::kTabBarHeight);
     if (services_.theme) tab->setFont(services_.theme->theme().font(detail_metrics::kTabTextSize, 600));
     tabRow->addWidget(tab);
@@ -401,7 +399,7 @@ void DetailScreen::rebuildContent() {
     }
     auto* recommend = detailTabButton(QStringLiteral("为你推荐"), "detailRecommendTab", belowPlayerTabs_);
     recommend->setChecked(!state_.selectedActor);
-    recommend->setStyleSheet(detailTabStyle(services_.theme));
+    themedStyleSheet(recommend, detailTabStyle);
     connect(recommend, &QPushButton::clicked, this, [this] { chooseRecommendationsTab(); });
     row->addWidget(recommend);
     const QStringList names = detail_layout::actorNames(actorText);
@@ -421,7 +419,7 @@ void DetailScreen::rebuildContent() {
         auto* tab = detailTabButton(names[index], "", tabs);
         tab->setObjectName(QStringLiteral("detailActorTab%1").arg(index));
         tab->setChecked(state_.selectedActor == names[index]);
-        tab->setStyleSheet(detailTabStyle(services_.theme));
+        themedStyleSheet(tab, detailTabStyle);
         connect(tab, &QPushButton::clicked, this,
                 [this, actor = names[index]] { chooseActorTab(actor); });
         tabRow->addWidget(tab);

@@ -16,6 +16,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/iso_date_time.h"
 #include "app/widgets/message_dialog.h"
 
@@ -262,9 +263,8 @@ void DetailScreen::buildOverlay() {
                                                                    : AppIcon::person;
   icon->setProperty("permissionIconShape", static_cast<int>(shape));
   if (services_.theme) {
-    const AppThemeData& theme = services_.theme->theme();
-    icon->setPixmap(AppIcons::icon(shape, theme.colors.textPrimary, metrics::kPermissionIconSize)
-                        .pixmap(metrics::kPermissionIconSize));
+    setThemedIcon(icon, *services_.theme, shape, &DesktopThemeColors::textPrimary,
+                  metrics::kPermissionIconSize);
   }
   layout->addWidget(icon, 0, Qt::AlignHCenter);
 

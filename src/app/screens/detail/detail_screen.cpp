@@ -10,6 +10,7 @@
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/player/video_player_pause_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/video_player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -26,6 +27,16 @@ void DetailScreen::retirePart(QWidget*& part) {
   part->setParent(nullptr);
   part->deleteLater();
   part = nullptr;
+}
+
+void DetailScreen::followTheme(QWidget* part, const QString& aspect,
+                               std::function<void(const AppThemeData&)> apply) const {
+  if (services_.theme) bindToTheme(part, *services_.theme, aspect, std::move(apply));
+}
+
+void DetailScreen::themedStyleSheet(QWidget* part,
+                                    std::function<QString(const AppThemeData&)> make) const {
+  if (services_.theme) setThemedStyleSheet(part, *services_.theme, std::move(make));
 }
 
 DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onBack,

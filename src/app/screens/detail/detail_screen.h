@@ -38,6 +38,7 @@ class PlaybackExitSyncService;
 class NetworkImageCache;
 class PlaybackMemoryService;
 class SnackBar;
+struct AppThemeData;
 class ThemeController;
 class VideoPlayerPauseController;
 class VideoPlayerWidget;
@@ -290,6 +291,11 @@ class DetailScreen : public QWidget {
   // in the event loop: a button of that part may be the one whose click is
   // being handled.
   static void retirePart(QWidget*& part);
+  // A part's own look from the window's theme, now and after every switch
+  // (nothing when the page has no theme).
+  void followTheme(QWidget* part, const QString& aspect,
+                   std::function<void(const AppThemeData&)> apply) const;
+  void themedStyleSheet(QWidget* part, std::function<QString(const AppThemeData&)> make) const;
   AuthSession currentSession() const;
   AuthSession ownerOrCurrent() const;
   std::chrono::system_clock::time_point now() const;

@@ -21,6 +21,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -31,11 +32,23 @@ constexpr int kEpisodeRangeScrollMs = 250;
 
 QColor episodeAccent() { return QColor::fromRgba(metrics::kEpisodeAccent); }
 
-void setEpisodeTextColor(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
+void setEpisodeTextColor(QPalette& palette, const QColor& color) {
   palette.setColor(QPalette::WindowText, color);
   palette.setColor(QPalette::ButtonText, color);
+}
+
+void setEpisodeTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  setEpisodeTextColor(palette, color);
   widget->setPalette(palette);
+}
+
+// The text in one of the theme's colours, now and after every switch.
+void setEpisodeTextColor(QWidget* widget, const ThemeController& theme,
+                         QColor DesktopThemeColors::*role) {
+  setThemedPalette(widget, theme, [role](QPalette& palette, const AppThemeData& now) {
+    setEpisodeTextColor(palette, now.colors.*role);
+  });
 }
 
 // Takes a part out of view and deletes it on the next turn: a tap inside it
@@ -81,12 +94,10 @@ QIcon episodeBackIcon(const QColor& color, int size) {
   return QIcon(pixmap);
 }
 
-QToolButton* episodePanelButton(const char* name, const QString& tooltip, const QIcon& icon,
-                                QWidget* parent) {
+QToolButton* episodePanelButton(const char* name, const QString& tooltip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setToolTip(tooltip);
-  button->setIcon(icon);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -268,7 +279,11 @@ EpisodeRangeTabs::EpisodeRangeTabs(const EpisodeListInputs& inputs, const ThemeC
     tab->setFont(colors.font(metrics::kEpisodeTileTextSize, selected ? 700 : 500));
     tab->setContentsMargins(metrics::kEpisodeRangeTabPaddingX, 0, metrics::kEpisodeRangeTabPaddingX,
                             0);
-    setEpisodeTextColor(tab, selected ? episodeAccent() : colors.colors.textSecondary);
+    if (selected) {
+      setEpisodeTextColor(tab, episodeAccent());
+    } else {
+      setEpisodeTextColor(tab, theme, &DesktopThemeColors::textSecondary);
+    }
     line->addWidget(tab);
     tabs_.push_back(tab);
   }
@@ -477,7 +492,7 @@ void EpisodePreview::rebuild() {
   auto* title = new QLabel(QStringLiteral("选集"), body_);
   title->setObjectName(QStringLiteral("episodePreviewTitle"));
   title->setFont(theme.font(metrics::kEpisodeHeaderSize, 600));
-  setEpisodeTextColor(title, theme.colors.textPrimary);
+  setEpisodeTextColor(title, theme_, &DesktopThemeColors::textPrimary);
   header->addWidget(title);
   header->addStretch(1);
   if (const std::optional<QString> status = statusText(inputs_)) {
@@ -497,7 +512,7 @@ void EpisodePreview::rebuild() {
                            body_);
   total->setObjectName(QStringLiteral("episodePreviewCount"));
   total->setFont(theme.font(metrics::kEpisodeStatusSize));
-  setEpisodeTextColor(total, theme.colors.textSecondary);
+  setEpisodeTextColor(total, theme_, &DesktopThemeColors::textSecondary);
   header->addWidget(total);
   column->addLayout(header);
 
@@ -535,11 +550,13 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   const std::function<void(bool)> show = inputs_.onShowAllEpisodesPanel;
-  auto* back = episodePanelButton("allEpisodesBack", QStringLiteral("返回视频信息"),
-                                  episodeBackIcon(colors.colors.textPrimary, metrics::kEpisodePanelIcon), header);
-  auto* close = episodePanelButton("allEpisodesClose", QStringLiteral("关闭选集"),
-                                   AppIcons::icon(AppIcon::close, colors.colors.textPrimary, metrics::kEpisodePanelIcon),
-                                   header);
+  auto* back = episodePanelButton("allEpisodesBack", QStringLiteral("返回视频信息"), header);
+  bindToTheme(back, theme_, QStringLiteral("icon"), [back](const AppThemeData& now) {
+    back->setIcon(episodeBackIcon(now.colors.textPrimary, metrics::kEpisodePanelIcon));
+  });
+  auto* close = episodePanelButton("allEpisodesClose", QStringLiteral("关闭选集"), header);
+  setThemedIcon(close, theme_, AppIcon::close, &DesktopThemeColors::textPrimary,
+                metrics::kEpisodePanelIcon);
   for (QToolButton* button : {back, close}) {
     connect(button, &QToolButton::clicked, this, [this] {
       if (inputs_.onShowAllEpisodesPanel) inputs_.onShowAllEpisodesPanel(false);
@@ -548,7 +565,7 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
   auto* title = new QLabel(QStringLiteral("选集"), header);
   title->setObjectName(QStringLiteral("allEpisodesTitle"));
   title->setFont(colors.font(metrics::kEpisodeHeaderSize, 600));
-  setEpisodeTextColor(title, colors.colors.textPrimary);
+  setEpisodeTextColor(title, theme_, &DesktopThemeColors::textPrimary);
   row->addWidget(back);
   row->addWidget(title);
   row->addStretch(1);
@@ -557,8 +574,10 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                             .arg(colors.colors.dividerColor.name(QColor::HexArgb)));
+  setThemedStyleSheet(divider, theme_, [](const AppThemeData& now) {
+    return QStringLiteral("background: %1; border: none;")
+        .arg(now.colors.dividerColor.name(QColor::HexArgb));
+  });
   column->addWidget(divider);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("allEpisodesScroll"));
@@ -595,7 +614,7 @@ void AllEpisodesPanel::rebuild() {
     auto* empty = new QLabel(QStringLiteral("暂无选集"), body);
     empty->setObjectName(QStringLiteral("allEpisodesEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    setEpisodeTextColor(empty, theme.colors.textHint);
+    setEpisodeTextColor(empty, theme_, &DesktopThemeColors::textHint);
     column->addWidget(empty, 1);
   }
   scroll_->setWidget(body);

@@ -16,6 +16,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/message_dialog.h"
 #include "app/widgets/progress_spinner.h"
 #include "platform/async/delay.h"
@@ -73,12 +74,6 @@ QLabel* emptyStateText(const QString& text, const char* name, QWidget* parent) {
   label->setObjectName(QString::fromLatin1(name));
   label->setAlignment(Qt::AlignCenter);
   return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
 }
 
 }  // namespace
@@ -254,9 +249,9 @@ void PlayerWindowScreen::showEmptyState() {
   emptyState_ = new QWidget(content_->parentWidget());
   emptyState_->setObjectName(QStringLiteral("playerWindowEmptyState"));
   emptyState_->setAutoFillBackground(true);
-  QPalette background = emptyState_->palette();
-  background.setColor(QPalette::Window, theme.palette.background);
-  emptyState_->setPalette(background);
+  setThemedPalette(emptyState_, *services_.theme, [](QPalette& palette, const AppThemeData& now) {
+    palette.setColor(QPalette::Window, now.palette.background);
+  });
   auto* column = new QVBoxLayout(emptyState_);
   column->setAlignment(Qt::AlignCenter);
   column->setSpacing(0);
@@ -267,9 +262,8 @@ void PlayerWindowScreen::showEmptyState() {
   } else {
     auto* icon = new QLabel(emptyState_);
     icon->setObjectName(QStringLiteral("playerWindowEmptyIcon"));
-    icon->setPixmap(AppIcons::icon(AppIcon::film, theme.colors.textSecondary,
-                                   metrics::kPlayerEmptyIcon)
-                        .pixmap(metrics::kPlayerEmptyIcon, metrics::kPlayerEmptyIcon));
+    setThemedIcon(icon, *services_.theme, AppIcon::film, &DesktopThemeColors::textSecondary,
+                  metrics::kPlayerEmptyIcon);
     column->addWidget(icon, 0, Qt::AlignHCenter);
   }
   column->addSpacing(metrics::kPlayerEmptyGap);
@@ -277,14 +271,14 @@ void PlayerWindowScreen::showEmptyState() {
       isLoadingVideo_ ? QStringLiteral("正在加载影片…") : QStringLiteral("暂无正在播放的影片"),
       "playerWindowEmptyText", emptyState_);
   text->setFont(theme.font(metrics::kPlayerEmptyTextSize));
-  setTextColor(text, theme.colors.textPrimary);
+  setThemedLabelColor(text, *services_.theme, &DesktopThemeColors::textPrimary);
   column->addWidget(text);
   if (!isLoadingVideo_) {
     column->addSpacing(metrics::kPlayerEmptyHintGap);
     QLabel* hint =
         emptyStateText(QStringLiteral("请从主窗口选择影片"), "playerWindowEmptyHint", emptyState_);
     hint->setFont(theme.font(metrics::kPlayerEmptyHintSize));
-    setTextColor(hint, theme.colors.textHint);
+    setThemedLabelColor(hint, *services_.theme, &DesktopThemeColors::textHint);
     column->addWidget(hint);
   }
   content_->addWidget(emptyState_);

@@ -27,17 +27,6 @@ namespace {
 using testing::expectValue;
 using testing::waitUntil;
 
-// The parts of the window whose widgets do not follow a switch yet: left out
-// of the walk.
-const QStringList kNotFollowingYet = {QStringLiteral("vorn::DetailScreen")};
-
-bool insideNotFollowingPart(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    if (kNotFollowingYet.contains(QString::fromLatin1(w->metaObject()->className()))) return true;
-  }
-  return false;
-}
-
 class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
  protected:
   // The player window the main window opened, once its root is installed.
@@ -69,8 +58,7 @@ class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
     const Typography& typography = root->theme().typography();
     return testing::widgetsNamingColours(
         root->window(),
-        testing::coloursOnlyIn(AppTheme::themeFor(from, typography), AppTheme::themeFor(to, typography)),
-        insideNotFollowingPart);
+        testing::coloursOnlyIn(AppTheme::themeFor(from, typography), AppTheme::themeFor(to, typography)));
   }
 };
 

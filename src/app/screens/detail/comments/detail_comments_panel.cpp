@@ -17,6 +17,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/window_message.h"
 #include "platform/async/fire_and_forget.h"
@@ -110,9 +111,10 @@ QLabel* DetailCommentsPanel::label(const QString& text, const char* name, double
   auto* shown = new QLabel(text);
   shown->setObjectName(QString::fromUtf8(name));
   shown->setFont(theme_.theme().font(size));
-  const AppThemeData& theme = theme_.theme();
-  shown->setStyleSheet(QStringLiteral("color: %1;").arg(
-      colorName(hint ? theme.colors.textHint : theme.colors.textPrimary)));
+  setThemedStyleSheet(shown, theme_, [hint](const AppThemeData& theme) {
+    return QStringLiteral("color: %1;").arg(
+        colorName(hint ? theme.colors.textHint : theme.colors.textPrimary));
+  });
   return shown;
 }
 
@@ -121,9 +123,16 @@ QPushButton* DetailCommentsPanel::linkButton(const QString& text, const char* na
   button->setObjectName(QString::fromUtf8(name));
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
-                            .arg(colorName(theme_.theme().colors.textSecondary)));
+  setLinkColor(button, &DesktopThemeColors::textSecondary);
   return button;
+}
+
+void DetailCommentsPanel::setLinkColor(QPushButton* button, QColor DesktopThemeColors::*role) {
+  setThemedStyleSheet(button, theme_, [role](const AppThemeData& theme) {
+    return QStringLiteral(
+               "QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
+        .arg(colorName(theme.colors.*role));
+  });
 }
 
 void DetailCommentsPanel::rebuildComposerAvatar() {
@@ -158,9 +167,7 @@ void DetailCommentsPanel::refresh() {
   for (auto [button, current] : {std::pair{hottestButton_, hottest}, std::pair{newestButton_, !hottest}}) {
     QFont font = theme_.theme().font(13, current ? 700 : 400);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; color: %1; }")
-                              .arg(colorName(current ? theme_.theme().colors.textPrimary
-                                                     : theme_.theme().colors.textSecondary)));
+    setLinkColor(button, current ? &DesktopThemeColors::textPrimary : &DesktopThemeColors::textSecondary);
   }
   totalLabel_->setText(QString::number(state.commentTotal) + QStringLiteral(" 条讨论"));
 
@@ -336,8 +343,10 @@ QWidget* DetailCommentsPanel::buildCommentReplyPreview(const Json& reply, const 
   auto* item = new QWidget();
   item->setObjectName(QStringLiteral("commentReplyItem_%1").arg(commentId(reply)));
   item->setAttribute(Qt::WA_StyledBackground);
-  item->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 6px; }")
-                          .arg(item->objectName(), colorName(theme.colors.surfaceVariant)));
+  setThemedStyleSheet(item, theme_, [name = item->objectName()](const AppThemeData& now) {
+    return QStringLiteral("#%1 { background: %2; border-radius: 6px; }")
+        .arg(name, colorName(now.colors.surfaceVariant));
+  });
   auto* row = new QHBoxLayout(item);
   row->setContentsMargins(8, 6, 8, 6);
   const QString name = commentUserName(reply);
@@ -352,16 +361,21 @@ QWidget* DetailCommentsPanel::buildCommentReplyPreview(const Json& reply, const 
 
   QString target = commentReplyTargetName(reply);
   if (target.isEmpty()) target = commentUserName(root);
-  QString html;
-  if (!target.isEmpty()) {
-    html = QStringLiteral("<span style=\"color:%1\">%2</span>")
-               .arg(colorName(theme.colors.textHint),
-                    (QStringLiteral("回复") + target + QStringLiteral("：")).toHtmlEscaped());
-  }
-  html += commentContent(reply).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  const QString prefix =
+      target.isEmpty() ? QString()
+                       : (QStringLiteral("回复") + target + QStringLiteral("：")).toHtmlEscaped();
+  const QString body =
+      commentContent(reply).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
   QLabel* text = label(QString(), "replyText", 12);
   text->setTextFormat(Qt::RichText);
-  text->setText(html);
+  // The target's name is in the hint colour of the theme of the moment.
+  bindToTheme(text, theme_, QStringLiteral("text"), [text, prefix, body](const AppThemeData& now) {
+    const QString shown =
+        prefix.isEmpty() ? QString()
+                         : QStringLiteral("<span style=\"color:%1\">%2</span>")
+                               .arg(colorName(now.colors.textHint), prefix);
+    text->setText(shown + body);
+  });
   text->setWordWrap(true);
   column->addWidget(text);
 

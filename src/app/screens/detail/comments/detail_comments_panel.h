@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ namespace vorn {
 
 class AuthService;
 class CommentTextField;
+struct DesktopThemeColors;
 class NetworkImageCache;
 class ThemeController;
 
@@ -43,6 +45,8 @@ class DetailCommentsPanel : public QWidget {
   QWidget* buildInlineReplyComposer();
   QLabel* label(const QString& text, const char* name, double size, bool hint = false);
   QPushButton* linkButton(const QString& text, const char* name);
+  // The link's text in one of the theme's colours, now and after every switch.
+  void setLinkColor(QPushButton* button, QColor DesktopThemeColors::*role);
 
   DetailCommentsController& controller_;
   AuthService& auth_;

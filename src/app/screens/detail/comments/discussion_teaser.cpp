@@ -15,6 +15,7 @@
 #include "app/screens/detail/detail_screen_state.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "platform/async/fire_and_forget.h"
 
@@ -91,9 +92,10 @@ QLabel* DiscussionTeaser::text(const QString& value, const char* name, double si
   auto* label = new QLabel(value);
   label->setObjectName(QString::fromUtf8(name));
   label->setFont(theme_.theme().font(size, weight));
-  const DesktopThemeColors& colors = theme_.theme().colors;
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(
-      (secondary ? colors.textSecondary : colors.textPrimary).name(QColor::HexArgb)));
+  setThemedStyleSheet(label, theme_, [secondary](const AppThemeData& theme) {
+    return QStringLiteral("color: %1;").arg(
+        (secondary ? theme.colors.textSecondary : theme.colors.textPrimary).name(QColor::HexArgb));
+  });
   return label;
 }
 

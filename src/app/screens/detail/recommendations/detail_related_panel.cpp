@@ -11,6 +11,7 @@
 #include "app/screens/detail/recommendations/recommendation_card.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "platform/async/fire_and_forget.h"
 
@@ -32,21 +33,21 @@ class RecommendationPill : public QPushButton {
       : QPushButton(label, parent) {
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
-    const AppThemeData& data = theme.theme();
-    setFont(data.font(13, 600));
-    const QColor accent = QColor::fromRgba(AppTheme::kAccent);
-    QColor border = data.colors.borderColor;
-    border.setAlphaF(0.5);
-    setStyleSheet(
-        selected
-            ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
-                             "border-radius: 15px; padding: 5px 14px; }")
-                  .arg(accent.name(QColor::HexArgb))
-            : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                             "border-radius: 15px; padding: 5px 14px; }")
-                  .arg(data.colors.surfaceVariant.name(QColor::HexArgb),
-                       data.colors.textPrimary.name(QColor::HexArgb),
-                       border.name(QColor::HexArgb)));
+    setFont(theme.theme().font(13, 600));
+    setThemedStyleSheet(this, theme, [selected](const AppThemeData& data) {
+      const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+      QColor border = data.colors.borderColor;
+      border.setAlphaF(0.5);
+      return selected
+                 ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                  "border-radius: 15px; padding: 5px 14px; }")
+                       .arg(accent.name(QColor::HexArgb))
+                 : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                  "border-radius: 15px; padding: 5px 14px; }")
+                       .arg(data.colors.surfaceVariant.name(QColor::HexArgb),
+                            data.colors.textPrimary.name(QColor::HexArgb),
+                            border.name(QColor::HexArgb));
+    });
   }
 };
 
@@ -158,7 +159,6 @@ void DetailRelatedPanel::buildGrid(QWidget* area) {
   const DetailScreenState& state = controller_.state();
   const RecommendationGridGeometry grid = controller_.geometry(width(), height() + hostTabRowHeight_);
   const Json& videos = controller_.shownVideos();
-  const DesktopThemeColors& colors = theme_.theme().colors;
   const auto centred = [area](QWidget* widget) {
     widget->adjustSize();
     widget->move((area->width() - widget->width()) / 2, 24);
@@ -167,8 +167,9 @@ void DetailRelatedPanel::buildGrid(QWidget* area) {
     auto* label = new QLabel(text, area);
     label->setObjectName(QString::fromUtf8(name));
     label->setFont(theme_.theme().font(13));
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(colors.textSecondary.name(QColor::HexArgb)));
+    setThemedStyleSheet(label, theme_, [](const AppThemeData& theme) {
+      return QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name(QColor::HexArgb));
+    });
     centred(label);
     return label;
   };
