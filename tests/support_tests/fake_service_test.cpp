@@ -140,11 +140,11 @@ TEST_F(FakeServiceTest, ASlowReplyKeepsTheClientWaitingAndIsStillRecorded) {
 }
 
 TEST_F(FakeServiceTest, ABodyDelaySendsTheHeadFirst) {
-  service.setReply("GET", "/slow-body", FakeReply::text("body").withBodyDelay(400ms));
+  service.setReply("GET", "/slow-body", FakeReply::text("body").withBodyDelay(1000ms));
   const FetchResult result = get("/slow-body");
   EXPECT_EQ(result.body, "body");
-  EXPECT_LT(result.headAfterMs, 200);
-  EXPECT_GE(result.doneAfterMs, 380);
+  EXPECT_LT(result.headAfterMs, 600);  // room for a loaded machine, well before the body
+  EXPECT_GE(result.doneAfterMs, 980);
 }
 
 TEST_F(FakeServiceTest, ADroppedConnectionIsATransportFailure) {
