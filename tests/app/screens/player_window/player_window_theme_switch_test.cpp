@@ -107,7 +107,7 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
     const std::int64_t episode = detail->state().currentEpisodeIndex;
     // Switched in the main window, which tells the player window.
     expectValue(mainRoot->setThemeMode(test.switchedTo));
-    ASSERT_EQ(root->theme().mode(), test.switchedTo) << name;
+    ASSERT_TRUE(waitUntil([&] { return root->theme().mode() == test.switchedTo; })) << name;
     QTest::qWait(50);
     found = staleWidgets(root, test.stored, test.switchedTo);
     EXPECT_TRUE(found.isEmpty()) << name << ", switched, " << found.size() << " widgets:\n"
