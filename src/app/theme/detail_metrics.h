@@ -13,6 +13,10 @@ inline constexpr QRgb kFavoritePurple = 0xFF7C4DFF;  // the favourite button whi
 inline constexpr QRgb kErrorRed = 0xFFEF4444;
 inline constexpr QRgb kHeatGreen = 0xFF10B981;
 inline constexpr QRgb kEmptyPosterGrey = 0xFF2A2D34;
+// The permission overlay: a dark shade over the picture in either theme, so light text on it.
+inline constexpr QRgb kPermissionShade = 0xB8000000;  // black at 72 %
+inline constexpr QRgb kPermissionText = 0xFFFFFFFF;
+inline constexpr QRgb kPermissionMessage = 0xB3FFFFFF;  // white at 70 %
 
 inline constexpr int kSpinnerSize = 36;
 inline constexpr int kErrorCardWidth = 420;

@@ -123,7 +123,6 @@ inline constexpr double kPlayerSectionAspect = 16.0 / 9.0;
 inline constexpr int kPermissionOverlayMaxWidth = 420;
 inline constexpr int kPermissionButtonGap = 10;
 inline constexpr int kPermissionIconSize = 48;
-inline constexpr double kPermissionOverlayOpacity = 0.72;
 inline constexpr double kPosterShadeOpacity = 0.45;
 inline constexpr double kPermissionTitleSize = 18;
 inline constexpr double kPermissionMessageSize = 14;

@@ -14,10 +14,12 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_icons.h"
+#include "app/theme/detail_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/iso_date_time.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/message_dialog.h"
 
 namespace vorn {
@@ -47,9 +49,7 @@ class PermissionOverlay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QColor shade(Qt::black);
-    shade.setAlphaF(metrics::kPermissionOverlayOpacity);
-    QPainter(this).fillRect(rect(), shade);
+    QPainter(this).fillRect(rect(), QColor::fromRgba(detail_metrics::kPermissionShade));
   }
 };
 
@@ -262,10 +262,9 @@ void DetailScreen::buildOverlay() {
                         : action == QStringLiteral("guest_unlock") ? AppIcon::play
                                                                    : AppIcon::person;
   icon->setProperty("permissionIconShape", static_cast<int>(shape));
-  if (services_.theme) {
-    setThemedIcon(icon, *services_.theme, shape, &DesktopThemeColors::textPrimary,
-                  metrics::kPermissionIconSize);
-  }
+  icon->setPixmap(AppIcons::icon(shape, QColor::fromRgba(detail_metrics::kPermissionText),
+                                 metrics::kPermissionIconSize)
+                      .pixmap(metrics::kPermissionIconSize, metrics::kPermissionIconSize));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
 
   QString title = textMember(map, "title");
@@ -282,6 +281,8 @@ void DetailScreen::buildOverlay() {
   messageLabel->setObjectName(QStringLiteral("permissionMessage"));
   messageLabel->setAlignment(Qt::AlignCenter);
   messageLabel->setWordWrap(true);
+  setLabelTextColor(titleLabel, QColor::fromRgba(detail_metrics::kPermissionText));
+  setLabelTextColor(messageLabel, QColor::fromRgba(detail_metrics::kPermissionMessage));
   if (services_.theme) {
     const AppThemeData& theme = services_.theme->theme();
     titleLabel->setFont(theme.font(metrics::kPermissionTitleSize, 700));

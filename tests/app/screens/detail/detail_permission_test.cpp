@@ -100,6 +100,27 @@ TEST_F(DetailPermissionTableTest, GuestsByLevelConfigurationAndQuota) {
   for (const PermissionCase& c : cases) check(c);
 }
 
+TEST_F(DetailPermissionTest, TheOverlaysTextIsLightOnItsDarkShadeInTheLightThemeToo) {
+  theme.setMode(ThemeMode::light);
+  serveDetail(Json::array({sourceWith("free-line", 0)}));
+  DetailScreen& screen = openLoaded(videoMap(9500));
+  expectValue(screen.playVideo());
+  auto* overlay = page->findChild<QWidget*>(QStringLiteral("permissionOverlay"));
+  ASSERT_TRUE(overlay);
+  const QImage shot = overlay->grab().toImage();
+  for (const char* name : {"permissionTitle", "permissionMessage", "permissionIcon"}) {
+    const QRect box(label(name)->mapTo(overlay, QPoint(0, 0)), label(name)->size());
+    int lightest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) {
+        lightest = std::max(lightest, qGray(shot.pixel(x * shot.width() / overlay->width(),
+                                                       y * shot.height() / overlay->height())));
+      }
+    }
+    EXPECT_GT(lightest, 150) << name << ": it must show on the shade";
+  }
+}
+
 TEST_F(DetailPermissionTest, NoEpisodeToPlayOffersOnlyClose) {
   serveDetail(Json::array({sourceWith("free-line", 0)}));
   DetailScreen& screen = openLoaded(videoMap(9500));
