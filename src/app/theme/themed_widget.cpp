@@ -1,6 +1,7 @@
 #include "app/theme/themed_widget.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -74,6 +75,20 @@ void setThemedIcon(QAbstractButton* button, const ThemeController& theme, AppIco
                    QColor DesktopThemeColors::*role, int size) {
   bindToTheme(button, theme, QStringLiteral("icon"), [button, icon, role, size](const AppThemeData& data) {
     button->setIcon(AppIcons::icon(icon, data.colors.*role, size));
+  });
+}
+
+void setThemedFont(QWidget* widget, const ThemeController& theme,
+                   std::function<QFont(const AppThemeData&)> make) {
+  bindToTheme(widget, theme, QStringLiteral("font"),
+              [widget, make = std::move(make)](const AppThemeData& data) {
+                widget->setFont(make(data));
+              });
+}
+
+void setThemedFont(QWidget* widget, const ThemeController& theme, double size, int designWeight) {
+  setThemedFont(widget, theme, [size, designWeight](const AppThemeData& data) {
+    return data.font(size, designWeight);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QFont;
 class QLabel;
 class QPalette;
 class QWidget;
@@ -50,5 +51,13 @@ void setThemedLabelColor(QLabel* label, const ThemeController& theme,
 // The label's text in one of the theme's desktop colours.
 void setThemedLabelColor(QLabel* label, const ThemeController& theme,
                          QColor DesktopThemeColors::*role);
+
+// The widget's own font, `theme.font(size, designWeight)` now and after every change, so the
+// user's font family, weight and text size reach it.
+void setThemedFont(QWidget* widget, const ThemeController& theme, double size,
+                   int designWeight = 400);
+// The same for a font made otherwise from the theme (a text style, letter spacing).
+void setThemedFont(QWidget* widget, const ThemeController& theme,
+                   std::function<QFont(const AppThemeData&)> make);
 
 }  // namespace vorn

@@ -1,5 +1,8 @@
 #include "app/screens/theme_colour_walk.h"
 
+#include <cmath>
+
+#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
@@ -141,6 +144,35 @@ QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours)
     note(coloursInRichText(widget), "text");
     if (!where.isEmpty()) {
       found << describeWalkedWidget(widget) + QStringLiteral(": ") + where.join(QStringLiteral(", "));
+    }
+  }
+  return found;
+}
+
+std::vector<OwnFontRecord> widgetsWithOwnFont(QWidget* window) {
+  std::vector<OwnFontRecord> found;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!widget->testAttribute(Qt::WA_SetFont) || widget->font().pixelSize() <= 0) continue;
+    found.push_back({widget, describeWalkedWidget(widget), widget->font().pixelSize()});
+  }
+  return found;
+}
+
+QStringList fontsLeftBehind(const std::vector<OwnFontRecord>& before, const QString& family,
+                            double scale) {
+  QStringList found;
+  for (const OwnFontRecord& record : before) {
+    if (!record.widget) continue;
+    const QFont font = record.widget->font();
+    const QStringList families = font.families();
+    const bool familyFollowed = !families.isEmpty() && families.first() == family;
+    const double expected = record.pixelSize * scale;
+    const bool sizeFollowed = std::abs(font.pixelSize() - expected) <= 1.0 + scale / 2;
+    if (!familyFollowed || !sizeFollowed) {
+      found << QStringLiteral("%1: %2 %3px (was %4px)")
+                   .arg(record.description, families.value(0))
+                   .arg(font.pixelSize())
+                   .arg(record.pixelSize);
     }
   }
   return found;

@@ -1,13 +1,16 @@
 #pragma once
 
 // Walks a window after a theme switch for widgets that still carry a colour
-// only the old theme uses, in their own style sheet, palette or rich text.
+// only the old theme uses, in their own style sheet, palette or rich text, and
+// after a change of the font settings for widgets whose own font stayed as it was.
 
+#include <QPointer>
 #include <QRgb>
+#include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <set>
-
-class QWidget;
+#include <vector>
 
 namespace vorn {
 struct AppThemeData;
@@ -24,5 +27,21 @@ ThemeColourSet coloursOnlyIn(const AppThemeData& from, const AppThemeData& to);
 // Each widget under `window` whose own style sheet, own palette or rich text
 // names one of the colours, with the colours it names.
 QStringList widgetsNamingColours(QWidget* window, const ThemeColourSet& colours);
+
+// A widget that carries a font of its own (not inherited from its parent), as it was.
+struct OwnFontRecord {
+  QPointer<QWidget> widget;
+  QString description;
+  int pixelSize = 0;
+};
+
+// Every widget under `window` with a font of its own.
+std::vector<OwnFontRecord> widgetsWithOwnFont(QWidget* window);
+
+// Each recorded widget, still alive, whose own font did not follow a change of the
+// typography: its families do not start with `family`, or its pixel size is not `scale`
+// times the recorded one (give or take the rounding).
+QStringList fontsLeftBehind(const std::vector<OwnFontRecord>& before, const QString& family,
+                            double scale);
 
 }  // namespace vorn::testing
