@@ -19,6 +19,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
@@ -52,9 +53,10 @@ class BrandPanel : public QWidget {
   }
 };
 
-QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* whiteLabel(const QString& text, const ThemeController& theme, double size, int weight,
+                   QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(font);
+  setThemedFont(label, theme, size, weight);
   label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   label->setWordWrap(true);
   return label;
@@ -146,7 +148,6 @@ void LoginScreen::buildLayout() {
 }
 
 QWidget* LoginScreen::buildBrandPanel() {
-  const AppThemeData& look = theme_.theme();
   auto* panel = new BrandPanel(this);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(metrics::kLoginFormPadding, metrics::kLoginFormPadding,
@@ -159,23 +160,23 @@ QWidget* LoginScreen::buildBrandPanel() {
   tile->setPixmap(AppIcons::icon(AppIcon::film, Qt::white, 24).pixmap(24, 24));
   brandRow->addWidget(tile);
   brandRow->addWidget(whiteLabel(QStringLiteral("澜屿视频"),
-                                 look.font(metrics::kLoginBrandTextSize, 700), panel),
+                                 theme_, metrics::kLoginBrandTextSize, 700, panel),
                       1);
   column->addLayout(brandRow);
   column->addStretch(1);
   column->addWidget(
-      whiteLabel(QStringLiteral("好故事，"), look.font(metrics::kLoginSloganSize, 700), panel));
+      whiteLabel(QStringLiteral("好故事，"), theme_, metrics::kLoginSloganSize, 700, panel));
   column->addWidget(whiteLabel(QStringLiteral("值得被看见。"),
-                               look.font(metrics::kLoginSloganSize, 700), panel));
+                               theme_, metrics::kLoginSloganSize, 700, panel));
   column->addWidget(whiteLabel(QStringLiteral("登录后同步你的收藏、历史记录与会员权益"),
-                               look.font(metrics::kLoginBodySize), panel));
+                               theme_, metrics::kLoginBodySize, 400, panel));
   auto* features = new QHBoxLayout;
   for (const auto& [icon, text] : {std::pair{AppIcon::bookmark, QStringLiteral("跨端同步")},
                                    std::pair{AppIcon::highDefinition, QStringLiteral("高清观影")}}) {
     auto* iconLabel = new QLabel(panel);
     iconLabel->setPixmap(AppIcons::icon(icon, Qt::white, 18).pixmap(18, 18));
     features->addWidget(iconLabel);
-    features->addWidget(whiteLabel(text, look.font(metrics::kLoginBodySize), panel));
+    features->addWidget(whiteLabel(text, theme_, metrics::kLoginBodySize, 400, panel));
   }
   features->addStretch(1);
   column->addLayout(features);
@@ -206,12 +207,12 @@ QWidget* LoginScreen::buildFormPanel() {
   body->setContentsMargins(0, 0, metrics::kLoginFormPadding - 12, 0);
   title_ = new QLabel(panel);
   title_->setObjectName(QStringLiteral("loginTitle"));
-  title_->setFont(look.font(metrics::kLoginTitleSize, 700));
+  setThemedFont(title_, theme_, metrics::kLoginTitleSize, 700);
   body->addWidget(title_);
   subtitle_ = new QLabel(panel);
   subtitle_->setObjectName(QStringLiteral("loginSubtitle"));
   subtitle_->setProperty("textRole", QStringLiteral("secondary"));
-  subtitle_->setFont(look.font(metrics::kLoginSubtitleSize));
+  setThemedFont(subtitle_, theme_, metrics::kLoginSubtitleSize);
   body->addWidget(subtitle_);
 
   tabs_ = new QTabBar(panel);

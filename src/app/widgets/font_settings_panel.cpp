@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/responsive_grid.h"
 
@@ -38,10 +39,8 @@ QFont fontAtExactWeight(const AppThemeData& theme, double size, int weight) {
   return font;
 }
 
-QLabel* fontPanelLabel(const QString& text, const QFont& font, const QColor& colour,
-                       QWidget* parent) {
+QLabel* fontPanelLabel(const QString& text, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(font);
   label->setWordWrap(true);
   // Through the label's own style sheet: the window's may replace a palette.
   label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
@@ -190,18 +189,25 @@ FontSettingsPanel::FontSettingsPanel(const ThemeController& theme, DesktopFontCh
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(pm::kFontHeadingGap);
-  const QFont heading = data.font(pm::kFontHeadingSize, 600);
-  const QFont hint = data.font(pm::kFontHintSize, 400);
+  // The panel's own texts are in the window's font; only the preview shows the working values.
+  const auto headingLabel = [&](const QString& text) {
+    QLabel* label = fontPanelLabel(text, data.colors.textPrimary, this);
+    setThemedFont(label, theme, pm::kFontHeadingSize, 600);
+    return label;
+  };
+  const auto hintLabel = [&](const QString& text, const QColor& colour) {
+    QLabel* label = fontPanelLabel(text, colour, this);
+    setThemedFont(label, theme, pm::kFontHintSize, 400);
+    return label;
+  };
   const auto section = [&](const QString& title) {
     column->addSpacing(pm::kFontSectionGap - pm::kFontHeadingGap);
-    column->addWidget(fontPanelLabel(title, heading, data.colors.textPrimary, this));
+    column->addWidget(headingLabel(title));
   };
 
-  column->addWidget(fontPanelLabel(QStringLiteral("调整桌面端的字体外观与阅读大小"), hint,
-                                   data.colors.textSecondary, this));
+  column->addWidget(hintLabel(QStringLiteral("调整桌面端的字体外观与阅读大小"), data.colors.textSecondary));
   section(QStringLiteral("字体"));
-  column->addWidget(fontPanelLabel(QStringLiteral("选择喜欢的字形，预览会随选择即时更新"), hint,
-                                   data.colors.textSecondary, this));
+  column->addWidget(hintLabel(QStringLiteral("选择喜欢的字形，预览会随选择即时更新"), data.colors.textSecondary));
   column->addWidget(buildFamilies(theme));
   section(QStringLiteral("字重"));
   column->addWidget(buildWeights(theme));
@@ -211,17 +217,18 @@ FontSettingsPanel::FontSettingsPanel(const ThemeController& theme, DesktopFontCh
   column->addSpacing(pm::kFontSectionGap - pm::kFontHeadingGap);
   auto* previewHeading = new QHBoxLayout;
   previewHeading->setSpacing(pm::kFontOptionGap);
-  QLabel* previewTitle = fontPanelLabel(QStringLiteral("效果预览"), heading, data.colors.textPrimary, this);
+  QLabel* previewTitle = headingLabel(QStringLiteral("效果预览"));
   previewTitle->setWordWrap(false);
   previewHeading->addWidget(previewTitle);
-  summary_ = new ElidedLabel(QString(), hint, data.colors.textSecondary, this);
+  summary_ = new ElidedLabel(QString(), data.font(pm::kFontHintSize, 400), data.colors.textSecondary, this);
   summary_->setObjectName(QStringLiteral("fontSummary"));
+  setThemedFont(summary_, theme, pm::kFontHintSize, 400);
   previewHeading->addWidget(summary_, 1, Qt::AlignVCenter);
   column->addLayout(previewHeading);
   column->addWidget(buildPreview(theme));
 
-  QLabel* note = fontPanelLabel(QStringLiteral("应用后主窗口立即生效；已打开的播放窗口需关闭后重新打开。"),
-                                hint, data.colors.textHint, this);
+  QLabel* note = hintLabel(QStringLiteral("应用后主窗口立即生效；已打开的播放窗口需关闭后重新打开。"),
+                           data.colors.textHint);
   note->setObjectName(QStringLiteral("fontNote"));
   column->addSpacing(pm::kFontHeadingGap);
   column->addWidget(note);
@@ -324,7 +331,7 @@ QWidget* FontSettingsPanel::buildPreview(const ThemeController& theme) {
   };
   int index = 0;
   for (const auto& [text, size] : texts) {
-    QLabel* line = fontPanelLabel(QString::fromUtf8(text), QFont(), data.colors.textPrimary, box);
+    QLabel* line = fontPanelLabel(QString::fromUtf8(text), data.colors.textPrimary, box);
     line->setObjectName(QStringLiteral("fontPreviewLine%1").arg(++index));
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lines->addWidget(line);

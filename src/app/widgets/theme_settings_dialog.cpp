@@ -35,11 +35,10 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
                                          QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), selected_(inputs_.initialMode) {
   setObjectName(QStringLiteral("themeSettingsContent"));
-  const AppThemeData& data = theme.theme();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 24, 24, 16);
   auto* title = new QLabel(QStringLiteral("设置"), this);
-  title->setFont(data.font(data.dialogTitle));
+  setThemedFont(title, theme, [](const AppThemeData& now) { return now.font(now.dialogTitle); });
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   outer->addWidget(title);
   auto* body = new QWidget;
@@ -49,7 +48,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   auto* heading = new QLabel(QStringLiteral("主题外观"), body);
-  heading->setFont(data.font(data.text.titleSmall));
+  setThemedFont(heading, theme, [](const AppThemeData& now) { return now.font(now.text.titleSmall); });
   setThemedLabelColor(heading, theme, &DesktopThemeColors::textPrimary);
   column->addWidget(heading);
   for (const Choice& choice : kChoices) {
@@ -84,7 +83,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   });
   column->addWidget(clear);
   auto* subtitle = new QLabel(QStringLiteral("清理图片缓存和更新临时文件"), body);
-  subtitle->setFont(data.font(data.text.bodySmall));
+  setThemedFont(subtitle, theme, [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   setThemedLabelColor(subtitle, theme, &DesktopThemeColors::textSecondary);
   column->addWidget(subtitle);
   clearCache_ = clear;

@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/utils/notification_content_spans.h"
 #include "app/widgets/progress_spinner.h"
@@ -232,7 +233,7 @@ void NotificationDetailScreen::buildLayout() {
   auto* title = new QLabel(QStringLiteral("消息详情"));
   title->setObjectName(QStringLiteral("notificationDetailAppBarTitle"));
   setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
-  title->setFont(theme.font(theme.appBarTitle));
+  setThemedFont(title, services_.theme, [](const AppThemeData& now) { return now.font(now.appBarTitle); });
   appBarLayout->addWidget(back);
   appBarLayout->addWidget(title, 1);
   outer->addWidget(appBar);
@@ -253,7 +254,7 @@ void NotificationDetailScreen::buildLayout() {
   layout->addWidget(buildHeaderRow());
   auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title(),
                              theme.colors.textPrimary);
-  heading->setFont(theme.font(theme.text.headlineSmall));
+  setThemedFont(heading, services_.theme, [](const AppThemeData& now) { return now.font(now.text.headlineSmall); });
   layout->addWidget(heading);
   if (notification_.type() == NotificationType::feedbackReply) {
     feedbackHost_ = new QWidget;
@@ -608,11 +609,13 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   titles->setSpacing(2);
   auto* titleRow = new QHBoxLayout;
   auto* titleLabel = new QLabel(title);
-  const QFont titleFont = services_.theme.theme().font(15, 600);
-  titleLabel->setFont(titleFont);
   setNotificationTextColour(titleLabel, colour);
-  // The style sheet may lay the label out before the heavier font applies.
-  titleLabel->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(title) + 4);
+  bindToTheme(titleLabel, services_.theme, QStringLiteral("font"), [titleLabel, title](const AppThemeData& now) {
+    const QFont titleFont = now.font(15, 600);
+    titleLabel->setFont(titleFont);
+    // The style sheet may lay the label out before the heavier font applies.
+    titleLabel->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(title) + 4);
+  });
   titleRow->addWidget(titleLabel);
   if (!badge.isEmpty()) {
     auto* chip = new QLabel(badge);

@@ -111,7 +111,6 @@ void NotificationScreen::rebuild() {
 }
 
 QWidget* NotificationScreen::buildGuestView() {
-  const auto& theme = services_.lists.theme.theme();
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("notificationGuestView"));
   auto* layout = new QVBoxLayout(view);
@@ -130,7 +129,7 @@ QWidget* NotificationScreen::buildGuestView() {
                       .pixmap(nc::kGuestGlyph, nc::kGuestGlyph));
   bell->setAlignment(Qt::AlignCenter);
   auto* title = new QLabel(QStringLiteral("登录后查看消息"));
-  title->setFont(theme.font(theme.text.titleLarge));
+  setThemedFont(title, services_.lists.theme, [](const AppThemeData& now) { return now.font(now.text.titleLarge); });
   setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
@@ -169,7 +168,7 @@ QWidget* NotificationScreen::buildSignedInView() {
   auto* header = new QHBoxLayout;
   auto* titles = new QVBoxLayout;
   auto* title = new QLabel(QStringLiteral("消息中心"));
-  title->setFont(theme.font(theme.text.headlineSmall));
+  setThemedFont(title, services_.lists.theme, [](const AppThemeData& now) { return now.font(now.text.headlineSmall); });
   setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
@@ -238,9 +237,10 @@ QWidget* NotificationScreen::buildSignedInView() {
     badge->setFixedHeight(2 * notification_colors::kBadgeRadius);
     badge->setMinimumWidth(2 * notification_colors::kBadgeRadius);
     badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px;"
-                                        " padding: 0 5px; font-size: 11px; }")
+                                        " padding: 0 5px; }")
                              .arg(QColor::fromRgba(notification_colors::kBadge).name())
                              .arg(notification_colors::kBadgeRadius));
+    setThemedFont(badge, services_.lists.theme, 11);
     tabBar_->setTabButton(tab, QTabBar::RightSide, badge);
     badges_[tab] = badge;
     lists_->addWidget(new QWidget);

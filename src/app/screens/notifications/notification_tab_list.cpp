@@ -237,7 +237,7 @@ void NotificationTabList::render() {
     empty->setObjectName(QStringLiteral("notificationEmpty"));
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* title = new QLabel(QStringLiteral("这里还没有消息"));
-    title->setFont(theme.font(theme.text.titleMedium));
+    setThemedFont(title, services_.theme, [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
     setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
     auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
     setNotificationTextColour(hint, services_.theme, &DesktopThemeColors::textSecondary);
@@ -315,7 +315,7 @@ QWidget* NotificationTabList::buildCard(const NotificationModel& notification, i
   auto* head = new QHBoxLayout;
   auto* title = new NotificationCardLabel(notification.title(), 1);
   title->setObjectName(QStringLiteral("notificationCardTitle"));
-  title->setFont(theme.font(15, unread ? 700 : 500));
+  setThemedFont(title, services_.theme, 15, unread ? 700 : 500);
   setNotificationTextColour(title, services_.theme, [unread, accent](const AppThemeData& now) {
     return unread ? accent : now.colors.textPrimary;
   });

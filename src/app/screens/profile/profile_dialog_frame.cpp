@@ -9,6 +9,7 @@
 
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 
@@ -66,7 +67,7 @@ ProfileDialogFrame makeProfileDialog(QWidget* host, const ThemeController& theme
   column->addStrut(width - 2 * pm::kDialogPadding);
   auto* heading = new QLabel(title, frame.card);
   heading->setObjectName(objectName + QStringLiteral("Title"));
-  heading->setFont(data.font(data.dialogTitle));
+  setThemedFont(heading, theme, [](const AppThemeData& now) { return now.font(now.dialogTitle); });
   column->addWidget(heading);
   frame.body = new QVBoxLayout;
   frame.body->setSpacing(12);

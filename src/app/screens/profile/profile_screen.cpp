@@ -222,7 +222,6 @@ void ProfileScreen::applySidePadding() {
 }
 
 void ProfileScreen::rebuild() {
-  const AppThemeData& theme = theme_.theme();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("profileContent"));
   content->setAutoFillBackground(false);
@@ -236,7 +235,7 @@ void ProfileScreen::rebuild() {
   auto* title = new QLabel(inputs_.settingsMode ? QStringLiteral("设置") : QStringLiteral("我的"),
                            column);
   title->setObjectName(QStringLiteral("profileTitle"));
-  title->setFont(theme.font(pm::kPageTitleSize, 800));
+  setThemedFont(title, theme_, pm::kPageTitleSize, 800);
   setProfileLabelColour(title, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   rows->addWidget(title);
   rows->addWidget(inputs_.settingsMode ? buildSettingsContent(column) : buildProfileFace(column));
@@ -273,9 +272,8 @@ QWidget* ProfileScreen::buildProfileFace(QWidget* parent) {
 }
 
 QWidget* ProfileScreen::buildSectionTitle(const QString& text, QWidget* parent) {
-  const AppThemeData& theme = theme_.theme();
   auto* label = new QLabel(text, parent);
-  label->setFont(theme.font(pm::kSectionTitleSize, 700));
+  setThemedFont(label, theme_, pm::kSectionTitleSize, 700);
   setProfileLabelColour(label, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   return label;
 }
@@ -298,12 +296,13 @@ QWidget* ProfileScreen::buildProfileHero(QWidget* parent) {
                                               QStringLiteral("，开启完整体验"),
                               details);
   greeting->setObjectName(QStringLiteral("profileGreeting"));
-  greeting->setFont(theme.font(pm::kGreetingSize, 500));
+  setThemedFont(greeting, theme_, pm::kGreetingSize, 500);
   setProfileLabelColour(greeting, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   column->addWidget(greeting);
   auto* name = new ElidedLabel(displayName(), theme.font(pm::kHeroNameSize, 800),
                                theme.colors.textPrimary, details);
   name->setObjectName(QStringLiteral("profileName"));
+  setThemedFont(name, theme_, pm::kHeroNameSize, 800);
   bindToTheme(name, theme_, QStringLiteral("colour"),
               [name](const AppThemeData& now) { name->setColour(now.colors.textPrimary); });
   column->addWidget(name);

@@ -182,11 +182,12 @@ QWidget* ProfileScreen::buildDetailRow(const QString& label, const QString& valu
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
   auto* caption = new QLabel(label, row);
-  caption->setFont(theme.font(14, 500));
+  setThemedFont(caption, theme_, 14, 500);
   setProfileLabelColour(caption, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   auto* shown = new ElidedLabel(value.isEmpty() ? QStringLiteral("未设置") : value,
                                 theme.font(14, 600), theme.colors.textPrimary, row);
   shown->setObjectName(name + QStringLiteral("Value"));
+  setThemedFont(shown, theme_, 14, 600);
   bindToTheme(shown, theme_, QStringLiteral("colour"),
               [shown](const AppThemeData& now) { shown->setColour(now.colors.textPrimary); });
   layout->addWidget(caption);
@@ -281,7 +282,6 @@ QCoro::Task<void> ProfileScreen::showAccountDialog() {
 // ---- nickname ----
 
 QCoro::Task<std::optional<QString>> ProfileScreen::showTextInputDialog(QString initial) {
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
       makeProfileDialog(this, theme_, QStringLiteral("nicknameDialog"), QStringLiteral("修改昵称"),
                         true, pm::kTextInputDialogWidth);
@@ -291,7 +291,7 @@ QCoro::Task<std::optional<QString>> ProfileScreen::showTextInputDialog(QString i
   field->setText(initial);
   auto* counter = new QLabel(frame.card);
   counter->setObjectName(QStringLiteral("nicknameCounter"));
-  counter->setFont(theme.font(12, 400));
+  setThemedFont(counter, theme_, 12, 400);
   counter->setAlignment(Qt::AlignRight);
   // Counts the field's text as it stands: a cut happens inside the change signal.
   const auto count = [counter, field] {
@@ -362,7 +362,6 @@ QCoro::Task<void> ProfileScreen::showAvatarDialog() {
     co_return;
   }
   if (!alive.alive()) co_return;
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
       makeProfileDialog(this, theme_, QStringLiteral("avatarDialog"), QStringLiteral("选择头像"),
                         true, pm::kAvatarDialogWidth);
@@ -391,7 +390,7 @@ QCoro::Task<void> ProfileScreen::showAvatarDialog() {
       if (!name.isEmpty()) {
         auto* heading = new QLabel(name, content);
         heading->setObjectName(QStringLiteral("avatarCategoryHeading"));
-        heading->setFont(theme.font(15, 700));
+        setThemedFont(heading, theme_, 15, 700);
         rows->addWidget(heading);
       }
       auto* choices = new QWidget(content);

@@ -14,6 +14,7 @@
 #include "app/services/feedback/feedback_device_record.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/dialog_parts.h"
 #include "app/widgets/modal_overlay.h"
 #include "platform/core/errors.h"
@@ -115,7 +116,7 @@ QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
   rows->setSpacing(8);
   const auto caption = [&](const QString& text) {
     auto* label = new QLabel(text, content);
-    label->setFont(theme.font(13, 600));
+    setThemedFont(label, theme_, 13, 600);
     rows->addWidget(label);
   };
 
@@ -136,7 +137,7 @@ QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
   rows->addWidget(form->content);
   auto* counter = new QLabel(QStringLiteral("0/%1").arg(profile_rules::kFeedbackMaxLength), content);
   counter->setObjectName(QStringLiteral("feedbackCounter"));
-  counter->setFont(theme.font(12, 400));
+  setThemedFont(counter, theme_, 12, 400);
   counter->setAlignment(Qt::AlignRight);
   rows->addWidget(counter);
   QPlainTextEdit* description = form->content;

@@ -24,6 +24,7 @@
 #include "app/services/update/pc_update_service.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/boss_key_settings.h"
@@ -338,12 +339,12 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
     heading->addWidget(new ProfileIconBox(AppIcon::timer, theme.scheme.primary,
                                           pm::kSettingRowIconBox, content));
     auto* title = new QLabel(QString::fromUtf8(row.title), content);
-    title->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+    setThemedFont(title, theme_, pm::kSettingRowTitleSize, 600);
     setProfileLabelColour(title, theme.colors.textPrimary);
     heading->addWidget(title, 1);
     auto* value = new QLabel(QStringLiteral("%1秒").arg((*working).*(row.value)), content);
     value->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Value"));
-    value->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+    setThemedFont(value, theme_, pm::kSettingRowTitleSize, 600);
     setProfileLabelColour(value, theme.scheme.primary);
     heading->addWidget(value);
     rows->addLayout(heading);
@@ -541,19 +542,18 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
       break;
     }
   }
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
       makeProfileDialog(this, theme_, QStringLiteral("aboutDialog"),
                         QStringLiteral("关于 ") + inputs_.appName, true, pm::kFormDialogWidth);
   auto* row = new QHBoxLayout;
   auto* versionTitle = new QLabel(QStringLiteral("版本"), frame.card);
-  versionTitle->setFont(theme.font(pm::kSettingRowTitleSize, 400));
+  setThemedFont(versionTitle, theme_, pm::kSettingRowTitleSize, 400);
   setProfileLabelColour(versionTitle, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
   row->addWidget(versionTitle);
   row->addStretch(1);
   auto* versionLabel = new QLabel(version.isEmpty() ? QStringLiteral("未设置") : version, frame.card);
   versionLabel->setObjectName(QStringLiteral("aboutVersion"));
-  versionLabel->setFont(theme.font(pm::kSettingRowTitleSize, 600));
+  setThemedFont(versionLabel, theme_, pm::kSettingRowTitleSize, 600);
   setProfileLabelColour(versionLabel, theme_, [](const AppThemeData& now) { return now.colors.textPrimary; });
   row->addWidget(versionLabel);
   frame.body->addLayout(row);
@@ -567,7 +567,7 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
     text->setObjectName(QStringLiteral("aboutDescription"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setFont(theme.font(theme.dialogContent));
+    setThemedFont(text, theme_, [](const AppThemeData& now) { return now.font(now.dialogContent); });
     setProfileLabelColour(text, theme_, [](const AppThemeData& now) { return now.colors.textSecondary; });
     // Wrapped text inside the overlay gets the height of its lines at the card's width.
     text->setMinimumHeight(text->heightForWidth(pm::kFormDialogWidth - 2 * pm::kDialogPadding));

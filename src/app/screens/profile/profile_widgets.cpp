@@ -102,7 +102,8 @@ void ProfileAvatar::paintEvent(QPaintEvent*) {
 StatusPill::StatusPill(const ThemeController& theme, AppIcon icon, const QColor& iconColour,
                        const QString& text, QWidget* parent)
     : QWidget(parent), theme_(theme), icon_(icon), iconColour_(iconColour), text_(text) {
-  setFixedSize(sizeHint());
+  // The text's width follows the font settings.
+  bindToTheme(this, theme_, QStringLiteral("size"), [this](const AppThemeData&) { setFixedSize(sizeHint()); });
 }
 
 QSize StatusPill::sizeHint() const {
@@ -138,7 +139,6 @@ void StatusPill::paintEvent(QPaintEvent*) {
 ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QString& title,
                          const QString& subtitle, Look look, QWidget* parent)
     : QAbstractButton(parent), theme_(theme), icon_(icon), look_(look) {
-  const AppThemeData& data = theme_.theme();
   setCursor(look_.tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setMinimumHeight(pm::kTileMinHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -146,10 +146,13 @@ ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QStri
   column->setSpacing(4);
   title_ = new QLabel(title, this);
   subtitle_ = new QLabel(subtitle, this);
-  title_->setFont(look_.valueEmphasis ? data.font(pm::kTileSubtitleSize, 500)
-                                      : data.font(pm::kTileTitleSize, 700));
-  subtitle_->setFont(look_.valueEmphasis ? data.font(pm::kOverviewValueSize, 700)
-                                         : data.font(pm::kTileSubtitleSize, 400));
+  if (look_.valueEmphasis) {
+    setThemedFont(title_, theme_, pm::kTileSubtitleSize, 500);
+    setThemedFont(subtitle_, theme_, pm::kOverviewValueSize, 700);
+  } else {
+    setThemedFont(title_, theme_, pm::kTileTitleSize, 700);
+    setThemedFont(subtitle_, theme_, pm::kTileSubtitleSize, 400);
+  }
   setProfileLabelColour(title_, theme_, [look = look_](const AppThemeData& now) {
     return look.danger ? QColor::fromRgba(AppTheme::kError)
                        : (look.valueEmphasis ? now.colors.textSecondary : now.colors.textPrimary);

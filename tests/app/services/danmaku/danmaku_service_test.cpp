@@ -34,7 +34,7 @@ const QByteArray kDocument =
                                [1.0, 1, 16777215, "", "开场"],
                                {"time": 2, "text": "中间", "mode": "bottom"}]})";
 
-std::string failureOf(const std::function<void()>& action) {
+std::string danmakuFailureOf(const std::function<void()>& action) {
   try {
     action();
     return "no failure";
@@ -44,7 +44,7 @@ std::string failureOf(const std::function<void()>& action) {
 }
 
 template <class T>
-std::string failureOf(QCoro::Task<T> task) {
+std::string danmakuFailureOf(QCoro::Task<T> task) {
   const auto outcome = waitForOutcome(std::move(task));
   return outcome.error ? platform::errorText(outcome.error).toStdString() : "no failure";
 }
@@ -119,12 +119,12 @@ TEST(DanmakuBodyTest, MalformedBodiesFailWithoutCrashingAndAreLogged) {
                                badUtf8, deep, QByteArray("{\"danmuku\": [")};
   for (const QByteArray& body : bodies) {
     ConsoleCapture console;
-    EXPECT_NE(failureOf([&] { DanmakuService::parseBytes(body); }), "no failure")
+    EXPECT_NE(danmakuFailureOf([&] { DanmakuService::parseBytes(body); }), "no failure")
         << body.left(20).toHex().toStdString();
     EXPECT_EQ(console.linesStartingWith(QStringLiteral("弹幕: 响应解析失败: ")).size(), 1);
   }
   // Numbers out of range either fail as JSON or are read item by item; nothing else.
-  const std::string outcome = failureOf([&] { DanmakuService::parseBytes(hugeNumbers); });
+  const std::string outcome = danmakuFailureOf([&] { DanmakuService::parseBytes(hugeNumbers); });
   SUCCEED() << outcome;
   // Every kind in every field is an item or a skipped element.
   const DanmakuDocumentPtr odd = DanmakuService::parseBytes(
@@ -133,7 +133,7 @@ TEST(DanmakuBodyTest, MalformedBodiesFailWithoutCrashingAndAreLogged) {
 }
 
 TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
-  EXPECT_EQ(failureOf([] {
+  EXPECT_EQ(danmakuFailureOf([] {
               DanmakuService::parseBytes(QByteArray(DanmakuService::kMaxBodyBytes + 1, ' '));
             }),
             "danmaku response too large");
@@ -167,7 +167,7 @@ TEST(DanmakuBodyTest, SizeCapsHoldForPlainAndInflatedBodies) {
     double best = 1e9;
     for (int round = 0; round < 2; ++round) {
       const double start = cpuMs();
-      EXPECT_EQ(failureOf([&] { DanmakuService::parseBytes(body); }), "danmaku response too large");
+      EXPECT_EQ(danmakuFailureOf([&] { DanmakuService::parseBytes(body); }), "danmaku response too large");
       best = std::min(best, cpuMs() - start);
     }
     return best;
@@ -303,7 +303,7 @@ TEST(DanmakuFetchTest, ChoosesThePathAndReadsOnlyBodiesWithinTheCap) {
 
   // The base comes from the server: anything but http(s) fails before a request.
   for (const char* base : {"file:///etc/passwd?", "ftp://host/", "javascript:alert(1)//"}) {
-    EXPECT_NE(failureOf(service.fetch(base, false, "https://v.qq.com/a")), "no failure") << base;
+    EXPECT_NE(danmakuFailureOf(service.fetch(base, false, "https://v.qq.com/a")), "no failure") << base;
   }
   EXPECT_EQ(directCalls.size(), 1);
 
@@ -326,7 +326,7 @@ class DirectFetchTest : public ::testing::Test {
   static constexpr DanmakuFetchLimits kLimits{std::chrono::milliseconds(300),
                                               std::chrono::milliseconds(300)};
   std::string failure(const QByteArray& path) {
-    return failureOf(DanmakuService::fetchDirectBytes(server.baseUrl() + path, kLimits));
+    return danmakuFailureOf(DanmakuService::fetchDirectBytes(server.baseUrl() + path, kLimits));
   }
   ScriptedHttpServer server;
 };
