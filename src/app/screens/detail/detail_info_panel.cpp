@@ -129,6 +129,15 @@ class DetailClampedLabel : public QLabel {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
+    clamp();
+  }
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) clamp();
+  }
+
+ private:
+  void clamp() {
     const QFontMetrics metrics(font());
     setMaximumHeight(metrics.lineSpacing() * lines_ + 2);
     QString shown = full_;
@@ -139,7 +148,6 @@ class DetailClampedLabel : public QLabel {
     if (shown != text()) setText(shown);
   }
 
- private:
   QString full_;
   int lines_;
 };
@@ -223,10 +231,6 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   auto* column = new QVBoxLayout(block);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(detail_metrics::kBlockSpacing);
-  const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const auto font = [&](double size, int weight = 400) {
-    return theme ? theme->font(size, weight) : QFont();
-  };
 
   // Title row.
   const QString title = detailValue({"vod_name", "title"}, {"vod_name", "title"})
@@ -235,7 +239,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   auto* titleColumn = new QHBoxLayout;
   auto* titleLabel = new DetailClampedLabel(title, 2, block);
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
-  titleLabel->setFont(font(detail_metrics::kTitleSize, 700));
+  themedFont(titleLabel, detail_metrics::kTitleSize, 700);
   themedStyleSheet(titleLabel, detailTextSheet(&DesktopThemeColors::textPrimary));
   titleColumn->addWidget(titleLabel);
   auto* intro = new QPushButton(QStringLiteral("简介"), block);
@@ -243,7 +247,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   intro->setFlat(true);
   intro->setCursor(Qt::PointingHandCursor);
   intro->setLayoutDirection(Qt::RightToLeft);
-  intro->setFont(font(detail_metrics::kLinkSize));
+  themedFont(intro, detail_metrics::kLinkSize);
   followTheme(intro, QStringLiteral("icon"), [intro](const AppThemeData& now) {
     intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, now.colors.textSecondary, 12)));
   });
@@ -275,11 +279,11 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     heatColumn->setContentsMargins(0, 0, 0, 0);
     heatColumn->setSpacing(0);
     auto* value = detailLabel(QString::number(heat), "detailHeatValue", heatBox);
-    value->setFont(font(detail_metrics::kHeatSize, 700));
+    themedFont(value, detail_metrics::kHeatSize, 700);
     value->setStyleSheet(QStringLiteral("color: %1;").arg(detailRgbaText(detail_metrics::detailColor(detail_metrics::kHeatGreen))));
     value->setAlignment(Qt::AlignRight);
     auto* caption = detailLabel(QStringLiteral("近30天热度"), "detailHeatCaption", heatBox);
-    caption->setFont(font(detail_metrics::kCaptionSize));
+    themedFont(caption, detail_metrics::kCaptionSize);
     themedStyleSheet(caption, detailTextSheet(&DesktopThemeColors::textSecondary));
     caption->setAlignment(Qt::AlignRight);
     heatColumn->addWidget(value);
@@ -306,7 +310,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
     auto* chip = new QLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
-    chip->setFont(font(detail_metrics::kChipTextSize));
+    themedFont(chip, detail_metrics::kChipTextSize);
     if (!withFlame) {
       themedStyleSheet(chip, [chipStyle](const AppThemeData& now) {
         return QStringLiteral("QLabel { %1 padding: %2px %3px; }")
@@ -348,7 +352,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   if (!synopsis.isEmpty()) {
     auto* text = new DetailClampedLabel(synopsis, 2, block);
     text->setObjectName(QStringLiteral("detailSynopsis"));
-    text->setFont(font(detail_metrics::kBodySize));
+    themedFont(text, detail_metrics::kBodySize);
     themedStyleSheet(text, detailTextSheet(&DesktopThemeColors::textSecondary));
     column->addWidget(text);
   }
@@ -361,7 +365,6 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
 }
 
 QWidget* DetailScreen::buildResumePill(QWidget* parent) {
-  const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
   auto* pill = new QFrame(parent);
   pill->setObjectName(QStringLiteral("detailResumePill"));
   themedStyleSheet(pill, [](const AppThemeData& now) {
@@ -382,13 +385,12 @@ QWidget* DetailScreen::buildResumePill(QWidget* parent) {
                                                               state_.currentEpisodeIndex),
                                 "detailResumePillText", pill);
   themedStyleSheet(resumePillText_, detailTextSheet(&DesktopThemeColors::textSecondary));
-  if (theme) resumePillText_->setFont(theme->font(detail_metrics::kBodySize));
+  themedFont(resumePillText_, detail_metrics::kBodySize);
   row->addWidget(resumePillText_);
   return pill;
 }
 
 QWidget* DetailScreen::buildPrimaryActions(QWidget* parent) {
-  const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
   auto* actions = new QWidget(parent);
   actions->setObjectName(QStringLiteral("detailActions"));
   auto* flow = new FlowLayout(actions, detail_metrics::kBlockSpacing);
@@ -414,7 +416,7 @@ QWidget* DetailScreen::buildPrimaryActions(QWidget* parent) {
               .arg(detail_metrics::kActionPaddingY)
               .arg(detail_metrics::kActionPaddingX));
     });
-    if (theme) b->setFont(theme->font(detail_metrics::kBodySize, 500));
+    themedFont(b, detail_metrics::kBodySize, 500);
     connect(b, &QPushButton::clicked, this, std::move(action));
     flow->addWidget(b);
   };
@@ -436,10 +438,6 @@ void DetailScreen::rebuildIntroductionPanel() {
     retirePart(part);
     delete item;
   }
-  const AppThemeData* theme = services_.theme ? &services_.theme->theme() : nullptr;
-  const auto font = [&](double size, int weight = 400) {
-    return theme ? theme->font(size, weight) : QFont();
-  };
   const auto colored = [this](QLabel* label, QColor DesktopThemeColors::*role) {
     themedStyleSheet(label, detailTextSheet(role));
     return label;
@@ -451,7 +449,7 @@ void DetailScreen::rebuildIntroductionPanel() {
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   auto* heading = colored(detailLabel(QStringLiteral("简介"), "detailIntroHeading", header), primary);
-  heading->setFont(font(detail_metrics::kTabTextSize, 700));
+  themedFont(heading, detail_metrics::kTabTextSize, 700);
   headerRow->addWidget(heading);
   headerRow->addStretch(1);
   auto* close = new QPushButton(header);
@@ -521,7 +519,7 @@ void DetailScreen::rebuildIntroductionPanel() {
                                 .value_or(QStringLiteral("未知影片"));
   auto* title = colored(detailLabel(titleText, "detailIntroTitle", body),
                         primary);
-  title->setFont(font(detail_metrics::kIntroTitleSize, 700));
+  themedFont(title, detail_metrics::kIntroTitleSize, 700);
   title->setWordWrap(true);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
@@ -548,7 +546,7 @@ void DetailScreen::rebuildIntroductionPanel() {
   const QString actors = detailText({"vod_actor", "actors"}, {});
   if (!director.isEmpty() || !actors.isEmpty()) {
     auto* crew = colored(detailLabel(QStringLiteral("演职员"), "detailIntroCrewHeading", body), primary);
-    crew->setFont(font(detail_metrics::kTabTextSize, 600));
+    themedFont(crew, detail_metrics::kTabTextSize, 600);
     column->addWidget(crew, 0, Qt::AlignLeft);
     if (!director.isEmpty()) {
       auto* line = colored(detailLabel(QStringLiteral("导演：") + director, "detailIntroDirector", body),

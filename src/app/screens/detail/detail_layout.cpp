@@ -309,7 +309,7 @@ void DetailScreen::buildSidePanel() {
   for (QPushButton* tab : {videoTab, discussionTab}) {
     themedStyleSheet(tab, detailTabStyle);
     tab->setFixedHeight(detail_metrics::kTabBarHeight);
-    if (services_.theme) tab->setFont(services_.theme->theme().font(detail_metrics::kTabTextSize, 600));
+    themedFont(tab, detail_metrics::kTabTextSize, 600);
     tabRow->addWidget(tab);
   }
   tabRow->addStretch(1);

@@ -283,11 +283,8 @@ void DetailScreen::buildOverlay() {
   messageLabel->setWordWrap(true);
   setLabelTextColor(titleLabel, QColor::fromRgba(detail_metrics::kPermissionText));
   setLabelTextColor(messageLabel, QColor::fromRgba(detail_metrics::kPermissionMessage));
-  if (services_.theme) {
-    const AppThemeData& theme = services_.theme->theme();
-    titleLabel->setFont(theme.font(metrics::kPermissionTitleSize, 700));
-    messageLabel->setFont(theme.font(metrics::kPermissionMessageSize));
-  }
+  themedFont(titleLabel, metrics::kPermissionTitleSize, 700);
+  themedFont(messageLabel, metrics::kPermissionMessageSize);
   layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
   layout->addWidget(messageLabel);
 

@@ -39,6 +39,10 @@ void DetailScreen::themedStyleSheet(QWidget* part,
   if (services_.theme) setThemedStyleSheet(part, *services_.theme, std::move(make));
 }
 
+void DetailScreen::themedFont(QWidget* part, double size, int designWeight) const {
+  if (services_.theme) setThemedFont(part, *services_.theme, size, designWeight);
+}
+
 DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onBack,
                            OnOpenVideo onOpenVideo, OnOpenLogin onOpenLogin,
                            std::shared_ptr<VideoPlayerPauseController> pauseController,

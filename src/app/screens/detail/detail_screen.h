@@ -296,6 +296,7 @@ class DetailScreen : public QWidget {
   void followTheme(QWidget* part, const QString& aspect,
                    std::function<void(const AppThemeData&)> apply) const;
   void themedStyleSheet(QWidget* part, std::function<QString(const AppThemeData&)> make) const;
+  void themedFont(QWidget* part, double size, int designWeight = 400) const;
   AuthSession currentSession() const;
   AuthSession ownerOrCurrent() const;
   std::chrono::system_clock::time_point now() const;

@@ -159,7 +159,11 @@ EpisodeTile::EpisodeTile(const EpisodeListInputs& inputs, std::int64_t index,
   connect(this, &QAbstractButton::clicked, this, [this, onSelect] {
     if (onSelect) onSelect(index_);
   });
-  connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
+  // The text's height for a width follows the font settings.
+  connect(&theme_, &ThemeController::changed, this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 QString EpisodeTile::shownText() const { return variety_ ? label_ : QString::number(index_ + 1); }
@@ -265,7 +269,6 @@ EpisodeRangeTabs::EpisodeRangeTabs(const EpisodeListInputs& inputs, const ThemeC
   auto* line = new QHBoxLayout(content);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(metrics::kEpisodeRangeTabGap);
-  const AppThemeData& colors = theme.theme();
   const int size = inputs_.rangeSize();
   const int count = inputs_.episodeCount();
   const int ranges = (count + size - 1) / size;
@@ -276,7 +279,7 @@ EpisodeRangeTabs::EpisodeRangeTabs(const EpisodeListInputs& inputs, const ThemeC
     tab->setAlignment(Qt::AlignCenter);
     const bool selected = r == inputs_.episodePage;
     tab->setProperty("selected", selected);
-    tab->setFont(colors.font(metrics::kEpisodeTileTextSize, selected ? 700 : 500));
+    setThemedFont(tab, theme, metrics::kEpisodeTileTextSize, selected ? 700 : 500);
     tab->setContentsMargins(metrics::kEpisodeRangeTabPaddingX, 0, metrics::kEpisodeRangeTabPaddingX,
                             0);
     if (selected) {
@@ -482,7 +485,6 @@ void EpisodePreview::setInputs(EpisodeListInputs inputs) {
 
 void EpisodePreview::rebuild() {
   retireEpisodePart(body_);
-  const AppThemeData& theme = theme_.theme();
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -491,17 +493,20 @@ void EpisodePreview::rebuild() {
   auto* header = new QHBoxLayout();
   auto* title = new QLabel(QStringLiteral("选集"), body_);
   title->setObjectName(QStringLiteral("episodePreviewTitle"));
-  title->setFont(theme.font(metrics::kEpisodeHeaderSize, 600));
+  setThemedFont(title, theme_, metrics::kEpisodeHeaderSize, 600);
   setEpisodeTextColor(title, theme_, &DesktopThemeColors::textPrimary);
   header->addWidget(title);
   header->addStretch(1);
   if (const std::optional<QString> status = statusText(inputs_)) {
     auto* label = new QLabel(body_);
     label->setObjectName(QStringLiteral("episodePreviewStatus"));
-    label->setFont(theme.font(metrics::kEpisodeStatusSize));
+    setThemedFont(label, theme_, metrics::kEpisodeStatusSize);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setText(QFontMetrics(label->font()).elidedText(*status, Qt::ElideRight,
-                                                          metrics::kEpisodeStatusMaxWidth));
+    // Cut again in the font of the moment.
+    bindToTheme(label, theme_, QStringLiteral("elided"), [label, text = *status](const AppThemeData&) {
+      label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight,
+                                                            metrics::kEpisodeStatusMaxWidth));
+    });
     label->setToolTip(*status);
     label->setProperty("fullText", *status);
     setEpisodeTextColor(label, episodeAccent());
@@ -511,7 +516,7 @@ void EpisodePreview::rebuild() {
   auto* total = new QLabel(QStringLiteral("共") + QString::number(count) + QStringLiteral("集"),
                            body_);
   total->setObjectName(QStringLiteral("episodePreviewCount"));
-  total->setFont(theme.font(metrics::kEpisodeStatusSize));
+  setThemedFont(total, theme_, metrics::kEpisodeStatusSize);
   setEpisodeTextColor(total, theme_, &DesktopThemeColors::textSecondary);
   header->addWidget(total);
   column->addLayout(header);
@@ -541,7 +546,6 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
                                    QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), theme_(theme) {
   setObjectName(QStringLiteral("allEpisodesPanel"));
-  const AppThemeData& colors = theme_.theme();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -564,7 +568,7 @@ AllEpisodesPanel::AllEpisodesPanel(EpisodeListInputs inputs, const ThemeControll
   }
   auto* title = new QLabel(QStringLiteral("选集"), header);
   title->setObjectName(QStringLiteral("allEpisodesTitle"));
-  title->setFont(colors.font(metrics::kEpisodeHeaderSize, 600));
+  setThemedFont(title, theme_, metrics::kEpisodeHeaderSize, 600);
   setEpisodeTextColor(title, theme_, &DesktopThemeColors::textPrimary);
   row->addWidget(back);
   row->addWidget(title);
@@ -602,7 +606,6 @@ void AllEpisodesPanel::setInputs(EpisodeListInputs inputs) {
 void AllEpisodesPanel::rebuild() {
   if (QWidget* old = scroll_->takeWidget()) retireEpisodePart(old);
   grid_ = nullptr;
-  const AppThemeData& theme = theme_.theme();
   auto* body = new QWidget();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, metrics::kEpisodeSectionGap, 0, metrics::kEpisodeSectionGap);

@@ -115,7 +115,11 @@ SourceButton::SourceButton(int index, const Json& source, const ThemeController&
   setToolTip(name_);
   setFixedHeight(metrics::kSourceButtonHeight);
   setFixedWidth(sizeHint().width());
-  connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
+  // The name's width follows the font settings.
+  connect(&theme_, &ThemeController::changed, this, [this] {
+    setFixedWidth(sizeHint().width());
+    update();
+  });
 }
 
 QSize SourceButton::sizeHint() const {

@@ -245,7 +245,6 @@ void PlayerWindowScreen::showEmptyState() {
     content_->removeWidget(emptyState_);
     emptyState_->deleteLater();
   }
-  const AppThemeData& theme = services_.theme->theme();
   emptyState_ = new QWidget(content_->parentWidget());
   emptyState_->setObjectName(QStringLiteral("playerWindowEmptyState"));
   emptyState_->setAutoFillBackground(true);
@@ -270,14 +269,14 @@ void PlayerWindowScreen::showEmptyState() {
   QLabel* text = emptyStateText(
       isLoadingVideo_ ? QStringLiteral("正在加载影片…") : QStringLiteral("暂无正在播放的影片"),
       "playerWindowEmptyText", emptyState_);
-  text->setFont(theme.font(metrics::kPlayerEmptyTextSize));
+  setThemedFont(text, *services_.theme, metrics::kPlayerEmptyTextSize);
   setThemedLabelColor(text, *services_.theme, &DesktopThemeColors::textPrimary);
   column->addWidget(text);
   if (!isLoadingVideo_) {
     column->addSpacing(metrics::kPlayerEmptyHintGap);
     QLabel* hint =
         emptyStateText(QStringLiteral("请从主窗口选择影片"), "playerWindowEmptyHint", emptyState_);
-    hint->setFont(theme.font(metrics::kPlayerEmptyHintSize));
+    setThemedFont(hint, *services_.theme, metrics::kPlayerEmptyHintSize);
     setThemedLabelColor(hint, *services_.theme, &DesktopThemeColors::textHint);
     column->addWidget(hint);
   }

@@ -12,6 +12,7 @@
 #include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/fitting_scroll_area.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/modal_overlay.h"
@@ -25,9 +26,10 @@ constexpr double kLabelSize = 14;
 constexpr double kHeadingSize = 14;
 constexpr double kTitleSize = 17;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+QLabel* textLabel(const QString& text, const ThemeController& theme, double size, int weight,
+                  const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(font);
+  setThemedFont(label, theme, size, weight);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
@@ -69,9 +71,9 @@ DanmakuSliderRow::DanmakuSliderRow(const ThemeController& theme, const QString& 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 4);
   auto* top = new QHBoxLayout;
-  top->addWidget(textLabel(label, data.font(kLabelSize, 400), data.colors.textPrimary, this));
+  top->addWidget(textLabel(label, theme, kLabelSize, 400, data.colors.textPrimary, this));
   top->addStretch(1);
-  value_ = textLabel({}, data.font(kLabelSize, 400), data.colors.textSecondary, this);
+  value_ = textLabel({}, theme, kLabelSize, 400, data.colors.textSecondary, this);
   value_->setObjectName(name + QStringLiteral("Value"));
   top->addWidget(value_);
   column->addLayout(top);
@@ -125,7 +127,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   titleIcon->setPixmap(AppIcons::icon(AppIcon::film, data.colors.textPrimary, 20).pixmap(20, 20));
   titleRow->addWidget(titleIcon);
   titleRow->addWidget(
-      textLabel(QStringLiteral("弹幕设置"), data.font(kTitleSize, 700), data.colors.textPrimary, this));
+      textLabel(QStringLiteral("弹幕设置"), theme, kTitleSize, 700, data.colors.textPrimary, this));
   titleRow->addStretch(1);
   auto* close = new QPushButton(this);
   close->setObjectName(QStringLiteral("danmakuSettingsClose"));
@@ -176,7 +178,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   connect(autoFill_, &QCheckBox::toggled, this,
           [this](bool on) { change({.windowLines = on ? 0 : maxLines()}); });
   column->addWidget(autoFill_);
-  maxLinesText_ = textLabel({}, data.font(12, 400), data.colors.textSecondary, body);
+  maxLinesText_ = textLabel({}, theme, 12, 400, data.colors.textSecondary, body);
   maxLinesText_->setObjectName(QStringLiteral("danmakuMaxLinesText"));
   column->addWidget(maxLinesText_);
   windowLines_ = new DanmakuSliderRow(theme, QStringLiteral("小窗行数"),
@@ -236,7 +238,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
 
 QWidget* DanmakuSettingsDialog::heading(const QString& text) {
   const AppThemeData& data = theme_.theme();
-  return textLabel(text, data.font(kHeadingSize, 700), data.colors.textPrimary, this);
+  return textLabel(text, theme_, kHeadingSize, 700, data.colors.textPrimary, this);
 }
 
 QAbstractButton* DanmakuSettingsDialog::choice(const QString& text, const QString& name,
@@ -259,7 +261,6 @@ void DanmakuSettingsDialog::change(const DanmakuSettings::Changes& changes) {
 }
 
 void DanmakuSettingsDialog::refresh() {
-  const AppThemeData& data = theme_.theme();
   const int m = maxLines();
   {
     const QSignalBlocker quiet(enabled_);
@@ -268,7 +269,7 @@ void DanmakuSettingsDialog::refresh() {
   for (const auto& [mode, button] : modes_) {
     const bool selected = mode == working_.displayMode;
     button->setChecked(selected);
-    button->setFont(data.font(kLabelSize, selected ? 600 : 400));
+    setThemedFont(button, theme_, kLabelSize, selected ? 600 : 400);
   }
   speed_->set(6, [this](double value) { change({.speed = value}); },
               speedText(working_.speed), 2.0, 0.5, working_.speed);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/theme/app_theme.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/video_player/player_bar_icons.h"
 
@@ -14,8 +15,11 @@ namespace vorn {
 
 namespace {
 
+constexpr double kOptionsTitleSize = 16;
+constexpr int kOptionsTitleWeight = 700;
+
 const QString kOptionsSheetStyle = QStringLiteral(
-    "QLabel#optionsTitle { color: white; font-size: 16px; }"
+    "QLabel#optionsTitle { color: white; }"
     "QLabel[role=\"muted\"] { color: rgba(255,255,255,178); }"
     "QPushButton[role=\"chip\"] { color: white; background: rgba(255,255,255,30);"
     " border: 1px solid rgba(255,255,255,60); border-radius: 14px; padding: 4px 12px;"
@@ -57,7 +61,8 @@ QString PlaybackOptionsSheet::rateLabel(double rate) {
   return text + u'x';
 }
 
-PlaybackOptionsSheet::PlaybackOptionsSheet(Values values, Actions actions, QWidget* parent)
+PlaybackOptionsSheet::PlaybackOptionsSheet(Values values, Actions actions,
+                                           const ThemeController* theme, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("playbackOptionsSheet"));
   setStyleSheet(kOptionsSheetStyle);
@@ -74,10 +79,15 @@ PlaybackOptionsSheet::PlaybackOptionsSheet(Values values, Actions actions, QWidg
 
   auto* title = new QLabel(QStringLiteral("播放设置"), content);
   title->setObjectName(QStringLiteral("optionsTitle"));
-  QFont titleFont = title->font();
-  titleFont.setPixelSize(16);
-  titleFont.setWeight(static_cast<QFont::Weight>(AppTheme::fontWeightFor(700, DesktopFontWeight::regular)));
-  title->setFont(titleFont);
+  if (theme) {
+    setThemedFont(title, *theme, kOptionsTitleSize, kOptionsTitleWeight);
+  } else {
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(int(kOptionsTitleSize));
+    titleFont.setWeight(static_cast<QFont::Weight>(
+        AppTheme::fontWeightFor(kOptionsTitleWeight, DesktopFontWeight::regular)));
+    title->setFont(titleFont);
+  }
   layout->addWidget(title);
   layout->addSpacing(12);
 

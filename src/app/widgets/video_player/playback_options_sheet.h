@@ -9,6 +9,8 @@
 
 namespace vorn {
 
+class ThemeController;
+
 // The content of the options sheet "播放设置": rate, aspect ratio and fit
 // chips, the current resolution, the screenshot folder with its picker, and
 // the way to the shortcut dialog.
@@ -31,7 +33,9 @@ class PlaybackOptionsSheet : public QWidget {
     std::function<void()> openShortcuts;
   };
 
-  PlaybackOptionsSheet(Values values, Actions actions, QWidget* parent = nullptr);
+  // With a theme the title follows the font settings.
+  PlaybackOptionsSheet(Values values, Actions actions, const ThemeController* theme = nullptr,
+                       QWidget* parent = nullptr);
 
   static const QList<double>& rates();
   // The rate with at least one decimal and "x": 0.5x, 0.75x, 1.0x.

@@ -7,6 +7,7 @@
 
 #include "app/services/player/player_clock.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/video_player/player_spinner.h"
 #include "app/widgets/video_player/video_player_state.h"
 
@@ -17,14 +18,34 @@ namespace {
 constexpr int kMessageTopWindowed = 24;
 constexpr int kMessageTopFullscreen = 72;
 constexpr int kErrorPanelMaxWidth = 420;
+constexpr double kPlayerMessageTextSize = 13;
+constexpr double kPlayerTitleTextSize = 16;
+constexpr double kPlayerTitleLetterSpacing = 0.2;
+
+// The size goes into the sheet only while no theme gives the font.
+QString playerMessageBoxSheet(bool withTextSize) {
+  return QStringLiteral("QLabel { color: white;%1 background: rgba(0,0,0,222); border-radius: 6px;"
+                        " padding: 8px 14px; }")
+      .arg(withTextSize ? QStringLiteral(" font-size: 13px;") : QString());
+}
+
+QString playerErrorPanelSheet(bool withTextSize) {
+  return QStringLiteral(
+             "QWidget#playerErrorPanel { background: rgba(0,0,0,222); }"
+             "QLabel#playerErrorMessage { color: rgba(255,255,255,178);%1 }")
+      .arg(withTextSize ? QStringLiteral(" font-size: 13px;") : QString());
+}
+
+QFont playerTitleFont(QFont font) {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, kPlayerTitleLetterSpacing);
+  return font;
+}
 
 QLabel* messageBox(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  label->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 13px;"
-                                      " background: rgba(0,0,0,222); border-radius: 6px;"
-                                      " padding: 8px 14px; }"));
+  label->setStyleSheet(playerMessageBoxSheet(true));
   label->hide();
   return label;
 }
@@ -41,9 +62,7 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   loading_->setObjectName(QStringLiteral("playerLoading"));
   errorPanel_->setObjectName(QStringLiteral("playerErrorPanel"));
   errorPanel_->setAttribute(Qt::WA_StyledBackground);
-  errorPanel_->setStyleSheet(QStringLiteral(
-      "QWidget#playerErrorPanel { background: rgba(0,0,0,222); }"
-      "QLabel#playerErrorMessage { color: rgba(255,255,255,178); font-size: 13px; }"));
+  errorPanel_->setStyleSheet(playerErrorPanelSheet(true));
   errorPanel_->setMaximumWidth(kErrorPanelMaxWidth);
   auto* overlayLayout = new QVBoxLayout(overlay_);
   overlayLayout->addStretch();
@@ -77,11 +96,10 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("playerFullscreenTitle"));
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  QFont titleFont = title_->font();
-  titleFont.setPixelSize(16);
+  QFont titleFont = playerTitleFont(title_->font());
+  titleFont.setPixelSize(int(kPlayerTitleTextSize));
   titleFont.setWeight(static_cast<QFont::Weight>(
       AppTheme::fontWeightFor(700, DesktopFontWeight::regular)));
-  titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
   title_->setFont(titleFont);
   title_->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
   auto* shadow = new QGraphicsDropShadowEffect(title_);
@@ -93,6 +111,20 @@ PlayerLayers::PlayerLayers(QWidget* parent)
 }
 
 PlayerLayers::~PlayerLayers() = default;
+
+void PlayerLayers::followFontSettings(const ThemeController& theme) {
+  errorPanel_->setStyleSheet(playerErrorPanelSheet(false));
+  setThemedFont(errorMessage_, theme, kPlayerMessageTextSize);
+  for (QLabel* box : {operationMessage_, snackBar_}) {
+    box->setStyleSheet(playerMessageBoxSheet(false));
+    setThemedFont(box, theme, kPlayerMessageTextSize);
+  }
+  setThemedFont(title_, theme, [](const AppThemeData& data) {
+    return playerTitleFont(data.font(kPlayerTitleTextSize, 700));
+  });
+  // The messages and the title are placed and cut for the font of the moment.
+  bindToTheme(this, theme, QStringLiteral("placed"), [this](const AppThemeData&) { stack(); });
+}
 
 void PlayerLayers::setDanmakuLayer(QWidget* layer) {
   if (layer == danmaku_) return;

@@ -14,6 +14,7 @@ namespace vorn {
 struct PlaybackOverlayState;
 class PlayerClock;
 class PlayerTimer;
+class ThemeController;
 
 // What lies over the picture of a player component, bottom to top: the
 // danmaku layer, the controls, the playback overlay (loading or the failure
@@ -26,6 +27,10 @@ class PlayerLayers : public QWidget {
  public:
   explicit PlayerLayers(QWidget* parent = nullptr);
   ~PlayerLayers() override;
+
+  // The texts take their fonts from `theme` from now on and follow changes of
+  // the font settings; without it they keep the platform's font at fixed sizes.
+  void followFontSettings(const ThemeController& theme);
 
   // Owned; null removes the current one.
   void setDanmakuLayer(QWidget* layer);

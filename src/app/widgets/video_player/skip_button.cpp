@@ -12,8 +12,8 @@ SkipButton::SkipButton(PlayerBarIcon icon, const QString& label, const QString& 
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   QFont labelFont = font();
-  labelFont.setPixelSize(13);
-  labelFont.setWeight(static_cast<QFont::Weight>(AppTheme::fontWeightFor(500, DesktopFontWeight::regular)));
+  labelFont.setPixelSize(int(kTextSize));
+  labelFont.setWeight(static_cast<QFont::Weight>(AppTheme::fontWeightFor(kTextWeight, DesktopFontWeight::regular)));
   setFont(labelFont);
   setStyleSheet(QStringLiteral(
       "QPushButton { color: white; background: rgba(0,0,0,153);"

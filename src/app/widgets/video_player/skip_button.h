@@ -13,6 +13,9 @@ class SkipButton : public QPushButton {
  public:
   SkipButton(PlayerBarIcon icon, const QString& label, const QString& objectName,
              QWidget* parent = nullptr);
+
+  static constexpr double kTextSize = 13;
+  static constexpr int kTextWeight = 500;
 };
 
 }  // namespace vorn

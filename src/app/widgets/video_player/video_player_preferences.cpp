@@ -339,7 +339,8 @@ void VideoPlayerWidget::_showPlaybackOptions() {
   };
   auto* layout = new QVBoxLayout(modal->panel());
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PlaybackOptionsSheet(std::move(values), std::move(actions), modal->panel()));
+  layout->addWidget(new PlaybackOptionsSheet(std::move(values), std::move(actions),
+                                             environment_.theme, modal->panel()));
   modal->open();
 }
 

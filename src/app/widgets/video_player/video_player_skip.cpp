@@ -6,8 +6,11 @@
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_debug.h"
 #include "app/services/player/video_skip_settings_service.h"
+#include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/video_player/player_layers.h"
 #include "app/widgets/video_player/player_modal.h"
+#include "app/widgets/video_player/skip_button.h"
 #include "app/widgets/video_player/skip_settings_dialog.h"
 #include "app/widgets/video_player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
@@ -142,6 +145,15 @@ void VideoPlayerWidget::_skipEnding() {
       s._mediaCallbacks ? s._mediaCallbacks->onNextEpisode : std::function<void()>();
   _rebuild();
   if (next) next();
+}
+
+void VideoPlayerWidget::_followFontSettings(const ThemeController& theme) {
+  layers_->followFontSettings(theme);
+  for (QWidget* skip : {skipOpeningButton_, skipEndingButton_}) {
+    setThemedFont(skip, theme, SkipButton::kTextSize, SkipButton::kTextWeight);
+  }
+  // Sized and placed again for the new text.
+  connect(&theme, &ThemeController::changed, this, [this] { _updateSkipButtons(); });
 }
 
 void VideoPlayerWidget::_updateSkipButtons() {

@@ -117,6 +117,7 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
                                                   environment_.danmakuSettings, environment_.theme);
   connect(danmaku_.get(), &VideoPlayerDanmaku::enabledChanged, this,
           &VideoPlayerWidget::_applyControlsTheme);
+  if (environment_.theme) _followFontSettings(*environment_.theme);
 
   // Creation.
   if (parameters_.pauseController) parameters_.pauseController->attach(_pauseHandlerRef());

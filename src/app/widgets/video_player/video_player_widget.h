@@ -24,6 +24,7 @@ class VideoView;
 namespace vorn {
 
 class PlayerLayers;
+class ThemeController;
 class VideoPlayerDanmaku;
 
 // The embedded player component: owns at most one engine player and its video
@@ -251,6 +252,8 @@ class VideoPlayerWidget : public QWidget {
   void _showSkipSettingsDialog();
   QCoro::Task<void> _showSkipSettingsDialogNow();
   void _updateSkipButtons();
+  // The skip buttons and the layers' texts follow the window's font settings.
+  void _followFontSettings(const ThemeController& theme);
 
   // Keyboard (video_player_shortcuts.cpp).
   void _handleShortcut(int qtKey);

@@ -1,7 +1,9 @@
 // The player window's page follows the window's theme: built in one theme
 // (or before the stored mode arrived) and switched by the main window, no
 // widget of the page, its title bar or screen keeps a colour only the old
-// theme uses, and nothing of the page is built again.
+// theme uses, and nothing of the page is built again. Its text follows the
+// font settings the same way: the ones stored when it opened, and a change of
+// its own.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,6 +16,7 @@
 #include "app/screens/player_window/player_window_app.h"
 #include "app/screens/player_window/player_window_screen.h"
 #include "app/screens/theme_colour_walk.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/theme/app_theme.h"
@@ -42,6 +45,30 @@ class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
       return root != nullptr;
     });
     return root;
+  }
+
+  // The id of the player window the main window opened.
+  static int playerWindowId() {
+    for (const platform::WindowInfo& info : registry().windows()) {
+      if (PlayerWindowService::isPlayerWindow(info.launchText)) return info.id;
+    }
+    return -1;
+  }
+
+  // The page with its detail, sources, episodes, discussion and
+  // recommendations; the introduction, the whole episode list and the
+  // discussion tab were opened once.
+  static void fillPage(PlayerWindowApp* root, const std::string& name) {
+    for (const char* shown : {"detailInfoBlock", "sourceButton1", "episodeTile0", "commentItem_0",
+                              "popularCommentRow_0", "relatedCard_0", "detailPoster"}) {
+      EXPECT_TRUE(waitUntil([&] { return child(root, shown); }, 5000)) << name << ": " << shown;
+    }
+    click(root, "detailIntroLink");
+    EXPECT_TRUE(waitUntil([&] { return child(root, "detailIntroTitle"); }, 3000)) << name;
+    click(root, "episodePreviewShowAll");
+    EXPECT_TRUE(waitUntil([&] { return child(root, "allEpisodesPanel"); }, 3000)) << name;
+    click(root, "detailTabDiscussion");
+    QTest::qWait(50);
   }
 
   static QWidget* child(QWidget* root, const char* name) {
@@ -81,19 +108,7 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
     ASSERT_NE(root, nullptr) << name;
     ASSERT_TRUE(waitUntil([&] { return root->theme().mode() == test.stored; })) << name;
 
-    // The page with its detail, sources, episodes, discussion and
-    // recommendations; the introduction, the whole episode list and the
-    // discussion tab were opened once.
-    for (const char* shown : {"detailInfoBlock", "sourceButton1", "episodeTile0", "commentItem_0",
-                              "popularCommentRow_0", "relatedCard_0", "detailPoster"}) {
-      EXPECT_TRUE(waitUntil([&] { return child(root, shown); }, 5000)) << name << ": " << shown;
-    }
-    click(root, "detailIntroLink");
-    EXPECT_TRUE(waitUntil([&] { return child(root, "detailIntroTitle"); }, 3000)) << name;
-    click(root, "episodePreviewShowAll");
-    EXPECT_TRUE(waitUntil([&] { return child(root, "allEpisodesPanel"); }, 3000)) << name;
-    click(root, "detailTabDiscussion");
-    QTest::qWait(50);
+    fillPage(root, name);
 
     // The page may have been built before the stored mode arrived.
     QStringList found = staleWidgets(root, other, test.stored);
@@ -119,6 +134,49 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The player window loads the font settings once as it starts (the main window
+// does not tell an open player window of a later change); its page may be
+// built before they arrive. Then its own settings change.
+TEST_F(PlayerWindowThemeSwitchTest, ThePageFollowsTheFontSettings) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  expectValue(mainContext->preferences().set("desktop_auto_play", false));
+  const DesktopFontFamily stored = DesktopFontFamily::dongFang;
+  const DesktopFontFamily changed = DesktopFontFamily::fangYuan;
+  ASSERT_TRUE(AppTheme::fontFamilyOf(stored) && AppTheme::fontFamilyOf(changed));
+  expectValue(mainContext->fontScale().saveSettings(DesktopFontScale::large, stored,
+                                                    DesktopFontWeight::regular));
+  expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
+  PlayerWindowApp* root = playerRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == stored; }));
+  fillPage(root, "stored");
+  QStringList found =
+      testing::fontsLeftBehind(testing::widgetsWithOwnFont(root->window()), *AppTheme::fontFamilyOf(stored), 1.0);
+  EXPECT_TRUE(found.isEmpty()) << "as stored, " << found.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+
+  const std::vector<testing::OwnFontRecord> before = testing::widgetsWithOwnFont(root->window());
+  EXPECT_GT(before.size(), 20u) << "the page's own fonts were walked";
+  const QPointer<QWidget> page = root->screen()->page();
+  const QPointer<QWidget> comment = child(root, "commentItem_0");
+  AppContext* playerContext = contextOf(playerWindowId());
+  ASSERT_NE(playerContext, nullptr);
+  expectValue(playerContext->fontScale().saveSettings(DesktopFontScale::extraLarge, changed,
+                                                      DesktopFontWeight::bold));
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == changed; }));
+  QTest::qWait(50);
+  const double scale = infoOf(DesktopFontScale::extraLarge).factor / infoOf(DesktopFontScale::large).factor;
+  found = testing::fontsLeftBehind(before, *AppTheme::fontFamilyOf(changed), scale);
+  EXPECT_TRUE(found.isEmpty()) << "changed, " << found.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(root->screen()->page(), page.data());
+  EXPECT_FALSE(comment.isNull()) << "the comments were built again";
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -17,7 +18,7 @@ CommentLikeButton::CommentLikeButton(qint64 count, bool liked, const ThemeContro
     : QAbstractButton(parent), liked_(liked), theme_(theme) {
   setText(QString::number(count));
   setCursor(Qt::PointingHandCursor);
-  setFont(theme.theme().font(12));
+  setThemedFont(this, theme, 12);
 }
 
 QSize CommentLikeButton::sizeHint() const {

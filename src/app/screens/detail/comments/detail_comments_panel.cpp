@@ -110,7 +110,7 @@ DetailCommentsPanel::DetailCommentsPanel(DetailCommentsController& controller, A
 QLabel* DetailCommentsPanel::label(const QString& text, const char* name, double size, bool hint) {
   auto* shown = new QLabel(text);
   shown->setObjectName(QString::fromUtf8(name));
-  shown->setFont(theme_.theme().font(size));
+  setThemedFont(shown, theme_, size);
   setThemedStyleSheet(shown, theme_, [hint](const AppThemeData& theme) {
     return QStringLiteral("color: %1;").arg(
         colorName(hint ? theme.colors.textHint : theme.colors.textPrimary));
@@ -165,8 +165,7 @@ void DetailCommentsPanel::refresh() {
                                                    : QStringLiteral("发表"));
   const bool hottest = state.commentSort == QStringLiteral("hottest");
   for (auto [button, current] : {std::pair{hottestButton_, hottest}, std::pair{newestButton_, !hottest}}) {
-    QFont font = theme_.theme().font(13, current ? 700 : 400);
-    button->setFont(font);
+    setThemedFont(button, theme_, 13, current ? 700 : 400);
     setLinkColor(button, current ? &DesktopThemeColors::textPrimary : &DesktopThemeColors::textSecondary);
   }
   totalLabel_->setText(QString::number(state.commentTotal) + QStringLiteral(" 条讨论"));
@@ -286,7 +285,7 @@ QWidget* DetailCommentsPanel::buildCommentItem(int index, const Json& root) {
 
   auto* header = new QHBoxLayout();
   QLabel* nameLabel = label(name, "commentName", 13);
-  nameLabel->setFont(theme_.theme().font(13, 600));
+  setThemedFont(nameLabel, theme_, 13, 600);
   header->addWidget(nameLabel);
   const QString time = commentCreatedAt(root);
   if (!time.isEmpty()) header->addWidget(label(time, "commentTime", 11, true));
@@ -339,7 +338,6 @@ QWidget* DetailCommentsPanel::buildCommentItem(int index, const Json& root) {
 }
 
 QWidget* DetailCommentsPanel::buildCommentReplyPreview(const Json& reply, const Json& root) {
-  const AppThemeData& theme = theme_.theme();
   auto* item = new QWidget();
   item->setObjectName(QStringLiteral("commentReplyItem_%1").arg(commentId(reply)));
   item->setAttribute(Qt::WA_StyledBackground);
@@ -356,7 +354,7 @@ QWidget* DetailCommentsPanel::buildCommentReplyPreview(const Json& reply, const 
   column->setSpacing(3);
   row->addLayout(column, 1);
   QLabel* nameLabel = label(name, "replyName", 12);
-  nameLabel->setFont(theme.font(12, 600));
+  setThemedFont(nameLabel, theme_, 12, 600);
   column->addWidget(nameLabel);
 
   QString target = commentReplyTargetName(reply);

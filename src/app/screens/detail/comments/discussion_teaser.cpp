@@ -91,7 +91,7 @@ QLabel* DiscussionTeaser::text(const QString& value, const char* name, double si
                                bool secondary) {
   auto* label = new QLabel(value);
   label->setObjectName(QString::fromUtf8(name));
-  label->setFont(theme_.theme().font(size, weight));
+  setThemedFont(label, theme_, size, weight);
   setThemedStyleSheet(label, theme_, [secondary](const AppThemeData& theme) {
     return QStringLiteral("color: %1;").arg(
         (secondary ? theme.colors.textSecondary : theme.colors.textPrimary).name(QColor::HexArgb));

@@ -33,7 +33,7 @@ class RecommendationPill : public QPushButton {
       : QPushButton(label, parent) {
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
-    setFont(theme.theme().font(13, 600));
+    setThemedFont(this, theme, 13, 600);
     setThemedStyleSheet(this, theme, [selected](const AppThemeData& data) {
       const QColor accent = QColor::fromRgba(AppTheme::kAccent);
       QColor border = data.colors.borderColor;
@@ -166,11 +166,12 @@ void DetailRelatedPanel::buildGrid(QWidget* area) {
   const auto message = [&](const QString& text, const char* name) {
     auto* label = new QLabel(text, area);
     label->setObjectName(QString::fromUtf8(name));
-    label->setFont(theme_.theme().font(13));
+    setThemedFont(label, theme_, 13);
     setThemedStyleSheet(label, theme_, [](const AppThemeData& theme) {
       return QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name(QColor::HexArgb));
     });
-    centred(label);
+    // Placed again when the font settings change its size.
+    bindToTheme(label, theme_, QStringLiteral("place"), [centred, label](const AppThemeData&) { centred(label); });
     return label;
   };
 
