@@ -78,7 +78,8 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   row->addSpacing(sm::kCustomBarGap);
   auto* title = new QLabel(bar);
   title->setObjectName(QStringLiteral("customPageTitle"));
-  title->setFont(data.font(data.text.titleMedium));
+  setThemedFont(title, theme,
+                [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   title->setText(inputs_.title);
   title->setMinimumWidth(0);

@@ -122,7 +122,7 @@ class LoadingTiles : public QWidget {
 QLabel* pill(const ThemeController& theme, const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFont(theme.theme().font(bm::kPagePillTextSize, 600));
+  setThemedFont(label, theme, bm::kPagePillTextSize, 600);
   label->setContentsMargins(bm::kPagePillPaddingX, bm::kPagePillPaddingY, bm::kPagePillPaddingX,
                             bm::kPagePillPaddingY);
   // The text colour as a rule of its own: the window's style sheet sets labels' colour.
@@ -405,7 +405,6 @@ void DiscoverScreen::_scrollToTop() { gridArea_->verticalScrollBar()->setValue(0
 
 void DiscoverScreen::_buildHeader(QVBoxLayout* layout) {
   const ThemeController& theme = services_.theme;
-  const AppThemeData& data = theme.theme();
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("discoverHeader"));
   auto* row = new QHBoxLayout(card);
@@ -420,14 +419,14 @@ void DiscoverScreen::_buildHeader(QVBoxLayout* layout) {
   texts->setSpacing(bm::kPageHeaderLineGap);
   auto* title = new QLabel(QStringLiteral("全部分类"), card);
   title->setObjectName(QStringLiteral("discoverTitle"));
-  title->setFont(data.font(bm::kPageTitleSize, 800));
+  setThemedFont(title, theme, bm::kPageTitleSize, 800);
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   texts->addWidget(title);
   auto* line = new QHBoxLayout;
   line->setSpacing(bm::kPagePillGap);
   browsing_ = new QLabel(card);
   browsing_->setObjectName(QStringLiteral("discoverBrowsing"));
-  browsing_->setFont(data.font(bm::kPageSubtitleSize, 400));
+  setThemedFont(browsing_, theme, bm::kPageSubtitleSize, 400);
   setThemedLabelColor(browsing_, theme, &DesktopThemeColors::textSecondary);
   line->addWidget(browsing_);
   countPill_ = pill(theme, QStringLiteral("discoverCountPill"), card);
@@ -496,7 +495,6 @@ void DiscoverScreen::_buildFilterBar(QVBoxLayout* layout) {
 QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& label,
                                          const QStringList& options,
                                          void (DiscoverScreen::*select)(int), int selected) {
-  const AppThemeData& data = services_.theme.theme();
   auto* rowWidget = new QWidget;
   rowWidget->setObjectName(QStringLiteral("discoverRow_") + key);
   auto* row = new QHBoxLayout(rowWidget);
@@ -505,7 +503,7 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   row->setSpacing(bm::kFilterChipGap);
   auto* name = new QLabel(label, rowWidget);
   name->setFixedWidth(bm::kDiscoverRowLabelWidth);
-  name->setFont(data.font(bm::kDiscoverRowLabelSize, 600));
+  setThemedFont(name, services_.theme, bm::kDiscoverRowLabelSize, 600);
   setThemedLabelColor(name, services_.theme, &DesktopThemeColors::textSecondary);
   row->addWidget(name);
   for (int index = 0; index < options.size(); ++index) {
@@ -554,7 +552,6 @@ void DiscoverScreen::animateFilterPanel() {
 
 void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   const ThemeController& theme = services_.theme;
-  const AppThemeData& data = theme.theme();
   content_ = new QStackedWidget(this);
   loadingGrid_ = new LoadingTiles(theme, content_);
   content_->addWidget(loadingGrid_);
@@ -568,7 +565,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   film->setEnabled(false);
   empty->addWidget(film, 0, Qt::AlignHCenter);
   auto* none = new QLabel(QStringLiteral("暂无视频"), emptyState_);
-  none->setFont(data.font(bm::kDiscoverEmptyTextSize, 500));
+  setThemedFont(none, theme, bm::kDiscoverEmptyTextSize, 500);
   setThemedLabelColor(none, theme, &DesktopThemeColors::textSecondary);
   empty->addWidget(none, 0, Qt::AlignHCenter);
   auto* retry = new QPushButton(QStringLiteral("重试"), emptyState_);

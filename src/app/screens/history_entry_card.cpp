@@ -133,7 +133,7 @@ QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
                                 ThemeColorPick fill, ThemeColorPick color) {
   auto* label = new QLabel(text, this);
   label->setObjectName(objectName);
-  label->setFont(theme_.theme().font(bm::kHistoryChipTextSize, 600));
+  setThemedFont(label, theme_, bm::kHistoryChipTextSize, 600);
   label->setContentsMargins(bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY,
                             bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY);
   setThemedStyleSheet(label, theme_, [fill, color](const AppThemeData& now) {
@@ -145,7 +145,6 @@ QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
 }
 
 QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
-  const AppThemeData& data = theme_.theme();
   auto* texts = new QWidget(this);
   texts->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* column = new QVBoxLayout(texts);
@@ -154,7 +153,7 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
 
   auto* title = new LibraryElidedLabel(texts);
   title->setObjectName(QStringLiteral("historyEntryTitle"));
-  title->setFont(data.font(bm::kHistoryTitleSize, 700));
+  setThemedFont(title, theme_, bm::kHistoryTitleSize, 700);
   setThemedLabelColor(title, theme_, &DesktopThemeColors::textPrimary);
   title->setText(view_.title);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -178,7 +177,7 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
         libraryIconLabel(AppIcon::play, theme_, &DesktopThemeColors::textSecondary, bm::kHistoryPlayIcon, texts));
     auto* text = new QLabel(progress, texts);
     text->setObjectName(QStringLiteral("historyEntryProgress"));
-    text->setFont(data.font(bm::kHistoryTextSize, 500));
+    setThemedFont(text, theme_, bm::kHistoryTextSize, 500);
     setThemedLabelColor(text, theme_, &DesktopThemeColors::textSecondary);
     line->addWidget(text);
     line->addStretch(1);
@@ -202,7 +201,7 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
           libraryIconLabel(AppIcon::timer, theme_, &DesktopThemeColors::textHint, bm::kHistoryTimerIcon, texts));
       auto* text = new QLabel(watched, texts);
       text->setObjectName(QStringLiteral("historyEntryWatched"));
-      text->setFont(data.font(bm::kHistoryTextSize, 400));
+      setThemedFont(text, theme_, bm::kHistoryTextSize, 400);
       setThemedLabelColor(text, theme_, &DesktopThemeColors::textHint);
       last->addWidget(text);
     }

@@ -83,7 +83,7 @@ HomeModuleRow::HomeModuleRow(const QString& title, Json videos, Callbacks callba
   header->addWidget(new SectionAccent(this));
   auto* label = new QLabel(title_, this);
   label->setObjectName(QStringLiteral("homeModuleTitle"));
-  label->setFont(theme.theme().font(bm::kSectionTitleSize, 700));
+  setThemedFont(label, theme, bm::kSectionTitleSize, 700);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);
   header->addWidget(label);
   header->addStretch(1);

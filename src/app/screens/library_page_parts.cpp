@@ -62,7 +62,6 @@ void LibraryElidedLabel::paintEvent(QPaintEvent*) {
 
 LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, QWidget* parent)
     : QWidget(parent), theme_(theme) {
-  const AppThemeData& data = theme.theme();
   setObjectName(texts.prefix + QStringLiteral("Header"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(bm::kLibraryHeaderPaddingX, bm::kLibraryHeaderPaddingY,
@@ -74,7 +73,7 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
   column->setSpacing(bm::kPageHeaderLineGap);
   auto* title = new QLabel(texts.title, this);
   title->setObjectName(texts.prefix + QStringLiteral("Title"));
-  title->setFont(data.font(bm::kPageTitleSize, 800));
+  setThemedFont(title, theme, bm::kPageTitleSize, 800);
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   column->addWidget(title);
 
@@ -96,13 +95,13 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
       libraryIconLabel(texts.pillIcon, theme, &DesktopThemeColors::textSecondary, bm::kPagePillIcon, pill));
   count_ = new QLabel(pill);
   count_->setObjectName(texts.prefix + QStringLiteral("Count"));
-  count_->setFont(data.font(bm::kPagePillTextSize, 600));
+  setThemedFont(count_, theme, bm::kPagePillTextSize, 600);
   setThemedLabelColor(count_, theme, &DesktopThemeColors::textSecondary);
   pillRow->addWidget(count_);
   line->addWidget(pill);
   auto* subtitle = new LibraryElidedLabel(this);
   subtitle->setObjectName(texts.prefix + QStringLiteral("Subtitle"));
-  subtitle->setFont(data.font(bm::kPageSubtitleSize, 400));
+  setThemedFont(subtitle, theme, bm::kPageSubtitleSize, 400);
   setThemedLabelColor(subtitle, theme, &DesktopThemeColors::textHint);
   subtitle->setMinimumWidth(bm::kLibrarySubtitleMinWidth);
   subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -141,7 +140,6 @@ void LibraryHeader::paintEvent(QPaintEvent*) {
 
 QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QString& line,
                            const QString& hint, const ThemeController& theme, QWidget* parent) {
-  const AppThemeData& data = theme.theme();
   auto* state = new QWidget(parent);
   state->setObjectName(objectName);
   auto* column = new QVBoxLayout(state);
@@ -150,12 +148,12 @@ QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QStrin
                     Qt::AlignHCenter);
   auto* first = new QLabel(line, state);
   first->setObjectName(objectName + QStringLiteral("Text"));
-  first->setFont(data.font(bm::kMessageCardTitleSize, 600));
+  setThemedFont(first, theme, bm::kMessageCardTitleSize, 600);
   setThemedLabelColor(first, theme, &DesktopThemeColors::textSecondary);
   column->addWidget(first, 0, Qt::AlignHCenter);
   auto* second = new QLabel(hint, state);
   second->setObjectName(objectName + QStringLiteral("Hint"));
-  second->setFont(data.font(bm::kMessageCardTextSize, 400));
+  setThemedFont(second, theme, bm::kMessageCardTextSize, 400);
   setThemedLabelColor(second, theme, &DesktopThemeColors::textHint);
   column->addWidget(second, 0, Qt::AlignHCenter);
   column->addStretch(2);

@@ -145,13 +145,12 @@ void MainScreen::rebuildCustomNavItems() {
   customNavItems_.clear();
   area->setVisible(!customPages_.empty());
   if (customPages_.empty()) return;
-  const AppThemeData& theme = theme_.theme();
   auto* heading = new QLabel(QStringLiteral("自定义"), area);
   heading->setObjectName(QStringLiteral("sidebarCustomHeading"));
   heading->setContentsMargins(metrics::kNavItemMarginX + metrics::kNavItemPaddingX,
                               metrics::search::kCustomHeadingTop, 0,
                               metrics::search::kCustomHeadingBottom);
-  heading->setFont(theme.font(metrics::search::kCustomHeadingSize, 600));
+  setThemedFont(heading, theme_, metrics::search::kCustomHeadingSize, 600);
   setThemedLabelColor(heading, theme_, &DesktopThemeColors::textHint);
   area->layout()->addWidget(heading);
   heading->show();

@@ -13,14 +13,14 @@ PagePlaceholder::PagePlaceholder(const QString& name, const QString& key,
                                  const ThemeController& theme, QWidget* parent)
     : QWidget(parent), key_(key) {
   setObjectName(QStringLiteral("pagePlaceholder"));
-  const AppThemeData& data = theme.theme();
   useTextColour(this, theme);
   auto* column = new QVBoxLayout(this);
   column->addStretch(1);
   auto* title = new QLabel(name, this);
   title->setObjectName(QStringLiteral("pagePlaceholderName"));
   title->setAlignment(Qt::AlignCenter);
-  title->setFont(data.font(data.text.headlineSmall));
+  setThemedFont(title, theme,
+                [](const AppThemeData& now) { return now.font(now.text.headlineSmall); });
   setThemedStyleSheet(title, theme, [](const AppThemeData& now) {
     return QStringLiteral("color: %1;").arg(now.colors.textPrimary.name());
   });
@@ -28,7 +28,8 @@ PagePlaceholder::PagePlaceholder(const QString& name, const QString& key,
   auto* keyLabel = new QLabel(key, this);
   keyLabel->setObjectName(QStringLiteral("pagePlaceholderKey"));
   keyLabel->setAlignment(Qt::AlignCenter);
-  keyLabel->setFont(data.font(data.text.bodySmall));
+  setThemedFont(keyLabel, theme,
+                [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   setThemedStyleSheet(keyLabel, theme, [](const AppThemeData& now) {
     return QStringLiteral("color: %1;").arg(now.colors.textSecondary.name());
   });

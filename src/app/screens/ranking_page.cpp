@@ -300,7 +300,7 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   tune->setFixedSize(30, 30);
   bar->addWidget(tune, 0, Qt::AlignVCenter);
   auto* label = new QLabel(QStringLiteral("分类"), filterBar_);
-  label->setFont(theme.theme().font(14, 600));
+  setThemedFont(label, theme, 14, 600);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);
   bar->addWidget(label);
   auto* divider = new QFrame(filterBar_);
@@ -338,14 +338,14 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   panelLayout->addWidget(icon, 0, Qt::AlignHCenter);
   messageTitle_ = new QLabel(panel);
   messageTitle_->setObjectName(QStringLiteral("rankingMessageTitle"));
-  messageTitle_->setFont(theme.theme().font(18, 700));
+  setThemedFont(messageTitle_, theme, 18, 700);
   setThemedLabelColor(messageTitle_, theme, &DesktopThemeColors::textPrimary);
   panelLayout->addWidget(messageTitle_, 0, Qt::AlignHCenter);
   messageText_ = new QLabel(panel);
   messageText_->setObjectName(QStringLiteral("rankingMessage"));
   messageText_->setWordWrap(true);
   messageText_->setAlignment(Qt::AlignCenter);
-  messageText_->setFont(theme.theme().font(14, 400));
+  setThemedFont(messageText_, theme, 14, 400);
   setThemedLabelColor(messageText_, theme, &DesktopThemeColors::textSecondary);
   panelLayout->addWidget(messageText_);
   messageButton_ = new ReloadButton(theme, panel);
@@ -369,7 +369,7 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   footerLayout->addWidget(spinner);
   auto* endMark = new QLabel(QStringLiteral("—  榜单已全部呈现  —"), footer_);
   endMark->setObjectName(QStringLiteral("rankingEnd"));
-  endMark->setFont(theme.theme().font(13, 400));
+  setThemedFont(endMark, theme, 13, 400);
   setThemedLabelColor(endMark, theme, &DesktopThemeColors::textHint);
   footerLayout->addWidget(endMark);
   footerLayout->addStretch(1);

@@ -34,10 +34,11 @@ namespace {
 // The stack of a day page, in this order.
 enum DayPageState { kDayLoading = 0, kDayFailed = 1, kDayEmpty = 2, kDayGrid = 3 };
 
-QLabel* scheduleText(const QFont& font, const QString& name, QWidget* parent) {
+QLabel* scheduleText(const ThemeController& theme, double size, int designWeight,
+                     const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFont(font);
+  setThemedFont(label, theme, size, designWeight);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
@@ -45,7 +46,6 @@ QLabel* scheduleText(const QFont& font, const QString& name, QWidget* parent) {
 // A rounded pill with an icon and a text; the text label is returned.
 QLabel* scheduleHeaderPill(const ThemeController& theme, AppIcon icon, const QString& name,
                            QHBoxLayout* row, QWidget* parent) {
-  const AppThemeData& data = theme.theme();
   auto* pill = new QWidget(parent);
   pill->setObjectName(name + QStringLiteral("Pill"));
   pill->setAttribute(Qt::WA_StyledBackground);
@@ -61,7 +61,7 @@ QLabel* scheduleHeaderPill(const ThemeController& theme, AppIcon icon, const QSt
   auto* mark = new QLabel(pill);
   setThemedIcon(mark, theme, icon, &DesktopThemeColors::textSecondary, bm::kPagePillIcon);
   line->addWidget(mark);
-  QLabel* text = scheduleText(data.font(bm::kPagePillTextSize, 600), name, pill);
+  QLabel* text = scheduleText(theme, bm::kPagePillTextSize, 600, name, pill);
   setThemedLabelColor(text, theme, &DesktopThemeColors::textPrimary);
   line->addWidget(text);
   row->addWidget(pill);
@@ -98,7 +98,6 @@ class ScheduleDateTab : public QAbstractButton {
       : QAbstractButton(parent), theme_(theme) {
     setFixedSize(bm::kScheduleTabWidth, bm::kScheduleTabHeight);
     setCursor(Qt::PointingHandCursor);
-    const AppThemeData& data = theme.theme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(bm::kScheduleTabPaddingX, bm::kScheduleTabPaddingY,
                                bm::kScheduleTabPaddingX, bm::kScheduleTabPaddingY);
@@ -106,8 +105,8 @@ class ScheduleDateTab : public QAbstractButton {
     auto* top = new QHBoxLayout;
     top->setSpacing(bm::kScheduleTabDotGap);
     top->addStretch(1);
-    label_ = scheduleText(data.font(bm::kScheduleTabLabelSize, 700),
-                          QStringLiteral("scheduleTabLabel"), this);
+    label_ = scheduleText(theme, bm::kScheduleTabLabelSize, 700, QStringLiteral("scheduleTabLabel"),
+                          this);
     top->addWidget(label_);
     dot_ = new QWidget(this);
     dot_->setObjectName(QStringLiteral("scheduleTodayDot"));
@@ -115,12 +114,12 @@ class ScheduleDateTab : public QAbstractButton {
     top->addWidget(dot_);
     top->addStretch(1);
     column->addLayout(top);
-    date_ = scheduleText(data.font(bm::kScheduleTabDateSize, 500),
-                         QStringLiteral("scheduleTabDate"), this);
+    date_ =
+        scheduleText(theme, bm::kScheduleTabDateSize, 500, QStringLiteral("scheduleTabDate"), this);
     date_->setAlignment(Qt::AlignHCenter);
     column->addWidget(date_);
-    count_ = scheduleText(data.font(bm::kScheduleTabCountSize, 400),
-                          QStringLiteral("scheduleTabCount"), this);
+    count_ = scheduleText(theme, bm::kScheduleTabCountSize, 400, QStringLiteral("scheduleTabCount"),
+                          this);
     count_->setAlignment(Qt::AlignHCenter);
     column->addWidget(count_);
   }
@@ -202,7 +201,6 @@ ScheduleScreen::ScheduleScreen(OpenVideo onOpenVideo, BrowseServices services, Q
 
 void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   const ThemeController& theme = services_.theme;
-  const AppThemeData& data = theme.theme();
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("scheduleHeader"));
   card->setAttribute(Qt::WA_StyledBackground);
@@ -223,7 +221,7 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(bm::kScheduleHeaderLineGap);
   QLabel* title =
-      scheduleText(data.font(bm::kPageTitleSize, 800), QStringLiteral("scheduleTitle"), card);
+      scheduleText(theme, bm::kPageTitleSize, 800, QStringLiteral("scheduleTitle"), card);
   title->setText(QStringLiteral("追剧排期"));
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   texts->addWidget(title);
@@ -232,7 +230,7 @@ void ScheduleScreen::_buildHeader(QVBoxLayout* layout) {
   weekPill_ = scheduleHeaderPill(theme, AppIcon::calendar, QStringLiteral("scheduleWeek"), line, card);
   syncPill_ = scheduleHeaderPill(theme, AppIcon::refresh, QStringLiteral("scheduleSync"), line, card);
   subtitle_ =
-      scheduleText(data.font(bm::kPageSubtitleSize, 400), QStringLiteral("scheduleSubtitle"), card);
+      scheduleText(theme, bm::kPageSubtitleSize, 400, QStringLiteral("scheduleSubtitle"), card);
   setThemedLabelColor(subtitle_, theme, &DesktopThemeColors::textSecondary);
   subtitle_->setMinimumWidth(0);
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

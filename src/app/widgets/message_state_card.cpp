@@ -15,10 +15,10 @@ namespace bm = metrics::browse;
 
 namespace {
 
-QLabel* cardText(const QString& text, const QFont& font, const ThemeController& theme,
+QLabel* cardText(const QString& text, double size, int designWeight, const ThemeController& theme,
                  QColor DesktopThemeColors::*role, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(font);
+  setThemedFont(label, theme, size, designWeight);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   setThemedLabelColor(label, theme, role);
@@ -29,7 +29,6 @@ QLabel* cardText(const QString& text, const QFont& font, const ThemeController& 
 
 MessageStateCard::MessageStateCard(Content content, const ThemeController& theme, QWidget* parent)
     : QFrame(parent) {
-  const AppThemeData& data = theme.theme();
   setObjectName(QStringLiteral("messageStateCard"));
   setFixedWidth(bm::kMessageCardWidth);
   setThemedStyleSheet(this, theme, [](const AppThemeData& now) {
@@ -44,12 +43,12 @@ MessageStateCard::MessageStateCard(Content content, const ThemeController& theme
   column->addWidget(
       new BrowseGlyphMark(content.glyph, theme, &DesktopThemeColors::textHint, bm::kMessageCardIcon, this), 0,
       Qt::AlignHCenter);
-  QLabel* title = cardText(content.title, data.font(bm::kMessageCardTitleSize, 700),
-                           theme, &DesktopThemeColors::textPrimary, this);
+  QLabel* title = cardText(content.title, bm::kMessageCardTitleSize, 700, theme,
+                           &DesktopThemeColors::textPrimary, this);
   title->setObjectName(QStringLiteral("messageStateTitle"));
   column->addWidget(title);
-  QLabel* message = cardText(content.message, data.font(bm::kMessageCardTextSize, 400),
-                             theme, &DesktopThemeColors::textSecondary, this);
+  QLabel* message = cardText(content.message, bm::kMessageCardTextSize, 400, theme,
+                             &DesktopThemeColors::textSecondary, this);
   message->setObjectName(QStringLiteral("messageStateMessage"));
   column->addWidget(message);
   if (!content.actionLabel.isEmpty()) {

@@ -396,6 +396,7 @@ void RankingSection::buildHeader() {
   header->setSpacing(10);
   header->addWidget(new SectionAccent(this));
   title_ = new QLabel(this);
+  setThemedFont(title_, theme_, bm::kSectionTitleSize, 700);
   setThemedLabelColor(title_, theme_, &DesktopThemeColors::textPrimary);
   title_->setObjectName(QStringLiteral("rankingTitle"));
   header->addWidget(title_);
@@ -450,9 +451,7 @@ void RankingSection::setParams(Params params) {
 }
 
 void RankingSection::rebuild(bool chipsChanged) {
-  const AppThemeData& theme = theme_.theme();
   title_->setText(params_.title);
-  title_->setFont(theme.font(bm::kSectionTitleSize, 700));
   for (int index = 0; index < tabs_->count(); ++index) {
     auto* tab = static_cast<StripPill*>(tabs_->itemAt(index)->widget());
     tab->setSelected(tab->objectName() == QStringLiteral("rankingTab_") + params_.period);

@@ -11,6 +11,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/history_resume.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/icon_button.h"
@@ -40,7 +41,6 @@ ResumePromptCard::ResumePromptCard(const ThemeController& theme, NetworkImageCac
     : QWidget(parent), theme_(theme), images_(images) {
   setObjectName(QStringLiteral("resumePromptCard"));
   setFixedSize(metrics::kResumeCardWidth, metrics::kResumeCardHeight);
-  const AppThemeData& data = theme_.theme();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 12, 10);
   row->setSpacing(12);
@@ -56,11 +56,13 @@ ResumePromptCard::ResumePromptCard(const ThemeController& theme, NetworkImageCac
   auto* header = new QHBoxLayout;
   auto* heading = new QLabel(QStringLiteral("继续上次观看？"), this);
   heading->setObjectName(QStringLiteral("resumePromptHeading"));
-  heading->setFont(data.font(data.text.titleSmall));
+  setThemedFont(heading, theme_,
+                [](const AppThemeData& now) { return now.font(now.text.titleSmall); });
   header->addWidget(heading);
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("resumePromptBadge"));
-  badge_->setFont(data.font(data.text.labelSmall));
+  setThemedFont(badge_, theme_,
+                [](const AppThemeData& now) { return now.font(now.text.labelSmall); });
   header->addWidget(badge_);
   header->addStretch(1);
   auto* close = new IconButton(AppIcon::close, QStringLiteral("稍后再看"), theme_, 28, 16, this);
@@ -70,11 +72,13 @@ ResumePromptCard::ResumePromptCard(const ThemeController& theme, NetworkImageCac
   column->addLayout(header);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("resumePromptTitle"));
-  title_->setFont(data.font(data.text.bodyMedium));
+  setThemedFont(title_, theme_,
+                [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   column->addWidget(title_);
   detail_ = new QLabel(this);
   detail_->setObjectName(QStringLiteral("resumePromptDetail"));
-  detail_->setFont(data.font(data.text.bodySmall));
+  setThemedFont(detail_, theme_,
+                [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   column->addWidget(detail_);
   column->addStretch(1);
   auto* resume = new QPushButton(AppIcons::icon(AppIcon::play, Qt::white, 16),

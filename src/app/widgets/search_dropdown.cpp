@@ -123,7 +123,7 @@ QString suggestionText(const Json& suggestion, const char* key) {
 
 QLabel* dropdownHeading(const QString& text, const ThemeController& theme, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(theme.theme().font(sm::kHeadingTextSize, 600));
+  setThemedFont(label, theme, sm::kHeadingTextSize, 600);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
   return label;
 }

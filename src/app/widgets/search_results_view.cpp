@@ -501,7 +501,6 @@ void SearchResultsView::retry() {
 
 void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   const ThemeController& theme = *services_.theme;
-  const AppThemeData& data = theme.theme();
   auto* header = new QWidget(this);
   header->setObjectName(QStringLiteral("searchResultsHeader"));
   auto* column = new QVBoxLayout(header);
@@ -515,7 +514,7 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
                                    sm::kResultsTitleGlyph, header));
   title_ = new QLabel(QStringLiteral("搜索\"") + inputs_.query + QStringLiteral("\""), header);
   title_->setObjectName(QStringLiteral("searchResultsTitle"));
-  title_->setFont(data.font(sm::kResultsTitleSize, 700));
+  setThemedFont(title_, theme, sm::kResultsTitleSize, 700);
   setThemedLabelColor(title_, theme, &DesktopThemeColors::textPrimary);
   titleRow->addWidget(title_, 1);
   column->addLayout(titleRow);
@@ -539,7 +538,6 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
 // The hot and history blocks, built again when either list changes.
 void SearchResultsView::fillKeywordBlocks() {
   const ThemeController& theme = *services_.theme;
-  const AppThemeData& data = theme.theme();
   auto* column = static_cast<QVBoxLayout*>(keywordBlocks_->layout());
   // A chip or the delete icon may be handling the click that led here.
   for (QObject* child : keywordBlocks_->children()) {
@@ -554,7 +552,7 @@ void SearchResultsView::fillKeywordBlocks() {
                             const QString& chipName, QWidget* trailing) {
     auto* headingRow = new QHBoxLayout;
     auto* label = new QLabel(heading, header);
-    label->setFont(data.font(sm::kResultsBlockHeadingSize, 600));
+    setThemedFont(label, theme, sm::kResultsBlockHeadingSize, 600);
     setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
     headingRow->addWidget(label);
     headingRow->addStretch(1);

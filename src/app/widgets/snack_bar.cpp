@@ -24,7 +24,7 @@ SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
 void SnackBar::showMessage(const ThemeController& themeController, const QString& text,
                            std::chrono::milliseconds duration) {
   setText(text);
-  setFont(themeController.theme().font(metrics::kWindowMessageTextSize));
+  setThemedFont(this, themeController, metrics::kWindowMessageTextSize);
   setThemedStyleSheet(this, themeController, [](const AppThemeData& theme) {
     return QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;")
         .arg(theme.scheme.inverseSurface.name(QColor::HexArgb),

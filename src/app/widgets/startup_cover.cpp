@@ -8,6 +8,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 
 namespace vorn {
 
@@ -22,7 +23,7 @@ StartupCover::StartupCover(const ThemeController& theme, QWidget* parent)
   auto* text = new QLabel(QStringLiteral("正在同步观看记录"), this);
   text->setObjectName(QStringLiteral("startupCoverText"));
   text->setAlignment(Qt::AlignCenter);
-  text->setFont(theme_.theme().font(metrics::kCoverTextSize));
+  setThemedFont(text, theme_, metrics::kCoverTextSize);
   text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   column->addWidget(text);
   auto* bar = new QProgressBar(this);

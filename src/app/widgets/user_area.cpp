@@ -11,6 +11,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
 #include "platform/async/alive_token.h"
 
@@ -66,8 +67,6 @@ UserArea::UserArea(const ThemeController& theme, NetworkImageCache& images, QWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(metrics::kNavItemMarginX, 8, metrics::kNavItemMarginX, 4);
   showUser(std::nullopt);
-  // Its colours are set when it is built: a theme change builds it again.
-  connect(&theme_, &ThemeController::changed, this, [this] { showUser(user_); });
 }
 
 void UserArea::clear() {
@@ -102,13 +101,15 @@ QWidget* UserArea::buildGuest() {
 }
 
 QWidget* UserArea::buildUser(const User& user) {
-  const AppThemeData& theme = theme_.theme();
   auto* card = new QPushButton(this);
   card->setObjectName(QStringLiteral("userAreaSignedIn"));
   card->setMinimumHeight(metrics::kUserAvatar + 16);
-  card->setStyleSheet(QStringLiteral("QPushButton#userAreaSignedIn { background: %1; border: none;"
-                                     " border-radius: 10px; }")
-                          .arg(theme.colors.selectedNavBackground.name(QColor::HexArgb)));
+  setThemedStyleSheet(card, theme_, [](const AppThemeData& theme) {
+    return QStringLiteral(
+               "QPushButton#userAreaSignedIn { background: %1; border: none;"
+               " border-radius: 10px; }")
+        .arg(theme.colors.selectedNavBackground.name(QColor::HexArgb));
+  });
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(10, 8, 10, 8);
   row->setSpacing(10);
@@ -123,8 +124,10 @@ QWidget* UserArea::buildUser(const User& user) {
                                                                        : *user.nickname;
   auto* name = new QLabel(nickname, card);
   name->setObjectName(QStringLiteral("userAreaNickname"));
-  name->setFont(theme.font(metrics::kUserNameSize, 500));
-  name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textPrimary.name()));
+  setThemedFont(name, theme_, metrics::kUserNameSize, 500);
+  setThemedStyleSheet(name, theme_, [](const AppThemeData& theme) {
+    return QStringLiteral("color: %1;").arg(theme.colors.textPrimary.name());
+  });
   names->addWidget(name);
   if (user.vip) {
     auto* vip = new QLabel(QStringLiteral("VIP"), card);
@@ -135,7 +138,7 @@ QWidget* UserArea::buildUser(const User& user) {
   }
   row->addLayout(names, 1);
   auto* signOut = new QLabel(card);
-  signOut->setPixmap(AppIcons::icon(AppIcon::exit, theme.colors.textHint, 18).pixmap(18));
+  setThemedIcon(signOut, theme_, AppIcon::exit, &DesktopThemeColors::textHint, 18);
   row->addWidget(signOut);
   for (QWidget* child : card->findChildren<QWidget*>()) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);

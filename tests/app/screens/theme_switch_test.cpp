@@ -1,15 +1,17 @@
 // A theme switch reaches every widget of the main window: after the pages
 // were built in one theme and the window switched to the other, no widget's
 // own style sheet or palette still names a colour only the old theme uses.
+// Likewise a change of the font settings reaches every text of the pages.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QTest>
 
-#include "app/screens/main_screen.h"
 #include "app/screens/catalogue_shell_fixture.h"
+#include "app/screens/main_screen.h"
 #include "app/screens/theme_colour_walk.h"
 #include "app/services/playback/playback_memory_service.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
@@ -100,6 +102,54 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The pages' own fonts follow a new family and text size at once, without
+// rebuilding the pages.
+TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  signIn(main, screen);
+  visitEveryPage(screen);
+  for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
+                            "discoverScreen", "liveScreen", "favoritesScreen"}) {
+    EXPECT_TRUE(
+        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
+        << shown;
+  }
+  screen->onSearch(QStringLiteral("烽火"));
+  // The results page fills its keyword blocks again as the hot words and the stored search land.
+  for (const char* shown : {"searchResultsHot0", "searchResultsHistory0"}) {
+    EXPECT_TRUE(
+        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 3000))
+        << shown;
+  }
+
+  // Widgets a refill let go are not part of the pages any more.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const std::vector<testing::OwnFontRecord> walked = testing::widgetsWithOwnFont(root->window());
+  ASSERT_FALSE(walked.empty());
+
+  const DesktopFontFamily family = DesktopFontFamily::fangYuan;
+  ASSERT_NE(contextOf(main)->fontScale().family(), family);
+  testing::expectValue(contextOf(main)->fontScale().saveSettings(
+      DesktopFontScale::extraLarge, family, DesktopFontWeight::medium));
+  QTest::qWait(50);
+  ASSERT_EQ(root->theme().typography().family, family);
+  QStringList gone;
+  for (const testing::OwnFontRecord& record : walked) {
+    if (!record.widget) gone << record.description;
+  }
+  EXPECT_TRUE(gone.isEmpty()) << "rebuilt instead of updated:\n"
+                              << gone.join(QLatin1Char('\n')).toStdString();
+  const QStringList found = testing::fontsLeftBehind(walked, *AppTheme::fontFamilyOf(family),
+                                                     infoOf(DesktopFontScale::extraLarge).factor);
+  EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << walked.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/theme/live_colors.h"
 #include "app/theme/live_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
 #include "app/widgets/dialog_parts.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
@@ -51,19 +52,31 @@ QColor liveTextColour(const AppThemeData& data, LiveTextRole role) {
   return data.colors.textPrimary;
 }
 
-QLabel* liveLabel(const QString& text, const QString& name, const QFont& font, const QColor& colour,
-                  QWidget* parent) {
+// A label's font, made from the theme again when the font settings change.
+using LiveLabelFont = std::function<QFont(const AppThemeData&)>;
+
+LiveLabelFont liveLabelFont(double size, int designWeight = 400) {
+  return [size, designWeight](const AppThemeData& now) { return now.font(size, designWeight); };
+}
+
+LiveLabelFont liveLabelFont(TextStyle TextTheme::*style) {
+  return [style](const AppThemeData& now) { return now.font(now.text.*style); };
+}
+
+QLabel* liveLabel(const QString& text, const QString& name, const ThemeController& theme,
+                  LiveLabelFont font, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setFont(font);
+  setThemedFont(label, theme, std::move(font));
   label->setStyleSheet(liveLabelStyle(colour));
   return label;
 }
 
 // A label in a theme colour, recoloured when the theme changes.
-QLabel* liveThemedLabel(const QString& text, const QString& name, const QFont& font,
-                        const AppThemeData& data, LiveTextRole role, QWidget* parent) {
-  QLabel* label = liveLabel(text, name, font, liveTextColour(data, role), parent);
+QLabel* liveThemedLabel(const QString& text, const QString& name, const ThemeController& theme,
+                        LiveLabelFont font, LiveTextRole role, QWidget* parent) {
+  QLabel* label =
+      liveLabel(text, name, theme, std::move(font), liveTextColour(theme.theme(), role), parent);
   label->setProperty(kLiveTextRoleProperty, static_cast<int>(role));
   return label;
 }
@@ -136,14 +149,13 @@ void LiveScreen::buildLoadingPage() {
 }
 
 void LiveScreen::buildErrorPage() {
-  const AppThemeData& data = theme_.theme();
   errorPage_ = new QWidget(pages_);
   errorPage_->setObjectName(QStringLiteral("liveError"));
   auto* layout = new QVBoxLayout(errorPage_);
   layout->addStretch(1);
-  errorText_ = liveThemedLabel(QString(), QStringLiteral("liveErrorText"),
-                               data.font(data.text.bodyLarge), data, LiveTextRole::secondary,
-                               errorPage_);
+  errorText_ =
+      liveThemedLabel(QString(), QStringLiteral("liveErrorText"), theme_,
+                      liveLabelFont(&TextTheme::bodyLarge), LiveTextRole::secondary, errorPage_);
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
   layout->addWidget(errorText_);
@@ -179,10 +191,9 @@ void LiveScreen::buildContentPage() {
           .arg(lm::kPlayerRadius));
   auto* playerLayout = new QVBoxLayout(playerArea_);
   playerLayout->setContentsMargins(0, 0, 0, 0);
-  const AppThemeData& data = theme_.theme();
-  playerHint_ = liveLabel(QStringLiteral("请选择一个频道开始观看"), QStringLiteral("livePlayerHint"),
-                          data.font(lm::kHintSize), QColor::fromRgba(live_colors::kPlayerHint),
-                          playerArea_);
+  playerHint_ = liveLabel(QStringLiteral("请选择一个频道开始观看"),
+                          QStringLiteral("livePlayerHint"), theme_, liveLabelFont(lm::kHintSize),
+                          QColor::fromRgba(live_colors::kPlayerHint), playerArea_);
   playerHint_->setAlignment(Qt::AlignCenter);
   playerLayout->addWidget(playerHint_);
   right->addWidget(playerArea_, lm::kPlayerShare);
@@ -193,7 +204,6 @@ void LiveScreen::buildContentPage() {
 }
 
 QWidget* LiveScreen::buildHeader() {
-  const AppThemeData& data = theme_.theme();
   auto* header = new QWidget(contentPage_);
   header->setObjectName(QStringLiteral("liveHeader"));
   header->setFixedHeight(lm::kHeaderHeight);
@@ -215,11 +225,11 @@ QWidget* LiveScreen::buildHeader() {
   auto* titles = new QVBoxLayout;
   titles->setSpacing(lm::kTitleLineGap);
   titles->addStretch(1);
-  titles->addWidget(liveThemedLabel(QStringLiteral("电视直播"), QStringLiteral("liveTitle"),
-                                    data.font(lm::kTitleSize, 700), data, LiveTextRole::primary,
+  titles->addWidget(liveThemedLabel(QStringLiteral("电视直播"), QStringLiteral("liveTitle"), theme_,
+                                    liveLabelFont(lm::kTitleSize, 700), LiveTextRole::primary,
                                     header));
-  counts_ = liveThemedLabel(QString(), QStringLiteral("liveCounts"), data.font(lm::kSubtitleSize),
-                            data, LiveTextRole::secondary, header);
+  counts_ = liveThemedLabel(QString(), QStringLiteral("liveCounts"), theme_,
+                            liveLabelFont(lm::kSubtitleSize), LiveTextRole::secondary, header);
   titles->addWidget(counts_);
   titles->addStretch(1);
   row->addLayout(titles);
@@ -237,7 +247,6 @@ QWidget* LiveScreen::buildHeader() {
 }
 
 QWidget* LiveScreen::buildGroupColumn() {
-  const AppThemeData& data = theme_.theme();
   auto* scroll = new QScrollArea(contentPage_);
   scroll->setObjectName(QStringLiteral("liveGroupColumn"));
   scroll->setFixedWidth(lm::kGroupColumnWidth);
@@ -249,9 +258,9 @@ QWidget* LiveScreen::buildGroupColumn() {
   groupList_ = new QVBoxLayout(content);
   groupList_->setContentsMargins(0, 0, 0, 0);
   groupList_->setSpacing(lm::kGroupItemGap);
-  groupList_->addWidget(liveThemedLabel(QStringLiteral("直播分组"), QStringLiteral("liveGroupCaption"),
-                                        data.font(lm::kCaptionSize, 600), data, LiveTextRole::hint,
-                                        content));
+  groupList_->addWidget(
+      liveThemedLabel(QStringLiteral("直播分组"), QStringLiteral("liveGroupCaption"), theme_,
+                      liveLabelFont(lm::kCaptionSize, 600), LiveTextRole::hint, content));
   favoritesEntry_ =
       new LiveGroupItem(LiveGroupItem::Glyph::star, QStringLiteral("我的收藏"), theme_, content);
   favoritesEntry_->setObjectName(QStringLiteral("liveFavoritesEntry"));
@@ -271,7 +280,6 @@ QWidget* LiveScreen::buildGroupColumn() {
 }
 
 QWidget* LiveScreen::buildChannelPanel() {
-  const AppThemeData& data = theme_.theme();
   auto* panel = new QWidget(contentPage_);
   panel->setObjectName(QStringLiteral("liveChannelPanel"));
   auto* column = new QVBoxLayout(panel);
@@ -280,23 +288,23 @@ QWidget* LiveScreen::buildChannelPanel() {
   auto* title = new QHBoxLayout;
   title->setSpacing(lm::kPanelGap);
   title->addWidget(liveThemedLabel(QStringLiteral("频道列表"), QStringLiteral("liveChannelTitle"),
-                                   data.font(lm::kPanelTitleSize, 600), data, LiveTextRole::primary,
-                                   panel));
+                                   theme_, liveLabelFont(lm::kPanelTitleSize, 600),
+                                   LiveTextRole::primary, panel));
   star_ = new LiveStarButton(theme_, panel);
   star_->setObjectName(QStringLiteral("liveFavoriteButton"));
   connect(star_, &QAbstractButton::clicked, this,
           [this] { runLiveAction(logic_->toggleFavorite(), "live favourite toggle"); });
   title->addWidget(star_);
   title->addStretch(1);
-  channelCount_ = liveThemedLabel(QString(), QStringLiteral("liveChannelCount"),
-                                  data.font(lm::kSubtitleSize), data, LiveTextRole::secondary, panel);
+  channelCount_ = liveThemedLabel(QString(), QStringLiteral("liveChannelCount"), theme_,
+                                  liveLabelFont(lm::kSubtitleSize), LiveTextRole::secondary, panel);
   title->addWidget(channelCount_);
   column->addLayout(title);
 
   channelBody_ = new QStackedWidget(panel);
-  emptyChannels_ = liveThemedLabel(QStringLiteral("暂无频道"), QStringLiteral("liveChannelEmpty"),
-                                   data.font(data.text.bodyMedium), data, LiveTextRole::hint,
-                                   channelBody_);
+  emptyChannels_ =
+      liveThemedLabel(QStringLiteral("暂无频道"), QStringLiteral("liveChannelEmpty"), theme_,
+                      liveLabelFont(&TextTheme::bodyMedium), LiveTextRole::hint, channelBody_);
   emptyChannels_->setAlignment(Qt::AlignCenter);
   channelBody_->addWidget(emptyChannels_);
   channelScroll_ = new QScrollArea(channelBody_);
