@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "app/console_capture.h"
 #include "app/screens/catalogue_shell_fixture.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/theme_colour_walk.h"
@@ -112,6 +113,7 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
   MainScreen* screen = mainScreenOf(main);
   ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
   signIn(main, screen);
+  testing::ConsoleCapture console;
   visitEveryPage(screen);
   for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
                             "discoverScreen", "liveScreen", "favoritesScreen"}) {
@@ -119,6 +121,10 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
         waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
         << shown;
   }
+  // The history page shows the local list, then rebuilds its rows once the cloud's has landed:
+  // that rebuild is the page's, not the font change's.
+  EXPECT_TRUE(waitUntil([&] { return console.anyLineContains(QStringLiteral("获取观看历史成功")); }, 5000));
+  QTest::qWait(200);
   screen->onSearch(QStringLiteral("烽火"));
   // The results page fills its keyword blocks again as the hot words and the stored search land.
   for (const char* shown : {"searchResultsHot0", "searchResultsHistory0"}) {

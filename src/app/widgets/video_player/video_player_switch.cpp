@@ -259,9 +259,12 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       Pending pausing =
           _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
       co_await pausing;
-      Pending stopping =
-          _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.stop(); });
-      co_await stopping;
+      // The widget may have gone while the pause ran: only the shared state is left to look at.
+      if (stillCurrent()) {
+        Pending stopping =
+            _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.stop(); });
+        co_await stopping;
+      }
     } catch (...) {
     }
     if (!stillCurrent()) {

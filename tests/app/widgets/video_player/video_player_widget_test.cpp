@@ -359,6 +359,24 @@ TEST_F(VideoPlayerWidgetTest, DisposedWhileSwitchingTouchesTheEngineNoMore) {
   EXPECT_TRUE(log->with(QStringLiteral("播放器媒体准备失败")).empty());
 }
 
+// The switch stops the old media after pausing it; a widget destroyed while the pause runs must
+// not be touched when the pause ends (AddressSanitizer sees it).
+TEST_F(VideoPlayerWidgetTest, DestroyedWhileTheOldMediaPausesTheSwitchEnds) {
+  environment.createPlayer = [this, inner = environment.createPlayer](
+                                 const platform::MediaPlayerConfiguration& configuration) {
+    auto created = inner(configuration);
+    players.back()->holdNext(Op::Pause);
+    return created;
+  };
+  create(parametersFor(QStringLiteral("a")));
+  ASSERT_EQ(player().count(Op::Pause), 1);
+  dispose();
+  player().proceed(Op::Pause);
+  settle();
+  EXPECT_EQ(player().count(Op::Open), 0);
+  EXPECT_EQ(player().count(Op::Release), 1);
+}
+
 TEST_F(VideoPlayerWidgetTest, HeldOperationDelaysTheRelease) {
   environment.createPlayer = [this, inner = environment.createPlayer](
                                  const platform::MediaPlayerConfiguration& configuration) {
