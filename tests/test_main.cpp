@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 // QtWebEngine's bundled browser engine frees some objects through a base
@@ -17,5 +19,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Every test has ended and cleaned up after itself. A request a test left held keeps Qt's
+  // network thread alive, and it may still deliver an event while the application object is
+  // being destroyed (a crash after the run had passed); so the program ends here, without
+  // tearing the application down.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
