@@ -162,6 +162,16 @@ QPushButton* detailTabButton(const QString& text, const char* name, QWidget* par
   return button;
 }
 
+// A bordered surface of the theme, for the frame of that object name.
+std::function<QString(const AppThemeData&)> detailSurfaceSheet(QString objectName, int radius) {
+  return [objectName = std::move(objectName), radius](const AppThemeData& theme) {
+    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
+        .arg(objectName, theme.palette.surface.name(QColor::HexArgb),
+             theme.colors.borderColor.name(QColor::HexArgb))
+        .arg(radius);
+  };
+}
+
 QString detailTabStyle(const AppThemeData& theme) {
   const QColor secondary = theme.colors.textSecondary;
   const QColor blue = detail_metrics::detailColor(detail_metrics::kSelectedBlue);
@@ -234,13 +244,7 @@ QWidget* DetailScreen::buildErrorCard(QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("detailErrorCard"));
   card->setFixedWidth(detail_metrics::kErrorCardWidth);
-  themedStyleSheet(card, [](const AppThemeData& theme) {
-    return QStringLiteral("#detailErrorCard { background: %1; border: 1px solid %2;"
-                          " border-radius: %3px; }")
-        .arg(theme.palette.surface.name(QColor::HexArgb),
-             theme.colors.borderColor.name(QColor::HexArgb))
-        .arg(detail_metrics::kCardRadius);
-  });
+  themedStyleSheet(card, detailSurfaceSheet(QStringLiteral("detailErrorCard"), detail_metrics::kCardRadius));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(detail_metrics::kCardPadding, detail_metrics::kCardPadding,
                              detail_metrics::kCardPadding, detail_metrics::kCardPadding);
@@ -292,13 +296,8 @@ void DetailScreen::buildBelowPlayer() {
 void DetailScreen::buildSidePanel() {
   sidePanel_ = new QFrame(content_);
   sidePanel_->setObjectName(QStringLiteral("detailSidePanel"));
-  themedStyleSheet(sidePanel_, [](const AppThemeData& theme) {
-    return QStringLiteral("#detailSidePanel { background: %1; border: 1px solid %2;"
-                          " border-radius: %3px; }")
-        .arg(theme.palette.surface.name(QColor::HexArgb),
-             theme.colors.borderColor.name(QColor::HexArgb))
-        .arg(detail_metrics::kSidePanelRadius);
-  });
+  themedStyleSheet(sidePanel_,
+                   detailSurfaceSheet(QStringLiteral("detailSidePanel"), detail_metrics::kSidePanelRadius));
   auto* column = new QVBoxLayout(sidePanel_);
   column->setContentsMargins(detail_metrics::kSidePanelPadding, detail_metrics::kSidePanelPadding / 2,
                              detail_metrics::kSidePanelPadding, detail_metrics::kSidePanelPadding);
