@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
       "(0: never).",
       "searches", "4");
   parser.addOption(searchCaptchaOption);
+  QCommandLineOption logRequestsOption(
+      "log-requests", "Print \"request: METHOD PATH\" for every request (end-to-end checks).");
+  parser.addOption(logRequestsOption);
   parser.process(application);
 
   ServiceSettings settings;
@@ -96,6 +99,14 @@ int main(int argc, char** argv) {
   }
 
   FakeService service(settings);
+  if (parser.isSet(logRequestsOption)) {
+    QObject::connect(&service, &FakeService::requestReceived,
+                     [](const vorn::testing::RecordedRequest& request) {
+                       std::printf("request: %s %s\n", request.method.constData(),
+                                   qPrintable(request.path));
+                       std::fflush(stdout);
+                     });
+  }
   if (!service.listen(port)) {
     std::fprintf(stderr, "vorn-demo-service: cannot listen on 127.0.0.1:%u\n", port);
     return 1;

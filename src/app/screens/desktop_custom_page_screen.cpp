@@ -175,6 +175,14 @@ QCoro::Task<void> DesktopCustomPageScreen::initializeWebView() {
     co_return;
   }
   const QUrl url(inputs_.url);
+#ifdef Q_OS_WIN
+  // The Windows build has no embedded web view (its stand-in only says so):
+  // a page that may not leave for the browser shows the failure display.
+  if (!inputs_.allowBrowser) {
+    setError(QStringLiteral("网页暂时无法显示，请检查网络。"));
+    co_return;
+  }
+#endif
   std::exception_ptr failure;
   try {
     disposeWebView();

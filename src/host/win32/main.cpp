@@ -12,6 +12,9 @@
 #include "fake_engine_view.h"
 #include "host_window.h"
 #include "launch_arguments.h"
+#ifdef VORN_QT_ENGINE
+#include "qt/qt_engine_view.h"
+#endif
 
 namespace {
 constexpr wchar_t kSingleInstanceMutex[] = L"Local\\VornDesktopSingleInstance";
@@ -47,11 +50,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   project.entry = app->Entry();
   project.entryArguments = vorn::host::ReadLaunchArguments();
 
-  // The Qt-backed view takes the stand-in's place once Qt for Windows is built.
+#ifdef VORN_QT_ENGINE
+  vorn::host::HostWindow window(std::move(project), &vorn::host::CreateQtEngineView);
+#else
+  // The host's own build has no Qt: a stand-in engine shows an empty window.
   vorn::host::HostWindow window(std::move(project), &vorn::host::CreateFakeEngineView);
+#endif
   if (!window.CreateNativeWindow(kMainWindowTitle, kMainWindowOrigin, kMainWindowSize)) return 1;
   window.SetQuitWhenClosed(true);
+#ifdef VORN_QT_ENGINE
+  vorn::host::RunEngineMessageLoop();
+#else
   vorn::host::RunMessageLoop();
+#endif
   CoUninitialize();
   return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QThread>
+#include <optional>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,21 +119,38 @@ void createParentFolder(const QString& filePath) {
 
 #ifdef Q_OS_WIN
 
-// Windows has no owner-only mode bits; the file inherits the ACL of the user's
-// own application-data folder. QSaveFile writes a temporary file beside the
-// target, flushes it (FlushFileBuffers) and moves it over the target.
-void replaceFileAtomically(const QString& path, QByteArrayView bytes) {
-  const QString action = QStringLiteral("cannot write %1").arg(path);
-  createParentFolder(path);
+// One attempt; the system's error text on failure (the temporary file is
+// gone again then).
+std::optional<QString> tryReplaceFile(const QString& path, QByteArrayView bytes) {
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) fail(action, file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
   if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
     const QString text = file.errorString();
     file.cancelWriting();
-    fail(action, text);
+    return text;
   }
-  if (!file.commit()) fail(action, file.errorString());
+  if (!file.commit()) return file.errorString();
+  return std::nullopt;
+}
+
+// Windows has no owner-only mode bits; the file inherits the ACL of the user's
+// own application-data folder. QSaveFile writes a temporary file beside the
+// target, flushes it (FlushFileBuffers) and moves it over the target. The move
+// is refused while anyone holds the target open without delete sharing (every
+// QFile reader, in this process or another window's): readers hold it for a
+// moment, so the replacement is tried again for a short while.
+void replaceFileAtomically(const QString& path, QByteArrayView bytes) {
+  constexpr int kAttempts = 20;
+  constexpr int kPauseMs = 25;
+  createParentFolder(path);
+  std::optional<QString> failure;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) QThread::msleep(kPauseMs);
+    failure = tryReplaceFile(path, bytes);
+    if (!failure) return;
+  }
+  fail(QStringLiteral("cannot write %1").arg(path), *failure);
 }
 
 void renameWithoutReplacing(const QString& from, const QString& to) {

@@ -43,7 +43,8 @@ using WebViewFactory = std::function<std::unique_ptr<WebView>(QWidget* parent)>;
 
 // The web view of the desktop (QtWebEngine). The engine lives in its own
 // module, loaded on the first call, so a program that shows no web page
-// never maps it. Fails with Error when the module cannot be loaded.
+// never maps it. Fails with Error when the module cannot be loaded. On
+// Windows there is no web engine: the view is a WebViewStandIn.
 std::unique_ptr<WebView> createSystemWebView(QWidget* parent);
 // Whether the module has been loaded.
 bool isWebEngineLoaded();

@@ -2,8 +2,9 @@
 
 #if defined(Q_OS_WIN)
 
-#include <wincrypt.h>
+// wincrypt.h needs the types of windows.h first.
 #include <windows.h>
+#include <wincrypt.h>
 
 #include "platform/core/errors.h"
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/media/mpv/mpv_session.h"
+#include "platform/system/software_opengl.h"
 
 namespace vorn::platform::mpv {
 namespace {
@@ -56,6 +57,12 @@ void MpvRenderer::initialize(QOpenGLWidget& surface, std::function<void()> frame
   }
 #endif
   params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
+  // The engine's OpenGL output refuses a renderer that draws on the
+  // processor unless allowed; allowed only when that is the renderer here
+  // (llvmpipe under Wine and Xvfb).
+  if (isSoftwareOpenGlRenderer(currentOpenGlRenderer())) {
+    mpv_set_property_string(session->handle, "opengl-sw", "yes");
+  }
 
   if (int rc = mpv_render_context_create(&context_, session->handle, params.data()); rc < 0) {
     context_ = nullptr;

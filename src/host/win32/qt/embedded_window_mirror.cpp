@@ -1,0 +1,50 @@
+#include "qt/embedded_window_mirror.h"
+
+#include <QEvent>
+
+namespace vorn::host {
+
+EmbeddedWindowMirror::EmbeddedWindowMirror(QWidget* widget, HWND hostWindow)
+    : QObject(widget), widget_(widget), hostWindow_(hostWindow) {
+  widget->installEventFilter(this);
+  SetWindowTextW(hostWindow_, reinterpret_cast<const wchar_t*>(widget->windowTitle().utf16()));
+}
+
+bool EmbeddedWindowMirror::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != widget_ || !IsWindow(hostWindow_)) return false;
+  switch (event->type()) {
+    case QEvent::WindowTitleChange:
+      SetWindowTextW(hostWindow_,
+                     reinterpret_cast<const wchar_t*>(widget_->windowTitle().utf16()));
+      break;
+    case QEvent::Show:
+      if (hostShown_ && !IsWindowVisible(hostWindow_)) ShowWindow(hostWindow_, SW_SHOW);
+      break;
+    case QEvent::Hide:
+      // A hide of the host itself reaches the widget as a spontaneous one.
+      if (!event->spontaneous()) ShowWindow(hostWindow_, SW_HIDE);
+      break;
+    case QEvent::WindowStateChange:
+      MirrorState();
+      break;
+    case QEvent::WindowActivate:
+      if (GetForegroundWindow() != hostWindow_) SetForegroundWindow(hostWindow_);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void EmbeddedWindowMirror::MirrorState() {
+  const Qt::WindowStates state = widget_->windowState();
+  if (state & Qt::WindowMinimized) {
+    if (!IsIconic(hostWindow_)) ShowWindow(hostWindow_, SW_MINIMIZE);
+  } else if (state & Qt::WindowMaximized) {
+    if (!IsZoomed(hostWindow_)) ShowWindow(hostWindow_, SW_MAXIMIZE);
+  } else if (IsIconic(hostWindow_) || IsZoomed(hostWindow_)) {
+    ShowWindow(hostWindow_, SW_RESTORE);
+  }
+}
+
+}  // namespace vorn::host

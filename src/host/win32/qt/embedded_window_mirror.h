@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace vorn::host {
+
+// The main window's Qt widget sits inside the host's native window as its
+// content. What the application does to its window (show, hide, minimise,
+// restore, activate, title) reaches the widget; this filter passes it on to
+// the host's window, which is what the user sees.
+class EmbeddedWindowMirror final : public QObject {
+ public:
+  EmbeddedWindowMirror(QWidget* widget, HWND hostWindow);
+
+  // The host window is shown only from the engine's first frame on (the
+  // host's own rule); until then a show of the widget is only remembered.
+  void SetHostWindowShown() { hostShown_ = true; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void MirrorState();
+
+  QPointer<QWidget> widget_;
+  HWND hostWindow_;
+  bool hostShown_ = false;
+};
+
+}  // namespace vorn::host

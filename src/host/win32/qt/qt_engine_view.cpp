@@ -1,0 +1,221 @@
+#include "qt/qt_engine_view.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "qt/embedded_window_mirror.h"
+#include "win32_window.h"
+#include "qt/qt_host_method_channel.h"
+#include "platform/engine/host_application.h"
+#include "platform/engine/method_channel.h"
+#include "platform/system/shared_opengl_contexts.h"
+#include "platform/windows/first_exposure.h"
+#include "platform/windows/window_registry.h"
+
+namespace vorn::host {
+
+namespace {
+
+constexpr const char* kMainWindowTitle = "澜屿视频";
+constexpr const char* kBossKeyChannel = "vorn/boss_key";
+
+// The arguments as a C argument vector of UTF-8 texts, kept for the life of
+// the process (the engine starter may run again for later windows).
+struct EntryArguments {
+  explicit EntryArguments(std::vector<std::string> arguments) : texts(std::move(arguments)) {
+    for (const auto& text : texts) pointers.push_back(text.c_str());
+    pointers.push_back(nullptr);
+  }
+  int count() const { return static_cast<int>(texts.size()); }
+
+  std::vector<std::string> texts;
+  std::vector<const char*> pointers;
+};
+
+// Qt's application object, made once; Qt needs its argument vector for its
+// whole life.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char programName[] = "vorn_desktop";
+  static char* argv[] = {programName, nullptr};
+  auto* application = new platform::HostApplication(argc, argv);
+  // The program runs until the main window is gone, whatever other windows
+  // show: closing the player window while the main window sits in the tray
+  // must not end it.
+  application->setQuitOnLastWindowClosed(false);
+}
+
+// Runs the entry routine on every window the registry makes: the main window
+// with the launch arguments and the boss-key channel (opened before the
+// application looks for it), later windows with neither.
+void InstallEngineStarter(const EngineProject& project) {
+  auto mainArguments = std::make_shared<EntryArguments>(project.entryArguments);
+  auto noArguments = std::make_shared<EntryArguments>(std::vector<std::string>());
+  const VornAppEntry entry = project.entry;
+  bool firstWindow = true;
+  platform::WindowRegistry::instance().setEngineStarter(
+      [entry, mainArguments, noArguments, firstWindow](platform::Engine* engine) mutable {
+        if (!entry) return;
+        if (!firstWindow) {
+          entry(engine, 0, noArguments->pointers.data());
+          return;
+        }
+        firstWindow = false;
+        new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine);
+        entry(engine, mainArguments->count(), mainArguments->pointers.data());
+      });
+}
+
+}  // namespace
+
+std::unique_ptr<EngineView> QtEngineView::CreateMainView(int width, int height,
+                                                         const EngineProject& project) {
+  EnsureApplication();
+  InstallEngineStarter(project);
+  auto& registry = platform::WindowRegistry::instance();
+  const int id = registry.createWindow(QString(), QString::fromUtf8(kMainWindowTitle),
+                                       QRect(0, 0, width, height));
+  if (!registry.window(id)) return nullptr;
+  return std::make_unique<QtEngineView>(id, true);
+}
+
+QtEngineView::QtEngineView(int windowId, bool mainWindow)
+    : windowId_(windowId),
+      mainWindow_(mainWindow),
+      engine_(platform::WindowRegistry::instance().engine(windowId)),
+      widget_(platform::WindowRegistry::instance().window(windowId)) {
+  if (!widget_) return;
+  // The main window's widget becomes a child of the host's window: no frame
+  // of its own.
+  if (mainWindow_) widget_->setWindowFlag(Qt::FramelessWindowHint);
+  widget_->winId();
+}
+
+QtEngineView::~QtEngineView() {
+  QObject::disconnect(createdConnection_);
+  QObject::disconnect(destroyedConnection_);
+  if (!mainWindow_) return;
+  // The host's window is going: the widget leaves it first, and every
+  // window's application ends while Qt is still up.
+  if (widget_ && widget_->windowHandle()) widget_->windowHandle()->setParent(nullptr);
+  platform::WindowRegistry::instance().closeAll();
+  delete hostWindow_;
+}
+
+bool QtEngineView::HasEngine() const { return engine_ != nullptr; }
+
+HWND QtEngineView::ViewWindow() const {
+  return widget_ ? reinterpret_cast<HWND>(widget_->winId()) : nullptr;
+}
+
+std::optional<LRESULT> QtEngineView::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM,
+                                                              LPARAM) {
+  if (mainWindow_ && message == WM_CLOSE) return HandleClose(window);
+  return std::nullopt;
+}
+
+// The user closes the host's window: the application decides, as it does for
+// its own windows (it may keep running in the tray). Only a close it accepts
+// reaches the default procedure, which destroys the host's window.
+std::optional<LRESULT> QtEngineView::HandleClose(HWND host) {
+  if (!widget_) return std::nullopt;
+  if (!widget_->close()) return 0;
+  if (widget_ && widget_->windowHandle()) widget_->windowHandle()->setParent(nullptr);
+  (void)host;
+  return std::nullopt;
+}
+
+void QtEngineView::RegisterPlugin(const char*) {
+  // The platform layer is the engine's plugins: it is linked into the
+  // process and serves every window's engine without a registration.
+}
+
+void QtEngineView::SetWindowCreatedCallback(std::function<void(EngineView&)> callback) {
+  QObject::disconnect(createdConnection_);
+  if (!callback) return;
+  createdConnection_ = QObject::connect(
+      &platform::WindowRegistry::instance(), &platform::WindowRegistry::windowCreated,
+      [callback = std::move(callback), self = windowId_](int windowId) {
+        if (windowId == self) return;
+        QtEngineView view(windowId, false);
+        callback(view);
+      });
+}
+
+void QtEngineView::SetNextFrameCallback(std::function<void()> callback) {
+  if (!engine_ || !callback) return;
+  auto onFrame = [this, callback = std::move(callback)] {
+    if (widget_) widget_->show();
+    if (mirror_) mirror_->SetHostWindowShown();
+    callback();
+  };
+  if (engine_->hasProducedFirstFrame()) {
+    QTimer::singleShot(0, engine_, onFrame);
+  } else {
+    QObject::connect(engine_, &platform::Engine::firstFrame, engine_, onFrame,
+                     Qt::SingleShotConnection);
+  }
+}
+
+std::unique_ptr<HostMethodChannel> QtEngineView::OpenMethodChannel(const std::string& name) {
+  if (!engine_) return nullptr;
+  const QString channelName = QString::fromStdString(name);
+  platform::MethodChannel* channel = engine_->methodChannel(channelName);
+  if (!channel) channel = new platform::MethodChannel(channelName, engine_);
+  return std::make_unique<QtHostMethodChannel>(channel);
+}
+
+void QtEngineView::ReloadSystemFonts() {
+  // Widgets lay their texts out again with the fonts the system now has.
+  QCoreApplication::postEvent(QCoreApplication::instance(),
+                              new QEvent(QEvent::ApplicationFontChange));
+}
+
+void QtEngineView::ForceRedraw() {
+  if (!widget_) return;
+  // By now the host has made the view its content: Qt takes the host's window
+  // as the widget's parent, so that it treats the widget as a child window.
+  const HWND view = ViewWindow();
+  const HWND host = GetAncestor(view, GA_PARENT);
+  if (mainWindow_ && host && host != GetDesktopWindow() && !hostWindow_) AdoptHostWindow(host);
+  widget_->update();
+}
+
+void QtEngineView::AdoptHostWindow(HWND host) {
+  hostWindow_ = QWindow::fromWinId(reinterpret_cast<WId>(host));
+  widget_->windowHandle()->setParent(hostWindow_);
+  RECT area{};
+  GetClientRect(host, &area);
+  widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
+  widget_->show();
+  mirror_ = new EmbeddedWindowMirror(widget_, host);
+  // The application closing its main window (not the user at the frame) ends
+  // the host's window, and with it the program.
+  destroyedConnection_ = QObject::connect(
+      &platform::WindowRegistry::instance(), &platform::WindowRegistry::windowDestroyed,
+      [self = windowId_, host](int windowId) {
+        if (windowId == self && IsWindow(host)) PostMessageW(host, WM_CLOSE, 0, 0);
+      });
+  // OpenGL contexts share with one global context (a window with both a page
+  // and a video needs it); set up after the first frame so it does not delay it.
+  platform::afterFirstExposure(widget_, &platform::ensureSharedOpenGlContexts);
+}
+
+int RunEngineMessageLoop() {
+  if (!QCoreApplication::instance()) return RunMessageLoop();
+  return QApplication::exec();
+}
+
+std::unique_ptr<EngineView> CreateQtEngineView(int width, int height,
+                                               const EngineProject& project) {
+  return QtEngineView::CreateMainView(width, height, project);
+}
+
+}  // namespace vorn::host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vorn::test {
+
+// The argument that starts the test program as the lock-holding helper.
+inline constexpr const char* kHoldLockRole = "--hold-lock";
+
+// The test program itself, started again as a helper in `role` with one
+// argument; waits until it has started.
+void startHelper(QProcess& process, const char* role, const QString& argument);
+
+// The helper's first line of output (it prints one when it is ready).
+QString readHelperLine(QProcess& process);
+
+}  // namespace vorn::test
