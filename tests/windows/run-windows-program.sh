@@ -6,8 +6,9 @@
 # (vorn_desktop.log) and screenshot.png go to STATE. The program keeps running;
 # `wine-session.sh stop STATE` ends it with the session. Prints the window id.
 set -euo pipefail
-bin=$1
-state=$2
+bin=$(cd "$1" && pwd)
+mkdir -p "$2"
+state=$(cd "$2" && pwd)
 settle=${3:-8}
 here=$(cd "$(dirname "$0")" && pwd)
 session=$state/session

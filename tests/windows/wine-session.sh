@@ -6,7 +6,8 @@
 #   wine-session.sh stop STATE         stops the wineserver and Xvfb
 set -uo pipefail
 action=$1
-state=$2
+mkdir -p "$2"
+state=$(cd "$2" && pwd)
 shift 2
 export WINEPREFIX=$state/prefix
 export WINEDEBUG=-all
