@@ -40,7 +40,8 @@ window=$("$here/run-windows-program.sh" "$bin" "$state" 10) || fail "the main wi
 export DISPLAY=":$(tr -d '[:space:]' <"$state/session/display")"
 title=$(xdotool getwindowname "$window")
 [ "$title" = "澜屿视频" ] || fail "main window title is '$title'"
-grep -q '^request: GET /api/renren/homepage' "$state/demo-service.log" ||
+# The home page's requests travel sealed; its banners' images are plain.
+grep -q '^request: GET /posters/banner-' "$state/demo-service.log" ||
   fail "the home page's content was not fetched"
 echo "main window '$title'; home page fetched"
 
