@@ -56,9 +56,12 @@ for _ in $(seq 1 120); do
 done
 [ -n "$player" ] || fail "the player window did not open"
 sleep 12
-import -display "$DISPLAY" -window "$player" "$state/player-1.png"
+# Taken from the screen: Wine may replace the X window behind a Windows window.
+eval "$(xdotool getwindowgeometry --shell "$player" | sed 's/^/PLAYER_/')"
+area="${PLAYER_WIDTH}x${PLAYER_HEIGHT}+${PLAYER_X}+${PLAYER_Y}"
+import -display "$DISPLAY" -window root -crop "$area" +repage "$state/player-1.png"
 sleep 1.5
-import -display "$DISPLAY" -window "$player" "$state/player-2.png"
+import -display "$DISPLAY" -window root -crop "$area" +repage "$state/player-2.png"
 # Frames: the picture has content and moves between the two screenshots.
 colours=$(convert "$state/player-1.png" -format '%k' info:)
 difference=$(compare -metric AE "$state/player-1.png" "$state/player-2.png" null: 2>&1 | cut -d' ' -f1)
