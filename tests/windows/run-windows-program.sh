@@ -19,7 +19,7 @@ export DISPLAY=":$(tr -d '[:space:]' <"$session/display")"
 
 window=
 for _ in $(seq 1 180); do
-  window=$(xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
+  window=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   sleep 0.5
 done
@@ -29,5 +29,5 @@ if [ -z "$window" ]; then
   exit 1
 fi
 sleep "$settle"
-import -display "$DISPLAY" -window root "$state/screenshot.png"
+timeout 30 import -display "$DISPLAY" -window root "$state/screenshot.png"
 echo "$window"

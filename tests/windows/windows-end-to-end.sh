@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 # Runs share the demo's port and the single-instance lock with scripts/run.
 exec 9>"${TMPDIR:-/tmp}/vorn-run.lock"
-flock -w 900 9 || fail "another run holds the demo's port"
+flock -w 300 9 || fail "another run holds the demo's port"
 port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["port"])' \
   "$root/tools/demo-service/dev-settings.json")
 "$root/tools/demo-service/make-sample-media.sh" --data-dir "$state/demo" >/dev/null
@@ -38,7 +38,7 @@ done
 
 window=$("$here/run-windows-program.sh" "$bin" "$state" 10) || fail "the main window did not show"
 export DISPLAY=":$(tr -d '[:space:]' <"$state/session/display")"
-title=$(xdotool getwindowname "$window")
+title=$(timeout 10 xdotool getwindowname "$window")
 [ "$title" = "澜屿视频" ] || fail "main window title is '$title'"
 # The home page's requests travel sealed; its banners' images are plain.
 grep -q '^request: GET /posters/banner-' "$state/demo-service.log" ||
@@ -46,22 +46,37 @@ grep -q '^request: GET /posters/banner-' "$state/demo-service.log" ||
 echo "main window '$title'; home page fetched"
 
 # The banner fills the upper middle of the home page.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH * 56 / 100)) $((Y + HEIGHT * 36 / 100)) click 1
+eval "$(timeout 10 xdotool getwindowgeometry --shell "$window")"
+timeout 10 xdotool mousemove $((X + WIDTH * 56 / 100)) $((Y + HEIGHT * 36 / 100)) click 1
 player=
 for _ in $(seq 1 120); do
-  player=$(xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
+  player=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
   [ -n "$player" ] && break
   sleep 0.5
 done
 [ -n "$player" ] || fail "the player window did not open"
 sleep 12
-# Taken from the screen: Wine may replace the X window behind a Windows window.
-eval "$(xdotool getwindowgeometry --shell "$player" | sed 's/^/PLAYER_/')"
-area="${PLAYER_WIDTH}x${PLAYER_HEIGHT}+${PLAYER_X}+${PLAYER_Y}"
-import -display "$DISPLAY" -window root -crop "$area" +repage "$state/player-1.png"
+# Taken from the screen, with the window looked up again just before: Wine may
+# replace the X window behind a Windows window (it did once a GL surface came).
+player_area() {
+  local id geometry
+  for _ in $(seq 1 20); do
+    id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ] && geometry=$(timeout 10 xdotool getwindowgeometry --shell "$id" 2>/dev/null); then
+      eval "$(sed 's/^/PLAYER_/' <<<"$geometry")"
+      echo "${PLAYER_WIDTH}x${PLAYER_HEIGHT}+${PLAYER_X}+${PLAYER_Y}"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+screen_area() { timeout 30 import -display "$DISPLAY" -window root -crop "$1" +repage "$2"; }
+area=$(player_area) || fail "the player window went away"
+screen_area "$area" "$state/player-1.png" || fail "no screenshot of the player window"
 sleep 1.5
-import -display "$DISPLAY" -window root -crop "$area" +repage "$state/player-2.png"
+screen_area "$area" "$state/player-2.png" || fail "no screenshot of the player window"
+timeout 30 import -display "$DISPLAY" -window root "$state/screen.png" || true
 # Frames: the picture has content and moves between the two screenshots.
 colours=$(convert "$state/player-1.png" -format '%k' info:)
 difference=$(compare -metric AE "$state/player-1.png" "$state/player-2.png" null: 2>&1 | cut -d' ' -f1)

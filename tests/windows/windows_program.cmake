@@ -41,4 +41,4 @@ set_tests_properties(windows_program_tests PROPERTIES TIMEOUT 600 LABELS wine RU
 add_test(NAME windows_program_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-end-to-end.sh ${VORN_WINDOWS_BUILD_DIR}/bin
           $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-end-to-end)
-set_tests_properties(windows_program_end_to_end PROPERTIES TIMEOUT 600 LABELS wine RUN_SERIAL ON)
+set_tests_properties(windows_program_end_to_end PROPERTIES TIMEOUT 900 LABELS wine RUN_SERIAL ON)

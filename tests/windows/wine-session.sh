@@ -30,7 +30,7 @@ case "$action" in
     for _ in $(seq 1 100); do [ -s "$state/display.tmp" ] && break; sleep 0.1; done
     mv "$state/display.tmp" "$state/display"
     use_display
-    wineboot --init >"$state/wineboot.log" 2>&1
+    timeout 180 wineboot --init >"$state/wineboot.log" 2>&1
     cat >"$state/settings.reg" <<'REG'
 REGEDIT4
 
@@ -41,7 +41,7 @@ REGEDIT4
 "Debugger"=-
 "Auto"="0"
 REG
-    wine regedit /S "$(winepath -w "$state/settings.reg")" >/dev/null 2>&1
+    timeout 60 wine regedit /S "$(timeout 30 winepath -w "$state/settings.reg")" >/dev/null 2>&1
     # One wineserver for the session, detached from our output.
     wineserver -p </dev/null >/dev/null 2>&1 || true
     ;;
@@ -57,7 +57,7 @@ REG
     exit $status
     ;;
   stop)
-    if [ -d "$state/prefix" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -d "$state/prefix" ]; then timeout 30 wineserver -k 2>/dev/null || true; fi
     if [ -f "$state/xvfb.pid" ]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; fi
     rm -f "$state/xvfb.pid" "$state/display"
     ;;
