@@ -24,6 +24,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
+#include "app/utils/json_text.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/network_image_loader.h"
@@ -157,11 +158,7 @@ class DetailClampedLabel : public QLabel {
 std::optional<QString> DetailScreen::detailValue(std::initializer_list<const char*> detailKeys,
                                                 std::initializer_list<const char*> videoKeys) const {
   const auto lookUp = [](const Json& map, std::initializer_list<const char*> keys) -> std::optional<QString> {
-    if (!map.is_object()) return std::nullopt;
-    for (const char* key : keys) {
-      const auto it = map.find(key);
-      if (it != map.end() && !it->is_null()) return textOf(*it);
-    }
+    if (const Json* value = jsonFirstPresent(map, keys)) return textOf(*value);
     return std::nullopt;
   };
   if (state_.detail) {
