@@ -135,6 +135,16 @@ TEST_F(PCUpdateServiceTest, ABrokenDocumentIsNoOffer) {
       FakeReply::json(Json{{"code", 0}, {"data", documentWithCode(9)}}, 404),
       FakeReply::text("{", 200),
       FakeReply::json(Json{{"code", 0}, {"data", documentWithCode(9)}}, 503),
+      // A sealed document nested too deep for the reader.
+      FakeReply::json(Json{
+          {"code", 0},
+          {"data",
+           {{"encrypted", true},
+            {"result", testing::meta_document::seal(
+                           service.settings(), R"({"update": {"x": )" +
+                                                   QByteArray(100'000, '[') +
+                                                   QByteArray(100'000, ']') + "}}")
+                           .toStdString()}}}}),
   };
   for (const FakeReply& served : replies) {
     SCOPED_TRACE(served.body.toStdString());
