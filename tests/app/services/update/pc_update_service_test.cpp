@@ -167,6 +167,10 @@ TEST_F(PCUpdateServiceTest, DownloadOutcomes) {
       {"/updates/hops/5", "", "vorn-update.exe"},
       {"/updates/oversize.exe", "安装包大小无效或超过下载限制", ""},
       {"/updates/endless.exe", "安装包超过大小限制", ""},
+      // Refused at the head, not after the body.
+      {"/updates/repeated-length.exe", "安装包大小无效或超过下载限制", ""},
+      // Only the start of an error's body is read.
+      {"/updates/endless-error.exe", "安装包下载失败：404", ""},
       {"/updates/archive.zip", "下载内容不是有效的 Windows 安装包", ""},
       {"/updates/short.exe", "安装包文件不完整", ""},
       {"/updates/missing.exe", "安装包下载失败：404", ""},
