@@ -29,6 +29,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/cover_pixmap.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -109,7 +110,7 @@ std::function<QString(const AppThemeData&)> detailTextSheet(QColor DesktopThemeC
 }
 
 QLabel* detailLabel(const QString& text, const char* name, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   return label;
@@ -120,8 +121,9 @@ class DetailClampedLabel : public QLabel {
  public:
   DetailClampedLabel(QString text, int lines, QWidget* parent)
       : QLabel(parent), full_(std::move(text)), lines_(lines) {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setToolTip(full_);
+    setToolTip(plainToolTip(full_));
     setProperty("fullText", full_);
     setText(full_);
   }
@@ -305,7 +307,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
         .arg(detail_metrics::kChipRadius);
   };
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
-    auto* chip = new QLabel(text, chips);
+    auto* chip = plainTextLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
     themedFont(chip, detail_metrics::kChipTextSize);
     if (!withFlame) {
