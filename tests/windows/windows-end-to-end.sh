@@ -74,13 +74,19 @@ player_area() {
 screen_area() { timeout 30 import -display "$DISPLAY" -window root -crop "$1" +repage "$2"; }
 area=$(player_area) || fail "the player window went away"
 screen_area "$area" "$state/player-1.png" || fail "no screenshot of the player window"
-sleep 1.5
-screen_area "$area" "$state/player-2.png" || fail "no screenshot of the player window"
-timeout 30 import -display "$DISPLAY" -window root "$state/screen.png" || true
-# Frames: the picture has content and moves between the two screenshots.
 colours=$(convert "$state/player-1.png" -format '%k' info:)
-difference=$(compare -metric AE "$state/player-1.png" "$state/player-2.png" null: 2>&1 | cut -d' ' -f1)
-echo "player window: $colours colours, $difference pixels changed in 1.5 s"
 [ "${colours:-0}" -gt 200 ] || fail "the player window shows no picture"
-[ "${difference%.*}" -gt 1000 ] 2>/dev/null || fail "the player window's picture does not move"
+# Moving frames: a later screenshot differs from the first. The sample's
+# picture changes slowly and a loaded machine draws few frames, so several
+# screenshots a second and a half apart are tried before giving up.
+moved=
+for shot in $(seq 2 9); do
+  sleep 1.5
+  screen_area "$area" "$state/player-$shot.png" || fail "no screenshot of the player window"
+  difference=$(compare -metric AE "$state/player-1.png" "$state/player-$shot.png" null: 2>&1 | cut -d' ' -f1)
+  echo "player window: $colours colours, ${difference:-?} pixels changed after screenshot $shot"
+  if [ "${difference%.*}" -gt 1000 ] 2>/dev/null; then moved=yes; break; fi
+done
+timeout 30 import -display "$DISPLAY" -window root "$state/screen.png" || true
+[ -n "$moved" ] || fail "the player window's picture does not move"
 echo PASS
