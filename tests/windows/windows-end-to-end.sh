@@ -55,16 +55,16 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 [ -n "$player" ] || fail "the player window did not open"
-sleep 12
-# Taken from the screen, with the window looked up again just before: Wine may
-# replace the X window behind a Windows window (it did once a GL surface came).
-player_area() {
+# Taken from the screen, the window looked up again first: Wine may replace
+# the X window behind a Windows window (it did once a GL surface came).
+video_area() {
   local id geometry
   for _ in $(seq 1 20); do
     id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
     if [ -n "$id" ] && geometry=$(timeout 10 xdotool getwindowgeometry --shell "$id" 2>/dev/null); then
       eval "$(sed 's/^/PLAYER_/' <<<"$geometry")"
-      echo "${PLAYER_WIDTH}x${PLAYER_HEIGHT}+${PLAYER_X}+${PLAYER_Y}"
+      # The video fills the left part under the title bar; inset from its edges.
+      echo "$((PLAYER_WIDTH * 55 / 100))x$((PLAYER_HEIGHT * 47 / 100))+$((PLAYER_X + PLAYER_WIDTH * 5 / 100))+$((PLAYER_Y + PLAYER_HEIGHT * 10 / 100))"
       return 0
     fi
     sleep 0.5
@@ -72,21 +72,28 @@ player_area() {
   return 1
 }
 screen_area() { timeout 30 import -display "$DISPLAY" -window root -crop "$1" +repage "$2"; }
-area=$(player_area) || fail "the player window went away"
-screen_area "$area" "$state/player-1.png" || fail "no screenshot of the player window"
-colours=$(convert "$state/player-1.png" -format '%k' info:)
-[ "${colours:-0}" -gt 200 ] || fail "the player window shows no picture"
-# Moving frames: a later screenshot differs from the first. The sample's
-# picture changes slowly and a loaded machine draws few frames, so several
-# screenshots a second and a half apart are tried before giving up.
-moved=
-for shot in $(seq 2 9); do
+area=$(video_area) || fail "the player window went away"
+# Frames: the video area first shows a picture (the loading spinner on black
+# has about a hundred colours, the sample thousands), then a later screenshot
+# of it differs. A loaded machine opens the video late and draws few frames,
+# so screenshots are taken every second and a half for up to a minute.
+first=
+difference=0
+for shot in $(seq 1 40); do
+  screen_area "$area" "$state/video-$shot.png" || fail "no screenshot of the player window"
+  colours=$(convert "$state/video-$shot.png" -format '%k' info:)
+  if [ "${colours:-0}" -gt 1000 ]; then
+    if [ -z "$first" ]; then
+      first=$shot
+    else
+      difference=$(compare -metric AE "$state/video-$first.png" "$state/video-$shot.png" null: 2>&1 | cut -d' ' -f1)
+      echo "video: $colours colours, ${difference:-?} pixels changed from screenshot $first to $shot"
+      [ "${difference%.*}" -gt 1000 ] 2>/dev/null && break
+    fi
+  fi
   sleep 1.5
-  screen_area "$area" "$state/player-$shot.png" || fail "no screenshot of the player window"
-  difference=$(compare -metric AE "$state/player-1.png" "$state/player-$shot.png" null: 2>&1 | cut -d' ' -f1)
-  echo "player window: $colours colours, ${difference:-?} pixels changed after screenshot $shot"
-  if [ "${difference%.*}" -gt 1000 ] 2>/dev/null; then moved=yes; break; fi
 done
 timeout 30 import -display "$DISPLAY" -window root "$state/screen.png" || true
-[ -n "$moved" ] || fail "the player window's picture does not move"
+[ -n "$first" ] || fail "the player window shows no picture"
+[ "${difference%.*}" -gt 1000 ] 2>/dev/null || fail "the player window's picture does not move"
 echo PASS
