@@ -100,7 +100,7 @@ TEST(WindowsInstallerFile, HoldsTheFileOpenAgainstChangesWhileChecking) {
     QFile writer(path);
     EXPECT_FALSE(writer.open(QIODevice::WriteOnly | QIODevice::Append));
     EXPECT_FALSE(QFile::remove(path));
-    EXPECT_FALSE(installer.hasValidSignature());
+    EXPECT_FALSE(installer.hasValidSignature(QStringLiteral("Vorn Test Publisher")));
   }
   EXPECT_TRUE(QFile::remove(path));
   EXPECT_FALSE(platform::InstallerFile(path).isOpen());
