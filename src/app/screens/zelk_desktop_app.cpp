@@ -97,9 +97,11 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   exitDependencies.syncCurrentPlayback = services_.syncCurrentPlayback;
   exitDependencies.showCloseDialog = [this] {
     if (!dialogHostMounted()) return noDialog();
-    return showWindowCloseDialog(context_.shell().dialogHost.widget, *theme_, appName());
+    return showWindowCloseDialog(context_.shell().dialogHost.widget, *theme_, appName(),
+                                 trayAvailable());
   };
   exitDependencies.createTray = [this] { initTray(); };
+  exitDependencies.trayAvailable = [this] { return trayAvailable(); };
   exitDependencies.removeTray = [this] { removeTray(); };
   exitDependencies.mounted = [alive = lifetime_.token()] { return alive.alive(); };
   exits_ = new WindowExitCoordinator(context_, std::move(exitDependencies), this);
@@ -391,6 +393,10 @@ void ZelkDesktopApp::initTray() {
           [tray] { tray->popUpContextMenu(); });
   connect(tray, &platform::SystemTray::menuItemClicked, this,
           [this](const QString& key) { handleTrayMenuItem(key); });
+}
+
+bool ZelkDesktopApp::trayAvailable() const {
+  return !platform_.trayAvailable || platform_.trayAvailable();
 }
 
 void ZelkDesktopApp::removeTray() {

@@ -67,6 +67,7 @@ class ZelkDesktopApp : public QWidget {
   // The tray icon with its tooltip and menu; again after a boss-key hide.
   void initTray();
   void removeTray();
+  bool trayAvailable() const;
   void handleTrayMenuItem(const QString& key);
 
  signals:

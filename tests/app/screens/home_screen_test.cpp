@@ -6,6 +6,7 @@
 #include "app/screens/home_module_row.h"
 #include "app/screens/home_screen.h"
 #include "app/widgets/lazy_row.h"
+#include "app/widgets/loading_grid.h"
 #include "app/widgets/page_carousel.h"
 #include "app/widgets/ranking_section.h"
 #include "platform/async/fire_and_forget.h"
@@ -96,6 +97,9 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   }));
   EXPECT_EQ(completions, 0);
   EXPECT_TRUE(home->isLoading());
+  auto* placeholder = home->findChild<LoadingGrid*>(QStringLiteral("loadingGrid"));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(placeholder->isSweeping());
   EXPECT_EQ(requestsTo(kRank)[0].query.queryItemValue("board"), "week");
   router->release("GET", kLatest);
   router->release("GET", kRank);
@@ -106,6 +110,7 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   EXPECT_FALSE(home->rankingCategories().empty());
   ASSERT_NE(home->bannerBand(), nullptr);
   EXPECT_TRUE(home->rankingSection()->isVisible());
+  EXPECT_FALSE(placeholder->isSweeping()) << "the hidden placeholder stops its frames";
 }
 
 TEST_F(HomeScreenTest, AnOvertakenLoadShowsAndCompletesNothing) {
