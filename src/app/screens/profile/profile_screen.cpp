@@ -182,7 +182,7 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
   spec.buttons = {{QStringLiteral("取消"), QStringLiteral("profileLogoutCancel")},
                   {QStringLiteral("退出"), QStringLiteral("profileLogoutConfirm"), true, true}};
   spec.barrierDismissible = true;
-  auto asking = showMessageDialog(this, theme_, std::move(spec));
+  auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   try {
@@ -194,6 +194,13 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
   co_await loadUserInfo();
   if (!alive.alive()) co_return;
   showSnackBar(QStringLiteral("已退出登录"));
+}
+
+QWidget* ProfileScreen::dialogHost() {
+  if (services_.context && services_.context->shell().dialogHost.isMounted()) {
+    return services_.context->shell().dialogHost.widget;
+  }
+  return this;
 }
 
 void ProfileScreen::showSnackBar(const QString& text) {
