@@ -537,7 +537,7 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
   if (meta && meta->is_object()) {
     for (const char* key : {"description", "app_description"}) {
       const auto found = meta->find(key);
-      if (found == meta->end()) continue;
+      if (found == meta->end() || found->is_null()) continue;
       description = jsonTextForm(*found).value_or(QString());
       break;
     }
