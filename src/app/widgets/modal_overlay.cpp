@@ -75,7 +75,7 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (barrierDismissible_ && (!escapeAllowed_ || escapeAllowed_()) &&
+  if (barrierDismissible_ && (!escapeAllowed_ || !barrierAsksEscape_ || escapeAllowed_()) &&
       !card_->geometry().contains(event->position().toPoint())) {
     dismiss();
     return;

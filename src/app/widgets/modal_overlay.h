@@ -31,7 +31,11 @@ class ModalOverlay : public QWidget {
   bool isDismissed() const { return closed_.isDone(); }
   // Asked before Escape or a click on the barrier closes the overlay (which
   // also needs it to be dismissible): a dialog that is not closable now.
-  void setEscapeAllowed(std::function<bool()> allowed) { escapeAllowed_ = std::move(allowed); }
+  // With `barrierToo` false only Escape asks; a click beside it still closes.
+  void setEscapeAllowed(std::function<bool()> allowed, bool barrierToo = true) {
+    escapeAllowed_ = std::move(allowed);
+    barrierAsksEscape_ = barrierToo;
+  }
   // Completes when the overlay has closed.
   platform::Completion<void> closed() const { return closed_; }
 
@@ -52,6 +56,7 @@ class ModalOverlay : public QWidget {
   const ThemeController& theme_;
   bool barrierDismissible_;
   std::function<bool()> escapeAllowed_;
+  bool barrierAsksEscape_ = true;
   Card* card_ = nullptr;
   platform::Completion<void> closed_;
 };
