@@ -121,6 +121,8 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   context_.forget(loadFontSettings(), QStringLiteral("font settings"));
   context_.forget(loadThemeMode(), QStringLiteral("theme mode"));
   initTray();
+  // Sized and centred now, before the first frame shows the window.
+  applyWindowGeometry();
   platform::Engine* engine = context_.engine();
   if (engine->hasProducedFirstFrame()) {
     QTimer::singleShot(0, this, [this] { onFirstFrame(); });
@@ -273,7 +275,7 @@ void ZelkDesktopApp::showHomePage() {
 }
 
 void ZelkDesktopApp::onFirstFrame() {
-  adjustWindowSize();
+  showAndFocusWindow();
   if (serverConnectionFailed_) {
     // No dialogs for the life of this root, not even after a retry works.
     emit startupDialogsFinished();
@@ -282,15 +284,19 @@ void ZelkDesktopApp::onFirstFrame() {
   context_.forget(runStartupDialogs(), QStringLiteral("start-up dialogs"));
 }
 
-void ZelkDesktopApp::adjustWindowSize() {
+void ZelkDesktopApp::applyWindowGeometry() {
   platform::WindowController* window = context_.engine()->windowController();
   if (!window) return;
   const std::optional<platform::DisplayInfo> display =
       platform_.primaryDisplay ? platform_.primaryDisplay() : std::nullopt;
-  if (display) {
-    window->setSize(firstFrameSize(*display));
-    window->center();
-  }
+  if (!display) return;
+  window->setSize(firstFrameSize(*display));
+  window->center();
+}
+
+void ZelkDesktopApp::showAndFocusWindow() {
+  platform::WindowController* window = context_.engine()->windowController();
+  if (!window) return;
   window->show();
   window->focus();
 }
