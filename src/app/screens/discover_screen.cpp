@@ -66,15 +66,31 @@ QStringList textsOf(const Json& filters, const char* key) {
 }
 
 // A round accent button with an upward arrow, floating over the posters.
+// It keeps to the bottom right corner of the grid it floats over, through
+// every resize.
 class DiscoverBackToTopButton : public QAbstractButton {
  public:
   explicit DiscoverBackToTopButton(QWidget* parent) : QAbstractButton(parent) {
     setToolTip(QStringLiteral("返回顶部"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(bm::kBackToTopButton, bm::kBackToTopButton);
+    parent->installEventFilter(this);
   }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QAbstractButton::eventFilter(watched, event);
+  }
+  void showEvent(QShowEvent* event) override {
+    QAbstractButton::showEvent(event);
+    place();
+  }
+  void place() {
+    const QWidget* grid = parentWidget();
+    move(grid->width() - width() - bm::kPageMargin, grid->height() - height() - bm::kPageMargin);
+    raise();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -390,7 +406,6 @@ void DiscoverScreen::_onScroll() {
     ++scrollStateUpdates_;
     if (panelChanged) animateFilterPanel();
     backToTop_->setVisible(_showBackToTop);
-    if (_showBackToTop) backToTop_->raise();
   }
   _lastScrollOffset = offset;
   if (_hasMore && !_isLoading && !_isLoadingMore &&
@@ -645,11 +660,6 @@ void DiscoverScreen::updateContent() {
     content_->setCurrentWidget(emptyState_);
   }
   backToTop_->setVisible(_showBackToTop && content_->currentWidget() == gridArea_);
-  if (backToTop_->isVisible()) {
-    backToTop_->move(gridArea_->width() - backToTop_->width() - bm::kPageMargin,
-                     gridArea_->height() - backToTop_->height() - bm::kPageMargin);
-    backToTop_->raise();
-  }
 }
 
 }  // namespace vorn

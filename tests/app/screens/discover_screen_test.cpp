@@ -10,11 +10,14 @@
 #include "app/screens/browse_test_support.h"
 #include "app/screens/discover_screen.h"
 #include "app/screens/ranking_page_parts.h"
+#include "app/theme/browse_metrics.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
 namespace {
+
+namespace bm = metrics::browse;
 
 using testing::FakeReply;
 using testing::RecordedRequest;
@@ -314,7 +317,18 @@ TEST_F(DiscoverScreenTest, ScrollingStepsMoveThePanelAndTheTopButton) {
     EXPECT_EQ(page->showBackToTop(), step.backToTop) << step.offset;
     EXPECT_EQ(child(page.get(), "discoverBackToTop")->isVisible(), step.backToTop) << step.offset;
   }
-  click(child(page.get(), "discoverBackToTop"));
+  // At the grid's bottom right from its first showing, and after a resize.
+  QWidget* top = child(page.get(), "discoverBackToTop");
+  const auto expectInTheCorner = [&] {
+    const QWidget* grid = top->parentWidget();
+    EXPECT_EQ(top->geometry().bottomRight(),
+              QPoint(grid->width() - 1 - bm::kPageMargin, grid->height() - 1 - bm::kPageMargin));
+  };
+  expectInTheCorner();
+  page->resize(1300, 820);
+  QCoreApplication::processEvents();
+  expectInTheCorner();
+  click(top);
   EXPECT_EQ(bar->value(), 0);
   EXPECT_FALSE(page->showBackToTop());
 }
