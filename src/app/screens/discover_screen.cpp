@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/screens/discover_chip.h"
 #include "app/screens/ranking_page_parts.h"
 #include "app/services/api/api_service.h"
 #include "app/theme/app_icons.h"
@@ -482,7 +483,8 @@ void DiscoverScreen::rebuildTabs() {
   int index = 0;
   for (const Json& category : _categories) {
     const qint64 id = _getCategoryId(category);
-    auto* tab = new RankingCategoryChip(tabLabel(category), id, services_.theme, strip);
+    auto* tab = new DiscoverChip(tabLabel(category), id, DiscoverChip::Look::tab, services_.theme,
+                                 strip);
     tab->setObjectName(QStringLiteral("discoverTab%1").arg(index++));
     tab->setSelected(id == _selectedTypeId);
     connect(tab, &QAbstractButton::clicked, this, [this, id] { _changeCategory(id); });
@@ -522,7 +524,8 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   setThemedLabelColor(name, services_.theme, &DesktopThemeColors::textSecondary);
   row->addWidget(name);
   for (int index = 0; index < options.size(); ++index) {
-    auto* chip = new RankingCategoryChip(options[index], index, services_.theme, rowWidget);
+    auto* chip = new DiscoverChip(options[index], index, DiscoverChip::Look::filter,
+                                  services_.theme, rowWidget);
     chip->setObjectName(QStringLiteral("discoverChip_%1_%2").arg(key).arg(index));
     chip->setSelected(index == selected);
     connect(chip, &QAbstractButton::clicked, this, [this, select, index] { (this->*select)(index); });

@@ -10,6 +10,7 @@
 #include "app/screens/browse_test_support.h"
 #include "app/screens/discover_screen.h"
 #include "app/screens/ranking_page_parts.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/browse_metrics.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "platform/async/fire_and_forget.h"
@@ -331,6 +332,32 @@ TEST_F(DiscoverScreenTest, ScrollingStepsMoveThePanelAndTheTopButton) {
   click(top);
   EXPECT_EQ(bar->value(), 0);
   EXPECT_FALSE(page->showBackToTop());
+}
+
+TEST_F(DiscoverScreenTest, TheSelectedTabIsFilledWithTheAccentGradient) {
+  servePages({12});
+  auto page = open(1100, 700);
+  ASSERT_TRUE(waitListing(*page, 1));
+  RankingCategoryChip* selected = nullptr;
+  for (auto* tab : page->findChildren<RankingCategoryChip*>()) {
+    if (tab->objectName().startsWith(QStringLiteral("discoverTab")) && tab->isSelected()) {
+      selected = tab;
+    }
+  }
+  ASSERT_NE(selected, nullptr);
+  const QImage image = selected->grab().toImage();
+  const int middle = image.height() / 2;
+  const auto near = [](QColor found, QRgb expected) {
+    const QColor want = QColor::fromRgba(expected);
+    return std::abs(found.red() - want.red()) + std::abs(found.green() - want.green()) +
+               std::abs(found.blue() - want.blue()) <
+           60;
+  };
+  // From the accent at its start towards violet at its end.
+  EXPECT_TRUE(near(image.pixelColor(middle, middle), AppTheme::kAccent))
+      << image.pixelColor(middle, middle).name().toStdString();
+  EXPECT_TRUE(near(image.pixelColor(image.width() - middle, middle), AppTheme::kAccentViolet))
+      << image.pixelColor(image.width() - middle, middle).name().toStdString();
 }
 
 TEST_F(DiscoverScreenTest, RefreshKeepsAVanishedCategoryWithItsRows) {
