@@ -8,6 +8,7 @@
 #include "app/widgets/lazy_row.h"
 #include "app/widgets/loading_grid.h"
 #include "app/widgets/page_carousel.h"
+#include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/ranking_section.h"
 #include "platform/async/fire_and_forget.h"
 #include "support/media/fake_media_player.h"
@@ -149,6 +150,30 @@ TEST_F(HomeScreenTest, ANonMapBannerFailsTheLoadOnce) {
   click(child(home.get(), "homeRetry"));
   ASSERT_TRUE(waitFor([&] { return completions == 2 && !home->isLoading(); }));
   EXPECT_FALSE(home->errorMessage().has_value());
+}
+
+TEST_F(HomeScreenTest, TheLoadingAndErrorStatesCanBePulledToRefreshToo) {
+  serveHome(Json::parse(R"({"banners":["not a map"]})"));
+  std::shared_ptr<testing::ReplyGate> gate = hold(kHome);
+  auto home = open();
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 1; }));
+  auto* loading = home->findChild<PullToRefreshArea*>(QStringLiteral("homeLoadingScroll"));
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(loading->isVisible());
+  loading->pull();
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 2; }));
+  gate->open();
+  ASSERT_TRUE(waitFor([&] { return home->errorMessage().has_value(); }));
+
+  auto* error = home->findChild<PullToRefreshArea*>(QStringLiteral("homeErrorScroll"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_TRUE(error->isAncestorOf(child(home.get(), "homeRetry")));
+  router->clearOverride("GET", kHome);
+  error->pull();
+  ASSERT_TRUE(waitFor([&] { return !home->isLoading() && !home->errorMessage().has_value(); }));
+  EXPECT_EQ(requestsTo(kHome).size(), 3);
+  EXPECT_TRUE(home->scrollArea()->isVisible());
 }
 
 TEST_F(HomeScreenTest, GuessYouLikeCollectsWithinItsLimits) {
