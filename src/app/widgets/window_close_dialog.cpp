@@ -48,9 +48,9 @@ class CloseOptionCard : public QWidget {
         icon_(icon), accent_(accent), theme_(theme), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(description_);
-    const QFontMetrics title(titleFont()), body(descriptionFont());
-    setFixedHeight(std::max(kOptionMinHeight, 2 * kOptionTextTop + title.height() +
-                                                  kOptionLineGap + body.height()));
+    const QFontMetrics titleMetrics(titleFont()), bodyMetrics(descriptionFont());
+    setFixedHeight(std::max(kOptionMinHeight, 2 * kOptionTextTop + titleMetrics.height() +
+                                                  kOptionLineGap + bodyMetrics.height()));
   }
   // The texts as painted at the card's width.
   QString shownTitle() const {
