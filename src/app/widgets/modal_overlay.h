@@ -13,7 +13,9 @@ class ThemeController;
 
 // A dialog shown inside a window: a dark barrier over the host widget with a
 // card in the middle. A click on the barrier closes it when it is
-// dismissible (as does Escape); it closes itself when the host goes.
+// dismissible (as does Escape); it closes itself when the host goes. The card
+// is as wide as its content asks, up to its maximum width and the host's, and
+// as high as its content needs at that width (wrapped texts included).
 class ModalOverlay : public QWidget {
   Q_OBJECT
 
@@ -46,12 +48,17 @@ class ModalOverlay : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   class Card;
+
+  // Centres the card at the size its content needs (see the class comment).
+  void placeCard();
 
   const ThemeController& theme_;
   bool barrierDismissible_;
