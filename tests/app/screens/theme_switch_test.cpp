@@ -175,9 +175,10 @@ TEST_F(ThemeSwitchTest, BoundTitleColoursOutliveAFontChangeASignOutAndATrayResto
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
         << shown;
   }
+  testing::expectValue(root->setThemeMode(ThemeMode::light));
   testing::expectValue(contextOf(main)->fontScale().saveSettings(
       DesktopFontScale::large, DesktopFontFamily::fangYuan, DesktopFontWeight::medium));
-  testing::expectValue(root->setThemeMode(ThemeMode::light));
+  QTest::qWait(50);
   testing::expectValue(contextOf(main)->auth().logout());
   testing::expectValue(screen->loadUserState());
   visitEveryPage(screen);
