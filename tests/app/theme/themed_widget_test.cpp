@@ -31,7 +31,7 @@ TEST(ThemedWidgetTest, ABoundLabelColourOutlivesALaterChangeOfAnAncestorsStyleSh
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
   // A sheet of the card that follows the font settings, as the pages' pills do.
   setThemedStyleSheet(card, theme, [](const AppThemeData& now) {
-    return QStringLiteral("#card { border-radius: %1px; }").arg(now.font(14, 400).pixelSize());
+    return QStringLiteral("#card { border-radius: %1px; }").arg(qRound(10 * now.typography.textScale));
   });
   window.show();
 
