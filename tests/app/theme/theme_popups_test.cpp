@@ -2,6 +2,7 @@
 // menu take the theme's colours, with no bar of the light default palette.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
