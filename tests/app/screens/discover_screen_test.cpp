@@ -347,6 +347,7 @@ TEST_F(DiscoverScreenTest, TheSelectedTabIsFilledWithTheAccentGradient) {
   ASSERT_NE(selected, nullptr);
   const QImage image = selected->grab().toImage();
   const int middle = image.height() / 2;
+  const int inset = 4;  // beside the label, inside the rounded ends
   const auto near = [](QColor found, QRgb expected) {
     const QColor want = QColor::fromRgba(expected);
     return std::abs(found.red() - want.red()) + std::abs(found.green() - want.green()) +
@@ -354,10 +355,10 @@ TEST_F(DiscoverScreenTest, TheSelectedTabIsFilledWithTheAccentGradient) {
            60;
   };
   // From the accent at its start towards violet at its end.
-  EXPECT_TRUE(near(image.pixelColor(middle, middle), AppTheme::kAccent))
-      << image.pixelColor(middle, middle).name().toStdString();
-  EXPECT_TRUE(near(image.pixelColor(image.width() - middle, middle), AppTheme::kAccentViolet))
-      << image.pixelColor(image.width() - middle, middle).name().toStdString();
+  EXPECT_TRUE(near(image.pixelColor(inset, middle), AppTheme::kAccent))
+      << image.pixelColor(inset, middle).name().toStdString();
+  EXPECT_TRUE(near(image.pixelColor(image.width() - 1 - inset, middle), AppTheme::kAccentViolet))
+      << image.pixelColor(image.width() - 1 - inset, middle).name().toStdString();
 }
 
 TEST_F(DiscoverScreenTest, RefreshKeepsAVanishedCategoryWithItsRows) {

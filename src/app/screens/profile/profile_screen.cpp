@@ -197,8 +197,9 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
 }
 
 QWidget* ProfileScreen::dialogHost() {
-  if (services_.context && services_.context->shell().dialogHost.isMounted()) {
-    return services_.context->shell().dialogHost.widget;
+  if (services_.context) {
+    const DialogHost host = services_.context->shell().dialogHost;
+    if (host.isMounted() && host.widget->isAncestorOf(this)) return host.widget;
   }
   return this;
 }

@@ -173,7 +173,7 @@ class ProfileScreen : public QWidget {
   // Where the page's dialogs open: over the whole window (the window's dialog
   // host), so they dim the sidebar and title bar too and one that opens after
   // a wait is seen even when the page is no longer shown; the page itself
-  // when the window has none.
+  // when it is not inside the window's root.
   QWidget* dialogHost();
   std::chrono::system_clock::time_point now() const;
   // Starts a flow nobody waits for; its failure goes to the window's

@@ -19,7 +19,7 @@ namespace {
 
 const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
 
-TEST(NotificationReplyPromptTest, TheCutKeepsWholeCharacters) {
+TEST(NotificationReplyCutTest, TheCutKeepsWholeCharacters) {
   const struct {
     const char* name;
     QString text;

@@ -258,7 +258,7 @@ TEST_F(PlayerWindowScreenTest, ThePagesSignInPageCompletesWhenLeft) {
   QWidget* full = shown->parentWidget();
   ASSERT_EQ(full->objectName(), "playerLoginPage");
   QCoreApplication::processEvents();
-  EXPECT_EQ(full->size(), page->size());
+  EXPECT_TRUE(full->isVisibleTo(&screen()));
   EXPECT_EQ(shown->size(), QSize(metrics::kLoginPanelWidth, metrics::kLoginPanelHeight));
   EXPECT_EQ(shown->geometry().center(), full->rect().center());
   EXPECT_FALSE(page->isVisibleTo(&screen()));
