@@ -366,9 +366,17 @@ HomeBannerBand::HomeBannerBand(Inputs inputs, const BannerMedia& media,
         return new BannerSlide(preview, caption, parent);
       },
       currentIndex_);
+  indicatorMotion_ = new QVariantAnimation(this);
+  indicatorMotion_->setStartValue(0.0);
+  indicatorMotion_->setEndValue(1.0);
+  indicatorMotion_->setDuration(bm::kBannerIndicatorMs);
+  connect(indicatorMotion_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   connect(carousel_, &PageCarousel::pageChanged, this, [this](int index) {
     if (index == currentIndex_) return;
+    previousIndex_ = currentIndex_;
     currentIndex_ = index;
+    indicatorMotion_->stop();
+    indicatorMotion_->start();
     updateSlides();
     update();
     if (inputs_.onIndexChanged) inputs_.onIndexChanged(index);
@@ -459,6 +467,28 @@ void HomeBannerBand::layoutBand() {
 void HomeBannerBand::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutBand();
+}
+
+void HomeBannerBand::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window();
+  if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  layoutBand();
+}
+
+bool HomeBannerBand::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) layoutBand();
+  return QWidget::eventFilter(watched, event);
+}
+
+double HomeBannerBand::indicatorEmphasis(int index) const {
+  const bool moving = indicatorMotion_->state() == QAbstractAnimation::Running;
+  const double progress = moving ? indicatorMotion_->currentValue().toDouble() : 1.0;
+  if (index == currentIndex_) return progress;
+  if (index == previousIndex_) return 1.0 - progress;
+  return 0.0;
 }
 
 QColor HomeBannerBand::shadowColor(const AppThemeData& theme) {
@@ -561,16 +591,22 @@ void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) {
 void HomeBannerBand::paintIndicators(QPainter& painter) const {
   const AppThemeData& theme = theme_.theme();
   const int n = count();
+  // The emphases always add up to one current indicator.
   const double total = bm::kBannerIndicatorActiveWidth + (n - 1) * bm::kBannerIndicatorWidth +
                        (n - 1) * bm::kBannerIndicatorSpacing;
   double x = (width() - total) / 2;
   const double y = carousel_->geometry().bottom() + 1 + bm::kBannerIndicatorGap;
   QColor rest = theme.colors.textHint;
   rest.setAlphaF(0.5);
+  const QColor active = QColor::fromRgba(browse_colors::kAccent);
+  const auto mix = [](double from, double to, double t) { return from + (to - from) * t; };
   for (int index = 0; index < n; ++index) {
-    const bool current = index == currentIndex_;
-    const double w = current ? bm::kBannerIndicatorActiveWidth : bm::kBannerIndicatorWidth;
-    painter.setBrush(current ? QColor::fromRgba(browse_colors::kAccent) : rest);
+    const double t = indicatorEmphasis(index);
+    const double w = mix(bm::kBannerIndicatorWidth, bm::kBannerIndicatorActiveWidth, t);
+    painter.setBrush(QColor::fromRgbF(mix(rest.redF(), active.redF(), t),
+                                      mix(rest.greenF(), active.greenF(), t),
+                                      mix(rest.blueF(), active.blueF(), t),
+                                      mix(rest.alphaF(), active.alphaF(), t)));
     painter.drawRoundedRect(QRectF(x, y, w, bm::kBannerIndicatorHeight),
                             bm::kBannerIndicatorHeight / 2.0, bm::kBannerIndicatorHeight / 2.0);
     x += w + bm::kBannerIndicatorSpacing;

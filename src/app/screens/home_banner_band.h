@@ -28,6 +28,8 @@ class VideoController;
 class VideoView;
 }  // namespace vorn::platform
 
+class QVariantAnimation;
+
 namespace vorn {
 
 class ListenableBool;
@@ -155,10 +157,16 @@ class HomeBannerBand : public QWidget {
 
   // The colour of the slides' drop shadow at its strongest, from the theme.
   static QColor shadowColor(const AppThemeData& theme);
+  // How far indicator `index` is the current one, 0..1: a change of slide
+  // moves it from the old indicator to the new one over 300 ms.
+  double indicatorEmphasis(int index) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The slide's height follows the window's height too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool startupReady() const;
@@ -176,6 +184,9 @@ class HomeBannerBand : public QWidget {
   PageCarousel* carousel_;
   std::vector<BannerPreviewVideo*> previews_;
   int currentIndex_ = 0;
+  int previousIndex_ = -1;
+  QVariantAnimation* indicatorMotion_ = nullptr;
+  QPointer<QWidget> watchedWindow_;
   // The shadow of a small slide, drawn once per colour and pixel ratio; its
   // corners and stretched edges make the shadow of the real slide.
   QPixmap shadowTile_;

@@ -167,6 +167,32 @@ TEST_F(HomeBannerTest, ABannerWithoutPreviewMovesOnAfterFiveSeconds) {
   EXPECT_TRUE(shown->preview(1)->inputs().isActive);
 }
 
+TEST_F(HomeBannerTest, TheIndicatorsMoveToTheNewSlideGradually) {
+  startupReady.setValue(true);
+  auto shown = band(Json::array({banner("一", ""), banner("二", ""), banner("三", "")}));
+  EXPECT_EQ(shown->indicatorEmphasis(0), 1.0);
+  EXPECT_EQ(shown->indicatorEmphasis(1), 0.0);
+  clock.advance(5000);
+  ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+  // Just after the change both are between rest and current, together one.
+  EXPECT_LT(shown->indicatorEmphasis(1), 1.0);
+  EXPECT_GT(shown->indicatorEmphasis(0), 0.0);
+  EXPECT_NEAR(shown->indicatorEmphasis(0) + shown->indicatorEmphasis(1), 1.0, 1e-9);
+  EXPECT_EQ(shown->indicatorEmphasis(2), 0.0);
+  ASSERT_TRUE(waitFor([&] { return shown->indicatorEmphasis(1) == 1.0; }));
+  EXPECT_EQ(shown->indicatorEmphasis(0), 0.0);
+}
+
+TEST_F(HomeBannerTest, TheSlideFollowsAWindowResizeOfTheHeightAlone) {
+  auto shown = band(Json::array({banner("独", "")}));
+  EXPECT_EQ(shown->height(), 22 + 546);
+  host->resize(1280, 900);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown->width(), 1280);
+  EXPECT_EQ(shown->height(), 22 + std::lround(HomeBannerBand::slideHeight(1280, 900)));
+  EXPECT_NE(shown->height(), 22 + 546);
+}
+
 TEST_F(HomeBannerTest, PreviewsThatCannotOpenMoveOnAtOnce) {
   struct Case {
     const char* name;
