@@ -22,8 +22,8 @@
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
-#include "app/widgets/plain_text_label.h"
 #include "app/widgets/label_text_color.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 

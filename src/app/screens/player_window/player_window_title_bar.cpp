@@ -10,8 +10,8 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/custom_title_bar.h"
-#include "app/widgets/plain_text_label.h"
 #include "app/widgets/label_text_color.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
