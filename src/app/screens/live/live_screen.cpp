@@ -97,6 +97,8 @@ LiveScreen::LiveScreen(bool isActive, LiveScreenServices services,
       playerEnvironment_(std::move(playerEnvironment)),
       logic_(new LiveScreenLogic(std::move(services), this)) {
   setObjectName(QStringLiteral("liveScreen"));
+  // The player's pill, dialogs and labels follow the page's theme, the window's.
+  playerEnvironment_.theme = &theme_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   pages_ = new QStackedWidget(this);
