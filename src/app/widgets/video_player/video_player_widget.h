@@ -195,6 +195,7 @@ class VideoPlayerWidget : public QWidget {
   void _onPosition(const PlayerRef& player, std::chrono::microseconds position);
   void _onDuration(const PlayerRef& player, std::chrono::microseconds duration);
   void _onCompleted(bool completed);
+  void _onStreamError(const PlayerRef& player, const QString& message);
   void _onPlaying(bool playing);
   void _onVolume(double volume);
   void _onRate(double rate);
