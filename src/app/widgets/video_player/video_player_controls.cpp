@@ -94,8 +94,8 @@ platform::DesktopControlsTheme VideoPlayerWidget::_buildMaterialDesktopControlsT
   }
   bar.push_back(Slot::fullscreen());
   theme.bottomBar = std::move(bar);
-  // A live stream has no position to show or seek to.
-  theme.displaySeekBar = !p.isLive;
+  // Shown in every mode, on a live channel too.
+  theme.displaySeekBar = true;
   theme.keyBindings = _keyBindings();
   theme.onPlayPause = [this] { _handleManualPlayPause(); };
   return theme;
