@@ -216,7 +216,9 @@ QCoro::Task<void> VideoPlayerWidget::_restorePlayerFocus() {
 }
 
 void VideoPlayerWidget::_requestPlayerFocus(bool afterFrame) {
-  if (state_->_disposed || view_->focusPolicy() == Qt::NoFocus) return;
+  // The view hands its focus to its stage: that one's policy is the one that counts.
+  const QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+  if (state_->_disposed || target->focusPolicy() == Qt::NoFocus) return;
   if (!afterFrame) {
     view_->setFocus(Qt::OtherFocusReason);
     return;

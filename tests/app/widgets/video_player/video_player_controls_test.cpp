@@ -166,7 +166,11 @@ TEST_F(VideoPlayerControlsTest, AutoRepeatRunsTheBoundActionAndKeysOfATextFieldA
 }
 
 TEST_F(VideoPlayerControlsTest, AShownPlayerTakesTheKeysUnlessATextFieldHasThem) {
-  search->setFocusPolicy(Qt::ClickFocus);  // not the window's first focus
+  // The window's first focus is a button of the page, as on the detail page.
+  search->setFocusPolicy(Qt::ClickFocus);
+  auto* pageButton = new QPushButton(QStringLiteral("收藏"), &window);
+  window.layout()->addWidget(pageButton);
+  pageButton->setFocus();
   createUnfocused(parameters());
   EXPECT_EQ(QApplication::focusWidget(), widget->videoView()->focusProxy()
                                              ? widget->videoView()->focusProxy()
