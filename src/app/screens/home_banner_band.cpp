@@ -1,7 +1,9 @@
 #include "app/screens/home_banner_band.h"
 
 #include <QLinearGradient>
+#include <QHideEvent>
 #include <QPaintEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QtMath>
@@ -10,6 +12,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/screens/home_content.h"
 #include "app/theme/browse_colors.h"
@@ -176,7 +179,29 @@ void BannerPreviewVideo::setInputs(Inputs inputs) {
   if (old.imageUrl != inputs_.imageUrl) loadImage();
   if (old.isActive != inputs_.isActive || old.previewVideoUrl != inputs_.previewVideoUrl) {
     syncPreview();
+  } else if (old.shown != inputs_.shown) {
+    applyShown();
   } else if (!old.startupReady && inputs_.startupReady) {
+    startDelayTimer();
+  }
+}
+
+// Hidden: the pause stops and the preview holds its frame. Seen again: a pause that had not
+// passed starts over, a preview that was playing goes on where it stopped.
+void BannerPreviewVideo::applyShown() {
+  if (!inputs_.isActive) return;
+  if (!inputs_.shown) {
+    delayTimer_.reset();
+    if (player_ && playerReady_) {
+      QCoro::Task<void> pause = player_->pause();
+      platform::fireAndForget(std::move(pause), QStringLiteral("banner preview pause"),
+                              [](std::exception_ptr) {});
+    }
+    return;
+  }
+  if (delayElapsed_) {
+    showVideoIfReady(generation_);
+  } else if (inputs_.startupReady) {
     startDelayTimer();
   }
 }
@@ -195,7 +220,7 @@ void BannerPreviewVideo::syncPreview() {
 }
 
 void BannerPreviewVideo::startDelayTimer() {
-  if (!inputs_.isActive || lifetime_.ended()) return;
+  if (!inputs_.isActive || !inputs_.shown || lifetime_.ended()) return;
   const quint64 generation = generation_;
   const bool preview = !previewUrl().isEmpty();
   const std::chrono::milliseconds wait(preview ? bm::kBannerPreviewPauseMs : bm::kBannerStillPauseMs);
@@ -233,6 +258,12 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
                         [this, generation](bool completed) {
                           if (completed && generation == generation_ && !lifetime_.ended()) advance();
                         });
+  // A stream that breaks while it plays ends like one that never opened: the band moves on.
+  failure_ = connect(player, &platform::MediaPlayer::errorOccurred, this, [this, generation] {
+    if (generation != generation_ || lifetime_.ended()) return;
+    advance();
+    if (generation == generation_) disposePlayer();
+  });
   bool failed = false;
   try {
     QCoro::Task<void> muting = player->setVolume(0);
@@ -257,7 +288,10 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
 }
 
 void BannerPreviewVideo::showVideoIfReady(quint64 generation) {
-  if (lifetime_.ended() || generation != generation_ || !delayElapsed_ || !player_) return;
+  if (lifetime_.ended() || generation != generation_ || !delayElapsed_ || !player_ ||
+      !inputs_.shown) {
+    return;
+  }
   if (!showVideo_) setShowVideo(true);
   if (!playerReady_) return;
   QCoro::Task<void> play = player_->play();
@@ -296,6 +330,7 @@ void BannerPreviewVideo::disposePlayer() {
   }
   showVideo_ = false;
   QObject::disconnect(completion_);
+  QObject::disconnect(failure_);
   delete controller_;
   controller_ = nullptr;
   if (player_) {
@@ -377,6 +412,7 @@ HomeBannerBand::HomeBannerBand(Inputs inputs, const BannerMedia& media,
     currentIndex_ = index;
     indicatorMotion_->stop();
     indicatorMotion_->start();
+    advanceWhenShown_ = false;
     updateSlides();
     update();
     if (inputs_.onIndexChanged) inputs_.onIndexChanged(index);
@@ -408,6 +444,7 @@ BannerPreviewVideo::Inputs HomeBannerBand::slideInputs(int index) {
   slide.previewVideoUrl = bannerPreview(banner);
   slide.isActive = index == currentIndex_;
   slide.startupReady = startupReady();
+  slide.shown = shown_;
   slide.onAdvance = [this, index] { advanceBanner(index); };
   return slide;
 }
@@ -420,7 +457,36 @@ void HomeBannerBand::updateSlides() {
 
 void HomeBannerBand::advanceBanner(int index) {
   if (lifetime_.ended() || index != currentIndex_ || count() < 2) return;
+  if (!shown_) {
+    advanceWhenShown_ = true;
+    return;
+  }
   carousel_->animateToNext(media_.advanceMs);
+}
+
+// Another page, the tray or the boss key hid the band (its window's own minimising is no hide).
+void HomeBannerBand::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous() || !shown_) return;
+  shown_ = false;
+  updateSlides();
+}
+
+void HomeBannerBand::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchWindowHeight();
+  if (event->spontaneous() || shown_) return;
+  shown_ = true;
+  updateSlides();
+  if (std::exchange(advanceWhenShown_, false)) advanceBanner(currentIndex_);
+}
+
+void HomeBannerBand::watchWindowHeight() {
+  if (window() == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window();
+  if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  layoutBand();
 }
 
 int HomeBannerBand::sidePadding(double width) {
@@ -469,14 +535,6 @@ void HomeBannerBand::resizeEvent(QResizeEvent* event) {
   layoutBand();
 }
 
-void HomeBannerBand::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (window() == watchedWindow_) return;
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-  watchedWindow_ = window();
-  if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
-  layoutBand();
-}
 
 bool HomeBannerBand::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Resize) layoutBand();

@@ -402,6 +402,8 @@ void HomeScreen::showContent() {
 }
 
 void HomeScreen::rebuildBand() {
+  // A reload with the same banners keeps the band, its current slide and its playing preview.
+  if (band_ != nullptr && band_->banners() == banners_) return;
   if (band_ != nullptr) {
     contentLayout_->removeWidget(band_);
     delete band_;

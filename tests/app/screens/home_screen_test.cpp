@@ -2,7 +2,10 @@
 // and its completion report, the guess-you-like row and the module rows.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include "app/screens/browse_test_support.h"
+#include "app/screens/home_banner_band.h"
 #include "app/screens/home_module_row.h"
 #include "app/screens/home_screen.h"
 #include "app/widgets/lazy_row.h"
@@ -112,6 +115,22 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   ASSERT_NE(home->bannerBand(), nullptr);
   EXPECT_TRUE(home->rankingSection()->isVisible());
   EXPECT_FALSE(placeholder->isSweeping()) << "the hidden placeholder stops its frames";
+}
+
+TEST_F(HomeScreenTest, AReloadWithTheSameBannersKeepsTheBandAndItsPreview) {
+  auto home = open();
+  ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  const QPointer<HomeBannerBand> band = home->bannerBand();
+  ASSERT_NE(band, nullptr);
+  const int current = band->currentIndex();
+  ASSERT_TRUE(waitFor([&] { return band->preview(current)->player() != nullptr; }))
+      << "the demo's first banner has a preview";
+  const QPointer<platform::MediaPlayer> player = band->preview(current)->player();
+  platform::fireAndForget(home->loadData());
+  ASSERT_TRUE(waitFor([&] { return completions == 2; }));
+  EXPECT_EQ(home->bannerBand(), band.data());
+  EXPECT_EQ(band->currentIndex(), current);
+  EXPECT_EQ(band->preview(current)->player(), player.data());
 }
 
 TEST_F(HomeScreenTest, AnOvertakenLoadShowsAndCompletesNothing) {

@@ -91,6 +91,13 @@ double DanmakuOverlay::lineHeight() const {
 // ---- parameters and layout ----
 
 void DanmakuOverlay::setParameters(DanmakuOverlayParameters next) {
+  // The player hands a set over on each of its rebuilds (several a second while a skip button
+  // shows); one that changes nothing leaves the picture alone.
+  if (next.position == parameters_.position && next.document == parameters_.document &&
+      next.isFullscreen == parameters_.isFullscreen && next.rate == parameters_.rate &&
+      next.settings == parameters_.settings) {
+    return;
+  }
   const DanmakuOverlayParameters previous = std::exchange(parameters_, std::move(next));
   if (previous.position != parameters_.position) {
     disconnect(positionConnection_);
@@ -338,15 +345,28 @@ std::optional<int> DanmakuOverlay::findTrack() {
   return candidates[std::size_t(dependencies_.random(candidateCount))];
 }
 
+// Top rows count down from the top edge and bottom rows up from the bottom edge, so once
+// either kind reaches the middle they meet: a row is taken by any running fixed item whose
+// band it overlaps, of either kind, and never holds two at once.
 std::optional<int> DanmakuOverlay::findFixedTrack(Shown shown) {
   const int count = trackCount();
   for (int track = 0; track < count; ++track) {
+    const QRectF row = fixedRowOf(shown, track);
     const bool taken = std::any_of(active_.begin(), active_.end(), [&](const Active& entry) {
-      return entry.shown == shown && entry.track == track && progressOf(entry) < 1;
+      if (entry.shown == Shown::scrolling || progressOf(entry) >= 1) return false;
+      const QRectF other = fixedRowOf(entry.shown, entry.track);
+      return std::min(row.bottom(), other.bottom()) - std::max(row.top(), other.top()) >
+             kRowTolerance;
     });
     if (!taken) return track;
   }
   return std::nullopt;
+}
+
+QRectF DanmakuOverlay::fixedRowOf(Shown shown, int track) const {
+  const double line = lineHeight();
+  const double top = shown == Shown::bottom ? height_ - (track + 1) * line : track * line;
+  return QRectF(0, top, width_, line);
 }
 
 double DanmakuOverlay::textWidth(const DanmakuItem& item) {

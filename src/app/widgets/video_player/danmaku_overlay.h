@@ -59,6 +59,8 @@ class DanmakuOverlay : public QWidget {
   static constexpr double kBusyMargin = 32;
   static constexpr double kFixedSeconds = 4;
   static constexpr int kMaxTracks = 64;
+  // Rows that share less than this many pixels do not count as overlapping (rounding).
+  static constexpr double kRowTolerance = 0.5;
 
   enum class Shown { scrolling, top, bottom };
 
@@ -124,6 +126,8 @@ class DanmakuOverlay : public QWidget {
   bool launch(const DanmakuItem& item, double initialProgress = 0);
   std::optional<int> findTrack();
   std::optional<int> findFixedTrack(Shown shown);
+  // The band of the picture a fixed item of that kind takes on that track.
+  QRectF fixedRowOf(Shown shown, int track) const;
   double textWidth(const DanmakuItem& item);
   Shown displayPosition(const DanmakuItem& item) const;
   bool shouldDisplay(const DanmakuItem& item) const;

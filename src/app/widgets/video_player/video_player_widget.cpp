@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_debug.h"
@@ -310,6 +311,18 @@ QCoro::Task<void> VideoPlayerWidget::whenSettingsLoaded() {
     const Pending loading = *state->_skipConfigLoad;
     co_await loading;
   }
+}
+
+// The player takes the keys when it first shows, so that its shortcuts work without a click
+// on the picture (which would pause it), unless the user is typing somewhere else.
+void VideoPlayerWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (std::exchange(shownOnce_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    const QWidget* focused = window()->focusWidget();
+    const bool typing = focused && focused != view_ && focused->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!typing && isVisible()) _requestPlayerFocus();
+  });
 }
 
 void VideoPlayerWidget::resizeEvent(QResizeEvent* event) {

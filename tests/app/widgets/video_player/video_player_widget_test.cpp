@@ -250,6 +250,24 @@ TEST_P(VideoPlayerFailureTest, ShowsTheFailureAndDoesNotRetryByItself) {
 INSTANTIATE_TEST_SUITE_P(Causes, VideoPlayerFailureTest,
                          ::testing::Range(0, static_cast<int>(failureCases().size())));
 
+TEST_F(VideoPlayerWidgetTest, AStreamThatBreaksAfterOpeningShowsTheFailureAndRetries) {
+  create(parametersFor(QStringLiteral("a")));
+  player().reportPosition(42s);
+  settle();
+  ASSERT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+  player().reportError(QStringLiteral("media playback failed: connection reset"));
+  settle();
+  EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{false, true, kPlaybackFailed}));
+  EXPECT_EQ(errors, std::vector<QString>{kPlaybackFailed});
+  EXPECT_EQ(log->with(QStringLiteral("播放器播放中断")).size(), 1u);
+
+  // The retry button opens the media again, at the position it broke at.
+  awaitWithin(widget->retry());
+  settle();
+  EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+  EXPECT_EQ(opened(player()).size(), 2);
+}
+
 TEST_F(VideoPlayerWidgetTest, CreationFailureIsRecoveredByTheRetryButton) {
   failCreations = 2;  // at creation, and the first request's own try
   create(parametersFor(QStringLiteral("a")));
