@@ -18,6 +18,8 @@ vorn_setting(VORN_APP_SIGNATURE "Value of the X-App-Signature header")
 vorn_setting(VORN_META_KEY_SEED "Default key seed of the metadata decryptor")
 vorn_setting(VORN_META_KEY_SALT "Default key salt of the metadata decryptor")
 vorn_setting(VORN_FALLBACK_URL "Page shown when the service cannot be reached")
+vorn_setting(VORN_INSTALLER_PUBLISHER
+  "Subject common name of the certificate that signs update installers (release: the publisher's)")
 
 if(NOT IS_ABSOLUTE "${VORN_RSA_PUBLIC_KEY_PEM}")
   set(_pem_path ${_dev_dir}/${VORN_RSA_PUBLIC_KEY_PEM})

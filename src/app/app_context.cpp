@@ -123,7 +123,7 @@ void AppContext::createUpdateServices() {
   updates.folders = folders_;
   updates.installedVersionCode = BuildSettings::versionCode().toLongLong();
   updates_ = std::make_unique<PCUpdateService>(std::move(updates));
-  imageCaches_ = std::make_unique<StandInImageCaches>(folders_);
+  imageCaches_ = std::make_unique<WindowImageCaches>(folders_, *images_);
   cache_ = std::make_unique<CacheService>(folders_, *imageCaches_);
 }
 

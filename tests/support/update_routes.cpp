@@ -62,6 +62,14 @@ void UpdateRoutes::installPackages() {
                     binary(exe_).withHeader("Content-Length", QByteArray::number(kOneGiB + 1)));
   service_.setReply("GET", "/updates/endless.exe",
                     binary(blob("MZ", 256 * 1024, 5)).repeatedForever());
+  const QByteArray length = QByteArray::number(exe_.size());
+  service_.setReply("GET", "/updates/repeated-length.exe",
+                    binary(exe_)
+                        .withHeader("Content-Length", length)
+                        .withHeader("Content-Length", length)
+                        .inPieces(64 * 1024, std::chrono::hours(1)));
+  service_.setReply("GET", "/updates/endless-error.exe",
+                    FakeReply::text(blob("<html>", 256 * 1024, 6), 404).repeatedForever());
 }
 
 void UpdateRoutes::installRedirects() {

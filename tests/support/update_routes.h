@@ -20,6 +20,9 @@ namespace vorn::testing {
 //   /updates/trickle.exe           setup.exe in 16 KiB pieces, `trickleInterval` apart
 //   /updates/oversize.exe          declares one byte over 1 GiB
 //   /updates/endless.exe           an "MZ" body without length that never ends
+//   /updates/repeated-length.exe   setup.exe with "Content-Length" twice, 64 KiB of it, then
+//                                  silence
+//   /updates/endless-error.exe     404 with a body that never ends
 //   /splash/image.png              the current splash image, with "etag" and "last-modified";
 //                                  304 to a request that matches either
 //   /splash/page.html              an HTML page

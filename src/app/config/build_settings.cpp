@@ -112,6 +112,10 @@ BuildSettings BuildSettings::fromEnvironment(const QProcessEnvironment& environm
 
 QString BuildSettings::versionName() { return QString::fromUtf8(build_defaults::kVersionName); }
 
+QString BuildSettings::installerPublisher() {
+  return QString::fromUtf8(build_defaults::kInstallerPublisher);
+}
+
 QString BuildSettings::versionCode() { return QString::fromUtf8(build_defaults::kVersionCode); }
 
 }  // namespace vorn

@@ -47,6 +47,10 @@ class BuildSettings {
   const QString& fallbackUrl() const { return values_.fallbackUrl; }
 
   static QString versionName();
+  // The subject (common name) of the only certificate whose signed installers the update
+  // starts: the release publisher in a release build, the test publisher in development. Not
+  // overridden by the environment: whoever could set it could name any signer.
+  static QString installerPublisher();
   static QString versionCode();
 
  private:

@@ -18,14 +18,6 @@ const Json* present(const Json* value) {
 }
 
 // The first of `keys` whose value is present and not null.
-const Json* firstOf(const Json& object, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    const auto found = object.find(key);
-    if (found != object.end() && !found->is_null()) return &*found;
-  }
-  return nullptr;
-}
-
 QString textForm(const Json* value) {
   if (present(value) == nullptr) return {};
   return jsonTextForm(*value).value_or(QString());
@@ -77,11 +69,11 @@ Fields fieldsOf(const Json& json) {
     return fields;
   }
   if (!json.is_object()) throw platform::FormatError("invalid danmaku item");
-  fields.text = firstOf(json, {"text", "content", "message"});
-  fields.time = firstOf(json, {"time", "timestamp", "time_seconds"});
-  fields.position = firstOf(json, {"position", "mode"});
-  fields.color = firstOf(json, {"color"});
-  fields.fontSize = firstOf(json, {"font_size", "fontSize"});
+  fields.text = jsonFirstPresent(json, {"text", "content", "message"});
+  fields.time = jsonFirstPresent(json, {"time", "timestamp", "time_seconds"});
+  fields.position = jsonFirstPresent(json, {"position", "mode"});
+  fields.color = jsonFirstPresent(json, {"color"});
+  fields.fontSize = jsonFirstPresent(json, {"font_size", "fontSize"});
   return fields;
 }
 

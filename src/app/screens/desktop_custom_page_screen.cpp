@@ -15,6 +15,7 @@
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_glyphs.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -76,7 +77,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   });
   row->addWidget(backButton_);
   row->addSpacing(sm::kCustomBarGap);
-  auto* title = new QLabel(bar);
+  auto* title = plainTextLabel(QString(), bar);
   title->setObjectName(QStringLiteral("customPageTitle"));
   setThemedFont(title, theme,
                 [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
@@ -101,7 +102,7 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   }
   column->addWidget(bar);
 
-  band_ = new QLabel(this);
+  band_ = plainTextLabel(QString(), this);
   band_->setObjectName(QStringLiteral("customPageErrorBand"));
   band_->setWordWrap(true);
   band_->setContentsMargins(sm::kCustomBandPaddingX, sm::kCustomBandPaddingY,

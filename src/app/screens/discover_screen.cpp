@@ -47,13 +47,8 @@ LazyPosterGrid::Shape gridShape() {
 
 // The first of the keys whose value is not null, in its text form.
 QString firstNotNull(const Json& map, std::initializer_list<const char*> keys) {
-  if (!map.is_object()) return {};
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null()) continue;
-    return jsonTextForm(*found).value_or(QString());
-  }
-  return {};
+  const Json* value = jsonFirstPresent(map, keys);
+  return value ? jsonTextForm(*value).value_or(QString()) : QString();
 }
 
 QStringList textsOf(const Json& filters, const char* key) {

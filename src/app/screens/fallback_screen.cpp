@@ -13,6 +13,7 @@
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -39,7 +40,7 @@ FallbackScreen::FallbackScreen(Inputs inputs, const ThemeController& theme, QWid
   column->setSpacing(0);
   column->addWidget(buildTopBar());
 
-  banner_ = new QLabel(this);
+  banner_ = plainTextLabel(QString(), this);
   banner_->setObjectName(QStringLiteral("fallbackBanner"));
   banner_->setWordWrap(true);
   banner_->hide();

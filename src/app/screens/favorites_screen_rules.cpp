@@ -11,13 +11,8 @@ namespace {
 
 // The first present, not-null value of the keys, as it is; "" when none.
 Json favoriteFirstPresent(const Json& entry, std::initializer_list<const char*> keys) {
-  if (entry.is_object()) {
-    for (const char* key : keys) {
-      const auto found = entry.find(key);
-      if (found != entry.end() && !found->is_null()) return *found;
-    }
-  }
-  return "";
+  const Json* value = jsonFirstPresent(entry, keys);
+  return value ? *value : Json("");
 }
 
 }  // namespace

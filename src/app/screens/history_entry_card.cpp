@@ -19,6 +19,7 @@
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/cover_pixmap.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -131,7 +132,7 @@ QWidget* HistoryEntryCard::buildPoster() {
 
 QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
                                 ThemeColorPick fill, ThemeColorPick color) {
-  auto* label = new QLabel(text, this);
+  auto* label = plainTextLabel(text, this);
   label->setObjectName(objectName);
   setThemedFont(label, theme_, bm::kHistoryChipTextSize, 600);
   label->setContentsMargins(bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY,

@@ -9,25 +9,16 @@ namespace vorn::history_screen {
 
 namespace {
 
-// The first of the keys that is present and not null.
-const Json* historyFirstPresent(const Json& entry, std::initializer_list<const char*> keys) {
-  if (!entry.is_object()) return nullptr;
-  for (const char* key : keys) {
-    const auto found = entry.find(key);
-    if (found != entry.end() && !found->is_null()) return &*found;
-  }
-  return nullptr;
-}
-
+// The text of the first present value of the keys, else the fallback.
 QString historyText(const Json& entry, std::initializer_list<const char*> keys,
                     const QString& fallback = {}) {
-  const Json* value = historyFirstPresent(entry, keys);
+  const Json* value = jsonFirstPresent(entry, keys);
   if (value == nullptr) return fallback;
   return jsonTextForm(*value).value_or(fallback);
 }
 
 qint64 historyNumber(const Json& entry, std::initializer_list<const char*> keys) {
-  const Json* value = historyFirstPresent(entry, keys);
+  const Json* value = jsonFirstPresent(entry, keys);
   return value == nullptr ? 0 : jsonLenientInteger(*value);
 }
 

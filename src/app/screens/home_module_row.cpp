@@ -14,6 +14,7 @@
 #include "app/widgets/section_accent.h"
 #include "app/widgets/video_card.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -81,7 +82,7 @@ HomeModuleRow::HomeModuleRow(const QString& title, Json videos, Callbacks callba
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
   header->addWidget(new SectionAccent(this));
-  auto* label = new QLabel(title_, this);
+  auto* label = plainTextLabel(title_, this);
   label->setObjectName(QStringLiteral("homeModuleTitle"));
   setThemedFont(label, theme, bm::kSectionTitleSize, 700);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);

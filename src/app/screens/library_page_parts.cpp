@@ -11,6 +11,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -71,7 +72,7 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
 
   auto* column = new QVBoxLayout;
   column->setSpacing(bm::kPageHeaderLineGap);
-  auto* title = new QLabel(texts.title, this);
+  auto* title = plainTextLabel(texts.title, this);
   title->setObjectName(texts.prefix + QStringLiteral("Title"));
   setThemedFont(title, theme, bm::kPageTitleSize, 800);
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
@@ -107,7 +108,7 @@ LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, Q
   subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // One line, cut with an ellipsis when the header is narrow.
   subtitle->setText(texts.subtitle);
-  subtitle->setToolTip(texts.subtitle);
+  subtitle->setToolTip(plainToolTip(texts.subtitle));
   line->addWidget(subtitle, 1);
   column->addLayout(line);
   row->addLayout(column, 1);

@@ -59,7 +59,9 @@ QWidget* libraryLoadingState(const QString& objectName, const ThemeController& t
 // A one-line text cut with an ellipsis when it does not fit.
 class LibraryElidedLabel : public QLabel {
  public:
-  using QLabel::QLabel;
+  explicit LibraryElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

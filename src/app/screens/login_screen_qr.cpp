@@ -15,6 +15,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -73,7 +74,7 @@ QPushButton* refreshButton(const QString& objectName, const QString& text, const
 }
 
 QLabel* centredLabel(const QString& objectName, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainTextLabel(QString(), parent);
   label->setObjectName(objectName);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

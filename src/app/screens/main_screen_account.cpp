@@ -10,6 +10,7 @@
 #include "app/services/sync/cloud_sync_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/utils/safe_error.h"
 #include "app/widgets/message_dialog.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/theme_settings_dialog.h"
@@ -76,11 +77,20 @@ QCoro::Task<void> MainScreen::handleLogout() {
   auto asking = showMessageDialog(this, theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
+  // The service's answer never fails a sign-out; only the local clear can,
+  // and then the signed-in state stays shown.
+  std::exception_ptr failure;
   try {
     co_await auth.logout();
   } catch (...) {
+    failure = std::current_exception();
   }
   if (!alive.alive()) co_return;
+  if (failure) {
+    showSnackBar(safeErrorMessage(failure, SafeErrorKind::unknown,
+                                  QStringLiteral("退出登录失败，请重试")));
+    co_return;
+  }
   context_.forget(loadUserState(), QStringLiteral("user state"));
   showSnackBar(QStringLiteral("已退出登录"));
 }

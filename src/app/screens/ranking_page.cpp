@@ -24,6 +24,7 @@
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -338,12 +339,12 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   auto* icon = new GlyphTile(theme, panel);
   icon->setObjectName(QStringLiteral("rankingMessageIcon"));
   panelLayout->addWidget(icon, 0, Qt::AlignHCenter);
-  messageTitle_ = new QLabel(panel);
+  messageTitle_ = plainTextLabel(QString(), panel);
   messageTitle_->setObjectName(QStringLiteral("rankingMessageTitle"));
   setThemedFont(messageTitle_, theme, 18, 700);
   setThemedLabelColor(messageTitle_, theme, &DesktopThemeColors::textPrimary);
   panelLayout->addWidget(messageTitle_, 0, Qt::AlignHCenter);
-  messageText_ = new QLabel(panel);
+  messageText_ = plainTextLabel(QString(), panel);
   messageText_->setObjectName(QStringLiteral("rankingMessage"));
   messageText_->setWordWrap(true);
   messageText_->setAlignment(Qt::AlignCenter);

@@ -23,6 +23,7 @@
 #include "app/widgets/message_state_card.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/video_card.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -36,7 +37,7 @@ enum DayPageState { kDayLoading = 0, kDayFailed = 1, kDayEmpty = 2, kDayGrid = 3
 
 QLabel* scheduleText(const ThemeController& theme, double size, int designWeight,
                      const QString& name, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainTextLabel(QString(), parent);
   label->setObjectName(name);
   setThemedFont(label, theme, size, designWeight);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -422,7 +423,7 @@ void ScheduleScreen::rebuildHeader(const QDateTime& now) {
   const QString subtitle = QStringLiteral("%1 · %2 部内容")
                                .arg(schedule::formatFullDate(_selectedDate, now))
                                .arg(_selectedVideoCount());
-  subtitle_->setToolTip(subtitle);
+  subtitle_->setToolTip(plainToolTip(subtitle));
   subtitleText_ = subtitle;
   elideSubtitle();
   refresh_->setEnabled(!_isLoading);

@@ -90,6 +90,10 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   setAttribute(Qt::WA_StyledBackground);
   theme_ = new ThemeController(this);
   theme_->setTypography(typographyOf(context_.fontScale()));
+  // Before the stored settings are loaded below: a load that needs no wait
+  // (the main window's store is in memory) reports before the shell exists.
+  connect(&context_.fontScale(), &DesktopFontScaleService::typographyVersionChanged, this,
+          [this] { theme_->setTypography(typographyOf(context_.fontScale())); });
 
   WindowExitCoordinator::Dependencies exitDependencies;
   exitDependencies.limits = platform_.limits;
@@ -131,8 +135,6 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   connect(theme_, &ThemeController::changed, this, [this] { applyTheme(); });
-  connect(&context_.fontScale(), &DesktopFontScaleService::typographyVersionChanged, this,
-          [this] { theme_->setTypography(typographyOf(context_.fontScale())); });
   applyTheme();
   context_.shell().dialogHost = DialogHost{this, theme_};
   context_.shell().openInBrowser = platform_.openInBrowser;

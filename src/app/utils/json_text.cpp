@@ -33,6 +33,15 @@ qint64 jsonLenientInteger(const vorn::Json& value) {
   return parsed ? number : 0;
 }
 
+const Json* jsonFirstPresent(const Json& map, std::initializer_list<const char*> keys) {
+  if (!map.is_object()) return nullptr;
+  for (const char* key : keys) {
+    const auto found = map.find(key);
+    if (found != map.end() && !found->is_null()) return &*found;
+  }
+  return nullptr;
+}
+
 qint64 jsonPickInteger(const vorn::Json& map, std::initializer_list<const char*> keys,
                        qint64 fallback) {
   if (!map.is_object()) return fallback;

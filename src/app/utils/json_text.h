@@ -13,6 +13,11 @@ namespace vorn {
 // null (and for an absent value).
 std::optional<QString> jsonTextForm(const vorn::Json& value);
 
+// The first present value under `keys`, in order: a key holding null counts
+// as absent. None when `map` is no map or holds none of them. Every "first
+// present of these keys" lookup goes through here.
+const vorn::Json* jsonFirstPresent(const vorn::Json& map, std::initializer_list<const char*> keys);
+
 // A whole number read leniently: a number truncated towards zero (kept within
 // the 64-bit range), anything else by its text form as a decimal integer, 0
 // when that fails (null included).

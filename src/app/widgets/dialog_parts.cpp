@@ -6,12 +6,13 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/label_text_color.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
 QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont& font,
                     QWidget* parent) {
-  auto* widget = new QLabel(text, parent);
+  auto* widget = plainTextLabel(text, parent);
   widget->setObjectName(objectName);
   widget->setWordWrap(true);
   widget->setFont(font);
@@ -20,7 +21,7 @@ QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont&
 
 QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
                           QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   label->setWordWrap(true);
   label->setFont(theme.font(style));
   setLabelTextColor(label, style.color);

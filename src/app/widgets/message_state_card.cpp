@@ -8,6 +8,7 @@
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -17,7 +18,7 @@ namespace {
 
 QLabel* cardText(const QString& text, double size, int designWeight, const ThemeController& theme,
                  QColor DesktopThemeColors::*role, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   setThemedFont(label, theme, size, designWeight);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);

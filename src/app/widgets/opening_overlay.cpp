@@ -9,6 +9,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -27,7 +28,7 @@ OpeningOverlay::OpeningOverlay(const ThemeController& theme, QWidget* parent) : 
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(12);
   row->addWidget(new ProgressSpinner(theme, metrics::kOpeningSpinner, card));
-  text_ = new QLabel(card);
+  text_ = plainTextLabel(QString(), card);
   text_->setObjectName(QStringLiteral("openingOverlayText"));
   text_->setWordWrap(true);
   text_->setMaximumHeight(text_->fontMetrics().lineSpacing() * 2 + 2);

@@ -25,6 +25,7 @@
 #include "app/widgets/cover_pixmap.h"
 #include "app/widgets/section_accent.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -395,7 +396,7 @@ void RankingSection::buildHeader() {
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
   header->addWidget(new SectionAccent(this));
-  title_ = new QLabel(this);
+  title_ = plainTextLabel(QString(), this);
   setThemedFont(title_, theme_, bm::kSectionTitleSize, 700);
   setThemedLabelColor(title_, theme_, &DesktopThemeColors::textPrimary);
   title_->setObjectName(QStringLiteral("rankingTitle"));

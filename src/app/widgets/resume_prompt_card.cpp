@@ -15,6 +15,7 @@
 #include "app/utils/history_resume.h"
 #include "app/utils/image_url.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
 
 namespace vorn {
@@ -70,12 +71,12 @@ ResumePromptCard::ResumePromptCard(const ThemeController& theme, NetworkImageCac
   connect(close, &QAbstractButton::clicked, this, &ResumePromptCard::dismissRequested);
   header->addWidget(close);
   column->addLayout(header);
-  title_ = new QLabel(this);
+  title_ = plainTextLabel(QString(), this);
   title_->setObjectName(QStringLiteral("resumePromptTitle"));
   setThemedFont(title_, theme_,
                 [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   column->addWidget(title_);
-  detail_ = new QLabel(this);
+  detail_ = plainTextLabel(QString(), this);
   detail_->setObjectName(QStringLiteral("resumePromptDetail"));
   setThemedFont(detail_, theme_,
                 [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
@@ -94,10 +95,10 @@ void ResumePromptCard::showEntry(const vorn::Json& entry, int secondsLeft) {
   const int textWidth = metrics::kResumeCardWidth - metrics::kResumePosterWidth - 24;
   title_->setText(title_->fontMetrics().elidedText(history_resume::titleOf(entry), Qt::ElideRight,
                                                    textWidth));
-  title_->setToolTip(history_resume::titleOf(entry));
+  title_->setToolTip(plainToolTip(history_resume::titleOf(entry)));
   detail_->setText(detail_->fontMetrics().elidedText(history_resume::detailOf(entry),
                                                      Qt::ElideRight, textWidth));
-  detail_->setToolTip(history_resume::detailOf(entry));
+  detail_->setToolTip(plainToolTip(history_resume::detailOf(entry)));
   setSecondsLeft(secondsLeft);
   poster_->setPixmap(AppIcons::icon(AppIcon::film, theme_.theme().colors.textHint, 32).pixmap(32));
   posterUrl_ = normalizeImageUrl(history_resume::posterOf(entry));

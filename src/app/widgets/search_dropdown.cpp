@@ -19,6 +19,7 @@
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/search_chip.h"
 #include "app/widgets/search_glyphs.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/core/json.h"
 
 namespace vorn {
@@ -122,7 +123,7 @@ QString suggestionText(const Json& suggestion, const char* key) {
 }
 
 QLabel* dropdownHeading(const QString& text, const ThemeController& theme, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   setThemedFont(label, theme, sm::kHeadingTextSize, 600);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
   return label;

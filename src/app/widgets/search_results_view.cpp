@@ -29,6 +29,7 @@
 #include "app/widgets/search_glyphs.h"
 #include "app/widgets/search_results_rules.h"
 #include "app/widgets/video_card.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -512,7 +513,7 @@ void SearchResultsView::buildHeader(QVBoxLayout* layout) {
   titleRow->setSpacing(sm::kResultsTitleGap);
   titleRow->addWidget(new GlyphBox(SearchGlyph::search, QColor::fromRgba(browse_colors::kAccent),
                                    sm::kResultsTitleGlyph, header));
-  title_ = new QLabel(QStringLiteral("搜索\"") + inputs_.query + QStringLiteral("\""), header);
+  title_ = plainTextLabel(QStringLiteral("搜索\"") + inputs_.query + QStringLiteral("\""), header);
   title_->setObjectName(QStringLiteral("searchResultsTitle"));
   setThemedFont(title_, theme, sm::kResultsTitleSize, 700);
   setThemedLabelColor(title_, theme, &DesktopThemeColors::textPrimary);
@@ -551,7 +552,7 @@ void SearchResultsView::fillKeywordBlocks() {
   const auto addBlock = [&](const QString& heading, const QStringList& words, int limit,
                             const QString& chipName, QWidget* trailing) {
     auto* headingRow = new QHBoxLayout;
-    auto* label = new QLabel(heading, header);
+    auto* label = plainTextLabel(heading, header);
     setThemedFont(label, theme, sm::kResultsBlockHeadingSize, 600);
     setThemedLabelColor(label, theme, &DesktopThemeColors::textSecondary);
     headingRow->addWidget(label);
@@ -728,7 +729,7 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
                                       QColor::fromRgba(browse_colors::kHeatOrange),
                                       sm::kErrorIconSize, errorPage_),
                          0, Qt::AlignHCenter);
-  errorText_ = new QLabel(errorPage_);
+  errorText_ = plainTextLabel(QString(), errorPage_);
   errorText_->setObjectName(QStringLiteral("searchResultsErrorText"));
   setThemedLabelColor(errorText_, theme, &DesktopThemeColors::textSecondary);
   errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);

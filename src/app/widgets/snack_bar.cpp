@@ -11,6 +11,7 @@ namespace vorn {
 
 SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("snackBar"));
+  setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
   setAttribute(Qt::WA_StyledBackground);

@@ -13,6 +13,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
 
 namespace vorn {
@@ -122,7 +123,7 @@ QWidget* UserArea::buildUser(const User& user) {
   names->setSpacing(2);
   const QString nickname = user.nickname.value_or(QString()).isEmpty() ? QStringLiteral("用户")
                                                                        : *user.nickname;
-  auto* name = new QLabel(nickname, card);
+  auto* name = plainTextLabel(nickname, card);
   name->setObjectName(QStringLiteral("userAreaNickname"));
   setThemedFont(name, theme_, metrics::kUserNameSize, 500);
   setThemedStyleSheet(name, theme_, [](const AppThemeData& theme) {

@@ -18,6 +18,13 @@ using Kind = HttpError::Kind;
 
 constexpr qint64 kLargestReservedBody = 64LL * 1024 * 1024;
 
+// A streamed body is read in chunks of at most this size, and no further while the sink has
+// this much still to write: Qt then holds at most kStreamReadBuffer and stops reading the
+// socket, so a disk slower than the network does not fill the memory.
+constexpr qint64 kStreamChunk = 1024 * 1024;
+constexpr qint64 kSinkBacklog = 8 * 1024 * 1024;
+constexpr qint64 kStreamReadBuffer = 1024 * 1024;
+
 // JSON bodies from this size on are parsed on a worker: parsing 32 KiB takes about 0.3 ms, a
 // catalogue of 1 MiB about 5 ms, which the event loop shared by both windows must not stall for.
 constexpr qsizetype kParseHereBelow = 32 * 1024;
@@ -278,6 +285,13 @@ void HttpTransfer::onMetaDataChanged() {
   headSeen_ = true;
   headTimer_.stop();
   if (phase_ != Phase::receiving) enterReceiving();
+  if (headCheck_) {
+    try {
+      headCheck_(status.toInt(), replyHeaders());
+    } catch (...) {
+      return fail(std::current_exception());
+    }
+  }
 
   const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
   declaredLength_ = length.isValid() ? length.toLongLong() : 0;
@@ -286,6 +300,10 @@ void HttpTransfer::onMetaDataChanged() {
   }
   const int code = status.toInt();
   streaming_ = sink_ != nullptr && code >= 200 && code <= 299;
+  if (streaming_) {
+    reply_->setReadBufferSize(kStreamReadBuffer);
+    connect(sink_, &QIODevice::bytesWritten, this, &HttpTransfer::onReadyRead);
+  }
   // The body grows to its declared length in one allocation instead of by repeated copies; a
   // length that is not believable reserves nothing.
   if (!streaming_ && declaredLength_ > 0 && declaredLength_ <= kLargestReservedBody) {
@@ -294,8 +312,10 @@ void HttpTransfer::onMetaDataChanged() {
   if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
 }
 
-void HttpTransfer::onReadyRead() {
-  if (phase_ == Phase::settled) return;
+void HttpTransfer::onReadyRead() { takeAvailable(false); }
+
+void HttpTransfer::takeAvailable(bool toTheEnd) {
+  if (phase_ == Phase::settled || !reply_) return;
   if (!headSeen_) onMetaDataChanged();
   if (phase_ == Phase::settled || !headSeen_) return;
   const qint64 available = reply_->bytesAvailable();
@@ -303,21 +323,33 @@ void HttpTransfer::onReadyRead() {
   if (maxBodyBytes_ >= 0 && received_ + available > maxBodyBytes_) {
     return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, false)));
   }
-  const qint64 taken = streaming_ ? streamChunk() : appendChunk(available);
+  const bool cut = sink_ != nullptr && !streaming_ && otherBodyLimit_ >= 0 &&
+                   received_ + available > otherBodyLimit_;
+  if (cut) {
+    // The rest of a reply that is not the body asked for is not read.
+    received_ += appendChunk(otherBodyLimit_ - received_);
+    response_ = buildResponse();
+    return settle();
+  }
+  const qint64 taken = streaming_ ? streamChunk(toTheEnd) : appendChunk(available);
   if (phase_ == Phase::settled || taken <= 0) return;
   received_ += taken;
   if (idleTimeout_.count() > 0) idleTimer_.start(idleTimeout_);
   if (progress_) progress_(received_, declaredLength_);
 }
 
-qint64 HttpTransfer::streamChunk() {
-  const QByteArray chunk = reply_->readAll();
-  if (sink_->write(chunk) != chunk.size()) {
-    fail(Kind::unknown,
-         QStringLiteral("Writing the response failed: %1").arg(sink_->errorString()));
-    return 0;
+qint64 HttpTransfer::streamChunk(bool toTheEnd) {
+  qint64 taken = 0;
+  while (reply_->bytesAvailable() > 0 && (toTheEnd || sink_->bytesToWrite() < kSinkBacklog)) {
+    const QByteArray chunk = reply_->read(kStreamChunk);
+    if (sink_->write(chunk) != chunk.size()) {
+      fail(Kind::unknown,
+           QStringLiteral("Writing the response failed: %1").arg(sink_->errorString()));
+      return 0;
+    }
+    taken += chunk.size();
   }
-  return chunk.size();
+  return taken;
 }
 
 // Reads straight into the body (reserved to the declared length), rather than into a chunk of
@@ -332,7 +364,7 @@ qint64 HttpTransfer::appendChunk(qint64 available) {
 
 void HttpTransfer::onFinished() {
   if (phase_ == Phase::settled) return;
-  onReadyRead();
+  takeAvailable(true);
   if (phase_ == Phase::settled) return;
 
   const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -353,9 +385,7 @@ HttpResponse HttpTransfer::buildResponse() {
   HttpResponse response;
   response.statusCode = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   response.statusMessage = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-  for (const auto& [name, value] : reply_->rawHeaderPairs()) {
-    response.headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
-  }
+  response.headers = replyHeaders();
   if (!parsesOnWorker(body_, options_.responseType)) {
     response.data = decodeData(body_, options_.responseType);
   }
@@ -364,6 +394,14 @@ HttpResponse HttpTransfer::buildResponse() {
   response.redirected = redirects_ > 0;
   response.url = reply_->url();
   return response;
+}
+
+HttpHeaders HttpTransfer::replyHeaders() const {
+  HttpHeaders headers;
+  for (const auto& [name, value] : reply_->rawHeaderPairs()) {
+    headers.add(QString::fromUtf8(name), QString::fromUtf8(value));
+  }
+  return headers;
 }
 
 void HttpTransfer::fail(Kind kind, const QString& message) {

@@ -40,8 +40,16 @@ class HttpTransfer : public QObject {
   HttpTransfer(QNetworkAccessManager* manager, RequestOptions options);
   ~HttpTransfer() override;
 
-  // Streams the body of a 2xx reply into `sink` instead of memory.
+  // Streams the body of a 2xx reply into `sink` instead of memory, at most kSinkBacklog bytes
+  // ahead of what the sink has written (bytesToWrite()).
   void setSink(QIODevice* sink) { sink_ = sink; }
+  // With a sink: the body of a reply that is not 2xx is cut at `limit` bytes and the reply ends
+  // there; negative = no limit.
+  void setOtherBodyLimit(qint64 limit) { otherBodyLimit_ = limit; }
+  // Called with the status and headers when the head arrives; what it throws fails the transfer.
+  void setHeadCheck(std::function<void(int status, const HttpHeaders& headers)> check) {
+    headCheck_ = std::move(check);
+  }
   // Fails with ResponseTooLargeError when the body is larger; negative = no limit.
   void setMaxBodyBytes(qint64 limit) { maxBodyBytes_ = limit; }
   // Fails as receiveTimeout when the body pauses this long between chunks; zero = no limit.
@@ -69,10 +77,12 @@ class HttpTransfer : public QObject {
   void onUploadProgress(qint64 sent, qint64 total);
   void onMetaDataChanged();
   void onReadyRead();
+  void takeAvailable(bool toTheEnd);
   void onFinished();
   void onReplyDestroyed();
-  qint64 streamChunk();
+  qint64 streamChunk(bool toTheEnd);
   qint64 appendChunk(qint64 available);
+  HttpHeaders replyHeaders() const;
   HttpResponse buildResponse();
   void fail(HttpError::Kind kind, const QString& message);
   void fail(std::exception_ptr error);
@@ -90,6 +100,8 @@ class HttpTransfer : public QObject {
   RequestOptions options_;
   QIODevice* sink_ = nullptr;
   qint64 maxBodyBytes_ = -1;
+  qint64 otherBodyLimit_ = -1;
+  std::function<void(int status, const HttpHeaders& headers)> headCheck_;
   std::chrono::milliseconds idleTimeout_{0};
   std::chrono::milliseconds headTimeout_{0};
   Progress progress_;

@@ -13,6 +13,8 @@ QCoro::Task<HttpResponse> transfer(QPointer<QNetworkAccessManager> manager, Requ
                                    DownloadOptions download) {
   HttpTransfer transfer(manager, std::move(options));
   transfer.setSink(download.sink);
+  if (download.sink) transfer.setOtherBodyLimit(download.maxOtherBodyBytes);
+  transfer.setHeadCheck(std::move(download.onHead));
   transfer.setMaxBodyBytes(download.maxBytes);
   transfer.setIdleTimeout(download.idleTimeout);
   transfer.setHeadTimeout(download.headTimeout);

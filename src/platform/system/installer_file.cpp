@@ -8,8 +8,8 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
-#include <softpub.h>
-#include <wintrust.h>
+
+#include "platform/system/authenticode_check.h"
 #endif
 
 namespace vorn::platform {
@@ -54,24 +54,9 @@ QByteArray InstallerFile::head(qint64 count) const {
   return bytes;
 }
 
-bool InstallerFile::hasValidSignature() const {
+bool InstallerFile::hasValidSignature(const QString& publisher) const {
   if (handle_ == 0) return false;
-  WINTRUST_FILE_INFO file{};
-  file.cbStruct = sizeof(file);
-  file.pcwszFilePath = reinterpret_cast<LPCWSTR>(path_.utf16());
-  file.hFile = asHandle(handle_);
-  WINTRUST_DATA data{};
-  data.cbStruct = sizeof(data);
-  data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
-  data.dwUnionChoice = WTD_CHOICE_FILE;
-  data.pFile = &file;
-  data.dwStateAction = WTD_STATEACTION_VERIFY;
-  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-  const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  data.dwStateAction = WTD_STATEACTION_CLOSE;
-  WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  return status == ERROR_SUCCESS;
+  return hasTrustedSignatureOf(path_.toStdWString(), asHandle(handle_), publisher.toStdWString());
 }
 
 QString InstallerFile::systemProgramPath(const QString& name) {
@@ -95,7 +80,7 @@ qint64 InstallerFile::size() const { return -1; }
 
 QByteArray InstallerFile::head(qint64) const { return {}; }
 
-bool InstallerFile::hasValidSignature() const { return false; }
+bool InstallerFile::hasValidSignature(const QString&) const { return false; }
 
 QString InstallerFile::systemProgramPath(const QString& name) { return name; }
 

@@ -24,8 +24,10 @@ class InstallerFile {
   qint64 size() const;
   // The first `count` bytes of the held file.
   QByteArray head(qint64 count) const;
-  // Whether the held file's Authenticode signature verifies.
-  bool hasValidSignature() const;
+  // Whether the held file's Authenticode signature verifies up to a trusted root with no
+  // certificate of its chain revoked, and was made by `publisher` (the signer's subject's
+  // common name).
+  bool hasValidSignature(const QString& publisher) const;
 
   // The path of a program in the system folder (never found through the search path).
   static QString systemProgramPath(const QString& name);

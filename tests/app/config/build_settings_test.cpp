@@ -53,6 +53,7 @@ TEST(BuildSettingsTest, WithoutOverridesTheCompiledDevelopmentValuesApply) {
   EXPECT_EQ(settings.metaKeySeed(), devText("VORN_META_KEY_SEED"));
   EXPECT_EQ(settings.metaKeySalt(), devText("VORN_META_KEY_SALT"));
   EXPECT_EQ(settings.fallbackUrl(), devText("VORN_FALLBACK_URL"));
+  EXPECT_EQ(BuildSettings::installerPublisher(), devText("VORN_INSTALLER_PUBLISHER"));
   EXPECT_EQ(BuildSettings::versionName(), "0.0.8");
   EXPECT_EQ(BuildSettings::versionCode(), "8");
 }

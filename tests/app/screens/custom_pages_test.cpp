@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/plain_text_expectations.h"
 #include "app/qstring_printer.h"
 #include "app/screens/desktop_custom_page.h"
 #include "app/screens/desktop_custom_page_screen.h"
@@ -114,8 +115,9 @@ TEST(CustomPageRules, EntriesAreUsedOnlyWhenEveryRuleHolds) {
 
 class CustomPageScreenTest : public ::testing::Test {
  protected:
-  DesktopCustomPageScreen* open(const QString& url, bool allowBrowser = true) {
-    DesktopCustomPageScreen::Inputs inputs{QStringLiteral("帮助中心"), url, allowBrowser};
+  DesktopCustomPageScreen* open(const QString& url, bool allowBrowser = true,
+                                const QString& title = QStringLiteral("帮助中心")) {
+    DesktopCustomPageScreen::Inputs inputs{title, url, allowBrowser};
     DesktopCustomPageScreen::Services services{
         &theme, webViews.factory(), [this](const QUrl& address) {
           opened.push_back(address);
@@ -154,6 +156,15 @@ TEST_F(CustomPageScreenTest, LoadsTheAddressAndOpensItInTheBrowser) {
   EXPECT_TRUE(band()->isVisible());
   EXPECT_EQ(band()->text(), QStringLiteral("无法打开网页，请检查系统浏览器设置。"));
   EXPECT_TRUE(screen->isReady());  // the page stays under the band
+}
+
+TEST_F(CustomPageScreenTest, TheTitleShowsAsWritten) {
+  for (const QString& title : testing::kMarkupTexts) {
+    SCOPED_TRACE(title.toStdString());
+    open(QStringLiteral("https://pages.example/help"), true, title);
+    testing::expectShownAsWritten(screen->findChild<QLabel*>(QStringLiteral("customPageTitle")),
+                                  title);
+  }
 }
 
 TEST_F(CustomPageScreenTest, AFailedLoadShowsTheFailureAndReloadStartsAgain) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +16,7 @@
 #include "app/qstring_printer.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/shell_windows_fixture.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
@@ -26,6 +31,7 @@
 namespace vorn {
 namespace {
 
+using testing::FakeReply;
 using testing::waitUntil;
 
 // Signs in the way the real panel will: tokens stored, then the success
@@ -122,6 +128,52 @@ TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResum
   EXPECT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
   EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("已退出登录"));
   EXPECT_NE(find<QWidget>(screen, "userAreaLogin"), nullptr);
+}
+
+TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  AuthService& auth = contextOf(main)->auth();
+  testing::expectValue(auth.saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }));
+  // The store can no longer be replaced: the clear fails.
+  const QString store = supportDir.filePath(QStringLiteral("preferences.json"));
+  QFile::remove(store);
+  ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/keep")));
+
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }, 8000));
+  EXPECT_NE(screen->snackBar()->text(), QStringLiteral("已退出登录"));
+  EXPECT_TRUE(screen->snackBar()->text().contains(QStringLiteral("退出登录失败")));
+  QTest::qWait(50);
+  EXPECT_TRUE(screen->isSignedIn());
+}
+
+TEST_F(MainScreenAccountTest, ClearingTheCacheEmptiesTheWindowsImages) {
+  QImage poster(32, 32, QImage::Format_RGB32);
+  poster.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(poster.save(&buffer, "PNG"));
+  service.setReply("GET", QStringLiteral("/poster.png"), FakeReply::text(png, 200, "image/png"));
+
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  NetworkImageCache& images = contextOf(main)->images();
+  testing::expectValue(images.load(service.url(QStringLiteral("/poster.png"))));
+  ASSERT_GT(images.cachedBytes(), 0);
+
+  screen->showSettings(screen);
+  find(overlay(screen, "themeSettingsDialog"), "settingsClearCache")->click();
+  find(overlay(screen, "clearCacheDialog"), "clearCacheConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
+  EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("缓存清理完成"));
+  EXPECT_EQ(images.cachedBytes(), 0);
+  EXPECT_TRUE(images.cached(service.url(QStringLiteral("/poster.png"))).isNull());
 }
 
 TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) {

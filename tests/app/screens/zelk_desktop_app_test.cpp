@@ -13,6 +13,7 @@
 #include "app/qstring_printer.h"
 #include "app/screens/fallback_screen.h"
 #include "app/screens/main_screen.h"
+#include "app/screens/player_window/player_window_app.h"
 #include "app/screens/shell_windows_fixture.h"
 #include "app/screens/window_exit_coordinator.h"
 #include "app/services/preferences/desktop_preferences.h"
@@ -73,6 +74,24 @@ TEST_F(ZelkDesktopAppTest, TheStoredThemeModeIsLightOrSystemOnlyWhenSpelledSoEls
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_F(ZelkDesktopAppTest, TheStoredFontIsAppliedAtStartUpInBothWindows) {
+  storePreferences(
+      R"({"desktop_font_scale":1.2,"desktop_font_family":"fang_yuan","desktop_font_weight":700})");
+  const auto holdsStoredFont = [](const ThemeController& theme) {
+    const Typography& typography = theme.typography();
+    return typography.family == DesktopFontFamily::fangYuan &&
+           typography.weight == DesktopFontWeight::bold && typography.textScale == 1.2;
+  };
+  const int main = openMainWindow();
+  EXPECT_TRUE(waitUntil([&] { return holdsStoredFont(rootOf(main)->theme()); }));
+
+  const int player = openPlayerWindow(false);
+  ASSERT_TRUE(waitUntil([&] { return registry().engine(player)->rootWidget(); }));
+  auto* playerRoot = qobject_cast<PlayerWindowApp*>(registry().engine(player)->rootWidget());
+  ASSERT_NE(playerRoot, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return holdsStoredFont(playerRoot->theme()); }));
 }
 
 TEST_F(ZelkDesktopAppTest, ChangingTheModeStoresItAppliesItAndTellsThePlayerWindow) {

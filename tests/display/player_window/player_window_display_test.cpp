@@ -18,6 +18,8 @@
 #include "app/screens/player_window/player_window_app.h"
 #include "app/screens/player_window/player_window_screen.h"
 #include "app/screens/zelk_desktop_app.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/startup.h"
 #include "app/widgets/video_player/video_player_widget.h"
@@ -192,6 +194,60 @@ TEST_F(PlayerWindowDisplayTest, TheMainWindowOpensSwitchesAndClosesThePlayingPla
   ASSERT_NE(registry().engine(main), nullptr);
   EXPECT_TRUE(registry().window(main)->isVisible());
   EXPECT_EQ(registry().windows().size(), 1u);
+}
+
+// A guest opens a video, signs in from the main window while it plays, and
+// closes the player window: what was watched after the sign-in is the
+// account's, on the service and in the main window's history.
+TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTheAccount) {
+  media.addFile(QStringLiteral("/clip50.mp4"), MediaClips::get().clip50());
+  router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                      [this](const RecordedRequest&) {
+                        Json data = Json::object();
+                        data["parsed"] = true;
+                        data["parsed_url"] =
+                            media.url(QStringLiteral("/clip50.mp4")).toStdString();
+                        return api_reply::ok(data);
+                      });
+  const qint64 userId =
+      catalogue->accounts().addAccount(QStringLiteral("walker"), QStringLiteral("walker-pass")).id;
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  ASSERT_NE(mainContext, nullptr);
+  open(mainContext->playerWindows(), card(1013));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pagePlays(1013));
+  const QPointer<DetailScreen> page = playerPage();
+  ASSERT_EQ(page->state().owner->account, QStringLiteral("guest"));
+
+  awaitWithin(mainContext->auth().login(QStringLiteral("walker"), QStringLiteral("walker-pass")),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const AuthSession account = mainContext->auth().currentSession();
+  ASSERT_EQ(account.account, QString::number(userId));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page && page->state().owner && page->state().owner->account == account.account; },
+      kWindowLimitMs));
+  // Past the first seconds, where no position is kept.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page && page->player() && page->player()->state()._positionMs > 7000; },
+      kPlaybackLimitMs));
+
+  awaitWithin(mainContext->playerWindows().closeAndStop(),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const auto serverPosition = [&]() -> std::optional<qint64> {
+    for (const Json& item : catalogue->sync().history(userId)) {
+      if (item.value("vodId", Json()) == Json("1013")) return item.value("progress", qint64(0));
+    }
+    return std::nullopt;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return serverPosition().value_or(0) >= 5; }, kWindowLimitMs));
+  const Json history = awaitWithin(mainContext->playbackMemory().getHistory(account));
+  Json entry;
+  for (const Json& item : history) {
+    if (item.value("videoId", Json()) == Json("1013")) entry = item;
+  }
+  ASSERT_TRUE(entry.is_object()) << history.dump();
+  EXPECT_GT(entry.value("positionMs", qint64(0)), 5000);
 }
 
 }  // namespace

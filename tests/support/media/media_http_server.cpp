@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -21,8 +22,25 @@ WireReply statusReply(int status) {
 }  // namespace
 
 MediaHttpServer::MediaHttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
+  listen();
+}
+
+MediaHttpServer::MediaHttpServer(const QSslConfiguration& tls, QObject* parent)
+    : QObject(parent), tls_(true) {
+  auto* server = new QSslServer(this);
+  server->setSslConfiguration(tls);
+  server_ = server;
+  listen();
+}
+
+void MediaHttpServer::listen() {
   if (!server_->listen(QHostAddress::LocalHost, 0)) qFatal("media server cannot listen");
-  connect(server_, &QTcpServer::newConnection, this, &MediaHttpServer::onConnection);
+  // A TLS connection is pending only once its handshake is done.
+  if (tls_) {
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, &MediaHttpServer::onConnection);
+  } else {
+    connect(server_, &QTcpServer::newConnection, this, &MediaHttpServer::onConnection);
+  }
 }
 
 MediaHttpServer::~MediaHttpServer() {
@@ -33,7 +51,10 @@ MediaHttpServer::~MediaHttpServer() {
 quint16 MediaHttpServer::port() const { return server_->serverPort(); }
 
 QString MediaHttpServer::url(const QString& path) const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+  return QStringLiteral("%1://127.0.0.1:%2%3")
+      .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+      .arg(port())
+      .arg(path);
 }
 
 void MediaHttpServer::addFile(const QString& path, const QString& filePath,

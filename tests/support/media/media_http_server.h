@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QSslConfiguration;
 class QTcpServer;
 
 namespace vorn::testing {
@@ -27,10 +28,13 @@ class MediaHttpServer : public QObject {
   };
 
   explicit MediaHttpServer(QObject* parent = nullptr);
+  // Serves https with this certificate and key; requests arrive only after a handshake the
+  // client accepted.
+  explicit MediaHttpServer(const QSslConfiguration& tls, QObject* parent = nullptr);
   ~MediaHttpServer() override;
 
   quint16 port() const;
-  // "http://127.0.0.1:<port>" followed by `path`.
+  // "http://127.0.0.1:<port>" (or "https://…") followed by `path`.
   QString url(const QString& path) const;
 
   void addFile(const QString& path, const QString& filePath,
@@ -55,11 +59,13 @@ class MediaHttpServer : public QObject {
     int status = 0;
   };
 
+  void listen();
   void onConnection();
   WireReply answer(const RecordedRequest& recorded);
   WireReply respond(const Request& request) const;
 
   QTcpServer* server_;
+  bool tls_ = false;
   QMap<QString, File> files_;
   QMap<QByteArray, QByteArray> requiredHeaders_;
   QList<Request> requests_;

@@ -24,10 +24,12 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
+#include "app/utils/json_text.h"
 #include "app/widgets/browse_glyphs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/widgets/cover_pixmap.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -108,7 +110,7 @@ std::function<QString(const AppThemeData&)> detailTextSheet(QColor DesktopThemeC
 }
 
 QLabel* detailLabel(const QString& text, const char* name, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   return label;
@@ -119,8 +121,9 @@ class DetailClampedLabel : public QLabel {
  public:
   DetailClampedLabel(QString text, int lines, QWidget* parent)
       : QLabel(parent), full_(std::move(text)), lines_(lines) {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setToolTip(full_);
+    setToolTip(plainToolTip(full_));
     setProperty("fullText", full_);
     setText(full_);
   }
@@ -157,11 +160,7 @@ class DetailClampedLabel : public QLabel {
 std::optional<QString> DetailScreen::detailValue(std::initializer_list<const char*> detailKeys,
                                                 std::initializer_list<const char*> videoKeys) const {
   const auto lookUp = [](const Json& map, std::initializer_list<const char*> keys) -> std::optional<QString> {
-    if (!map.is_object()) return std::nullopt;
-    for (const char* key : keys) {
-      const auto it = map.find(key);
-      if (it != map.end() && !it->is_null()) return textOf(*it);
-    }
+    if (const Json* value = jsonFirstPresent(map, keys)) return textOf(*value);
     return std::nullopt;
   };
   if (state_.detail) {
@@ -308,7 +307,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
         .arg(detail_metrics::kChipRadius);
   };
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
-    auto* chip = new QLabel(text, chips);
+    auto* chip = plainTextLabel(text, chips);
     chip->setObjectName(QString::fromLatin1(name));
     themedFont(chip, detail_metrics::kChipTextSize);
     if (!withFlame) {

@@ -27,6 +27,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/core/json.h"
 
 namespace vorn {
@@ -261,7 +262,7 @@ QWidget* DetailScreen::buildErrorCard(QWidget* parent) {
   icon->setPixmap(AppIcons::icon(AppIcon::error, red, detail_metrics::kErrorIconSize)
                       .pixmap(detail_metrics::kErrorIconSize));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
-  errorText_ = new QLabel(card);
+  errorText_ = plainTextLabel(QString(), card);
   errorText_->setObjectName(QStringLiteral("detailErrorMessage"));
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);

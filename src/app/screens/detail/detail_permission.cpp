@@ -21,6 +21,7 @@
 #include "app/utils/iso_date_time.h"
 #include "app/widgets/label_text_color.h"
 #include "app/widgets/message_dialog.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -269,7 +270,7 @@ void DetailScreen::buildOverlay() {
 
   QString title = textMember(map, "title");
   if (!map.contains("title")) title = QStringLiteral("无法播放");
-  auto* titleLabel = new QLabel(title, column);
+  auto* titleLabel = plainTextLabel(title, column);
   titleLabel->setObjectName(QStringLiteral("permissionTitle"));
   QString message = textMember(map, "message");
   if (action == QStringLiteral("guest_unlock")) {
@@ -277,7 +278,7 @@ void DetailScreen::buildOverlay() {
     message = QStringLiteral("您当前没有观看权限\n当前剩余观看次数：") +
               QString::number(guestRemainingCount()) + QStringLiteral(" 次\n") + message;
   }
-  auto* messageLabel = new QLabel(message, column);
+  auto* messageLabel = plainTextLabel(message, column);
   messageLabel->setObjectName(QStringLiteral("permissionMessage"));
   messageLabel->setAlignment(Qt::AlignCenter);
   messageLabel->setWordWrap(true);

@@ -23,6 +23,7 @@
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/video_player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/core/errors.h"
 
 namespace vorn {
 
@@ -101,7 +102,6 @@ struct DetailScreen::ReportContext {
   std::int64_t episodeIndex = -1;
   // The selection generation of the media these reports belong to.
   int generation = 0;
-  AuthSession owner;
 };
 
 QString DetailScreen::playerKey() const {
@@ -222,7 +222,7 @@ void DetailScreen::buildPlayerSection() {
     handedMediaGeneration_ = state_.episodeGeneration;
   }
   const ReportContext context{state_.currentSourceIndex, state_.currentEpisodeIndex,
-                              handedMediaGeneration_, ownerOrCurrent()};
+                              handedMediaGeneration_};
   const AliveToken alive = lifetime_.token();
   parameters.onMediaReady = [this, alive, context] {
     if (alive) onMediaReadyReport(context);
@@ -375,15 +375,18 @@ void DetailScreen::onDurationReport(const ReportContext& context, std::int64_t d
   if (isCurrent(context)) state_.currentDurationMs = durationMs;
 }
 
+// Reports belong to the page's owner when they come: the session current
+// then, which a sign-in while the page is open makes the new account.
 void DetailScreen::onPositionReport(const ReportContext& context, std::int64_t positionMs) {
-  if (!ownerHolds(context.owner) || !isCurrent(context)) return;
+  const AuthSession owner = ownerOrCurrent();
+  if (!ownerHolds(owner) || !isCurrent(context)) return;
   if (positionMs > 0) {
     forget(consumeGuestPlayback(), "guest view");
-    forget(markEpisodeWatchedIfEligible(context.episodeIndex, state_.currentDurationMs,
-                                        context.owner, positionMs, context.sourceIndex),
+    forget(markEpisodeWatchedIfEligible(context.episodeIndex, state_.currentDurationMs, owner,
+                                        positionMs, context.sourceIndex),
            "watched mark");
   }
-  forget(savePlaybackPosition(positionMs, context.owner), "position save");
+  forget(savePlaybackPosition(positionMs, owner), "position save");
   if (resumePillText_) {
     resumePillText_->setText(detail_layout::resumePillText(
         state_.currentPositionMs, episodeLabel(), state_.currentEpisodeIndex));
@@ -400,24 +403,42 @@ bool DetailScreen::completionApplies(const ReportContext& context) const {
 QCoro::Task<void> DetailScreen::onCompletedReport(ReportContext context) {
   const AliveToken alive = lifetime_.token();
   logInfo(QStringLiteral("详情页播放完成"), reportFields(context, isCurrent(context)));
-  if (!ownerHolds(context.owner) || !completionApplies(context)) co_return;
-  const AuthSession owner = context.owner;
+  const AuthSession owner = ownerOrCurrent();
+  if (!ownerHolds(owner) || !completionApplies(context)) co_return;
   forget(markEpisodeWatched(context.episodeIndex, owner, context.sourceIndex), "watched mark");
-  auto save = saveCurrentPlaybackState(owner);
+  // A save that fails is logged; the next episode starts all the same.
+  auto save = completionStep(saveCurrentPlaybackState(owner), context, "state");
   co_await std::move(save);
   if (!alive || !completionApplies(context)) co_return;
   const std::int64_t finalMs =
       state_.currentDurationMs < 1 ? state_.currentPositionMs : state_.currentDurationMs;
   if (finalMs > 0) {
-    auto history = updateHistoryWithPlayback(finalMs, context.episodeIndex, owner,
-                                             context.sourceIndex);
+    auto history = completionStep(
+        updateHistoryWithPlayback(finalMs, context.episodeIndex, owner, context.sourceIndex),
+        context, "history");
     co_await std::move(history);
     if (!alive || !completionApplies(context)) co_return;
   }
-  auto clear = clearPlaybackPosition(context.episodeIndex, owner, context.sourceIndex);
+  auto clear = completionStep(
+      clearPlaybackPosition(context.episodeIndex, owner, context.sourceIndex), context,
+      "position");
   co_await std::move(clear);
   if (!alive || !completionApplies(context)) co_return;
   advanceToNextEpisode(context.episodeIndex);
+}
+
+QCoro::Task<void> DetailScreen::completionStep(QCoro::Task<void> step, ReportContext context,
+                                               const char* what) {
+  const AliveToken alive = lifetime_.token();
+  try {
+    co_await std::move(step);
+  } catch (...) {
+    if (!alive) co_return;
+    Json fields = reportFields(context, completionApplies(context));
+    fields["save"] = what;
+    fields["error"] = platform::errorText(std::current_exception()).toStdString();
+    logWarning(QStringLiteral("详情页完成保存失败"), std::move(fields));
+  }
 }
 
 }  // namespace vorn

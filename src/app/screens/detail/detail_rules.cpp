@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/services/playback/history_entries.h"
+#include "app/utils/json_text.h"
 #include "platform/core/json.h"
 
 namespace vorn::detail_rules {
@@ -27,11 +28,7 @@ QString idTextOf(const Json& value) {
 }  // namespace
 
 std::optional<Json> firstPresent(const Json& map, std::initializer_list<const char*> keys) {
-  if (!map.is_object()) return std::nullopt;
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found != map.end()) return *found;
-  }
+  if (const Json* value = jsonFirstPresent(map, keys)) return *value;
   return std::nullopt;
 }
 

@@ -13,8 +13,8 @@
 // episode counts as watched.
 namespace vorn::detail_rules {
 
-// The first of `keys` present in the map (null counts as present); nothing
-// when the value is not a map or holds none of them.
+// jsonFirstPresent as a value: the first of `keys` in the map with a value
+// other than null; nothing when the value is not a map or holds none of them.
 std::optional<vorn::Json> firstPresent(const vorn::Json& map,
                                        std::initializer_list<const char*> keys);
 // A value as text: a text as it is, a number in decimal (a real keeps its

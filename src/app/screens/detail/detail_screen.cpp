@@ -66,6 +66,8 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
   if (services_.exitSync) {
     services_.exitSync->setActivePlaybackSaver(this, [this] { return saveCurrentPlaybackState(); });
   }
+  connect(services_.auth, &AuthService::authStateVersionChanged, this,
+          [this] { followCurrentSession(); });
   rebuild();
   forget(checkFavorite(), "favourite check");
   forget(loadGuestConfig(), "guest configuration");
@@ -90,6 +92,21 @@ AuthSession DetailScreen::currentSession() const { return services_.auth->curren
 
 AuthSession DetailScreen::ownerOrCurrent() const {
   return state_.owner ? *state_.owner : currentSession();
+}
+
+// A sign-in, sign-out or account change while the page is open: what is
+// watched from now on is the new session's. Saves queued for the old owner
+// stay dropped by their own checks; a load the change stopped starts again.
+void DetailScreen::followCurrentSession() {
+  const AuthSession current = currentSession();
+  if (state_.owner && *state_.owner == current) return;
+  state_.owner = current;
+  state_.watchedEpisodes.clear();
+  state_.autoMarkedEpisodes.clear();
+  state_.lastPositionSaveAt.reset();
+  if (state_.isLoading) forget(loadDetail(current), "detail load");
+  forget(loadWatchedEpisodes(current), "watched episodes");
+  rebuild();
 }
 
 std::chrono::system_clock::time_point DetailScreen::now() const {

@@ -244,6 +244,8 @@ class DetailScreen : public QWidget {
   void onPositionReport(const ReportContext& context, std::int64_t positionMs);
   void onDurationReport(const ReportContext& context, std::int64_t durationMs);
   QCoro::Task<void> onCompletedReport(ReportContext context);
+  QCoro::Task<void> completionStep(QCoro::Task<void> step, ReportContext context,
+                                   const char* what);
   bool completionApplies(const ReportContext& context) const;
   void logInfo(const QString& message, Json fields);
   void logWarning(const QString& message, Json fields);
@@ -299,6 +301,7 @@ class DetailScreen : public QWidget {
   void themedFont(QWidget* part, double size, int designWeight = 400) const;
   AuthSession currentSession() const;
   AuthSession ownerOrCurrent() const;
+  void followCurrentSession();
   std::chrono::system_clock::time_point now() const;
   QCoro::Task<bool> stillCurrent(AuthSession owner);
   void rebuild();

@@ -176,6 +176,8 @@ QCoro::Task<void> DetailScreen::selectEpisode(std::int64_t target) {
 QCoro::Task<void> DetailScreen::selectEpisodeSteps(std::int64_t target, int generation,
                                                    bool& waiting) {
   const AliveToken alive = lifetime_.token();
+  const int sourceGeneration = state_.sourceSwitchGeneration;
+  const std::int64_t selectedSource = state_.currentSourceIndex;
   if (target != state_.currentEpisodeIndex) {
     auto mark = markCurrentEpisodeWatchedIfEligible();
     co_await std::move(mark);
@@ -192,10 +194,13 @@ QCoro::Task<void> DetailScreen::selectEpisodeSteps(std::int64_t target, int gene
     co_await std::move(show);
     co_return;
   }
-  if (state_.episodeGeneration != generation) {
+  // A source switch meanwhile replaced the list the target was picked from.
+  const bool sourceMoved = state_.sourceSwitchGeneration != sourceGeneration ||
+                           state_.currentSourceIndex != selectedSource;
+  if (state_.episodeGeneration != generation || sourceMoved) {
     Json fields = selectionFields(target, generation);
     fields["currentRequestGeneration"] = state_.episodeGeneration;
-    fields["reason"] = "staleRequest";
+    fields["reason"] = sourceMoved ? "sourceSwitched" : "staleRequest";
     logWarning(QStringLiteral("详情页选集请求失效"), std::move(fields));
     co_return;
   }

@@ -22,6 +22,7 @@
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -138,7 +139,7 @@ EpisodeTile::EpisodeTile(const EpisodeListInputs& inputs, std::int64_t index,
       highlight_(current_ ? 1 : 0),
       onLongPress_(inputs.onToggleWatched) {
   setObjectName(QStringLiteral("episodeTile%1").arg(index));
-  setToolTip(label_);
+  setToolTip(plainToolTip(label_));
   setCursor(Qt::PointingHandCursor);
   if (variety_) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -498,7 +499,7 @@ void EpisodePreview::rebuild() {
   header->addWidget(title);
   header->addStretch(1);
   if (const std::optional<QString> status = statusText(inputs_)) {
-    auto* label = new QLabel(body_);
+    auto* label = plainTextLabel(QString(), body_);
     label->setObjectName(QStringLiteral("episodePreviewStatus"));
     setThemedFont(label, theme_, metrics::kEpisodeStatusSize);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -507,7 +508,7 @@ void EpisodePreview::rebuild() {
       label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight,
                                                             metrics::kEpisodeStatusMaxWidth));
     });
-    label->setToolTip(*status);
+    label->setToolTip(plainToolTip(*status));
     label->setProperty("fullText", *status);
     setEpisodeTextColor(label, episodeAccent());
     header->addWidget(label, 1, Qt::AlignRight);

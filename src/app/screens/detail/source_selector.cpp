@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -112,7 +113,7 @@ SourceButton::SourceButton(int index, const Json& source, const ThemeController&
       badge_(badgeOf(source.is_object() ? source : Json::object())) {
   setObjectName(QStringLiteral("sourceButton%1").arg(index));
   setCursor(Qt::PointingHandCursor);
-  setToolTip(name_);
+  setToolTip(plainToolTip(name_));
   setFixedHeight(metrics::kSourceButtonHeight);
   setFixedWidth(sizeHint().width());
   // The name's width follows the font settings.

@@ -23,6 +23,7 @@
 #include "app/widgets/icon_button.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/video_player/video_player_widget.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -65,7 +66,7 @@ LiveLabelFont liveLabelFont(TextStyle TextTheme::*style) {
 
 QLabel* liveLabel(const QString& text, const QString& name, const ThemeController& theme,
                   LiveLabelFont font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainTextLabel(text, parent);
   label->setObjectName(name);
   setThemedFont(label, theme, std::move(font));
   label->setStyleSheet(liveLabelStyle(colour));

@@ -2,6 +2,7 @@
 
 #include "app/utils/json_text.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 
 namespace vorn::notification_detail {
 
@@ -11,9 +12,9 @@ vorn::Json extraData(const NotificationModel& notification) {
     return extra;
   }
   if (extra.is_string() && !extra.get<std::string>().empty()) {
-    const vorn::Json decoded = vorn::Json::parse(extra.get<std::string>(), nullptr, false);
-    if (decoded.is_object()) {
-      return decoded;
+    std::optional<vorn::Json> decoded = vorn::tryParseJson(extra.get_ref<const std::string&>());
+    if (decoded && decoded->is_object()) {
+      return std::move(*decoded);
     }
   }
   return vorn::Json::object();

@@ -20,6 +20,7 @@
 #include "app/utils/notification_content_spans.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/window_message.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
 
@@ -630,7 +631,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   }
   titleRow->addStretch(1);
   titles->addLayout(titleRow);
-  auto* subtitleLabel = new QLabel(subtitle);
+  auto* subtitleLabel = plainTextLabel(subtitle);
   subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
   setNotificationTextColour(subtitleLabel, services_.theme, &DesktopThemeColors::textSecondary);
   titles->addWidget(subtitleLabel);

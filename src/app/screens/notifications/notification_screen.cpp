@@ -103,7 +103,8 @@ void NotificationScreen::rebuild() {
   markReadButton_ = nullptr;
   tabBar_ = nullptr;
   lists_ = nullptr;
-  centre_ = signedIn() ? buildSignedInView() : buildGuestView();
+  shownSignedIn_ = signedIn();
+  centre_ = shownSignedIn_ ? buildSignedInView() : buildGuestView();
   stack_->insertWidget(0, centre_);
   stack_->setCurrentWidget(centre_);
   if (tabBar_) showTab(0);
@@ -298,7 +299,14 @@ void NotificationScreen::refreshAll() {
                           QStringLiteral("fetchUnreadCounts"));
 }
 
+// Every change (a silent token refresh, an avatar change, another account)
+// refreshes what is there; the tab, the lists and an open detail stay. Only
+// a sign-in or sign-out switches the view.
 void NotificationScreen::onAuthStateChanged() {
+  if (signedIn() == shownSignedIn_) {
+    refreshAll();
+    return;
+  }
   // Lists built by the rebuild load page 1 themselves.
   rebuild();
   platform::fireAndForget(services_.lists.controller.fetchUnreadCounts(),

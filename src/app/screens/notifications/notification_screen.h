@@ -80,6 +80,8 @@ class NotificationScreen : public QWidget {
   std::function<QCoro::Task<void>()> onOpenLogin_;
   QStackedWidget* stack_ = nullptr;
   QWidget* centre_ = nullptr;
+  // Whether the view shown is the signed-in one.
+  bool shownSignedIn_ = false;
   NotificationDetailScreen* detail_ = nullptr;
   QLabel* unreadLine_ = nullptr;
   QPushButton* markReadButton_ = nullptr;

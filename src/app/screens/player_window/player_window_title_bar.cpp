@@ -10,6 +10,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/custom_title_bar.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -61,7 +62,7 @@ class PlayerWindowTitleBar::TitleLabel : public QLabel {
 
   void setFullTitle(const QString& title) {
     fullTitle_ = title;
-    setToolTip(title);
+    setToolTip(plainToolTip(title));
     refresh();
   }
   const QString& fullTitle() const { return fullTitle_; }

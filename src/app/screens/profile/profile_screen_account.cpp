@@ -29,6 +29,7 @@
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/http/http_client.h"
@@ -388,7 +389,7 @@ QCoro::Task<void> ProfileScreen::showAvatarDialog() {
       if (!category.is_object()) continue;
       const QString name = jsonTextForm(category.value("name", Json())).value_or(QString());
       if (!name.isEmpty()) {
-        auto* heading = new QLabel(name, content);
+        auto* heading = plainTextLabel(name, content);
         heading->setObjectName(QStringLiteral("avatarCategoryHeading"));
         setThemedFont(heading, theme_, 15, 700);
         rows->addWidget(heading);

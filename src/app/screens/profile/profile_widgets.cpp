@@ -12,6 +12,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/widgets/network_image_loader.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -144,8 +145,8 @@ ProfileTile::ProfileTile(const ThemeController& theme, AppIcon icon, const QStri
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
-  title_ = new QLabel(title, this);
-  subtitle_ = new QLabel(subtitle, this);
+  title_ = plainTextLabel(title, this);
+  subtitle_ = plainTextLabel(subtitle, this);
   if (look_.valueEmphasis) {
     setThemedFont(title_, theme_, pm::kTileSubtitleSize, 500);
     setThemedFont(subtitle_, theme_, pm::kOverviewValueSize, 700);

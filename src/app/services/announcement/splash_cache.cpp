@@ -9,6 +9,7 @@
 #include "app/utils/json_text.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 #include "platform/storage/atomic_file.h"
 
 namespace vorn {
@@ -89,8 +90,8 @@ QString sha256Hex(const QByteArray& bytes) {
 Json readMetadata(const SplashCachePaths& paths) {
   QFile file(paths.metadata);
   if (!file.open(QIODevice::ReadOnly)) return Json::object();
-  const Json value = Json::parse(file.readAll().toStdString(), nullptr, false);
-  return value.is_object() ? value : Json::object();
+  std::optional<Json> value = tryParseJson(byteView(file.readAll()));
+  return value && value->is_object() ? std::move(*value) : Json::object();
 }
 
 QString imagePathFor(const SplashCachePaths& paths, const Json& metadata) {

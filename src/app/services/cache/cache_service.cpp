@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/services/cache/image_caches.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/utils/file_system_path.h"
 #include "platform/async/worker.h"
 
@@ -36,8 +37,11 @@ bool isOwnRealFolder(const fs::path& path) {
 
 }  // namespace
 
-StandInImageCaches::StandInImageCaches(const platform::StandardFolders& folders)
-    : folder_(QDir(folders.applicationSupport).filePath(kFolderName)) {}
+WindowImageCaches::WindowImageCaches(const platform::StandardFolders& folders,
+                                     NetworkImageCache& memory)
+    : folder_(QDir(folders.applicationSupport).filePath(kFolderName)), memory_(memory) {}
+
+void WindowImageCaches::clearMemory() { memory_.clear(); }
 
 CacheService::CacheService(platform::StandardFolders folders, ImageCaches& images)
     : folders_(std::move(folders)), images_(images) {}

@@ -6,6 +6,8 @@
 
 namespace vorn {
 
+class NetworkImageCache;
+
 // The window's caches of network images, as the clear-cache action empties them.
 class ImageCaches {
  public:
@@ -16,18 +18,22 @@ class ImageCaches {
   virtual void clearMemory() = 0;
 };
 
-// Stand-in until the window's image loader exists: the on-disk cache is the folder
-// "image_cache" of the application-support folder, and nothing is kept in memory.
-class StandInImageCaches : public ImageCaches {
+// The window's image caches: the on-disk cache is the folder "image_cache" of
+// the application-support folder (nothing writes it today; a clear empties
+// whatever an earlier version left there), and the memory is the window's
+// NetworkImageCache.
+class WindowImageCaches : public ImageCaches {
  public:
   static inline const QString kFolderName = QStringLiteral("image_cache");
 
-  explicit StandInImageCaches(const platform::StandardFolders& folders);
+  // `memory` must outlive this object.
+  WindowImageCaches(const platform::StandardFolders& folders, NetworkImageCache& memory);
   QString diskFolder() const override { return folder_; }
-  void clearMemory() override {}
+  void clearMemory() override;
 
  private:
   QString folder_;
+  NetworkImageCache& memory_;
 };
 
 }  // namespace vorn

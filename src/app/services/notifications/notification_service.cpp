@@ -7,6 +7,7 @@
 #include "app/services/api/api_reply.h"
 #include "app/services/api/api_request_values.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -37,8 +38,8 @@ Json withDecodedExtraData(Json item) {
   if (extra == item.end() || !extra->is_string() || extra->get_ref<const std::string&>().empty()) {
     return item;
   }
-  Json decoded = Json::parse(extra->get_ref<const std::string&>(), nullptr, false);
-  if (!decoded.is_discarded()) *extra = std::move(decoded);
+  std::optional<Json> decoded = tryParseJson(extra->get_ref<const std::string&>());
+  if (decoded) *extra = std::move(*decoded);
   return item;
 }
 

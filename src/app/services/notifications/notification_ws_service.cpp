@@ -11,6 +11,7 @@
 #include "app/utils/log_masking.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -145,6 +146,9 @@ void NotificationWsService::open(const QString& token) {
   printSocketLine(QStringLiteral("正在连接 ") + address + QStringLiteral("?token=[REDACTED]"));
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // A larger message ends the socket (and a reconnect follows) before it is held in memory.
+  socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+  socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
   channel_ = socket;
   QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                    [this, socket](const QString& text) { onTextMessage(socket, text); });
@@ -177,7 +181,12 @@ void NotificationWsService::onChannelEnded(QWebSocket* socket, const QString& re
 
 void NotificationWsService::handleMessage(const QString& text) {
   try {
-    const Json message = Json::parse(text.toStdString());
+    const std::optional<Json> parsed = tryParseJson(text.toStdString());
+    if (!parsed) {
+      printSocketLine(QStringLiteral("消息无法解析，已丢弃"));
+      return;
+    }
+    const Json& message = *parsed;
     if (!message.is_object()) return;
     const Json type = message.value("type", Json());
     const Json data = message.value("data", Json());

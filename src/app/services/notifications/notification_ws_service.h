@@ -49,8 +49,10 @@ struct NotificationWsSettings {
 // attempts that fail before a socket exists (no token, configuration not
 // loaded) wait 2, 4, ... 18 s, then 60 s. Pings {"type": "ping"} every 30 s.
 //
-// Messages: the whole handling of one runs under one guard; anything that is
-// not a JSON object with a text (or null) "type" and an object (or null)
+// Messages: at most kMaxMessageBytes; a larger one closes the socket, which
+// then reconnects as after any failure. The whole handling of one runs under
+// one guard; text that is not JSON (or nests too deep) is dropped with a debug
+// line, and anything that is not a JSON object with a text (or null) "type" and an object (or null)
 // "data" is dropped. "pong" stops there; "watch_history_changed",
 // "favorites_changed" and "statistics_changed" start the synchronisations;
 // every other type reaches the listeners, in the order added, over a copy of
@@ -87,6 +89,9 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
   bool hasChannel() const { return !channel_.isNull(); }
   bool isStopped() const { return stopped_; }
   int attempt() const { return attempt_; }
+
+  // The largest message the service may send; a larger one ends the socket like a failure.
+  static constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 
   // "wss://…" or "ws://…" for an API base URL, without the query.
   static QString socketAddress(const QString& baseUrl);

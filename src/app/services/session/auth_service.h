@@ -210,13 +210,16 @@ class AuthService : public QObject {
   // The QR code's data: "qr_content", "qr_token", "expires_in".
   QCoro::Task<vorn::Json> createQrCode();
   // The code's state. "confirmed" with an "access_token" signs in (saved only
-  // while `stillValid` holds; background services start only if it still
-  // holds after the save); every state is handed back.
+  // while `stillValid` holds; background services start once it is saved,
+  // even when the code ran out during the save); every state is handed back.
   QCoro::Task<vorn::Json> checkQrCodeStatus(QString qrToken, std::function<bool()> stillValid);
   // Voids a running sign-in, tells the service (reply and failure ignored)
   // and clears the credentials when the store still records this session.
   QCoro::Task<void> logout();
-  // Stores the renewed tokens; the session stays.
+  // Stores the renewed tokens; the session stays. The profile calls below
+  // and this one apply their reply only while the session they started
+  // under is current (a sign-out or another sign-in meanwhile fails them
+  // with "登录状态已变化", nothing applied).
   QCoro::Task<void> changePassword(QString oldPassword, QString newPassword,
                                    QString newPasswordConfirmation);
   // The avatar categories (maps only).
@@ -266,8 +269,14 @@ class AuthService : public QObject {
   // while `stillValid` holds; gives whether it did.
   QCoro::Task<bool> saveLoginFromResponse(vorn::Json data, std::function<bool()> stillValid);
   QCoro::Task<bool> saveLoginUnlocked(SignInFields fields, std::function<bool()> stillValid);
-  QCoro::Task<void> saveProfileFields(vorn::Json reply);
+  QCoro::Task<void> saveProfileFields(vorn::Json reply, AuthSession owner);
   QCoro::Task<void> writePreference(const char* key, vorn::Json value);
+  // Written only while the owner's session is current; fails with
+  // "登录状态已变化" once it is not.
+  QCoro::Task<void> writeOwnedPreference(const char* key, vorn::Json value, AuthSession owner);
+  void requireOwnerCurrent(const AuthSession& owner) const;
+  QCoro::Task<void> saveRenewedTokensIfCurrent(QString accessToken, QString refreshToken,
+                                               AuthSession owner);
   QCoro::Task<void> clearTokensUnlocked();
   QString newSessionId();
   void bumpAuthStateVersion();

@@ -30,6 +30,7 @@ const QString kLoginVoided = QStringLiteral("登录请求已被更新操作取�
 const QString kRegisterVoided = QStringLiteral("注册请求已被更新操作取消");
 const QString kNetworkError = QStringLiteral("网络错误，请检查网络连接");
 const QString kSignInFirst = QStringLiteral("请先登录");
+const QString kSessionChanged = QStringLiteral("登录状态已变化");
 
 void requireAccountAlive(const AliveToken& alive) {
   if (!alive) throw platform::StateError("the window's session service is gone");
@@ -43,17 +44,8 @@ const Json* mapMemberOf(const Json& map, const char* key) {
   return found == map.end() ? nullptr : &*found;
 }
 
-// The value of the first key present with a value other than null.
-const Json* firstValue(const Json& map, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    const Json* value = mapMemberOf(map, key);
-    if (value != nullptr && !value->is_null()) return value;
-  }
-  return nullptr;
-}
-
 QString firstTextField(const Json& map, std::initializer_list<const char*> keys) {
-  const Json* value = firstValue(map, keys);
+  const Json* value = jsonFirstPresent(map, keys);
   return value != nullptr ? jsonTextForm(*value).value_or(QString()) : QString();
 }
 
@@ -347,7 +339,7 @@ struct ProfileFields {
     const Json user = userFromResponse(reply);
     ProfileFields fields;
     if (hasKey(user, "id") || hasKey(user, "user_id")) {
-      const Json* id = firstValue(user, {"id", "user_id"});
+      const Json* id = jsonFirstPresent(user, {"id", "user_id"});
       fields.userId = id != nullptr ? jsonTextForm(*id) : currentUserId;
     }
     if (hasKey(user, "nickname") || hasKey(user, "name")) {
@@ -432,6 +424,21 @@ HttpClient& AuthService::httpClient() const {
 QCoro::Task<void> AuthService::writePreference(const char* key, Json value) {
   std::string name = key;
   co_await preferences_.set(std::move(name), std::move(value));
+}
+
+void AuthService::requireOwnerCurrent(const AuthSession& owner) const {
+  if (!isCurrent(owner)) throw platform::Error(kSessionChanged);
+}
+
+QCoro::Task<void> AuthService::writeOwnedPreference(const char* key, Json value,
+                                                    AuthSession owner) {
+  const AliveToken alive = lifetime_.token();
+  requireOwnerCurrent(owner);
+  std::string name = key;
+  const bool written = co_await preferences_.set(std::move(name), std::move(value), owner);
+  requireAccountAlive(alive);
+  if (!written) throw platform::Error(kSessionChanged);
+  requireOwnerCurrent(owner);
 }
 
 // ---- saving a sign-in ----
@@ -581,8 +588,8 @@ QCoro::Task<Json> AuthService::checkQrCodeStatus(QString qrToken,
   if (!confirmed || !stillValid()) co_return data;
   const bool saved = co_await saveLoginFromResponse(data, stillValid);
   requireAccountAlive(alive);
-  if (!saved || !stillValid()) co_return data;
-  if (background_) background_->startAfterSignIn();
+  // Saved is signed in, even when the code ran out during the save.
+  if (saved && background_) background_->startAfterSignIn();
   co_return data;
 }
 
@@ -613,12 +620,29 @@ QCoro::Task<void> AuthService::changePassword(QString oldPassword, QString newPa
                                               QString newPasswordConfirmation) {
   if (!isLoggedIn()) throw platform::Error(kSignInFirst);
   const AliveToken alive = lifetime_.token();
+  const AuthSession owner = currentSession();
   const HttpResponse reply = co_await httpClient().request(
       passwordRequest(oldPassword, newPassword, newPasswordConfirmation));
   requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "修改密码失败"));
+  requireOwnerCurrent(owner);
   const RenewedTokens tokens = RenewedTokens::of(reply.data);
-  co_await saveTokens(tokens.accessToken, tokens.refreshToken);
+  std::function<QCoro::Task<void>()> action = [this, tokens, owner]() {
+    return saveRenewedTokensIfCurrent(tokens.accessToken, tokens.refreshToken, owner);
+  };
+  co_await withTokenLock<void>(std::move(action));
+}
+
+// Under the lock, against the stored session: another window may have
+// signed out or in while the request ran.
+QCoro::Task<void> AuthService::saveRenewedTokensIfCurrent(QString accessToken,
+                                                          QString refreshToken,
+                                                          AuthSession owner) {
+  const AliveToken alive = lifetime_.token();
+  const bool current = co_await verifySessionCurrent(owner);
+  requireAccountAlive(alive);
+  if (!current) throw platform::Error(kSessionChanged);
+  co_await saveTokensUnlocked(std::move(accessToken), std::move(refreshToken));
 }
 
 QCoro::Task<Json> AuthService::getDefaultAvatars() {
@@ -633,37 +657,41 @@ QCoro::Task<Json> AuthService::getDefaultAvatars() {
 QCoro::Task<void> AuthService::updateAvatar(QString avatarUrl) {
   if (!isLoggedIn()) throw platform::Error(kSignInFirst);
   const AliveToken alive = lifetime_.token();
+  const AuthSession owner = currentSession();
   const HttpResponse reply =
       co_await httpClient().request(profileRequest("/api/user/avatar", "avatar_url", avatarUrl));
   requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "更新头像失败"));
-  co_await saveProfileFields(reply.data);
+  co_await saveProfileFields(reply.data, owner);
+  requireAccountAlive(alive);
+  co_await writeOwnedPreference("auth_avatar", avatarUrl.toStdString(), owner);
   requireAccountAlive(alive);
   avatar_ = avatarUrl;
-  co_await writePreference("auth_avatar", avatarUrl.toStdString());
-  requireAccountAlive(alive);
   bumpAuthStateVersion();
 }
 
 QCoro::Task<void> AuthService::updateNickname(QString nickname) {
   if (!isLoggedIn()) throw platform::Error(kSignInFirst);
   const AliveToken alive = lifetime_.token();
+  const AuthSession owner = currentSession();
   const HttpResponse reply =
       co_await httpClient().request(profileRequest("/api/user/profile", "nickname", nickname));
   requireAccountAlive(alive);
   if (!isAccepted(reply)) throw platform::Error(accountFailureText(reply.data, "修改昵称失败"));
-  co_await saveProfileFields(reply.data);
+  co_await saveProfileFields(reply.data, owner);
+  requireAccountAlive(alive);
+  co_await writeOwnedPreference("auth_nickname", nickname.toStdString(), owner);
   requireAccountAlive(alive);
   nickname_ = nickname;
-  co_await writePreference("auth_nickname", nickname.toStdString());
 }
 
-QCoro::Task<void> AuthService::saveProfileFields(Json reply) {
+QCoro::Task<void> AuthService::saveProfileFields(Json reply, AuthSession owner) {
   const AliveToken alive = lifetime_.token();
+  requireOwnerCurrent(owner);
   const ProfileFields fields = ProfileFields::of(reply, userId_);
   const std::vector<std::pair<const char*, Json>> writes = fields.preferenceWrites();
   for (const auto& [key, value] : writes) {
-    co_await writePreference(key, value);
+    co_await writeOwnedPreference(key, value, owner);
     requireAccountAlive(alive);
   }
   if (fields.userId) userId_ = fields.userId;

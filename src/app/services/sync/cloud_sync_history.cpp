@@ -11,14 +11,12 @@
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/sync/cloud_sync_internals.h"
 #include "app/services/sync/watch_history_items.h"
-#include "platform/async/fire_and_forget.h"
 #include "platform/core/json_parse.h"
 
 namespace vorn::cloud_sync {
 namespace {
 
 using Json = vorn::Json;
-using platform::Completion;
 
 // The service's history is read at most this many pages deep.
 constexpr int kMaxHistoryPages = 20;
@@ -40,43 +38,32 @@ std::vector<Json> storedPendingItems(const std::optional<Json>& stored) {
   return items;
 }
 
-bool isPending(const CloudSyncService::SyncState& state, const QString& videoId) {
-  return std::any_of(state.pendingHistory.begin(), state.pendingHistory.end(),
-                     [&](const PendingHistoryItem& item) { return item.videoId == videoId; });
-}
-
-void appendLoaded(CloudSyncService::SyncState& state, const std::vector<Json>& items) {
+// The stored list becomes the one in memory; an item read again unchanged
+// keeps its serial, so a run can tell that the very item it sent is still
+// there.
+void adoptStored(CloudSyncService::SyncState& state, const std::vector<Json>& items) {
+  std::vector<PendingHistoryItem> adopted;
+  QSet<QString> seen;
   for (const Json& item : items) {
     const QString videoId = watch_history_items::videoIdOf(item);
-    if (videoId.isEmpty() || isPending(state, videoId)) continue;
-    state.pendingHistory.push_back({state.nextSerial++, videoId, item});
+    if (videoId.isEmpty() || seen.contains(videoId)) continue;
+    seen.insert(videoId);
+    const auto known = std::find_if(
+        state.pendingHistory.begin(), state.pendingHistory.end(),
+        [&](const PendingHistoryItem& held) { return held.videoId == videoId && held.item == item; });
+    const quint64 serial = known != state.pendingHistory.end() ? known->serial : state.nextSerial++;
+    adopted.push_back({serial, videoId, item});
   }
+  state.pendingHistory = std::move(adopted);
 }
 
-QCoro::Task<void> runPendingLoad(ContextPtr context, StatePtr state, AuthSession owner,
-                                 Completion<void> load) {
-  try {
-    context->requireAlive();
-    const SharedPreferences view = co_await SharedPreferences::getInstance(*context->preferences);
-    context->requireAlive();
-    appendLoaded(*state, storedPendingItems(view.get(pendingKey(owner))));
-    load.complete();
-  } catch (...) {
-    if (state->pendingLoad && *state->pendingLoad == load) state->pendingLoad.reset();
-    load.fail(std::current_exception());
-  }
-}
-
-// The stored pending list is read once per account and window; later calls
-// wait for that same load.
+// Read before every use and change: the other window may have queued or
+// uploaded items since (its player window uploads what it plays).
 QCoro::Task<void> loadPending(ContextPtr context, StatePtr state, AuthSession owner) {
-  if (!state->pendingLoad) {
-    const Completion<void> load;
-    state->pendingLoad = load;
-    platform::fireAndForget(runPendingLoad(context, state, owner, load));
-  }
-  const Completion<void> load = *state->pendingLoad;
-  co_await load;
+  context->requireAlive();
+  const SharedPreferences view = co_await SharedPreferences::getInstance(*context->preferences);
+  context->requireAlive();
+  adoptStored(*state, storedPendingItems(view.get(pendingKey(owner))));
 }
 
 // The whole in-memory list, for the owner only (refused once it is gone).
@@ -132,6 +119,9 @@ QCoro::Task<void> performUpload(ContextPtr context, StatePtr state, AuthSession 
       const bool accepted = co_await context->api->addWatchHistory(item.item, owner);
       if (!context->ownerCurrent(owner)) co_return;
       if (!accepted) continue;  // stays pending for a later run
+      co_await loadPending(context, state, owner);
+      if (!context->ownerCurrent(owner)) co_return;
+      // A newer item for the video, queued meanwhile, stays.
       std::erase_if(state->pendingHistory, [serial = item.serial](const PendingHistoryItem& held) {
         return held.serial == serial;
       });

@@ -50,12 +50,10 @@ struct CloudSyncService::SyncState {
   platform::SerialQueue historyQueue;
   platform::SerialQueue favoritesQueue;
   platform::SerialQueue statisticsQueue;
-  // Newest first, one item per video.
+  // Newest first, one item per video: the stored list as last read. Both
+  // windows write that list, so every change reads it again first.
   std::vector<PendingHistoryItem> pendingHistory;
   quint64 nextSerial = 1;
-  // The one load of the stored pending list; forgotten when it fails, so
-  // the next use tries again.
-  std::optional<platform::Completion<void>> pendingLoad;
   platform::SingleFlight<void> pendingUpload;
   platform::SingleFlight<bool> historySync;
   std::optional<std::chrono::system_clock::time_point> lastHistoryFlush;

@@ -41,8 +41,9 @@ struct CloudSyncSettings {
 // Each account has a state that lives as long as the window (never removed,
 // not even at sign-out): three serial queues (history, favourites,
 // statistics work), the history entries waiting for upload (newest first,
-// one per video, persisted whole under "cloud_pending_history_items_<account>"
-// after every change and read from the store once), and single flights for
+// one per video, stored under "cloud_pending_history_items_<account>", which
+// both windows change: read again before every use and change and written
+// whole right after), and single flights for
 // the upload run and the history synchronisation, so overlapping triggers
 // share one run.
 //

@@ -21,12 +21,8 @@ namespace favorite_entries {
 namespace {
 
 Json firstPresentMember(const Json& entry, std::initializer_list<const char*> keys) {
-  if (!entry.is_object()) return Json();
-  for (const char* key : keys) {
-    const auto found = entry.find(key);
-    if (found != entry.end() && !found->is_null()) return *found;
-  }
-  return Json();
+  const Json* value = jsonFirstPresent(entry, keys);
+  return value ? *value : Json();
 }
 
 std::optional<qint64> timeMs(const Json& value) {

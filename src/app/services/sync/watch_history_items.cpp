@@ -17,12 +17,8 @@ namespace {
 
 // The first member of the keys that is present and not null.
 Json firstPresentField(const Json& item, std::initializer_list<const char*> keys) {
-  if (!item.is_object()) return Json();
-  for (const char* key : keys) {
-    const auto found = item.find(key);
-    if (found != item.end() && !found->is_null()) return *found;
-  }
-  return Json();
+  const Json* value = jsonFirstPresent(item, keys);
+  return value ? *value : Json();
 }
 
 QString fieldTextOf(const Json& value) { return jsonTextForm(value).value_or(QString()); }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/config/build_settings.h"
 #include "app/services/update/update_package.h"
 #include "platform/core/errors.h"
 #include "platform/system/installer_file.h"
@@ -16,7 +17,7 @@ void CheckedInstallerLauncher::launch(const QString& path) const {
   const std::unique_ptr<HeldPackage> held = system_.hold(path);
   const QString kind = update_package::validate(held->size(), held->head(8), limits_);
   if (kind != extension) throw platform::StateError("安装包格式与文件内容不匹配");
-  if (!held->hasValidSignature()) throw platform::StateError("安装包签名无效，已拒绝安装");
+  if (!held->hasValidSignature(system_.publisher)) throw platform::StateError("安装包签名无效，已拒绝安装");
   const QString nativePath = QDir::toNativeSeparators(path);
   if (kind == update_package::kMsi) {
     system_.start(system_.msiexecPath, {QStringLiteral("/i"), nativePath});
@@ -38,7 +39,9 @@ class SystemHeldPackage : public HeldPackage {
   }
   qint64 size() const override { return file_.size(); }
   QByteArray head(qint64 count) const override { return file_.head(count); }
-  bool hasValidSignature() const override { return file_.hasValidSignature(); }
+  bool hasValidSignature(const QString& publisher) const override {
+    return file_.hasValidSignature(publisher);
+  }
 
  private:
   platform::InstallerFile file_;
@@ -58,6 +61,7 @@ std::shared_ptr<const InstallerLauncher> makeSystemInstallerLauncher(UpdateDownl
     platform::InstallerFile::startDetached(program, arguments);
   };
   system.msiexecPath = platform::InstallerFile::systemProgramPath(QStringLiteral("msiexec.exe"));
+  system.publisher = BuildSettings::installerPublisher();
   return std::make_shared<CheckedInstallerLauncher>(std::move(system), limits);
 }
 

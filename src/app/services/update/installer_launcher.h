@@ -26,11 +26,12 @@ class HeldPackage {
   virtual qint64 size() const = 0;
   // The first `count` bytes (fewer for a shorter file).
   virtual QByteArray head(qint64 count) const = 0;
-  // Whether the held file carries a valid code signature.
-  virtual bool hasValidSignature() const = 0;
+  // Whether the held file carries a valid code signature made by `publisher`.
+  virtual bool hasValidSignature(const QString& publisher) const = 0;
 };
 
-// Holds the package, checks it again (kind against its name, then its signature) and only then
+// Holds the package, checks it again (kind against its name, then its signature by the
+// publisher) and only then
 // starts it: an ".msi" through the system's msiexec, an ".exe" itself. The hold ends after the
 // start call returned or failed.
 class CheckedInstallerLauncher : public InstallerLauncher {
@@ -41,6 +42,8 @@ class CheckedInstallerLauncher : public InstallerLauncher {
     // Starts a detached process; fails when it could not be started.
     std::function<void(const QString& program, const QStringList& arguments)> start;
     QString msiexecPath;
+    // The only signer whose packages start (BuildSettings::installerPublisher()).
+    QString publisher;
   };
 
   CheckedInstallerLauncher(System system, UpdateDownloadSettings limits);

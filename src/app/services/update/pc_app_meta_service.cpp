@@ -6,6 +6,7 @@
 #include "app/utils/api_decryptor.h"
 #include "platform/async/worker.h"
 #include "platform/core/json.h"
+#include "platform/core/json_parse.h"
 #include "platform/http/http_client.h"
 
 namespace vorn {
@@ -21,7 +22,7 @@ QCoro::Task<QString> openOnWorker(QString sealed, Json security) {
 }
 
 std::optional<Json> parsedObject(const QString& text) {
-  return PCAppMetaService::map(Json::parse(text.toStdString()));
+  return PCAppMetaService::map(parseJson(text.toStdString()));
 }
 
 // What a reply holds: the plain document (or none), or a sealed text still to be opened.
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<Json>> readyDocument(std::optional<Json> document) {
 }
 
 QCoro::Task<std::optional<Json>> openSealed(QString sealed, std::string security) {
-  QCoro::Task<QString> opening = openOnWorker(std::move(sealed), Json::parse(security));
+  QCoro::Task<QString> opening = openOnWorker(std::move(sealed), parseJson(security));
   const QString text = co_await std::move(opening);
   co_return parsedObject(text);
 }

@@ -19,6 +19,7 @@
 #include "platform/http/http_error.h"
 #include "platform/http/plain_http_client.h"
 #include "platform/http/response_too_large_error.h"
+#include "platform/storage/background_file_writer.h"
 
 namespace vorn {
 namespace {
@@ -62,10 +63,10 @@ RequestOptions plainUpdateGet(const QUrl& url) {
   return options;
 }
 
-// The declared length, checked again once the reply is in (the transport reads only a single,
-// well-formed one).
-void checkDeclaredLength(const HttpResponse& response, qint64 limit) {
-  const QStringList lengths = response.headers.values(QStringLiteral("content-length"));
+// The declared length of the package, checked when the reply's head arrives: one decimal
+// number within the limit, or none (Qt joins a repeated header's values with ", ").
+void checkDeclaredLength(const platform::HttpHeaders& headers, qint64 limit) {
+  const QStringList lengths = headers.values(QStringLiteral("content-length"));
   if (lengths.size() > 1) throw StateError("安装包大小无效或超过下载限制");
   if (lengths.isEmpty()) return;
   bool ok = false;
@@ -83,19 +84,38 @@ QString createDownloadFolder(const QString& temporary) {
   return folder.path();
 }
 
-// Steps of one download after its folder exists; the caller removes the folder on failure.
-QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSettings limits,
-                                  platform::CancelToken cancel, PCUpdateService::Progress progress) {
+// The written package's file steps, on a worker: its kind from its first bytes, its name, and
+// the checks of the whole file. Gives the package's path.
+QString settlePackage(const QString& folder, const UpdateDownloadSettings& limits) {
+  const QString partialPath = QDir(folder).filePath(PCUpdateService::kPartialFileName);
+  QFile written(partialPath);
+  if (!written.open(QIODevice::ReadOnly)) {
+    throw platform::Error(QStringLiteral("无法读取安装包: %1").arg(written.errorString()));
+  }
+  const auto kind = update_package::extensionFromHeader(written.read(8));
+  written.close();
+  if (!kind) throw StateError("下载内容不是有效的 Windows 安装包");
+
+  const QString packagePath = QDir(folder).filePath(PCUpdateService::kPackageBaseName + *kind);
+  if (!QFile::rename(partialPath, packagePath)) {
+    throw platform::Error(QStringLiteral("无法保存安装包: %1").arg(packagePath));
+  }
+  update_package::validateFile(packagePath, limits);
+  return packagePath;
+}
+
+QCoro::Task<QString> settlePackageOnWorker(QString folder, UpdateDownloadSettings limits) {
+  return platform::runOnWorker([folder, limits] { return settlePackage(folder, limits); });
+}
+
+// The requests of one download, the package's body going to `partial` (open).
+QCoro::Task<HttpResponse> requestPackage(QUrl address, platform::BackgroundFileWriter& partial,
+                                         UpdateDownloadSettings limits,
+                                         platform::CancelToken cancel,
+                                         PCUpdateService::Progress progress) {
   platform::PlainHttpClient client;
   client.options().connectTimeout = limits.connectTimeout;
   client.options().receiveTimeout = limits.receiveTimeout;
-
-  const QString partialPath = QDir(folder).filePath(PCUpdateService::kPartialFileName);
-  QFile partial(partialPath);
-  if (!partial.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw platform::Error(QStringLiteral("无法写入安装包: %1").arg(partial.errorString()));
-  }
-
   QUrl current = ApiConfig::requireHttps(address.toString(QUrl::FullyEncoded));
   RequestOptions request;
   HttpResponse response;
@@ -107,6 +127,9 @@ QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSe
     sink.sink = &partial;
     sink.maxBytes = limits.maxPackageBytes;
     sink.idleTimeout = limits.chunkPause;
+    sink.onHead = [limit = limits.maxPackageBytes](int status, const platform::HttpHeaders& headers) {
+      if (status == 200) checkDeclaredLength(headers, limit);
+    };
     sink.progress = [cancel, progress](qint64 received, qint64 total) {
       if (progress && !cancel.isCancelled()) progress(received, total);
     };
@@ -126,27 +149,41 @@ QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSe
   if (response.statusCode != 200) {
     throw StateError(QStringLiteral("安装包下载失败：%1").arg(response.statusCode));
   }
-  checkDeclaredLength(response, limits.maxPackageBytes);
-  const bool flushed = partial.flush();
-  partial.close();
-  if (!flushed || partial.error() != QFileDevice::NoError) {
-    throw platform::Error(QStringLiteral("无法写入安装包: %1").arg(partial.errorString()));
+  co_return response;
+}
+
+// Steps of one download after its folder exists; the caller removes the folder on failure.
+// The body is written on a worker; every write has ended (and the file is closed) before this
+// ends, also on failure, so that the folder can go.
+QCoro::Task<QString> fetchPackage(QUrl address, QString folder, UpdateDownloadSettings limits,
+                                  platform::CancelToken cancel, PCUpdateService::Progress progress) {
+  platform::BackgroundFileWriter partial(QDir(folder).filePath(PCUpdateService::kPartialFileName));
+  partial.open(QIODevice::WriteOnly);
+  std::optional<HttpResponse> response;
+  std::exception_ptr failure;
+  try {
+    auto requesting = requestPackage(address, partial, limits, cancel, std::move(progress));
+    response = co_await std::move(requesting);
+  } catch (...) {
+    failure = std::current_exception();
   }
+  if (failure) {
+    auto discarding = partial.discard();
+    co_await std::move(discarding);
+    std::rethrow_exception(failure);
+  }
+  try {
+    auto finishing = partial.finish();
+    co_await std::move(finishing);
+  } catch (const platform::Error& error) {
+    failure = std::make_exception_ptr(
+        platform::Error(QStringLiteral("无法写入安装包: %1").arg(QString::fromUtf8(error.what()))));
+  }
+  if (failure) std::rethrow_exception(failure);
+  const RequestOptions request = response->requestOptions;
   if (cancel.isCancelled()) throw platform::HttpError::cancelled(request);
-
-  QFile written(partialPath);
-  if (!written.open(QIODevice::ReadOnly)) {
-    throw platform::Error(QStringLiteral("无法读取安装包: %1").arg(written.errorString()));
-  }
-  const auto kind = update_package::extensionFromHeader(written.read(8));
-  written.close();
-  if (!kind) throw StateError("下载内容不是有效的 Windows 安装包");
-
-  const QString packagePath = QDir(folder).filePath(PCUpdateService::kPackageBaseName + *kind);
-  if (!QFile::rename(partialPath, packagePath)) {
-    throw platform::Error(QStringLiteral("无法保存安装包: %1").arg(packagePath));
-  }
-  update_package::validateFile(packagePath, limits);
+  auto settling = settlePackageOnWorker(folder, limits);
+  const QString packagePath = co_await std::move(settling);
   if (cancel.isCancelled()) throw platform::HttpError::cancelled(request);
   co_return QDir::toNativeSeparators(packagePath);
 }

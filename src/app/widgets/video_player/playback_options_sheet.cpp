@@ -10,6 +10,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/video_player/player_bar_icons.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -120,7 +121,7 @@ PlaybackOptionsSheet::PlaybackOptionsSheet(Values values, Actions actions,
                           [choose = actions.chooseFit](int index) { choose(fits[index]); }));
   layout->addSpacing(12);
 
-  auto* resolution = new QLabel(QStringLiteral("当前分辨率：") + values.resolutionText, content);
+  auto* resolution = plainTextLabel(QStringLiteral("当前分辨率：") + values.resolutionText, content);
   resolution->setObjectName(QStringLiteral("optionsResolution"));
   resolution->setProperty("role", QStringLiteral("muted"));
   layout->addWidget(resolution);
@@ -129,7 +130,7 @@ PlaybackOptionsSheet::PlaybackOptionsSheet(Values values, Actions actions,
   const QString folder = values.screenshotDirectory && !values.screenshotDirectory->isEmpty()
                              ? *values.screenshotDirectory
                              : QStringLiteral("系统下载目录");
-  auto* folderText = new QLabel(QStringLiteral("截图保存位置：") + folder, content);
+  auto* folderText = plainTextLabel(QStringLiteral("截图保存位置：") + folder, content);
   folderText->setObjectName(QStringLiteral("optionsScreenshotFolder"));
   folderText->setProperty("role", QStringLiteral("muted"));
   folderText->setWordWrap(true);

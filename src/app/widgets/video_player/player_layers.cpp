@@ -10,6 +10,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/video_player/player_spinner.h"
 #include "app/widgets/video_player/video_player_state.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -42,7 +43,7 @@ QFont playerTitleFont(QFont font) {
 }
 
 QLabel* messageBox(QWidget* parent, const QString& name) {
-  auto* label = new QLabel(parent);
+  auto* label = plainTextLabel(QString(), parent);
   label->setObjectName(name);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setStyleSheet(playerMessageBoxSheet(true));
@@ -72,7 +73,7 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   auto* layout = new QVBoxLayout(errorPanel_);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
-  errorMessage_ = new QLabel(errorPanel_);
+  errorMessage_ = plainTextLabel(QString(), errorPanel_);
   errorMessage_->setObjectName(QStringLiteral("playerErrorMessage"));
   errorMessage_->setAlignment(Qt::AlignCenter);
   errorMessage_->setWordWrap(true);
@@ -93,7 +94,7 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   snackBarTimer_.setInterval(2000);
   connect(&snackBarTimer_, &QTimer::timeout, snackBar_, &QWidget::hide);
 
-  title_ = new QLabel(this);
+  title_ = plainTextLabel(QString(), this);
   title_->setObjectName(QStringLiteral("playerFullscreenTitle"));
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   QFont titleFont = playerTitleFont(title_->font());

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/video_player/video_player_widget.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -56,7 +57,7 @@ void TrackPickerSheet::addRow(const QString& objectName, const QString& id, cons
   connect(row, &QPushButton::clicked, this, [this, id] { choose_(id); });
   layout()->addWidget(row);
   if (codec && !codec->isEmpty()) {
-    auto* codecLabel = new QLabel(*codec, this);
+    auto* codecLabel = plainTextLabel(*codec, this);
     codecLabel->setProperty("role", QStringLiteral("codec"));
     layout()->addWidget(codecLabel);
   }

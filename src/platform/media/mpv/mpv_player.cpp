@@ -16,6 +16,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"
+#include "platform/media/tls_ca_bundle.h"
 #include "platform/media/mpv/mpv_node.h"
 #include "platform/media/mpv/mpv_renderer.h"
 #include "platform/media/mpv/mpv_session.h"
@@ -242,6 +243,7 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
   const QByteArray videoOutput = engineVideoOutput(configuration.videoOutput).toUtf8();
   const QByteArray audioOutput = configuration.audioOutput.toUtf8();
   const QByteArray decoderThreads = QByteArray::number(std::max(0, configuration.decoderThreads));
+  const QByteArray caBundle = tlsCaBundle().toUtf8();
   const std::pair<const char*, const char*> options[] = {
       // Nothing from the user's own engine set-up, and no engine-side UI.
       {"config", "no"},
@@ -266,6 +268,13 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
       {"vd-lavc-threads", decoderThreads.constData()},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(handle, name, value);
+  // https media is fetched only from a server whose certificate verifies for its name (the
+  // engine's default is to take any); an engine that cannot verify plays nothing.
+  if (int rc = mpv_set_option_string(handle, "tls-verify", "yes"); rc < 0) {
+    mpv_terminate_destroy(handle);
+    throw Error(QStringLiteral("media engine failed to start: %1").arg(mpv_error_string(rc)));
+  }
+  if (!caBundle.isEmpty()) mpv_set_option_string(handle, "tls-ca-file", caBundle.constData());
   if (videoOutput == "libmpv") {
     // Loading a media with its video track selected but no render context
     // fails the video and, before the audio has started, the whole media

@@ -73,7 +73,7 @@ TEST_F(DetailLoadingTest, OtherFailuresShowTheirTextOnce) {
   EXPECT_TRUE(delays.empty());
 }
 
-TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsDropped) {
+TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsLoadedAgainForTheNewOne) {
   const QString route = QStringLiteral("/api/videos/{id}");
   router->setOverride("GET", route,
                       FakeReply::json(ok(detailRecord(1003, Json::array({sourceWith("A", 2)})))));
@@ -82,13 +82,18 @@ TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsDropped) {
   const auto releaseHold = qScopeGuard([&] { router->release("GET", route); });
   DetailScreen& screen = openPage(videoMap(1003));
   ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 1; }, 5000));
-  signInAs(QStringLiteral("alice"));
+  const AuthSession alice = signInAs(QStringLiteral("alice"));
+  EXPECT_EQ(screen.state().owner, alice);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 2; }, 5000));
   router->release("GET", route);
-  QTest::qWait(500);
-  EXPECT_TRUE(screen.state().isLoading);
-  EXPECT_FALSE(screen.state().detail);
-  EXPECT_TRUE(screen.state().playSources.empty());
-  EXPECT_FALSE(screen.state().isPlaying);
+  ASSERT_TRUE(waitLoaded(screen));
+  EXPECT_FALSE(screen.state().errorMessage);
+  EXPECT_EQ(screen.state().owner, alice);
+  EXPECT_EQ(screen.state().playSources.size(), 1u);
+  const QList<RecordedRequest> loads = requests("/api/videos/1003");
+  ASSERT_EQ(loads.size(), 2);
+  EXPECT_TRUE(loads[0].header("Authorization").isEmpty());
+  EXPECT_FALSE(loads[1].header("Authorization").isEmpty());
 }
 
 // Where a page starts, from the history, the hand-over of the main window

@@ -187,18 +187,26 @@ TEST_F(DetailPlayerSectionTest, CompletingTheLastEpisodeSavesAndStops) {
   EXPECT_EQ(detailLog(QStringLiteral("详情页播放完成")).size(), 1);
 }
 
-TEST_F(DetailPlayerSectionTest, ACompletionAfterASignOutChangesNothing) {
+TEST_F(DetailPlayerSectionTest, ACompletionAfterASignOutWritesNothingForTheAccount) {
   DetailScreen& screen = openAt(0);
   ASSERT_TRUE(waitPlayerReady(screen));
+  // The start's own history entry is in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !historyItemOf(alice, videoId).is_null(); }, 5000));
+  expectValue(screen.whenSavesIdle());
+  const std::string historyKey = PlaybackMemoryService::key(alice, QStringLiteral("history_items"));
+  const auto historyBefore = stored(historyKey);
+  const std::string watchedKey =
+      alice.key(QStringLiteral("desktop_watched_episodes_") + QString::number(videoId))
+          .toStdString();
   signOut();
   completeMedia(screen, 600000);
   settle(screen);
   QTest::qWait(50);
-  EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
-  EXPECT_TRUE(screen.state().watchedEpisodes.isEmpty());
+  expectValue(screen.whenSavesIdle());
   EXPECT_EQ(detailLog(QStringLiteral("详情页播放完成")).size(), 1);
-  EXPECT_TRUE(detailLog(QStringLiteral("详情页下一集请求")).isEmpty());
-  EXPECT_TRUE(detailLog(QStringLiteral("详情页下一集拒绝")).isEmpty());
+  EXPECT_EQ(stored(historyKey), historyBefore);
+  EXPECT_FALSE(stored(watchedKey));
+  EXPECT_FALSE(storedPosition(alice, videoId, 0, 0));
 }
 
 TEST_F(DetailPlayerSectionTest, TheEndOfAnEpisodeMovesOnToTheNext) {
@@ -208,6 +216,15 @@ TEST_F(DetailPlayerSectionTest, TheEndOfAnEpisodeMovesOnToTheNext) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
   EXPECT_EQ(fakePlayer(screen)->openedMedia()->address, QStringLiteral("https://cdn.test/A/1.m3u8"));
   EXPECT_TRUE(screen.state().watchedEpisodes.contains(QStringLiteral("0:0")));
+}
+
+TEST_F(DetailPlayerSectionTest, AFailedSaveAtTheEndOfAnEpisodeIsLoggedAndTheNextStarts) {
+  DetailScreen& screen = openAt(0);
+  ASSERT_TRUE(waitPlayerReady(screen));
+  breakStoreFile(w->windows.folder.storePath());
+  completeMedia(screen);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 5000));
+  EXPECT_FALSE(detailLog(QStringLiteral("详情页完成保存失败")).isEmpty());
 }
 
 }  // namespace

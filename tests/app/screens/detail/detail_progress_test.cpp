@@ -149,6 +149,54 @@ TEST_F(DetailProgressTest, ASignOutBetweenTheCallAndItsTurnSkipsTheWrite) {
                                                            QString::number(videoId))));
 }
 
+TEST_F(DetailProgressTest, AfterASignInOnTheOpenPageTheNewAccountKeepsWhatIsWatched) {
+  signOut();
+  DetailScreen& screen = playing();
+  reportPosition(screen, 20000);
+  const AuthSession bob = signInAs(QStringLiteral("bob"));
+  EXPECT_EQ(screen.state().owner, bob);
+
+  // The throttled save, the history and the cloud item.
+  reportPosition(screen, 30000);
+  EXPECT_EQ(storedPosition(bob, videoId, 0, 0), Json(30000));
+  EXPECT_EQ(historyItemOf(bob, videoId).value("positionMs", Json()), Json(30000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return serverHistoryIds("bob").contains(QString::number(videoId)); }, 5000));
+
+  // The watched mark and the exit save.
+  reportDuration(screen, 600000);
+  reportPosition(screen, 480000);
+  const std::string watchedKey =
+      bob.key(QStringLiteral("desktop_watched_episodes_") + QString::number(videoId)).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(watchedKey) == Json::array({"0:0"}); }, 5000));
+  clock.advance(5s);
+  reportPosition(screen, 485000);
+  expectValue(exitSync->syncCurrentPlayback());
+  EXPECT_EQ(storedPosition(bob, videoId, 0, 0), Json(485000));
+  EXPECT_EQ(historyItemOf(bob, videoId).value("positionMs", Json()), Json(485000));
+}
+
+TEST_F(DetailProgressTest, NullValuesOfTheRecordGiveWayToTheNextKey) {
+  serveDetailWith([](qint64 id) {
+    Json detail = detailRecord(id, Json::array({sourceWith("A", 12)}));
+    detail["vod_name"] = nullptr;
+    detail["title"] = "备用标题";
+    detail["vod_pic"] = nullptr;
+    detail["type_name"] = nullptr;
+    detail["type"] = "综艺";
+    return detail;
+  });
+  DetailScreen& screen = openLoaded(
+      Json{{"vod_id", ++videoId}, {"vod_pic", "https://img.example/card.png"}});
+  EXPECT_TRUE(screen.isVariety());
+  EXPECT_EQ(screen.episodePageSize(), 5);
+  reportPosition(screen, 30000);
+  const Json entry = historyItemOf(alice, videoId);
+  EXPECT_EQ(entry.value("title", ""), "备用标题");
+  EXPECT_EQ(entry.value("poster", ""), "https://img.example/card.png");
+  EXPECT_EQ(entry.value("type", ""), "综艺");
+}
+
 TEST_F(DetailProgressTest, AFloodOfReportsNearTheStartRelaysOneRemove) {
   DetailScreen& screen = playing();
   storePosition(90000);

@@ -202,5 +202,26 @@ TEST_F(DetailSelectionTest, ASelectionWithoutReportOpensTheLockAfterItsLimit) {
   router->release("POST", QString::fromLatin1(kParse));
 }
 
+TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {
+  serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 2)}));
+  DetailScreen& screen = playingAt(0);
+  // Both wait for the VIP status; the switch, asked first, applies first.
+  router->hold("GET", QStringLiteral("/api/vip/status"));
+  auto switching = screen.switchSource(1);
+  auto selecting = screen.selectEpisode(3);
+  router->release("GET", QStringLiteral("/api/vip/status"));
+  run(std::move(switching));
+  run(std::move(selecting));
+  EXPECT_EQ(screen.state().currentSourceIndex, 1);
+  EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
+  EXPECT_EQ(screen.state().episodes.size(), 2u);
+  EXPECT_EQ(lastReason(QStringLiteral("详情页选集请求失效")), QStringLiteral("sourceSwitched"));
+  expectValue(screen.whenSavesIdle());
+  EXPECT_EQ(lastPlayed(alice).sourceIndex, 1);
+  EXPECT_EQ(lastPlayed(alice).episodeIndex, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  EXPECT_TRUE(screen.player());
+}
+
 }  // namespace
 }  // namespace vorn::testing

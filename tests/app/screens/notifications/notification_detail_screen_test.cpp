@@ -56,6 +56,10 @@ TEST(NotificationDetailIdsTest, ReadsIdsFromExtraDataAndReferenceId) {
   EXPECT_EQ(ids::feedbackId(explicitId), 12);
   const auto broken = detailNotification(NotificationType::feedbackReply, "{not json", "x");
   EXPECT_EQ(ids::feedbackId(broken), 0);
+  const std::string tooDeep =
+      R"({"feedback_id": 3, "x": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  const auto deep = detailNotification(NotificationType::feedbackReply, tooDeep, "8");
+  EXPECT_EQ(ids::feedbackId(deep), 8);
   const auto parent = detailNotification(NotificationType::commentReply,
                                          Json{{"parent_comment_id", 7}, {"comment_id", 9}});
   EXPECT_EQ(ids::parentCommentId(parent), 7);

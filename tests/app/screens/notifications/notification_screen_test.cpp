@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/controllers/notification_controller.h"
+#include "app/screens/notifications/notification_detail_screen.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/screens/stepped_timers.h"
 #include "app/services/session/account_test_support.h"
@@ -171,6 +173,42 @@ TEST_F(NotificationScreenTest, GuestSeesTheSignInPromptThenTheListsAfterSigningI
   EXPECT_EQ(screen->list(0)->items().front().title(), QStringLiteral("夜航船 回复了你的评论"));
   ASSERT_TRUE(eventually([this] { return labelText("notificationBadge0") == QStringLiteral("1"); }));
   EXPECT_TRUE(labelText("notificationUnreadLine").startsWith(QStringLiteral("有 ")));
+}
+
+TEST_F(NotificationScreenTest, ASessionChangeThatKeepsTheUserSignedInKeepsTheCentre) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* system = showTab(2);
+  ASSERT_TRUE(eventually([&] { return !system->isLoading() && !system->items().empty(); }));
+  NotificationTabList* comments = showTab(0);
+  ASSERT_TRUE(eventually([&] { return !comments->items().empty(); }));
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  const QPointer<NotificationDetailScreen> detail = screen->detail();
+  const QPointer<QTabBar> tabs = screen->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+  const qsizetype commentLoads = listRequests(QStringLiteral("comment_reply")).size();
+
+  // The tokens renewed in silence, then a new avatar.
+  const testing::TokenPair renewed = catalogue->accounts().issueTokens(accountId("demo"));
+  expectValue(mainAuth().saveTokens(renewed.accessToken, renewed.refreshToken));
+  expectValue(mainAuth().updateAvatar(QStringLiteral("https://img.example/new.png")));
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("comment_reply")).size() >= commentLoads + 2;
+  }));
+  EXPECT_FALSE(tabs.isNull());
+  EXPECT_EQ(screen->currentTab(), 0);
+  EXPECT_EQ(screen->list(0), comments);
+  EXPECT_EQ(screen->list(2), system);
+  EXPECT_FALSE(detail.isNull());
+  EXPECT_EQ(screen->detail(), detail);
+
+  // A sign-out switches to the guest view.
+  expectValue(mainAuth().logout());
+  ASSERT_TRUE(eventually([this] {
+    return screen->findChild<QWidget*>(QStringLiteral("notificationGuestView")) != nullptr;
+  }));
+  EXPECT_EQ(screen->list(0), nullptr);
+  EXPECT_EQ(screen->detail(), nullptr);
 }
 
 TEST_F(NotificationScreenTest, SystemTabMergesActiveNoticesAndTapMarksReadThenOpensTheDetail) {

@@ -275,6 +275,19 @@ TEST_F(ProfilePageTest, SignOutAsksFirst) {
   EXPECT_EQ(messages->size(), 1);
 }
 
+TEST_F(ProfilePageTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn) {
+  ProfileScreen* page = makePage();
+  signIn(page);
+  breakStoreFile(windows.folder.storePath());
+  click(page, QStringLiteral("profileMenuLogout"));
+  ModalOverlay* ask = dialog(page, QStringLiteral("profileLogoutDialog"));
+  ASSERT_NE(ask, nullptr);
+  click(ask, QStringLiteral("profileLogoutConfirm"));
+  ASSERT_TRUE(eventually([&] { return !messages->empty(); }));
+  EXPECT_TRUE(lastMessage().contains(QStringLiteral("退出登录失败"))) << lastMessage().toStdString();
+  EXPECT_TRUE(page->isSignedIn());
+}
+
 TEST_F(ProfilePageTest, PageGoneDuringSignOutShowsNothing) {
   ProfileScreen* page = makePage();
   signIn(page);

@@ -204,5 +204,18 @@ TEST(SplashCacheTest, ImageKindsAndFileNames) {
             "/support/vorn-splash/pc_splash_ab.image");
 }
 
+TEST(SplashCacheTest, MetadataNestedTooDeepReadsAsNoCache) {
+  QTemporaryDir support;
+  const SplashCachePaths paths = SplashCachePaths::in(support.path());
+  ASSERT_TRUE(QDir().mkpath(paths.folder));
+  QFile metadata(paths.metadata);
+  ASSERT_TRUE(metadata.open(QIODevice::WriteOnly));
+  metadata.write(R"({"url": "https://a.test/s.png", "x": )" + QByteArray(100'000, '[') +
+                 QByteArray(100'000, ']') + "}");
+  metadata.close();
+  EXPECT_EQ(splash_cache::readMetadata(paths), Json::object());
+  EXPECT_FALSE(splash_cache::readCachedForUrl(paths, "https://a.test/s.png"));
+}
+
 }  // namespace
 }  // namespace vorn

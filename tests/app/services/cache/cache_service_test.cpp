@@ -7,16 +7,21 @@
 #include <QTemporaryDir>
 
 #include "app/services/cache/image_caches.h"
+#include "app/services/cache/network_image_cache.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
 namespace {
 
-class CountingImageCaches : public StandInImageCaches {
+class CountingImageCaches : public WindowImageCaches {
  public:
-  using StandInImageCaches::StandInImageCaches;
+  explicit CountingImageCaches(const platform::StandardFolders& folders)
+      : WindowImageCaches(folders, memory) {}
   void clearMemory() override { ++memoryClears; }
   int memoryClears = 0;
+
+ private:
+  NetworkImageCache memory;
 };
 
 void writeFile(const QString& path) {

@@ -106,16 +106,20 @@ TEST_F(NotificationServiceTest, TheGlobalListKeepsOnlyTheAskedKindInServerOrder)
 
 TEST_F(NotificationServiceTest, TheInboxDecodesExtraDataTextAndFiltersNothing) {
   const QString path = QStringLiteral("/api/user/notifications");
-  router->setOverride(
-      "GET", path,
-      FakeReply::json(okEnvelope({{"notifications", Json::array()}, {"items", Json::parse(R"([
+  // Nested too deep for the reader: kept as the text it is.
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  Json items = Json::parse(R"([
       {"id": "a", "type": "comment_reply", "extra_data": "{\"video_id\": 7}"},
       {"id": "b", "type": "system", "extra_data": "not json"},
       {"id": "c", "extra_data": ""},
       {"id": "d", "extra_data": [1]},
-      {"id": "e", "extra_data": "12"}])")}})));
+      {"id": "e", "extra_data": "12"}])");
+  items.push_back({{"id", "f"}, {"extra_data", deep}});
+  router->setOverride("GET", path,
+                      FakeReply::json(okEnvelope({{"notifications", Json::array()}, {"items", items}})));
   const auto inbox = expectValue(notifications().getUserNotifications(3, "comment_reply"));
-  ASSERT_EQ(inbox.size(), 5U);
+  ASSERT_EQ(inbox.size(), 6U);
+  EXPECT_EQ(inbox[5].extraData(), deep);
   EXPECT_EQ(inbox[0].extraData(), Json({{"video_id", 7}}));
   EXPECT_EQ(inbox[1].extraData(), "not json");
   EXPECT_EQ(inbox[2].extraData(), "");

@@ -85,6 +85,36 @@ TEST_F(NotificationWsServiceTest, FramesReachTheListenersAsTheirTypeAndData) {
   EXPECT_EQ(hear({R"({"type":"comment_reply"})", R"({"type":"comment_reply"})"}).size(), 2U);
 }
 
+TEST_F(NotificationWsServiceTest, ADeeplyNestedMessageIsDroppedWithADebugLine) {
+  const int depth = 100'000;
+  const QString deep = QStringLiteral(R"({"type":"comment_reply","data":{"x":)") +
+                       QString(depth, '[') + QString(depth, ']') + QStringLiteral("}}");
+  testing::ConsoleCapture console;
+  EXPECT_TRUE(hear({deep}).empty());
+  EXPECT_TRUE(console.anyLineContains(QStringLiteral("[NotificationWs] 消息无法解析")));
+  EXPECT_EQ(hear({R"({"type":"comment_reply"})"}).size(), 1U) << "the socket goes on";
+}
+
+TEST_F(NotificationWsServiceTest, AMessageOverOneMebibyteEndsTheSocketAndItReconnects) {
+  const QString atLimit = QStringLiteral(R"({"type":"big","data":{"x":")") +
+                          QString(NotificationWsService::kMaxMessageBytes - 30, 'a') +
+                          QStringLiteral(R"("}})");
+  ASSERT_LE(atLimit.toUtf8().size(), qsizetype(NotificationWsService::kMaxMessageBytes));
+  EXPECT_EQ(hear({atLimit}).size(), 1U);
+  EXPECT_EQ(socketPeer->socketsOpened(), 1);
+
+  const QString over = QStringLiteral(R"({"type":"big","data":{"x":")") +
+                       QString(NotificationWsService::kMaxMessageBytes, 'a') +
+                       QStringLiteral(R"("}})");
+  std::vector<Heard> heard;
+  mainSocket().addListener(
+      [&heard](const QString& type, const Json& data) { heard.push_back({type, data}); });
+  socketPeer->pushRaw(over);
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 2; }));
+  EXPECT_EQ(delays, (std::vector<qint64>{2}));
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(NotificationWsServiceTest, ListenersAreCalledInOrderOverACopyAndTheirFailuresSwallowed) {
   QStringList calls;
   NotificationWsService::ListenerId second = 0;

@@ -333,7 +333,7 @@ TEST_F(AccountOperationsTest, AConfirmedCodeSavesOnlyWhatTheStillValidTestAllows
       {"confirmed without a token", confirmedWithoutToken, 99, false, false},
       {"test false at once", confirmed, 0, false, false},
       {"test false inside the lock", confirmed, 1, false, false},
-      {"test false after the save", confirmed, 2, true, false},
+      {"test false after the save", confirmed, 2, true, true},
       {"test holds", confirmed, 99, true, true},
   };
   for (const Case& c : cases) {
@@ -434,6 +434,55 @@ TEST_F(AccountOperationsTest, ProfileEditsStoreWhatTheReplyHolds) {
   router->setOverride("GET", QStringLiteral("/api/user/default-avatars"),
                       FakeReply::json({{"code", 5}}));
   EXPECT_EQ(outcomeText(mainAuth().getDefaultAvatars()), "fails: 获取头像列表失败");
+}
+
+TEST_F(AccountOperationsTest, AProfileReplyAfterTheSessionChangedAppliesNothing) {
+  catalogue->accounts().addAccount(QStringLiteral("other"), QStringLiteral("secret-other"));
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<QCoro::Task<void>()> operation;
+    bool signOutOnly;
+  };
+  const Case cases[] = {
+      {"nickname, then another sign-in", "/api/user/profile",
+       [this] { return mainAuth().updateNickname(QStringLiteral("迟到的昵称")); }, false},
+      {"avatar, then a sign-out", "/api/user/avatar",
+       [this] { return mainAuth().updateAvatar(QStringLiteral("https://img.example/late.png")); },
+       true},
+      {"password, then another sign-in", "/api/user/password",
+       [this] { return mainAuth().changePassword("demo123456", "changed1", "changed1"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectValue(mainAuth().login("demo", "demo123456"));
+    const QString path = QString::fromLatin1(c.path);
+    router->setOverride("PUT", path,
+                        FakeReply::json(okReply({{"user", {{"nickname", "迟到"},
+                                                           {"avatar", "https://x/late.png"}}},
+                                                 {"access_token", "late-access"},
+                                                 {"refresh_token", "late-refresh"}})));
+    router->hold("PUT", path);
+    const qsizetype sent = sealed.innerRequestsTo(path).size();
+    auto operation = c.operation();
+    ASSERT_TRUE(eventually([&] { return sealed.innerRequestsTo(path).size() > sent; }));
+    if (c.signOutOnly) {
+      expectValue(mainAuth().logout());
+    } else {
+      expectValue(mainAuth().login("other", "secret-other"));
+    }
+    const QString token = mainAuth().accessToken().value_or(QString());
+    const Json before = windows.storeFile();
+    router->release("PUT", path);
+    EXPECT_EQ(outcomeText(std::move(operation)), "fails: 登录状态已变化");
+    EXPECT_EQ(mainAuth().accessToken().value_or(QString()), token);
+    EXPECT_NE(mainAuth().nickname(), QStringLiteral("迟到的昵称"));
+    EXPECT_NE(mainAuth().nickname(), QStringLiteral("迟到"));
+    EXPECT_NE(mainAuth().avatar(), QStringLiteral("https://img.example/late.png"));
+    EXPECT_EQ(windows.storeFile(), before);
+    router->clearOverride("PUT", path);
+    expectValue(mainAuth().logout());
+  }
 }
 
 TEST_F(AccountOperationsTest, SignInLinesCarryNeitherTokenNorPassword) {

@@ -194,5 +194,27 @@ TEST_F(CloudSyncHistoryTest, ThePlayerWindowUploadsButLeavesTheMergeToTheMainWin
   EXPECT_EQ(local.front()["positionMs"], 60'000);
 }
 
+TEST_F(CloudSyncHistoryTest, AnItemThePlayerWindowCouldNotUploadOutlivesMainWindowChanges) {
+  const AuthSession viewer = signIn("viewer");
+  // The main window has read the (empty) list before.
+  EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
+  catalogue->sync().faults().refusedHistoryUploads = {QStringLiteral("p1")};
+  expectValue(playerMemory().addToHistory(historyEntry("p1"), viewer));
+  expectValue(playerSync().addWatchHistoryItem(historyEntry("p1"), viewer));
+  EXPECT_EQ(pendingIds(viewer), QStringList{"p1"});
+
+  EXPECT_TRUE(valueOf(mainSync().queueWatchHistoryItem(historyEntry("m1"), viewer)));
+  EXPECT_EQ(pendingIds(viewer), (QStringList{"m1", "p1"}));
+  EXPECT_FALSE(valueOf(mainSync().syncWatchHistory()));
+  EXPECT_EQ(pendingIds(viewer), QStringList{"p1"});
+  EXPECT_TRUE(videoIdsOf(valueOf(mainMemory().getHistory(viewer))).contains("p1"));
+
+  catalogue->sync().faults().refusedHistoryUploads.clear();
+  EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
+  EXPECT_EQ(pendingIds(viewer), QStringList{});
+  EXPECT_TRUE(serverHistoryIds("viewer").contains("p1"));
+  EXPECT_TRUE(videoIdsOf(valueOf(mainMemory().getHistory(viewer))).contains("p1"));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -14,10 +14,11 @@ namespace {
 
 using testing::UpdateRoutes;
 
-// A hold over a plain file, with the signature verdict the test chooses.
+// A hold over a plain file whose signature, when it verifies, is `signer`'s.
 class FakeHeldPackage : public HeldPackage {
  public:
-  FakeHeldPackage(const QString& path, bool signatureValid) : file_(path), valid_(signatureValid) {
+  FakeHeldPackage(const QString& path, bool signatureValid, QString signer)
+      : file_(path), valid_(signatureValid), signer_(std::move(signer)) {
     if (!file_.open(QIODevice::ReadOnly)) throw platform::StateError("无法锁定安装包，已拒绝安装");
   }
   qint64 size() const override { return file_.size(); }
@@ -26,12 +27,17 @@ class FakeHeldPackage : public HeldPackage {
     copy.open(QIODevice::ReadOnly);
     return copy.read(count);
   }
-  bool hasValidSignature() const override { return valid_; }
+  bool hasValidSignature(const QString& publisher) const override {
+    return valid_ && signer_ == publisher;
+  }
 
  private:
   QFile file_;
   bool valid_;
+  QString signer_;
 };
+
+const QString kPublisher = QStringLiteral("Vorn Test Publisher");
 
 struct Started {
   QString program;
@@ -69,12 +75,15 @@ TEST(InstallerLauncherTest, ChecksKindThenSignatureBeforeStarting) {
     bool signatureValid;
     std::string failure;
     Started started;
+    QString signer = kPublisher;
   };
   const QString msiexec = QStringLiteral("/system/msiexec.exe");
   const Case cases[] = {
       {"msi named exe", msiAsExe, true, "安装包格式与文件内容不匹配", {}},
       {"short file", shortExe, true, "安装包文件不完整", {}},
       {"bad signature", goodExe, false, "安装包签名无效，已拒绝安装", {}},
+      {"signed by another publisher", goodExe, true, "安装包签名无效，已拒绝安装", {},
+       QStringLiteral("Other Trusted Publisher")},
       {"missing file", folder.filePath("gone.exe"), true, "无法锁定安装包，已拒绝安装", {}},
       {"good msi", goodMsi, true, "", {msiexec, {"/i", QDir::toNativeSeparators(goodMsi)}}},
       {"good exe", goodExe, true, "", {QDir::toNativeSeparators(goodExe), {}}},
@@ -84,12 +93,13 @@ TEST(InstallerLauncherTest, ChecksKindThenSignatureBeforeStarting) {
     QList<Started> started;
     CheckedInstallerLauncher::System system;
     system.hold = [&](const QString& path) -> std::unique_ptr<HeldPackage> {
-      return std::make_unique<FakeHeldPackage>(path, c.signatureValid);
+      return std::make_unique<FakeHeldPackage>(path, c.signatureValid, c.signer);
     };
     system.start = [&](const QString& program, const QStringList& arguments) {
       started.append({program, arguments});
     };
     system.msiexecPath = msiexec;
+    system.publisher = kPublisher;
     const CheckedInstallerLauncher launcher(system, {});
     EXPECT_EQ(failureOf([&] { launcher.launch(c.path); }), c.failure);
     if (c.failure.empty()) {

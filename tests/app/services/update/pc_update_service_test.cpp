@@ -135,6 +135,16 @@ TEST_F(PCUpdateServiceTest, ABrokenDocumentIsNoOffer) {
       FakeReply::json(Json{{"code", 0}, {"data", documentWithCode(9)}}, 404),
       FakeReply::text("{", 200),
       FakeReply::json(Json{{"code", 0}, {"data", documentWithCode(9)}}, 503),
+      // A sealed document nested too deep for the reader.
+      FakeReply::json(Json{
+          {"code", 0},
+          {"data",
+           {{"encrypted", true},
+            {"result", testing::meta_document::seal(
+                           service.settings(), R"({"update": {"x": )" +
+                                                   QByteArray(100'000, '[') +
+                                                   QByteArray(100'000, ']') + "}}")
+                           .toStdString()}}}}),
   };
   for (const FakeReply& served : replies) {
     SCOPED_TRACE(served.body.toStdString());
@@ -157,6 +167,10 @@ TEST_F(PCUpdateServiceTest, DownloadOutcomes) {
       {"/updates/hops/5", "", "vorn-update.exe"},
       {"/updates/oversize.exe", "安装包大小无效或超过下载限制", ""},
       {"/updates/endless.exe", "安装包超过大小限制", ""},
+      // Refused at the head, not after the body.
+      {"/updates/repeated-length.exe", "安装包大小无效或超过下载限制", ""},
+      // Only the start of an error's body is read.
+      {"/updates/endless-error.exe", "安装包下载失败：404", ""},
       {"/updates/archive.zip", "下载内容不是有效的 Windows 安装包", ""},
       {"/updates/short.exe", "安装包文件不完整", ""},
       {"/updates/missing.exe", "安装包下载失败：404", ""},

@@ -20,6 +20,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/window_message.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -108,7 +109,7 @@ DetailCommentsPanel::DetailCommentsPanel(DetailCommentsController& controller, A
 }
 
 QLabel* DetailCommentsPanel::label(const QString& text, const char* name, double size, bool hint) {
-  auto* shown = new QLabel(text);
+  auto* shown = plainTextLabel(text);
   shown->setObjectName(QString::fromUtf8(name));
   setThemedFont(shown, theme_, size);
   setThemedStyleSheet(shown, theme_, [hint](const AppThemeData& theme) {

@@ -17,6 +17,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -89,7 +90,7 @@ void DiscussionTeaser::scheduleRefresh() {
 
 QLabel* DiscussionTeaser::text(const QString& value, const char* name, double size, int weight,
                                bool secondary) {
-  auto* label = new QLabel(value);
+  auto* label = plainTextLabel(value);
   label->setObjectName(QString::fromUtf8(name));
   setThemedFont(label, theme_, size, weight);
   setThemedStyleSheet(label, theme_, [secondary](const AppThemeData& theme) {

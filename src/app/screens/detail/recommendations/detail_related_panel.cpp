@@ -13,6 +13,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/widgets/progress_spinner.h"
+#include "app/widgets/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -164,7 +165,7 @@ void DetailRelatedPanel::buildGrid(QWidget* area) {
     widget->move((area->width() - widget->width()) / 2, 24);
   };
   const auto message = [&](const QString& text, const char* name) {
-    auto* label = new QLabel(text, area);
+    auto* label = plainTextLabel(text, area);
     label->setObjectName(QString::fromUtf8(name));
     setThemedFont(label, theme_, 13);
     setThemedStyleSheet(label, theme_, [](const AppThemeData& theme) {

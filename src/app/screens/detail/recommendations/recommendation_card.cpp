@@ -10,6 +10,7 @@
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/widgets/plain_text_label.h"
 
 namespace vorn {
 
@@ -22,7 +23,7 @@ RecommendationCard::RecommendationCard(const Json& video, double posterHeight,
       onTap_(std::move(onTap)),
       theme_(theme) {
   setCursor(Qt::PointingHandCursor);
-  setToolTip(title_);
+  setToolTip(plainToolTip(title_));
   const QString address = normalizeImageUrl(posterOf(video));
   if (images && !address.isEmpty()) {
     loadNetworkImage(*images, address, lifetime_.token(), [this](QImage image) {

@@ -4,6 +4,7 @@
 #include "app/screens/detail/comments/comment_like_button.h"
 #include "app/screens/detail/comments/comment_readers.h"
 #include "app/screens/detail/comments/comment_text_field.h"
+#include "app/plain_text_expectations.h"
 #include "app/utils/safe_error.h"
 #include "comments_test_support.h"
 #include "platform/async/fire_and_forget.h"
@@ -357,6 +358,34 @@ TEST_F(DetailCommentsTest, TheFieldStopsAtFiveHundredPerceivedCharacters) {
   field.setPlainText(plane2 + QString(500, QChar(u'a')));
   EXPECT_EQ(CommentTextField::perceivedLength(field.toPlainText()), 500);
   EXPECT_TRUE(field.toPlainText().startsWith(plane2));
+}
+
+TEST_F(DetailCommentsTest, NamesCommentsAndReplyTargetsShowAsWritten) {
+  QWidget* panel = makePanel();
+  auto* teaser = new DiscussionTeaser(*controller, theme, nullptr, host.get());
+  teaser->show();
+  for (const QString& text : kMarkupTexts) {
+    SCOPED_TRACE(text.toStdString());
+    const std::string written = text.toStdString();
+    const Json reply = {{"id", 2},   {"content", written},     {"user", {{"nickname", written}}},
+                        {"parent_id", 1}, {"reply_to_nickname", written}};
+    const Json root = {{"id", 1},
+                       {"content", written},
+                       {"user", {{"nickname", written}}},
+                       {"replies", Json::array({reply})},
+                       {"replies_count", 1}};
+    answerComments(FakeReply::json(ok({{"comments", Json::array({root})}, {"total", 1}})));
+    run(controller->loadComments());
+    run(controller->loadPopularComments(videoId));
+    settle();
+    ASSERT_NE(item(panel, 0), nullptr);
+    expectShownAsWritten(child<QLabel>(item(panel, 0), "commentName"), text);
+    expectShownAsWritten(child<QLabel>(item(panel, 0), "commentContent"), text);
+    expectShownAsWritten(child<QLabel>(panel, "replyName"), text);
+    expectShownAsWritten(child<QLabel>(panel, "replyText"), text,
+                         QStringLiteral("回复") + text + QStringLiteral("：%1"));
+    expectShownAsWritten(child<QLabel>(teaser, "popularCommentContent"), text);
+  }
 }
 
 }  // namespace
