@@ -183,6 +183,7 @@ void DanmakuOverlay::runPass(bool timed) {
   }
   const std::size_t count = active_.size();
   const double x = position();
+  drawWaitingSprites();
   launchDue(x, previous);
   removeExpired(x);
   if (jumped || count != active_.size()) rebuild();
@@ -288,7 +289,7 @@ void DanmakuOverlay::launchDue(double x, std::optional<double> previousPosition)
   }
 }
 
-bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress) {
+bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress, bool drawLater) {
   if (active_.size() >= std::size_t(kMaxActive)) return false;
   const Shown shown = displayPosition(item);
   const double r = std::max(parameters_.rate, 0.1);
@@ -314,7 +315,7 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress) {
   entry.durationMs = std::max<qint64>(1, std::llround(entry.lifetimeSeconds * 1000));
   entry.startProgress = initialProgress;
   entry.startedAtMs = dependencies_.nowMs();
-  entry.sprite = spriteFor(item);
+  if (!drawLater) entry.sprite = spriteFor(item);
   entry.drawnRect = rectOf(entry).toAlignedRect();
   update(entry.drawnRect);
   active_.push_back(std::move(entry));
@@ -374,6 +375,7 @@ double DanmakuOverlay::textWidth(const DanmakuItem& item) {
   const auto found = textWidthCache_.constFind(key);
   if (found != textWidthCache_.constEnd()) return *found;
   const double measured = dependencies_.textWidth(parameters_.settings.fontSize, item.text());
+  if (textWidthCache_.size() >= kMaxMeasuredTexts) textWidthCache_.clear();
   textWidthCache_.insert(key, measured);
   return measured;
 }
@@ -463,7 +465,21 @@ void DanmakuOverlay::restoreAt(double x) {
                             ? (width_ + textWidth(item) + kScrollTail) / pixelsPerSecond
                             : kFixedSeconds / r;
     restored_.insert(&item);
-    if (age < span) launch(item, std::clamp(age / span, 0.0, 0.999));
+    // Drawn over the next passes: a restore may bring back a full screen of comments.
+    if (age < span) launch(item, std::clamp(age / span, 0.0, 0.999), true);
+  }
+  drawWaitingSprites();
+}
+
+void DanmakuOverlay::drawWaitingSprites() {
+  int drawn = 0;
+  for (Active& entry : active_) {
+    if (drawn >= kMaxSpritesPerPass) break;
+    if (!entry.sprite.isNull()) continue;
+    entry.sprite = spriteFor(*entry.item);
+    entry.drawnRect = rectOf(entry).toAlignedRect();
+    update(entry.drawnRect);
+    ++drawn;
   }
 }
 
@@ -550,9 +566,15 @@ QColor DanmakuOverlay::colorFor(const DanmakuItem& item) const {
 
 QImage DanmakuOverlay::spriteFor(const DanmakuItem& item) const {
   const DanmakuSettings& settings = parameters_.settings;
+  const double ratio = spriteBytes() < kSpriteBudgetBytes ? devicePixelRatioF() : 1.0;
   return DanmakuSprite::render(item.text(), font(), settings.fontSize, colorFor(item),
-                               DanmakuSprite::outlineOf(settings.strokeMode),
-                               devicePixelRatioF());
+                               DanmakuSprite::outlineOf(settings.strokeMode), ratio);
+}
+
+qint64 DanmakuOverlay::spriteBytes() const {
+  qint64 bytes = 0;
+  for (const Active& entry : active_) bytes += entry.sprite.sizeInBytes();
+  return bytes;
 }
 
 }  // namespace vorn

@@ -400,7 +400,12 @@ QCoro::Task<void> VideoPlayerWidget::_initializePlayerState() {
     platform::MediaPlayerConfiguration configuration;
     configuration.videoOutput = QStringLiteral("gpu");
     configuration.bufferBytes = 67108864;
-    created = environment_.createPlayer(configuration);
+    QCoro::Task<PlayerRef> creating = environment_.createPlayer(configuration);
+    created = co_await std::move(creating);
+    if (state->_disposed) {
+      if (created) queue->disposePlayer(std::exchange(created, nullptr));
+      co_return;
+    }
     if (!created) throw platform::Error("no media player was created");
     QCoro::Task<bool> reading = environment_.readHardwareDecode
                                     ? environment_.readHardwareDecode()

@@ -339,5 +339,23 @@ TEST(DanmakuOverlayTest, TextIsDrawnOnItsRow) {
   EXPECT_NEAR(left, right, std::max(left, right) / 2 + 2);
 }
 
+TEST(DanmakuOverlayTest, ARestoreDrawsItsCommentsOverSeveralPasses) {
+  std::vector<DanmakuItem> items;
+  for (int i = 0; i < 120; ++i) items.push_back(item(20 + i * 0.05, i % 2 ? "top" : "right"));
+  OverlayRig rig(documentOf(std::move(items)), QSize(0, 0));
+  rig.position.setValue(26);
+  rig.overlay->resize(1280, 1400);
+  const auto drawn = [&] {
+    int count = 0;
+    for (const auto& entry : rig.overlay->active()) count += entry.sprite.isNull() ? 0 : 1;
+    return count;
+  };
+  const int restored = int(rig.overlay->active().size());
+  ASSERT_GT(restored, DanmakuOverlay::kMaxSpritesPerPass * 2);
+  EXPECT_EQ(drawn(), DanmakuOverlay::kMaxSpritesPerPass) << "not every comment at once";
+  rig.wait(restored / DanmakuOverlay::kMaxSpritesPerPass + 1);
+  EXPECT_EQ(drawn(), int(rig.overlay->active().size()));
+}
+
 }  // namespace
 }  // namespace vorn

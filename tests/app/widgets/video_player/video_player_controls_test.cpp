@@ -339,8 +339,8 @@ TEST_F(VideoPlayerControlsTest, ANewMessageReplacesTheShownOneAndRestartsItsTwoS
 
 TEST_F(VideoPlayerControlsTest, UnderTheErrorPanelTheBarWorksAndRetryOpensAgain) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->failNext(Op::Open, QStringLiteral("boom"));
     return created;
   };

@@ -80,8 +80,8 @@ TEST_F(VideoPlayerWidgetTest, OpensTheFirstMediaWithTheWindowsPlayerConfiguratio
 
 TEST_F(VideoPlayerWidgetTest, OnlyTheNewestOfQuicklyQueuedRequestsIsPerformed) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Open);
     return created;
   };
@@ -213,8 +213,8 @@ std::vector<FailureCase> failureCases() {
       {"open fails",
        [](VideoPlayerWidgetTest& test) {
          test.environment.createPlayer = [&test, inner = test.environment.createPlayer](
-                                             const platform::MediaPlayerConfiguration& c) {
-           auto player = inner(c);
+                                             platform::MediaPlayerConfiguration c) {
+           auto player = inner(std::move(c));  // the fake is made at once
            test.players.back()->failNext(Op::Open, QStringLiteral("loading failed"));
            return player;
          };
@@ -381,8 +381,8 @@ TEST_F(VideoPlayerWidgetTest, DisposedWhileSwitchingTouchesTheEngineNoMore) {
 // not be touched when the pause ends (AddressSanitizer sees it).
 TEST_F(VideoPlayerWidgetTest, DestroyedWhileTheOldMediaPausesTheSwitchEnds) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Pause);
     return created;
   };
@@ -397,8 +397,8 @@ TEST_F(VideoPlayerWidgetTest, DestroyedWhileTheOldMediaPausesTheSwitchEnds) {
 
 TEST_F(VideoPlayerWidgetTest, HeldOperationDelaysTheRelease) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Open);
     return created;
   };
