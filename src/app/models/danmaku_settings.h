@@ -38,6 +38,7 @@ class DanmakuSettings {
     std::optional<QString> strokeMode;
   };
   DanmakuSettings copyWith(const Changes& changes) const;
+  bool operator==(const DanmakuSettings& other) const = default;
 
   // The height of one line; in full screen at least a 23rd of a finite positive height.
   double trackHeight(bool fullscreen, double height) const;

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/screens/discover_chip.h"
 #include "app/screens/ranking_page_parts.h"
 #include "app/services/api/api_service.h"
 #include "app/theme/app_icons.h"
@@ -61,15 +62,31 @@ QStringList textsOf(const Json& filters, const char* key) {
 }
 
 // A round accent button with an upward arrow, floating over the posters.
+// It keeps to the bottom right corner of the grid it floats over, through
+// every resize.
 class DiscoverBackToTopButton : public QAbstractButton {
  public:
   explicit DiscoverBackToTopButton(QWidget* parent) : QAbstractButton(parent) {
     setToolTip(QStringLiteral("返回顶部"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(bm::kBackToTopButton, bm::kBackToTopButton);
+    parent->installEventFilter(this);
   }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QAbstractButton::eventFilter(watched, event);
+  }
+  void showEvent(QShowEvent* event) override {
+    QAbstractButton::showEvent(event);
+    place();
+  }
+  void place() {
+    const QWidget* grid = parentWidget();
+    move(grid->width() - width() - bm::kPageMargin, grid->height() - height() - bm::kPageMargin);
+    raise();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -385,7 +402,6 @@ void DiscoverScreen::_onScroll() {
     ++scrollStateUpdates_;
     if (panelChanged) animateFilterPanel();
     backToTop_->setVisible(_showBackToTop);
-    if (_showBackToTop) backToTop_->raise();
   }
   _lastScrollOffset = offset;
   if (_hasMore && !_isLoading && !_isLoadingMore &&
@@ -462,7 +478,8 @@ void DiscoverScreen::rebuildTabs() {
   int index = 0;
   for (const Json& category : _categories) {
     const qint64 id = _getCategoryId(category);
-    auto* tab = new RankingCategoryChip(tabLabel(category), id, services_.theme, strip);
+    auto* tab = new DiscoverChip(tabLabel(category), id, DiscoverChip::Look::tab, services_.theme,
+                                 strip);
     tab->setObjectName(QStringLiteral("discoverTab%1").arg(index++));
     tab->setSelected(id == _selectedTypeId);
     connect(tab, &QAbstractButton::clicked, this, [this, id] { _changeCategory(id); });
@@ -502,7 +519,8 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   setThemedLabelColor(name, services_.theme, &DesktopThemeColors::textSecondary);
   row->addWidget(name);
   for (int index = 0; index < options.size(); ++index) {
-    auto* chip = new RankingCategoryChip(options[index], index, services_.theme, rowWidget);
+    auto* chip = new DiscoverChip(options[index], index, DiscoverChip::Look::filter,
+                                  services_.theme, rowWidget);
     chip->setObjectName(QStringLiteral("discoverChip_%1_%2").arg(key).arg(index));
     chip->setSelected(index == selected);
     connect(chip, &QAbstractButton::clicked, this, [this, select, index] { (this->*select)(index); });
@@ -640,11 +658,6 @@ void DiscoverScreen::updateContent() {
     content_->setCurrentWidget(emptyState_);
   }
   backToTop_->setVisible(_showBackToTop && content_->currentWidget() == gridArea_);
-  if (backToTop_->isVisible()) {
-    backToTop_->move(gridArea_->width() - backToTop_->width() - bm::kPageMargin,
-                     gridArea_->height() - backToTop_->height() - bm::kPageMargin);
-    backToTop_->raise();
-  }
 }
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/plain_text_label.h"
 #include "platform/async/alive_token.h"
@@ -236,7 +237,7 @@ void FallbackScreen::applyTheme() {
   title_->setFont(theme.font(theme.appBarTitle));
   QPalette titlePalette = title_->palette();
   titlePalette.setColor(QPalette::WindowText, theme.appBarTitle.color);
-  title_->setPalette(titlePalette);
+  setPaletteKeptByStyle(title_, titlePalette);
   banner_->setFont(theme.font(14, 500));
   unavailable_->setFont(theme.font(theme.text.bodyMedium));
   bottomText_->setFont(theme.font(theme.text.bodyMedium));

@@ -1,7 +1,9 @@
 #include "app/screens/home_banner_band.h"
 
 #include <QLinearGradient>
+#include <QHideEvent>
 #include <QPaintEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QtMath>
@@ -10,6 +12,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/screens/home_content.h"
 #include "app/theme/browse_colors.h"
@@ -176,7 +179,29 @@ void BannerPreviewVideo::setInputs(Inputs inputs) {
   if (old.imageUrl != inputs_.imageUrl) loadImage();
   if (old.isActive != inputs_.isActive || old.previewVideoUrl != inputs_.previewVideoUrl) {
     syncPreview();
+  } else if (old.shown != inputs_.shown) {
+    applyShown();
   } else if (!old.startupReady && inputs_.startupReady) {
+    startDelayTimer();
+  }
+}
+
+// Hidden: the pause stops and the preview holds its frame. Seen again: a pause that had not
+// passed starts over, a preview that was playing goes on where it stopped.
+void BannerPreviewVideo::applyShown() {
+  if (!inputs_.isActive) return;
+  if (!inputs_.shown) {
+    delayTimer_.reset();
+    if (player_ && playerReady_) {
+      QCoro::Task<void> pause = player_->pause();
+      platform::fireAndForget(std::move(pause), QStringLiteral("banner preview pause"),
+                              [](std::exception_ptr) {});
+    }
+    return;
+  }
+  if (delayElapsed_) {
+    showVideoIfReady(generation_);
+  } else if (inputs_.startupReady) {
     startDelayTimer();
   }
 }
@@ -195,7 +220,7 @@ void BannerPreviewVideo::syncPreview() {
 }
 
 void BannerPreviewVideo::startDelayTimer() {
-  if (!inputs_.isActive || lifetime_.ended()) return;
+  if (!inputs_.isActive || !inputs_.shown || lifetime_.ended()) return;
   const quint64 generation = generation_;
   const bool preview = !previewUrl().isEmpty();
   const std::chrono::milliseconds wait(preview ? bm::kBannerPreviewPauseMs : bm::kBannerStillPauseMs);
@@ -233,6 +258,12 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
                         [this, generation](bool completed) {
                           if (completed && generation == generation_ && !lifetime_.ended()) advance();
                         });
+  // A stream that breaks while it plays ends like one that never opened: the band moves on.
+  failure_ = connect(player, &platform::MediaPlayer::errorOccurred, this, [this, generation] {
+    if (generation != generation_ || lifetime_.ended()) return;
+    advance();
+    if (generation == generation_) disposePlayer();
+  });
   bool failed = false;
   try {
     QCoro::Task<void> muting = player->setVolume(0);
@@ -257,7 +288,10 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
 }
 
 void BannerPreviewVideo::showVideoIfReady(quint64 generation) {
-  if (lifetime_.ended() || generation != generation_ || !delayElapsed_ || !player_) return;
+  if (lifetime_.ended() || generation != generation_ || !delayElapsed_ || !player_ ||
+      !inputs_.shown) {
+    return;
+  }
   if (!showVideo_) setShowVideo(true);
   if (!playerReady_) return;
   QCoro::Task<void> play = player_->play();
@@ -296,6 +330,7 @@ void BannerPreviewVideo::disposePlayer() {
   }
   showVideo_ = false;
   QObject::disconnect(completion_);
+  QObject::disconnect(failure_);
   delete controller_;
   controller_ = nullptr;
   if (player_) {
@@ -366,9 +401,18 @@ HomeBannerBand::HomeBannerBand(Inputs inputs, const BannerMedia& media,
         return new BannerSlide(preview, caption, parent);
       },
       currentIndex_);
+  indicatorMotion_ = new QVariantAnimation(this);
+  indicatorMotion_->setStartValue(0.0);
+  indicatorMotion_->setEndValue(1.0);
+  indicatorMotion_->setDuration(bm::kBannerIndicatorMs);
+  connect(indicatorMotion_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   connect(carousel_, &PageCarousel::pageChanged, this, [this](int index) {
     if (index == currentIndex_) return;
+    previousIndex_ = currentIndex_;
     currentIndex_ = index;
+    indicatorMotion_->stop();
+    indicatorMotion_->start();
+    advanceWhenShown_ = false;
     updateSlides();
     update();
     if (inputs_.onIndexChanged) inputs_.onIndexChanged(index);
@@ -400,6 +444,7 @@ BannerPreviewVideo::Inputs HomeBannerBand::slideInputs(int index) {
   slide.previewVideoUrl = bannerPreview(banner);
   slide.isActive = index == currentIndex_;
   slide.startupReady = startupReady();
+  slide.shown = shown_;
   slide.onAdvance = [this, index] { advanceBanner(index); };
   return slide;
 }
@@ -412,7 +457,36 @@ void HomeBannerBand::updateSlides() {
 
 void HomeBannerBand::advanceBanner(int index) {
   if (lifetime_.ended() || index != currentIndex_ || count() < 2) return;
+  if (!shown_) {
+    advanceWhenShown_ = true;
+    return;
+  }
   carousel_->animateToNext(media_.advanceMs);
+}
+
+// Another page, the tray or the boss key hid the band (its window's own minimising is no hide).
+void HomeBannerBand::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous() || !shown_) return;
+  shown_ = false;
+  updateSlides();
+}
+
+void HomeBannerBand::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchWindowHeight();
+  if (event->spontaneous() || shown_) return;
+  shown_ = true;
+  updateSlides();
+  if (std::exchange(advanceWhenShown_, false)) advanceBanner(currentIndex_);
+}
+
+void HomeBannerBand::watchWindowHeight() {
+  if (window() == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window();
+  if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  layoutBand();
 }
 
 int HomeBannerBand::sidePadding(double width) {
@@ -459,6 +533,20 @@ void HomeBannerBand::layoutBand() {
 void HomeBannerBand::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutBand();
+}
+
+
+bool HomeBannerBand::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) layoutBand();
+  return QWidget::eventFilter(watched, event);
+}
+
+double HomeBannerBand::indicatorEmphasis(int index) const {
+  const bool moving = indicatorMotion_->state() == QAbstractAnimation::Running;
+  const double progress = moving ? indicatorMotion_->currentValue().toDouble() : 1.0;
+  if (index == currentIndex_) return progress;
+  if (index == previousIndex_) return 1.0 - progress;
+  return 0.0;
 }
 
 QColor HomeBannerBand::shadowColor(const AppThemeData& theme) {
@@ -561,16 +649,22 @@ void HomeBannerBand::paintShadow(QPainter& painter, const QRect& dirty) {
 void HomeBannerBand::paintIndicators(QPainter& painter) const {
   const AppThemeData& theme = theme_.theme();
   const int n = count();
+  // The emphases always add up to one current indicator.
   const double total = bm::kBannerIndicatorActiveWidth + (n - 1) * bm::kBannerIndicatorWidth +
                        (n - 1) * bm::kBannerIndicatorSpacing;
   double x = (width() - total) / 2;
   const double y = carousel_->geometry().bottom() + 1 + bm::kBannerIndicatorGap;
   QColor rest = theme.colors.textHint;
   rest.setAlphaF(0.5);
+  const QColor active = QColor::fromRgba(browse_colors::kAccent);
+  const auto mix = [](double from, double to, double t) { return from + (to - from) * t; };
   for (int index = 0; index < n; ++index) {
-    const bool current = index == currentIndex_;
-    const double w = current ? bm::kBannerIndicatorActiveWidth : bm::kBannerIndicatorWidth;
-    painter.setBrush(current ? QColor::fromRgba(browse_colors::kAccent) : rest);
+    const double t = indicatorEmphasis(index);
+    const double w = mix(bm::kBannerIndicatorWidth, bm::kBannerIndicatorActiveWidth, t);
+    painter.setBrush(QColor::fromRgbF(mix(rest.redF(), active.redF(), t),
+                                      mix(rest.greenF(), active.greenF(), t),
+                                      mix(rest.blueF(), active.blueF(), t),
+                                      mix(rest.alphaF(), active.alphaF(), t)));
     painter.drawRoundedRect(QRectF(x, y, w, bm::kBannerIndicatorHeight),
                             bm::kBannerIndicatorHeight / 2.0, bm::kBannerIndicatorHeight / 2.0);
     x += w + bm::kBannerIndicatorSpacing;

@@ -28,6 +28,8 @@ class VideoController;
 class VideoView;
 }  // namespace vorn::platform
 
+class QVariantAnimation;
+
 namespace vorn {
 
 class ListenableBool;
@@ -69,6 +71,9 @@ class BannerPreviewVideo : public QWidget {
     QString previewVideoUrl;
     bool isActive = false;
     bool startupReady = true;
+    // The band can be seen (its page is the one shown, its window is not hidden): otherwise the
+    // pause does not run and the preview does not play.
+    bool shown = true;
     std::function<void()> onAdvance;
   };
 
@@ -93,6 +98,7 @@ class BannerPreviewVideo : public QWidget {
  private:
   QString previewUrl() const { return inputs_.previewVideoUrl.trimmed(); }
   void syncPreview();
+  void applyShown();
   void startDelayTimer();
   QCoro::Task<void> startVideo(quint64 generation);
   void showVideoIfReady(quint64 generation);
@@ -111,6 +117,7 @@ class BannerPreviewVideo : public QWidget {
   std::unique_ptr<platform::MediaPlayer> player_;
   platform::VideoController* controller_ = nullptr;
   QMetaObject::Connection completion_;
+  QMetaObject::Connection failure_;
   platform::VideoView* view_ = nullptr;
   bool showVideo_ = false;
   bool playerReady_ = false;
@@ -138,6 +145,7 @@ class HomeBannerBand : public QWidget {
 
   int currentIndex() const { return currentIndex_; }
   int count() const { return static_cast<int>(inputs_.banners.size()); }
+  const Json& banners() const { return inputs_.banners; }
   PageCarousel* carousel() const { return carousel_; }
   BannerPreviewVideo* preview(int index) const;
   // Moves on from the slide `index` when it is the current one.
@@ -155,13 +163,22 @@ class HomeBannerBand : public QWidget {
 
   // The colour of the slides' drop shadow at its strongest, from the theme.
   static QColor shadowColor(const AppThemeData& theme);
+  // How far indicator `index` is the current one, 0..1: a change of slide
+  // moves it from the old indicator to the new one over 300 ms.
+  double indicatorEmphasis(int index) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The slide's height follows the window's height too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   bool startupReady() const;
+  // The slide's height follows the window's height: watch the window this band is in.
+  void watchWindowHeight();
   void paintShadow(QPainter& painter, const QRect& dirty);
   const QPixmap& shadowTile(const QColor& colour, qreal ratio);
   void paintIndicators(QPainter& painter) const;
@@ -176,6 +193,12 @@ class HomeBannerBand : public QWidget {
   PageCarousel* carousel_;
   std::vector<BannerPreviewVideo*> previews_;
   int currentIndex_ = 0;
+  int previousIndex_ = -1;
+  QVariantAnimation* indicatorMotion_ = nullptr;
+  QPointer<QWidget> watchedWindow_;
+  // Nobody sees the band: the carousel holds still, and a move asked for meanwhile waits.
+  bool shown_ = false;
+  bool advanceWhenShown_ = false;
   // The shadow of a small slide, drawn once per colour and pixel ratio; its
   // corners and stretched edges make the shadow of the real slide.
   QPixmap shadowTile_;

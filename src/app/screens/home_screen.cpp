@@ -96,10 +96,18 @@ HomeScreen::HomeScreen(Inputs inputs, BrowseServices services, BannerMedia media
   states_ = new QStackedWidget(this);
   layout->addWidget(states_);
 
-  loadingView_ = new LoadingGrid(theme, states_);
-  states_->addWidget(loadingView_);
+  // Every state can be pulled to refresh: the loading and error states too.
+  const auto pullable = [this, &theme](QWidget* state, const QString& name) {
+    auto* area = new PullToRefreshArea(theme, [this] { return loadData(); }, states_);
+    area->setObjectName(name);
+    area->setWidget(state);
+    states_->addWidget(area);
+    return area;
+  };
+  loadingView_ = new LoadingGrid(theme);
+  loadingArea_ = pullable(loadingView_, QStringLiteral("homeLoadingScroll"));
 
-  errorView_ = new QWidget(states_);
+  errorView_ = new QWidget;
   errorView_->setObjectName(QStringLiteral("homeError"));
   auto* errorLayout = new QVBoxLayout(errorView_);
   errorLayout->addStretch(1);
@@ -113,7 +121,7 @@ HomeScreen::HomeScreen(Inputs inputs, BrowseServices services, BannerMedia media
           [this] { platform::fireAndForget(loadData(), QStringLiteral("home retry")); });
   errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
   errorLayout->addStretch(1);
-  states_->addWidget(errorView_);
+  errorArea_ = pullable(errorView_, QStringLiteral("homeErrorScroll"));
 
   area_ = new PullToRefreshArea(theme, [this] { return loadData(); }, states_);
   area_->setObjectName(QStringLiteral("homeScroll"));
@@ -375,13 +383,13 @@ void HomeScreen::rememberScroll(const QString& title, double offset, double maxE
 
 void HomeScreen::showState() {
   if (loading_) {
-    states_->setCurrentWidget(loadingView_);
+    states_->setCurrentWidget(loadingArea_);
     return;
   }
   if (errorMessage_) {
     static_cast<IconMessage*>(errorView_->findChild<QWidget*>(QStringLiteral("homeErrorMessage")))
         ->setText(*errorMessage_);
-    states_->setCurrentWidget(errorView_);
+    states_->setCurrentWidget(errorArea_);
     return;
   }
   showContent();
@@ -394,6 +402,8 @@ void HomeScreen::showContent() {
 }
 
 void HomeScreen::rebuildBand() {
+  // A reload with the same banners keeps the band, its current slide and its playing preview.
+  if (band_ != nullptr && band_->banners() == banners_) return;
   if (band_ != nullptr) {
     contentLayout_->removeWidget(band_);
     delete band_;

@@ -116,6 +116,8 @@ class HomeScreen : public QWidget {
   QStackedWidget* states_ = nullptr;
   LoadingGrid* loadingView_ = nullptr;
   QWidget* errorView_ = nullptr;
+  PullToRefreshArea* loadingArea_ = nullptr;
+  PullToRefreshArea* errorArea_ = nullptr;
   QLabel* errorText_ = nullptr;
   PullToRefreshArea* area_ = nullptr;
   QVBoxLayout* contentLayout_ = nullptr;

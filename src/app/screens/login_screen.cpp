@@ -168,8 +168,12 @@ QWidget* LoginScreen::buildBrandPanel() {
       whiteLabel(QStringLiteral("好故事，"), theme_, metrics::kLoginSloganSize, 700, panel));
   column->addWidget(whiteLabel(QStringLiteral("值得被看见。"),
                                theme_, metrics::kLoginSloganSize, 700, panel));
-  column->addWidget(whiteLabel(QStringLiteral("登录后同步你的收藏、历史记录与会员权益"),
-                               theme_, metrics::kLoginBodySize, 400, panel));
+  // Broken after the enumeration comma: wrapped at the panel's width it left
+  // its last character alone on a line.
+  QLabel* body = whiteLabel(QStringLiteral("登录后同步你的收藏、\n历史记录与会员权益"), theme_,
+                            metrics::kLoginBodySize, 400, panel);
+  body->setObjectName(QStringLiteral("loginBrandBody"));
+  column->addWidget(body);
   auto* features = new QHBoxLayout;
   for (const auto& [icon, text] : {std::pair{AppIcon::bookmark, QStringLiteral("跨端同步")},
                                    std::pair{AppIcon::highDefinition, QStringLiteral("高清观影")}}) {

@@ -119,7 +119,7 @@ QCoro::Task<void> MainScreen::showSettings(QWidget* host) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);
   // Once busy, only the chosen mode or a click beside it ends the dialog.
-  overlay->setEscapeAllowed([content] { return !content->isBusy(); });
+  overlay->setEscapeAllowed([content] { return !content->isBusy(); }, false);
   connect(content, &ThemeSettingsDialog::closeRequested, overlay, &ModalOverlay::dismiss);
   overlay->open();
   co_await overlay->closed();

@@ -35,6 +35,8 @@ namespace bc = browse_colors;
 namespace {
 
 constexpr int kPageSize = 20;
+// Rows kept above and below the view before they are dropped.
+constexpr int kKeptRows = 8;
 const char* const kFailedText = "榜单加载失败，请检查网络后重试";
 
 struct Board {
@@ -591,6 +593,7 @@ void RankingPage::layoutRows() {
   const int viewBottom = viewTop + listArea_->viewport()->height();
   const int first = std::max(0, (viewTop - top) / pitch - 1);
   const int last = std::min(count - 1, (viewBottom - top) / pitch + 1);
+  dropRowsOutside(first - kKeptRows, last + kKeptRows);
   for (int index = first; index <= last; ++index) {
     RankingRow*& row = rows_[index];
     if (row == nullptr) {
@@ -609,6 +612,17 @@ void RankingPage::layoutRows() {
     footer_->setGeometry(left, top + count * pitch, rowWidth, bm::kRankFooterHeight);
     footer_->findChild<QWidget*>(QStringLiteral("rankingMoreSpinner"))->setVisible(isLoadingMore_);
     footer_->findChild<QWidget*>(QStringLiteral("rankingEnd"))->setVisible(!isLoadingMore_);
+  }
+}
+
+void RankingPage::dropRowsOutside(int first, int last) {
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    if (it->first >= first && it->first <= last) {
+      ++it;
+      continue;
+    }
+    delete it->second;
+    it = rows_.erase(it);
   }
 }
 

@@ -28,7 +28,8 @@ class RankingRow;
 
 // The ranking page: a dark header with the board selector, the category
 // chips and the rows of the board, 20 a page, the next page added when the
-// list nears its end. A tapped row opens its video.
+// list nears its end. Only the rows near the view exist. A tapped row opens
+// its video.
 class RankingPage : public QWidget {
   Q_OBJECT
 
@@ -67,7 +68,7 @@ class RankingPage : public QWidget {
   QCoro::Task<void> loadRanking();
   QCoro::Task<void> loadMore();
 
-  // The list's scroll area and the rows built so far.
+  // The list's scroll area and the rows that exist now.
   QScrollArea* list() const;
   int builtRowCount() const { return static_cast<int>(rows_.size()); }
   RankingRow* builtRow(int index) const;
@@ -90,6 +91,7 @@ class RankingPage : public QWidget {
   void updateBoardButtons();
   void clearRows();
   void layoutRows();
+  void dropRowsOutside(int first, int last);
   void openRow(int index);
 
   OpenVideo onOpenVideo_;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include "app/app_context.h"
 #include "app/services/announcement/pc_announcement_service.h"
@@ -58,6 +59,7 @@ QCoro::Task<void> showUpdate(QPointer<AppContext> context, QWidget* host, PCUpda
 ShellPlatform ShellPlatform::system() {
   ShellPlatform platform;
   platform.createTray = &platform::createSystemTray;
+  platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
   platform.createWebView = &platform::createSystemWebView;
   platform.openInBrowser = &platform::openInSystemBrowser;
   platform.primaryDisplay = &systemPrimaryDisplay;

@@ -34,6 +34,8 @@ struct ExitLimits {
 // The platform layers the main window's shell uses; tests give fakes.
 struct ShellPlatform {
   platform::SystemTrayFactory createTray;
+  // Whether the desktop shows a tray; empty: it does.
+  std::function<bool()> trayAvailable;
   platform::WebViewFactory createWebView;
   std::function<bool(const QUrl&)> openInBrowser;
   // The primary display in logical pixels; nothing when there is none.

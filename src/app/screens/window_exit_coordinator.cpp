@@ -109,7 +109,7 @@ QCoro::Task<void> WindowExitCoordinator::handleWindowClose() {
         co_await platform::whileAlive(alive, context_.windowClosePreference().load());
     if (!stored) co_return;
     if (*stored == WindowClosePreference::minimizeToTray) {
-      co_await hideWindowAfterStoppingPlayback();
+      co_await minimizeToTrayOrTaskbar();
       co_return;
     }
     if (*stored == WindowClosePreference::exitApplication) {
@@ -135,7 +135,7 @@ QCoro::Task<void> WindowExitCoordinator::handleWindowClose() {
       if (!saved) co_return;
     }
     if (choice->action == WindowCloseAction::minimizeToTray) {
-      co_await hideWindowAfterStoppingPlayback();
+      co_await minimizeToTrayOrTaskbar();
     } else {
       co_await closeAfterSync();
     }
@@ -144,6 +144,19 @@ QCoro::Task<void> WindowExitCoordinator::handleWindowClose() {
     printExitFailure(QStringLiteral("处理窗口关闭请求失败: "), std::current_exception());
     handlingClose_ = false;
   }
+}
+
+bool WindowExitCoordinator::trayAvailable() const {
+  return !dependencies_.trayAvailable || dependencies_.trayAvailable();
+}
+
+QCoro::Task<void> WindowExitCoordinator::minimizeToTrayOrTaskbar() {
+  if (trayAvailable()) {
+    co_await hideWindowAfterStoppingPlayback();
+    co_return;
+  }
+  if (auto* window = context_.engine()->windowController()) window->minimize();
+  handlingClose_ = false;
 }
 
 QCoro::Task<void> WindowExitCoordinator::hideWindowAfterStoppingPlayback() {

@@ -18,7 +18,8 @@ namespace vorn {
 class AppContext;
 
 // What the main window does when the user closes it, hides it to the tray,
-// exits, or presses the boss key. Hiding and exiting let both windows save
+// exits, or presses the boss key. With no tray on the desktop, the tray
+// choice minimises the window instead. Hiding and exiting let both windows save
 // first, each step with its own time limit; a step that fails or runs out of
 // time is reported and the next one runs, so the window always hides and the
 // process always ends. Four flags keep the operations from overlapping.
@@ -33,6 +34,10 @@ class WindowExitCoordinator : public QObject {
     // The close dialog over the window; nothing when cancelled or not shown.
     std::function<QCoro::Task<std::optional<WindowCloseDialogResult>>()> showCloseDialog;
     std::function<void()> createTray;
+    // Whether the desktop shows a tray; without one "minimise to the tray"
+    // minimises the window instead (a hidden window could not come back).
+    // Empty: there is one.
+    std::function<bool()> trayAvailable;
     std::function<void()> removeTray;
     // Whether the window's root is still there.
     std::function<bool()> mounted;
@@ -67,6 +72,8 @@ class WindowExitCoordinator : public QObject {
 
  private:
   QCoro::Task<void> handleWindowClose();
+  QCoro::Task<void> minimizeToTrayOrTaskbar();
+  bool trayAvailable() const;
   QCoro::Task<void> restoreBossKeyWindow();
   void record(const QString& stage, std::exception_ptr error = nullptr);
   bool mounted() const;

@@ -101,9 +101,11 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   exitDependencies.syncCurrentPlayback = services_.syncCurrentPlayback;
   exitDependencies.showCloseDialog = [this] {
     if (!dialogHostMounted()) return noDialog();
-    return showWindowCloseDialog(context_.shell().dialogHost.widget, *theme_, appName());
+    return showWindowCloseDialog(context_.shell().dialogHost.widget, *theme_, appName(),
+                                 trayAvailable());
   };
   exitDependencies.createTray = [this] { initTray(); };
+  exitDependencies.trayAvailable = [this] { return trayAvailable(); };
   exitDependencies.removeTray = [this] { removeTray(); };
   exitDependencies.mounted = [alive = lifetime_.token()] { return alive.alive(); };
   exits_ = new WindowExitCoordinator(context_, std::move(exitDependencies), this);
@@ -123,6 +125,8 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   context_.forget(loadFontSettings(), QStringLiteral("font settings"));
   context_.forget(loadThemeMode(), QStringLiteral("theme mode"));
   initTray();
+  // Sized and centred now, before the first frame shows the window.
+  applyWindowGeometry();
   platform::Engine* engine = context_.engine();
   if (engine->hasProducedFirstFrame()) {
     QTimer::singleShot(0, this, [this] { onFirstFrame(); });
@@ -273,7 +277,7 @@ void ZelkDesktopApp::showHomePage() {
 }
 
 void ZelkDesktopApp::onFirstFrame() {
-  adjustWindowSize();
+  showAndFocusWindow();
   if (serverConnectionFailed_) {
     // No dialogs for the life of this root, not even after a retry works.
     emit startupDialogsFinished();
@@ -282,15 +286,19 @@ void ZelkDesktopApp::onFirstFrame() {
   context_.forget(runStartupDialogs(), QStringLiteral("start-up dialogs"));
 }
 
-void ZelkDesktopApp::adjustWindowSize() {
+void ZelkDesktopApp::applyWindowGeometry() {
   platform::WindowController* window = context_.engine()->windowController();
   if (!window) return;
   const std::optional<platform::DisplayInfo> display =
       platform_.primaryDisplay ? platform_.primaryDisplay() : std::nullopt;
-  if (display) {
-    window->setSize(firstFrameSize(*display));
-    window->center();
-  }
+  if (!display) return;
+  window->setSize(firstFrameSize(*display));
+  window->center();
+}
+
+void ZelkDesktopApp::showAndFocusWindow() {
+  platform::WindowController* window = context_.engine()->windowController();
+  if (!window) return;
   window->show();
   window->focus();
 }
@@ -393,6 +401,10 @@ void ZelkDesktopApp::initTray() {
           [tray] { tray->popUpContextMenu(); });
   connect(tray, &platform::SystemTray::menuItemClicked, this,
           [this](const QString& key) { handleTrayMenuItem(key); });
+}
+
+bool ZelkDesktopApp::trayAvailable() const {
+  return !platform_.trayAvailable || platform_.trayAvailable();
 }
 
 void ZelkDesktopApp::removeTray() {

@@ -62,11 +62,15 @@ class ZelkDesktopApp : public QWidget {
   void onMainScreenStartupReady();
   // The application became active, inactive, hidden or suspended.
   void handleApplicationState(Qt::ApplicationState state);
-  // Sizes, centres, shows and focuses the window (after the first frame).
-  void adjustWindowSize();
+  // Sizes and centres the window for the primary display (before the first
+  // frame, which shows it).
+  void applyWindowGeometry();
+  // Shows and focuses the window (at the first frame).
+  void showAndFocusWindow();
   // The tray icon with its tooltip and menu; again after a boss-key hide.
   void initTray();
   void removeTray();
+  bool trayAvailable() const;
   void handleTrayMenuItem(const QString& key);
 
  signals:

@@ -97,6 +97,13 @@ QLabel[textRole="hint"] { color: %(textHint); }
 #searchFilters QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
   border: 1px solid %(border); outline: 0; padding: 4px;
   selection-background-color: %(selectedNav); selection-color: %(textPrimary); }
+QComboBoxPrivateContainer { background: %(surfaceVariant); border: none; }
+QMenu { background: %(surfaceHighest); color: %(textPrimary); border: 1px solid %(border);
+        padding: 4px; }
+QMenu::item { padding: 6px 20px; border-radius: 6px; }
+QMenu::item:selected { background: %(selectedNav); }
+QMenu::item:disabled { color: %(textHint); }
+QMenu::separator { height: 1px; background: %(border); margin: 4px 8px; }
 )";
 
 }  // namespace

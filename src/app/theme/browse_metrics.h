@@ -110,6 +110,8 @@ inline constexpr int kDiscoverMaxColumns = 9;
 inline constexpr double kPosterAspect = 0.7;
 inline constexpr int kDiscoverLoadingTiles = 24;
 inline constexpr int kDiscoverTabsHeight = 48;
+// The selected filter chip's fill: the accent at this opacity.
+inline constexpr double kDiscoverChipTint = 0.16;
 inline constexpr int kDiscoverRowLabelWidth = 64;
 inline constexpr int kDiscoverFilterMs = 220;
 inline constexpr double kDiscoverScrollStep = 8;

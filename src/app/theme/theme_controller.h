@@ -8,7 +8,8 @@ namespace vorn {
 
 // The theme a window's screens show: the mode and the typography it is built
 // from, rebuilt when either changes. One per window root; screens read
-// theme() when they draw and listen to changed().
+// theme() when they draw and listen to changed(). In the system mode it
+// follows a live change of the system's colours (light to dark and back).
 class ThemeController : public QObject {
   Q_OBJECT
 
@@ -24,6 +25,9 @@ class ThemeController : public QObject {
 
  signals:
   void changed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuild();

@@ -142,6 +142,9 @@ inline constexpr int kCaptchaPaddingBottom = 20;
 inline constexpr int kCaptchaImageSize = 220;
 inline constexpr int kCaptchaSliderHeight = 44;
 inline constexpr int kCaptchaKnobSize = 44;
+// A press on the knob becomes a drag once the pointer has moved further than
+// this sideways; a press that never does is no answer.
+inline constexpr double kCaptchaDragSlop = 1.0;
 inline constexpr int kCaptchaSliderBorder = 1;
 inline constexpr double kCaptchaSliderRadius = 12;
 inline constexpr double kCaptchaTitleSize = 16;

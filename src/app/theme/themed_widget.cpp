@@ -47,7 +47,7 @@ void setThemedPalette(QWidget* widget, const ThemeController& theme,
               [widget, adjust = std::move(adjust)](const AppThemeData& data) {
                 QPalette palette = widget->palette();
                 adjust(palette, data);
-                widget->setPalette(palette);
+                setPaletteKeptByStyle(widget, palette);
               });
 }
 

@@ -9,6 +9,7 @@
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/title_search_box.h"
 #include "platform/core/json.h"
 #include "platform/windows/window_controller.h"
@@ -103,7 +104,7 @@ class CustomTitleBar::DragArea : public QWidget {
     title_->setFont(theme.font(metrics::kTitleBarTitleSize, 600));
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-    title_->setPalette(palette);
+    setPaletteKeptByStyle(title_, palette);
   }
 
   CustomTitleBar& bar_;

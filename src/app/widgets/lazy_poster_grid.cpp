@@ -9,6 +9,7 @@ namespace vorn {
 
 namespace {
 constexpr int kBuildMargin = 1;  // rows built above and below the view
+constexpr int kKeepMargin = 4;   // rows kept above and below the view before they are dropped
 }  // namespace
 
 LazyPosterGrid::LazyPosterGrid(Shape shape, BuildTile buildTile, QWidget* parent)
@@ -77,6 +78,7 @@ void LazyPosterGrid::relayout() {
   if (count_ > 0) {
     const int firstRow = std::max(0, (viewTop_ - shape_.padding) / pitchY - kBuildMargin);
     const int lastRow = (viewTop_ + viewHeight_ - shape_.padding) / pitchY + kBuildMargin;
+    dropTilesOutside(firstRow - kKeepMargin, lastRow + kKeepMargin);
     const int first = firstRow * columns_;
     const int last = std::min(count_ - 1, (lastRow + 1) * columns_ - 1);
     for (int index = first; index <= last; ++index) {
@@ -95,6 +97,18 @@ void LazyPosterGrid::relayout() {
     const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
     footer_->setGeometry(0, shape_.padding + rows * pitchY, width(),
                          metrics::browse::kPosterGridFooterHeight);
+  }
+}
+
+void LazyPosterGrid::dropTilesOutside(int firstRow, int lastRow) {
+  for (auto it = tiles_.begin(); it != tiles_.end();) {
+    const int row = it->first / std::max(1, columns_);
+    if (row >= firstRow && row <= lastRow) {
+      ++it;
+      continue;
+    }
+    delete it->second;
+    it = tiles_.erase(it);
   }
 }
 

@@ -8,7 +8,8 @@ namespace vorn {
 
 // A grid of tiles that builds only the tiles near the view: the parent
 // scroll area tells it where the view is, the caller builds a tile for an
-// index when asked. Tiles are kept once built until the grid is reset.
+// index when asked. Tiles that the view has left far behind are deleted and
+// built again when it comes back, so a long list costs what the view shows.
 class LazyPosterGrid : public QWidget {
   Q_OBJECT
 
@@ -50,6 +51,7 @@ class LazyPosterGrid : public QWidget {
 
  private:
   void relayout();
+  void dropTilesOutside(int firstRow, int lastRow);
   QSize tileSize() const;
   int rowSpacing() const;
 

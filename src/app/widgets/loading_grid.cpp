@@ -103,7 +103,6 @@ LoadingGrid::LoadingGrid(const ThemeController& theme, QWidget* parent)
   connect(sweep_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { tiles_->setPhase(value.toDouble()); });
   connect(&theme_, &ThemeController::changed, tiles_, qOverload<>(&QWidget::update));
-  sweep_->start();
 }
 
 LoadingGrid::Layout LoadingGrid::layoutFor(double width) {
@@ -120,6 +119,18 @@ LoadingGrid::Layout LoadingGrid::currentLayout() const { return layoutFor(tiles_
 int LoadingGrid::tileCount() const { return metrics::kLoadingGridTiles; }
 
 double LoadingGrid::sweepPhase() const { return tiles_->phase(); }
+
+bool LoadingGrid::isSweeping() const { return sweep_->state() == QAbstractAnimation::Running; }
+
+void LoadingGrid::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  sweep_->start();
+}
+
+void LoadingGrid::hideEvent(QHideEvent* event) {
+  QScrollArea::hideEvent(event);
+  sweep_->stop();
+}
 
 void LoadingGrid::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);

@@ -9,7 +9,8 @@ namespace vorn {
 class ThemeController;
 
 // The placeholder of a page of cards while it loads: a scrolling grid of 12
-// tiles with a highlight sweeping over them.
+// tiles with a highlight sweeping over them. The sweep runs only while the
+// grid is shown, so a page that hid it after loading costs no frames.
 class LoadingGrid : public QScrollArea {
   Q_OBJECT
 
@@ -30,9 +31,12 @@ class LoadingGrid : public QScrollArea {
   int tileCount() const;
   // Where the sweep is, 0..1.
   double sweepPhase() const;
+  bool isSweeping() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   class Tiles;

@@ -8,6 +8,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/widgets/label_text_color.h"
 
 namespace vorn {
 
@@ -225,7 +226,7 @@ void MainSidebar::applyTheme() {
   brandName_->setFont(font);
   QPalette palette = brandName_->palette();
   palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  brandName_->setPalette(palette);
+  setPaletteKeptByStyle(brandName_, palette);
   update();
 }
 

@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
@@ -39,10 +40,8 @@ ModalOverlay::ModalOverlay(QWidget* host, const ThemeController& theme, bool bar
   setFocusPolicy(Qt::StrongFocus);
   card_ = new Card(theme_, this);
   card_->setMaximumWidth(maxCardWidth);
-  auto* layout = new QVBoxLayout(this);
-  layout->addStretch(1);
-  layout->addWidget(card_, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
+  // Placed by hand: a layout would give a card narrower than the overlay the
+  // height its wrapped texts need at the overlay's width, and cut them.
   host->installEventFilter(this);
   hide();
 }
@@ -54,6 +53,7 @@ QWidget* ModalOverlay::card() const { return card_; }
 void ModalOverlay::open() {
   if (QWidget* host = parentWidget()) setGeometry(host->rect());
   card_->setMinimumWidth(std::min(card_->maximumWidth(), card_->sizeHint().width()));
+  placeCard();
   show();
   raise();
   setFocus(Qt::PopupFocusReason);
@@ -67,6 +67,32 @@ void ModalOverlay::dismiss() {
   emit dismissed();
 }
 
+void ModalOverlay::placeCard() {
+  const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+  const QRect area = rect().marginsRemoved(QMargins(margin, margin, margin, margin));
+  const int widest = std::min(card_->maximumWidth(), area.width());
+  const int width = std::clamp(card_->sizeHint().width(), std::min(card_->minimumWidth(), widest),
+                               std::max(0, widest));
+  const int wanted =
+      card_->hasHeightForWidth() ? card_->heightForWidth(width) : card_->sizeHint().height();
+  const int height = std::clamp(std::min(wanted, area.height()), card_->minimumHeight(),
+                                std::max(card_->minimumHeight(), card_->maximumHeight()));
+  QRect placed(0, 0, width, height);
+  placed.moveCenter(rect().center());
+  card_->setGeometry(placed);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeCard();
+}
+
+bool ModalOverlay::event(QEvent* event) {
+  // The card's content changed what it needs.
+  if (event->type() == QEvent::LayoutRequest) placeCard();
+  return QWidget::event(event);
+}
+
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());
@@ -75,7 +101,7 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (barrierDismissible_ && (!escapeAllowed_ || escapeAllowed_()) &&
+  if (barrierDismissible_ && (!escapeAllowed_ || !barrierAsksEscape_ || escapeAllowed_()) &&
       !card_->geometry().contains(event->position().toPoint())) {
     dismiss();
     return;

@@ -13,7 +13,9 @@ class ThemeController;
 
 // A dialog shown inside a window: a dark barrier over the host widget with a
 // card in the middle. A click on the barrier closes it when it is
-// dismissible (as does Escape); it closes itself when the host goes.
+// dismissible (as does Escape); it closes itself when the host goes. The card
+// is as wide as its content asks, up to its maximum width and the host's, and
+// as high as its content needs at that width (wrapped texts included).
 class ModalOverlay : public QWidget {
   Q_OBJECT
 
@@ -31,7 +33,11 @@ class ModalOverlay : public QWidget {
   bool isDismissed() const { return closed_.isDone(); }
   // Asked before Escape or a click on the barrier closes the overlay (which
   // also needs it to be dismissible): a dialog that is not closable now.
-  void setEscapeAllowed(std::function<bool()> allowed) { escapeAllowed_ = std::move(allowed); }
+  // With `barrierToo` false only Escape asks; a click beside it still closes.
+  void setEscapeAllowed(std::function<bool()> allowed, bool barrierToo = true) {
+    escapeAllowed_ = std::move(allowed);
+    barrierAsksEscape_ = barrierToo;
+  }
   // Completes when the overlay has closed.
   platform::Completion<void> closed() const { return closed_; }
 
@@ -42,6 +48,8 @@ class ModalOverlay : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -49,9 +57,13 @@ class ModalOverlay : public QWidget {
  private:
   class Card;
 
+  // Centres the card at the size its content needs (see the class comment).
+  void placeCard();
+
   const ThemeController& theme_;
   bool barrierDismissible_;
   std::function<bool()> escapeAllowed_;
+  bool barrierAsksEscape_ = true;
   Card* card_ = nullptr;
   platform::Completion<void> closed_;
 };

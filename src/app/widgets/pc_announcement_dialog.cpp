@@ -162,7 +162,8 @@ void PCAnnouncementDialog::recompute() {
 QCoro::Task<void> showAnnouncementDialog(QWidget* host, const ThemeController& theme,
                                          PCAnnouncementConfig announcement) {
   if (!host) co_return;
-  auto* overlay = new ModalOverlay(host, theme, false, metrics::kAnnouncementDialogMaxWidth);
+  // Escape and a click beside it close it only when the announcement allows.
+  auto* overlay = new ModalOverlay(host, theme, true, metrics::kAnnouncementDialogMaxWidth);
   overlay->setObjectName(QStringLiteral("announcementDialog"));
   auto* dialog = new PCAnnouncementDialog(std::move(announcement), theme,
                                           &QDateTime::currentDateTime, overlay->card());

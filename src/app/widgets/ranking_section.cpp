@@ -457,7 +457,7 @@ void RankingSection::rebuild(bool chipsChanged) {
     auto* tab = static_cast<StripPill*>(tabs_->itemAt(index)->widget());
     tab->setSelected(tab->objectName() == QStringLiteral("rankingTab_") + params_.period);
   }
-  if (chipsChanged) {
+  if (chipsChanged || chipsShown_ != showsChips()) {
     rebuildChips();
   } else if (chips_ != nullptr) {
     // Only the selection moves; the chip being clicked stays alive.
@@ -486,10 +486,18 @@ void RankingSection::buildTabs() {
   }
 }
 
-void RankingSection::rebuildChips() {
+bool RankingSection::showsChips() const {
+  // Without categories (their fetch failed) a chosen one still filters: "全部"
+  // stays to undo it.
   const bool any = params_.categories.is_array() && !params_.categories.empty();
-  chipsArea_->setVisible(any);
-  if (!any) return;
+  return any || params_.selectedCategoryId != 0;
+}
+
+void RankingSection::rebuildChips() {
+  const bool shown = showsChips();
+  chipsShown_ = shown;
+  chipsArea_->setVisible(shown);
+  if (!shown) return;
   const double scale = theme_.theme().typography.textScale;
   chipsArea_->setFixedHeight(bm::kStripChipRowHeight +
                              static_cast<int>(std::max(0.0, 12 * scale - 12)));

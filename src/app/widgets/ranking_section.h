@@ -89,6 +89,7 @@ class RankingSection : public QWidget {
   void rebuild(bool chipsChanged);
   void buildTabs();
   void rebuildChips();
+  bool showsChips() const;
   void rebuildBody();
   void scheduleScrollCheck();
   void updateScrollState();
@@ -102,6 +103,7 @@ class RankingSection : public QWidget {
   QLabel* title_ = nullptr;
   QHBoxLayout* tabs_ = nullptr;
   QScrollArea* chipsArea_ = nullptr;
+  bool chipsShown_ = false;
   QWidget* chips_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QWidget* placeholders_ = nullptr;

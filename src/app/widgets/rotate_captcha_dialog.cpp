@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -95,7 +96,8 @@ class CaptchaImagePair : public QWidget {
   double angle_ = 0;
 };
 
-// The track with its knob; reports drags that start on the knob.
+// The track with its knob; reports horizontal drags that start on the knob
+// (a press that does not move sideways is none).
 class CaptchaSlider : public QWidget {
  public:
   std::function<void()> dragStarted;
@@ -137,18 +139,24 @@ class CaptchaSlider : public QWidget {
       event->ignore();
       return;
     }
-    dragging_ = true;
+    pressed_ = true;
     lastX_ = event->position().x();
-    if (dragStarted) dragStarted();
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (!dragging_) return;
+    if (!pressed_) return;
     const double dx = event->position().x() - lastX_;
+    if (!dragging_) {
+      if (std::abs(dx) <= metrics::kCaptchaDragSlop) return;
+      dragging_ = true;
+      if (dragStarted) dragStarted();
+    }
     lastX_ = event->position().x();
     if (dragUpdated) dragUpdated(dx);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (!dragging_ || event->button() != Qt::LeftButton) return;
+    if (!pressed_ || event->button() != Qt::LeftButton) return;
+    pressed_ = false;
+    if (!dragging_) return;
     dragging_ = false;
     if (dragEnded) dragEnded();
   }
@@ -174,6 +182,7 @@ class CaptchaSlider : public QWidget {
   const ThemeController& theme_;
   QLabel* hint_ = nullptr;
   double position_ = 0;
+  bool pressed_ = false;
   bool dragging_ = false;
   double lastX_ = 0;
 };

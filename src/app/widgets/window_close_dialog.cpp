@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kIconTile = 40;
 constexpr int kCardPadding = 24;
 constexpr double kOptionRadius = 12;
+constexpr int kOptionMinHeight = 76;
+constexpr int kOptionTextTop = 14;
+constexpr int kOptionLineGap = 4;
 
 // What the dialog's controls share while it is open.
 struct CloseDialogState {
@@ -33,7 +37,9 @@ struct CloseDialogState {
 };
 
 // One choice: a bordered card with a title, a description and, when
-// selected, its accent border and a check mark.
+// selected, its accent border and a check mark. Its height follows the
+// fonts' line heights; a text wider than the card ends with "…" (the full
+// description is the tooltip).
 class CloseOptionCard : public QWidget {
  public:
   CloseOptionCard(QString title, QString description, AppIcon icon, QColor accent,
@@ -41,7 +47,18 @@ class CloseOptionCard : public QWidget {
       : QWidget(parent), title_(std::move(title)), description_(std::move(description)),
         icon_(icon), accent_(accent), theme_(theme), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(76);
+    setToolTip(description_);
+    const QFontMetrics titleMetrics(titleFont()), bodyMetrics(descriptionFont());
+    setFixedHeight(std::max(kOptionMinHeight, 2 * kOptionTextTop + titleMetrics.height() +
+                                                  kOptionLineGap + bodyMetrics.height()));
+  }
+  // The texts as painted at the card's width.
+  QString shownTitle() const {
+    return QFontMetrics(titleFont()).elidedText(title_, Qt::ElideRight, textRect().width());
+  }
+  QString shownDescription() const {
+    return QFontMetrics(descriptionFont())
+        .elidedText(description_, Qt::ElideRight, textRect().width());
   }
   void setSelected(bool selected) {
     selected_ = selected;
@@ -66,16 +83,21 @@ class CloseOptionCard : public QWidget {
     painter.drawRoundedRect(box, kOptionRadius, kOptionRadius);
     const QRectF iconRect(box.left() + 16, box.center().y() - 12, 24, 24);
     AppIcons::paint(painter, icon_, iconRect, accent_);
-    const double textLeft = iconRect.right() + 14;
-    const double textRight = box.right() - 44;
+    const QRect text = textRect();
+    const QFontMetrics titleMetrics(titleFont());
+    const QFontMetrics bodyMetrics(descriptionFont());
+    const int titleHeight = titleMetrics.height();
+    const int top = text.top() + (text.height() - titleHeight - kOptionLineGap -
+                                  bodyMetrics.height()) / 2;
     painter.setPen(theme.colors.textPrimary);
-    painter.setFont(theme.font(15, 600));
-    painter.drawText(QRectF(textLeft, box.top() + 14, textRight - textLeft, 22),
-                     Qt::AlignLeft | Qt::AlignVCenter, title_);
+    painter.setFont(titleFont());
+    painter.drawText(QRect(text.left(), top, text.width(), titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     painter.setPen(theme.colors.textSecondary);
-    painter.setFont(theme.font(12, 400));
-    painter.drawText(QRectF(textLeft, box.top() + 38, textRight - textLeft, 22),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, description_);
+    painter.setFont(descriptionFont());
+    painter.drawText(QRect(text.left(), top + titleHeight + kOptionLineGap, text.width(),
+                           bodyMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDescription());
     if (selected_) {
       AppIcons::paint(painter, AppIcon::check, QRectF(box.right() - 36, box.center().y() - 11, 22, 22),
                       accent_);
@@ -83,6 +105,11 @@ class CloseOptionCard : public QWidget {
   }
 
  private:
+  QFont titleFont() const { return theme_.theme().font(15, 600); }
+  QFont descriptionFont() const { return theme_.theme().font(12, 400); }
+  // Between the icon (16 + 24 + 14 from the left) and the check mark.
+  QRect textRect() const { return rect().adjusted(55, 0, -45, 0); }
+
   QString title_;
   QString description_;
   AppIcon icon_;
@@ -130,7 +157,8 @@ class HeaderTile : public QWidget {
 };
 
 void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
-                  const QString& appName, std::shared_ptr<CloseDialogState> state) {
+                  const QString& appName, bool trayAvailable,
+                  std::shared_ptr<CloseDialogState> state) {
   const AppThemeData& theme = themeController.theme();
   QWidget* card = overlay.card();
   auto* column = new QVBoxLayout(card);
@@ -159,7 +187,9 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   // Filled once the cards exist; the cards call it on a click.
   auto select = std::make_shared<std::function<void(WindowCloseAction)>>();
   auto* minimize = new CloseOptionCard(
-      QStringLiteral("最小化到系统托盘"), QStringLiteral("关闭播放页面并停止播放，可从托盘图标重新打开"),
+      trayAvailable ? QStringLiteral("最小化到系统托盘") : QStringLiteral("最小化窗口"),
+      trayAvailable ? QStringLiteral("关闭播放页面并停止播放，可从托盘图标重新打开")
+                    : QStringLiteral("系统托盘不可用，窗口将最小化到任务栏"),
       AppIcon::minimizeToTray, theme.scheme.primary, themeController,
       [select] { (*select)(WindowCloseAction::minimizeToTray); }, card);
   auto* exit = new CloseOptionCard(
@@ -168,12 +198,14 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
       [select] { (*select)(WindowCloseAction::exitApplication); }, card);
   minimize->setObjectName(QStringLiteral("closeOptionMinimize"));
   exit->setObjectName(QStringLiteral("closeOptionExit"));
-  *select = [state, minimize, exit, confirm](WindowCloseAction action) {
+  const QString minimizeLabel =
+      trayAvailable ? QStringLiteral("最小化到托盘") : QStringLiteral("最小化窗口");
+  *select = [state, minimize, exit, confirm, minimizeLabel](WindowCloseAction action) {
     state->selected = action;
     const bool toTray = action == WindowCloseAction::minimizeToTray;
     minimize->setSelected(toTray);
     exit->setSelected(!toTray);
-    confirm->setText(toTray ? QStringLiteral("最小化到托盘") : QStringLiteral("退出程序"));
+    confirm->setText(toTray ? minimizeLabel : QStringLiteral("退出程序"));
     confirm->setIcon(
         AppIcons::icon(toTray ? AppIcon::minimizeToTray : AppIcon::exit, Qt::white, 18));
     confirm->setProperty("buttonRole", toTray ? QString() : QStringLiteral("danger"));
@@ -217,12 +249,12 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
 }  // namespace
 
 QCoro::Task<std::optional<WindowCloseDialogResult>> showWindowCloseDialog(
-    QWidget* host, const ThemeController& theme, QString appName) {
+    QWidget* host, const ThemeController& theme, QString appName, bool trayAvailable) {
   if (!host) co_return std::nullopt;
   auto state = std::make_shared<CloseDialogState>();
   auto* overlay = new ModalOverlay(host, theme, true, metrics::kDialogMaxWidth);
   overlay->setObjectName(QStringLiteral("windowCloseDialog"));
-  buildContent(*overlay, theme, appName, state);
+  buildContent(*overlay, theme, appName, trayAvailable, state);
   overlay->open();
   co_await overlay->closed();
   co_return state->result;

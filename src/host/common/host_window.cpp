@@ -8,8 +8,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/method_channel.h"
-#include "platform/system/shared_opengl_contexts.h"
-#include "platform/windows/first_exposure.h"
 #include "platform/windows/window_registry.h"
 
 namespace vorn::host {
@@ -74,10 +72,6 @@ int startMainWindow(VornAppEntry entry, const QStringList& arguments,
   platform::Engine* engine = registry.engine(id);
   QWidget* window = registry.window(id);
   if (!engine || !window) return id;  // the application closed it already
-  // OpenGL contexts share with one global context (the web engine and a
-  // window with both a page and a video need it); made after the first frame
-  // so that setting up OpenGL does not delay it.
-  platform::afterFirstExposure(window, &platform::ensureSharedOpenGlContexts);
   if (engine->hasProducedFirstFrame()) {
     window->show();
   } else {

@@ -14,6 +14,7 @@
 #include "platform/folders/crash_dump_folder.h"
 #include "platform/folders/standard_folders.h"
 #include "platform/engine/host_application.h"
+#include "platform/system/shared_opengl_contexts.h"
 #include "platform/windows/window_registry.h"
 
 namespace {
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // OpenGL contexts share with one global context (the web engine and a
+  // window with both a page and a video need it), made on a worker so that
+  // setting up OpenGL does not hold the first frame.
+  vorn::platform::prepareSharedOpenGlContexts();
   vorn::platform::HostApplication application(argc, argv);
+  vorn::platform::startSharedOpenGlContext();
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
   // must not end it.

@@ -27,16 +27,17 @@ MethodChannel* Engine::methodChannel(const QString& name) const {
 }
 
 void Engine::reportUncaughtError(std::exception_ptr error, const QString& context) const {
-  if (uncaughtErrorHandler_) {
-    try {
-      uncaughtErrorHandler_(error, context);
-      return;
-    } catch (...) {
-      error = std::current_exception();
-    }
-  }
+  // The toolkit's own report on the debug console comes first, then the
+  // window's handler (its log line).
   qWarning().noquote() << "uncaught error in window" << windowId_ << context << ":"
                        << errorText(error);
+  if (!uncaughtErrorHandler_) return;
+  try {
+    uncaughtErrorHandler_(error, context);
+  } catch (...) {
+    qWarning().noquote() << "uncaught error handler of window" << windowId_ << "failed:"
+                         << errorText(std::current_exception());
+  }
 }
 
 Engine* Engine::of(const QObject* object) {

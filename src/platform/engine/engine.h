@@ -50,8 +50,8 @@ class Engine : public QObject {
   MethodChannel* methodChannel(const QString& name) const;
 
   // Where failures go that nothing of the application caught: an exception
-  // that left an event handler of this window (`context` says which event)
-  // or a task nobody awaited. Without a handler they go to the warning log.
+  // that left an event handler of this window (`context` says which event).
+  // Each is written to the debug console first, then given to the handler.
   using UncaughtErrorHandler =
       std::function<void(std::exception_ptr error, const QString& context)>;
   void setUncaughtErrorHandler(UncaughtErrorHandler handler) {

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QLibrary>
+#include <QThread>
 #include <mutex>
 
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/system/library_folder.h"
 
@@ -35,6 +37,17 @@ std::unique_ptr<MediaPlayer> createMediaPlayer(const MediaPlayerConfiguration& c
   std::unique_ptr<MediaPlayer> player(engineEntry()(configuration, failure));
   if (failure) std::rethrow_exception(failure);
   return player;
+}
+
+QCoro::Task<std::unique_ptr<MediaPlayer>> createMediaPlayerOnWorker(
+    MediaPlayerConfiguration configuration) {
+  QThread* owner = QThread::currentThread();
+  return runOnWorker([configuration = std::move(configuration), owner] {
+    std::unique_ptr<MediaPlayer> player = createMediaPlayer(configuration);
+    // Made on the worker; its events (the engine's wake-ups) go to the owner.
+    player->moveToThread(owner);
+    return player;
+  });
 }
 
 }  // namespace vorn::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <memory>
 
@@ -14,6 +16,11 @@ namespace vorn::platform {
 // when that library cannot be loaded; otherwise as the engine player's
 // constructor fails.
 std::unique_ptr<MediaPlayer> createMediaPlayer(const MediaPlayerConfiguration& configuration = {});
+// createMediaPlayer() on a worker, the player handed over to the calling
+// thread: loading the engine and starting it take tens of milliseconds,
+// longer than the GUI thread may be held. Fails as createMediaPlayer() does.
+QCoro::Task<std::unique_ptr<MediaPlayer>> createMediaPlayerOnWorker(
+    MediaPlayerConfiguration configuration = {});
 
 // The engine library's entry routine, resolved by name: a new player, or
 // null with the failure stored in `failure`.

@@ -2,13 +2,27 @@
 
 namespace vorn::platform {
 
-// Makes every OpenGL context created from now on share its resources with
-// one global context, as the web engine needs and as a window that shows both
-// a web page and a video needs. Qt does this at start-up when asked before the
-// application object exists, at the price of initialising OpenGL before the
-// first frame; the host calls this right after its first frame instead, and
-// the web view before it loads the engine. Contexts made before the call do
-// not share. Does nothing where there is no OpenGL; runs once.
+// Every OpenGL context can share its resources with one global context, as
+// the web engine needs and as a window that shows both a web page and a video
+// needs. Qt makes that context inside the application object's constructor
+// when asked before it, which puts setting up OpenGL (half a second with
+// software rendering) before the first frame; the program makes it on a
+// worker instead:
+//   prepareSharedOpenGlContexts()   before the application object: asks Qt to
+//                                   share, with a stand-in global context so
+//                                   that Qt does not make one itself;
+//   startSharedOpenGlContext()      right after it: makes the global context
+//                                   on a worker, installed on the GUI thread
+//                                   once made;
+//   ensureSharedOpenGlContexts()    before a context that must share (the web
+//                                   view before it loads the engine): installs
+//                                   the global context now, waiting for the
+//                                   worker if it is still at it, or making it
+//                                   here when nothing started it.
+// Contexts made before the global context is installed do not share. Each
+// does nothing where there is no OpenGL; the global context is made once.
+void prepareSharedOpenGlContexts();
+void startSharedOpenGlContext();
 void ensureSharedOpenGlContexts();
 
 }  // namespace vorn::platform

@@ -8,6 +8,7 @@
 #include "platform/core/errors.h"
 #include "platform/engine/pending_reply.h"
 #include "platform/engine/standard_codec.h"
+#include "platform/system/free_memory.h"
 
 namespace vorn::platform {
 
@@ -96,6 +97,8 @@ void WindowRegistry::forget(int windowId) {
     return true;
   });
   emit windowDestroyed(windowId);
+  // Once the window's objects, deleted on this turn, are gone.
+  QTimer::singleShot(0, [] { returnFreeMemoryToSystemSoon(); });
 }
 
 QCoro::Task<vorn::Json> WindowRegistry::invoke(int fromWindowId, int toWindowId,

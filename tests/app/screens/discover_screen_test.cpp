@@ -10,11 +10,15 @@
 #include "app/screens/browse_test_support.h"
 #include "app/screens/discover_screen.h"
 #include "app/screens/ranking_page_parts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/browse_metrics.h"
 #include "app/widgets/lazy_poster_grid.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
 namespace {
+
+namespace bm = metrics::browse;
 
 using testing::FakeReply;
 using testing::RecordedRequest;
@@ -314,9 +318,47 @@ TEST_F(DiscoverScreenTest, ScrollingStepsMoveThePanelAndTheTopButton) {
     EXPECT_EQ(page->showBackToTop(), step.backToTop) << step.offset;
     EXPECT_EQ(child(page.get(), "discoverBackToTop")->isVisible(), step.backToTop) << step.offset;
   }
-  click(child(page.get(), "discoverBackToTop"));
+  // At the grid's bottom right from its first showing, and after a resize.
+  QWidget* top = child(page.get(), "discoverBackToTop");
+  const auto expectInTheCorner = [&] {
+    const QWidget* grid = top->parentWidget();
+    EXPECT_EQ(top->geometry().bottomRight(),
+              QPoint(grid->width() - 1 - bm::kPageMargin, grid->height() - 1 - bm::kPageMargin));
+  };
+  expectInTheCorner();
+  page->resize(1300, 820);
+  QCoreApplication::processEvents();
+  expectInTheCorner();
+  click(top);
   EXPECT_EQ(bar->value(), 0);
   EXPECT_FALSE(page->showBackToTop());
+}
+
+TEST_F(DiscoverScreenTest, TheSelectedTabIsFilledWithTheAccentGradient) {
+  servePages({12});
+  auto page = open(1100, 700);
+  ASSERT_TRUE(waitListing(*page, 1));
+  RankingCategoryChip* selected = nullptr;
+  for (auto* tab : page->findChildren<RankingCategoryChip*>()) {
+    if (tab->objectName().startsWith(QStringLiteral("discoverTab")) && tab->isSelected()) {
+      selected = tab;
+    }
+  }
+  ASSERT_NE(selected, nullptr);
+  const QImage image = selected->grab().toImage();
+  const int middle = image.height() / 2;
+  const int inset = 4;  // beside the label, inside the rounded ends
+  const auto near = [](QColor found, QRgb expected) {
+    const QColor want = QColor::fromRgba(expected);
+    return std::abs(found.red() - want.red()) + std::abs(found.green() - want.green()) +
+               std::abs(found.blue() - want.blue()) <
+           60;
+  };
+  // From the accent at its start towards violet at its end.
+  EXPECT_TRUE(near(image.pixelColor(inset, middle), AppTheme::kAccent))
+      << image.pixelColor(inset, middle).name().toStdString();
+  EXPECT_TRUE(near(image.pixelColor(image.width() - 1 - inset, middle), AppTheme::kAccentViolet))
+      << image.pixelColor(image.width() - 1 - inset, middle).name().toStdString();
 }
 
 TEST_F(DiscoverScreenTest, RefreshKeepsAVanishedCategoryWithItsRows) {

@@ -167,6 +167,32 @@ TEST_F(HomeBannerTest, ABannerWithoutPreviewMovesOnAfterFiveSeconds) {
   EXPECT_TRUE(shown->preview(1)->inputs().isActive);
 }
 
+TEST_F(HomeBannerTest, TheIndicatorsMoveToTheNewSlideGradually) {
+  startupReady.setValue(true);
+  auto shown = band(Json::array({banner("一", ""), banner("二", ""), banner("三", "")}));
+  EXPECT_EQ(shown->indicatorEmphasis(0), 1.0);
+  EXPECT_EQ(shown->indicatorEmphasis(1), 0.0);
+  clock.advance(5000);
+  ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+  // Just after the change both are between rest and current, together one.
+  EXPECT_LT(shown->indicatorEmphasis(1), 1.0);
+  EXPECT_GT(shown->indicatorEmphasis(0), 0.0);
+  EXPECT_NEAR(shown->indicatorEmphasis(0) + shown->indicatorEmphasis(1), 1.0, 1e-9);
+  EXPECT_EQ(shown->indicatorEmphasis(2), 0.0);
+  ASSERT_TRUE(waitFor([&] { return shown->indicatorEmphasis(1) == 1.0; }));
+  EXPECT_EQ(shown->indicatorEmphasis(0), 0.0);
+}
+
+TEST_F(HomeBannerTest, TheSlideFollowsAWindowResizeOfTheHeightAlone) {
+  auto shown = band(Json::array({banner("独", "")}));
+  EXPECT_EQ(shown->height(), 22 + 546);
+  host->resize(1280, 900);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown->width(), 1280);
+  EXPECT_EQ(shown->height(), 22 + std::lround(HomeBannerBand::slideHeight(1280, 900)));
+  EXPECT_NE(shown->height(), 22 + 546);
+}
+
 TEST_F(HomeBannerTest, PreviewsThatCannotOpenMoveOnAtOnce) {
   struct Case {
     const char* name;
@@ -247,6 +273,70 @@ TEST_F(HomeBannerTest, AnEndedPreviewShowsTheNextAndOldEndsAreIgnored) {
   QTest::qWait(20);
   EXPECT_EQ(shown->currentIndex(), 0);
   EXPECT_EQ(alivePlayers(), 1);
+}
+
+TEST_F(HomeBannerTest, APreviewWhoseStreamBreaksWhilePlayingMovesOn) {
+  startupReady.setValue(true);
+  auto shown = band(Json::array(
+      {banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "http://127.0.0.1:9/b.mp4")}));
+  ASSERT_TRUE(waitFor([&] { return shown->preview(0)->isPlayerReady(); }));
+  clock.advance(3000);
+  ASSERT_TRUE(shown->preview(0)->showsVideo());
+  QPointer<FakeMediaPlayer> first = players.back();
+  first->reportError(QStringLiteral("stream broken"));
+  ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+  EXPECT_TRUE(!first || first->isReleased());
+  ASSERT_TRUE(waitFor([&] { return shown->preview(1)->isPlayerReady(); }));
+  EXPECT_EQ(alivePlayers(), 1);
+}
+
+// Another page, the tray or the boss key hides the band: the preview holds, the carousel stays.
+TEST_F(HomeBannerTest, AHiddenBandPausesItsPreviewAndHoldsTheCarousel) {
+  startupReady.setValue(true);
+  auto shown = band(Json::array({banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "")}));
+  ASSERT_TRUE(waitFor([&] { return shown->preview(0)->isPlayerReady(); }));
+  clock.advance(3000);
+  ASSERT_TRUE(waitFor([&] { return players[0]->state().playing; }));
+
+  host->hide();
+  ASSERT_TRUE(waitFor([&] { return !players[0]->state().playing; }));
+  players[0]->reportCompleted(true);  // an end reached just before: the move waits
+  clock.advance(60000);
+  QTest::qWait(20);
+  EXPECT_EQ(shown->currentIndex(), 0);
+  EXPECT_EQ(players.size(), 1u) << "no new player while nobody sees the band";
+
+  host->show();
+  ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+
+  // A still banner's pause does not run while hidden, and starts over when seen again.
+  host->hide();
+  clock.advance(60000);
+  QTest::qWait(20);
+  EXPECT_EQ(shown->currentIndex(), 1);
+  host->show();
+  clock.advance(4999);
+  EXPECT_EQ(shown->currentIndex(), 1);
+  clock.advance(1);
+  ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 0; }));
+}
+
+TEST_F(HomeBannerTest, APreviewHiddenBeforeItsPauseEndsPlaysOnlyOnceSeenAgain) {
+  startupReady.setValue(true);
+  auto shown = band(Json::array({banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "")}));
+  ASSERT_TRUE(waitFor([&] { return shown->preview(0)->isPlayerReady(); }));
+  clock.advance(2000);
+  host->hide();
+  clock.advance(10000);
+  QTest::qWait(20);
+  EXPECT_FALSE(shown->preview(0)->showsVideo());
+  EXPECT_EQ(players[0]->count(Op::Play), 0);
+  host->show();
+  clock.advance(2999);
+  EXPECT_FALSE(shown->preview(0)->showsVideo());
+  clock.advance(1);
+  EXPECT_TRUE(shown->preview(0)->showsVideo());
+  ASSERT_TRUE(waitFor([&] { return players[0]->count(Op::Play) == 1; }));
 }
 
 TEST_F(HomeBannerTest, WithOneBannerNothingAdvancesAndTapsOpenIt) {

@@ -2,11 +2,16 @@
 // and its completion report, the guess-you-like row and the module rows.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include "app/screens/browse_test_support.h"
+#include "app/screens/home_banner_band.h"
 #include "app/screens/home_module_row.h"
 #include "app/screens/home_screen.h"
 #include "app/widgets/lazy_row.h"
+#include "app/widgets/loading_grid.h"
 #include "app/widgets/page_carousel.h"
+#include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/ranking_section.h"
 #include "platform/async/fire_and_forget.h"
 #include "support/media/fake_media_player.h"
@@ -96,6 +101,9 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   }));
   EXPECT_EQ(completions, 0);
   EXPECT_TRUE(home->isLoading());
+  auto* placeholder = home->findChild<LoadingGrid*>(QStringLiteral("loadingGrid"));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(placeholder->isSweeping());
   EXPECT_EQ(requestsTo(kRank)[0].query.queryItemValue("board"), "week");
   router->release("GET", kLatest);
   router->release("GET", kRank);
@@ -106,6 +114,23 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   EXPECT_FALSE(home->rankingCategories().empty());
   ASSERT_NE(home->bannerBand(), nullptr);
   EXPECT_TRUE(home->rankingSection()->isVisible());
+  EXPECT_FALSE(placeholder->isSweeping()) << "the hidden placeholder stops its frames";
+}
+
+TEST_F(HomeScreenTest, AReloadWithTheSameBannersKeepsTheBandAndItsPreview) {
+  auto home = open();
+  ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  const QPointer<HomeBannerBand> band = home->bannerBand();
+  ASSERT_NE(band, nullptr);
+  const int current = band->currentIndex();
+  ASSERT_TRUE(waitFor([&] { return band->preview(current)->player() != nullptr; }))
+      << "the demo's first banner has a preview";
+  const QPointer<platform::MediaPlayer> player = band->preview(current)->player();
+  platform::fireAndForget(home->loadData());
+  ASSERT_TRUE(waitFor([&] { return completions == 2; }));
+  EXPECT_EQ(home->bannerBand(), band.data());
+  EXPECT_EQ(band->currentIndex(), current);
+  EXPECT_EQ(band->preview(current)->player(), player.data());
 }
 
 TEST_F(HomeScreenTest, AnOvertakenLoadShowsAndCompletesNothing) {
@@ -144,6 +169,30 @@ TEST_F(HomeScreenTest, ANonMapBannerFailsTheLoadOnce) {
   click(child(home.get(), "homeRetry"));
   ASSERT_TRUE(waitFor([&] { return completions == 2 && !home->isLoading(); }));
   EXPECT_FALSE(home->errorMessage().has_value());
+}
+
+TEST_F(HomeScreenTest, TheLoadingAndErrorStatesCanBePulledToRefreshToo) {
+  serveHome(Json::parse(R"({"banners":["not a map"]})"));
+  std::shared_ptr<testing::ReplyGate> gate = hold(kHome);
+  auto home = open();
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 1; }));
+  auto* loading = home->findChild<PullToRefreshArea*>(QStringLiteral("homeLoadingScroll"));
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(loading->isVisible());
+  loading->pull();
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 2; }));
+  gate->open();
+  ASSERT_TRUE(waitFor([&] { return home->errorMessage().has_value(); }));
+
+  auto* error = home->findChild<PullToRefreshArea*>(QStringLiteral("homeErrorScroll"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_TRUE(error->isAncestorOf(child(home.get(), "homeRetry")));
+  router->clearOverride("GET", kHome);
+  error->pull();
+  ASSERT_TRUE(waitFor([&] { return !home->isLoading() && !home->errorMessage().has_value(); }));
+  EXPECT_EQ(requestsTo(kHome).size(), 3);
+  EXPECT_TRUE(home->scrollArea()->isVisible());
 }
 
 TEST_F(HomeScreenTest, GuessYouLikeCollectsWithinItsLimits) {

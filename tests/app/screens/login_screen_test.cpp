@@ -1,6 +1,7 @@
 #include "app/screens/login_screen.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -9,7 +10,9 @@
 
 #include "app/console_capture.h"
 #include "app/screens/sign_in_test_support.h"
+#include "app/services/preferences/desktop_font_settings.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/theme_metrics.h"
 #include "app/widgets/modal_overlay.h"
 #include "support/catalogue/api_reply.h"
 
@@ -145,6 +148,25 @@ TEST_F(LoginScreenTest, PasswordSignInGreetsReportsFailuresSafelyAndTellsTheCall
   const Json body = Json::parse(sent[2].body.toStdString());
   EXPECT_EQ(body["name"], "demo");
   EXPECT_EQ(body["password"], "demo123456");
+}
+
+TEST_F(LoginScreenTest, TheBrandTextBreaksAtItsCommaAndEachLineFitsAtEveryTextSize) {
+  for (const DesktopFontScale scale :
+       {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
+    theme.setTypography(Typography{DesktopFontFamily::system, DesktopFontWeight::regular,
+                                   infoOf(scale).factor});
+    LoginScreen* panel = panelCountingSuccess();
+    panel->setFixedSize(metrics::kLoginPanelWidth, metrics::kLoginPanelHeight);
+    QCoreApplication::processEvents();
+    auto* body = child<QLabel>(panel, "loginBrandBody");
+    const QStringList lines = body->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+      EXPECT_LE(QFontMetrics(body->font()).horizontalAdvance(line), body->contentsRect().width())
+          << line.toStdString() << " at " << infoOf(scale).factor;
+    }
+    delete panel;
+  }
 }
 
 TEST_F(LoginScreenTest, RegistrationSolvesTheServicesCaptchaAndSignsIn) {

@@ -259,6 +259,20 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
     asked.clear();
   }
 
+  // Busy, a click beside the dialog still ends it.
+  applied = platform::Completion<void>();
+  fail = false;
+  holder->showSettings(holder);
+  ModalOverlay* busy = overlay(holder, "themeSettingsDialog");
+  find(busy, other)->click();
+  ASSERT_TRUE(find<ThemeSettingsDialog>(busy, "themeSettingsContent")->isBusy());
+  QTest::mouseClick(busy, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(busy->isDismissed());
+  applied.complete();
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+  QCoreApplication::processEvents();
+  asked.clear();
+
   // Clearing the cache from the dialog: the question over it, the message
   // on the screen.
   holder->showSettings(holder);

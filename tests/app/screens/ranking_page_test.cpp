@@ -175,6 +175,37 @@ TEST_F(RankingPageTest, RowsOpenWithTheirIdAsTextAndNotWithoutOne) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(RankingPageTest, ScrollingALongBoardKeepsOnlyTheRowsNearTheView) {
+  serve([](const QString& board, int page) {
+    return Json{{"list", entries(board, page, 20)}, {"has_more", page < 10}};
+  });
+  auto page = open();
+  ASSERT_TRUE(waitFor([&] { return loaded(*page) && page->builtRow(0) != nullptr; }));
+  const int atTop = page->builtRowCount();
+  QScrollBar* bar = page->list()->verticalScrollBar();
+  int most = atTop;
+  while (page->hasMore() || page->isLoadingMore()) {
+    ASSERT_TRUE(waitFor([&] { return loaded(*page) && bar->maximum() > 0; }));
+    for (int value = bar->value(); value <= bar->maximum(); value += 200) {
+      bar->setValue(value);
+      most = std::max(most, page->builtRowCount());
+    }
+    bar->setValue(bar->maximum());
+    if (!page->hasMore()) break;
+    ASSERT_TRUE(waitFor([&] { return page->isLoadingMore() || loaded(*page); }));
+  }
+  ASSERT_EQ(page->items().size(), 200u);
+  EXPECT_LE(most, 3 * atTop) << "the list grows with the view, not with the board";
+  EXPECT_EQ(page->builtRow(0), nullptr);
+  EXPECT_NE(page->builtRow(199), nullptr);
+
+  bar->setValue(0);
+  ASSERT_NE(page->builtRow(0), nullptr) << "built again when the view comes back";
+  click(page->builtRow(0));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["id"], "100");
+}
+
 TEST_F(RankingPageTest, AllCategoriesSendsNoCategoryId) {
   auto page = open();
   ASSERT_TRUE(waitFor([&] { return child(page.get(), "rankingCategory1") != nullptr && loaded(*page); }));

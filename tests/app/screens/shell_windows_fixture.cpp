@@ -79,6 +79,7 @@ void ShellWindowsFixture::TearDown() {
 ShellPlatform ShellWindowsFixture::platformFor() {
   ShellPlatform platform;
   platform.createTray = trays.factory();
+  platform.trayAvailable = [this] { return trayAvailable; };
   platform.createWebView = webViews.factory();
   platform.openInBrowser = [this](const QUrl& url) {
     browserOpens.push_back(url);

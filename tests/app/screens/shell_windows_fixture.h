@@ -69,6 +69,7 @@ class ShellWindowsFixture : public ::testing::Test {
   std::vector<int> exitCodes;
   std::vector<QUrl> browserOpens;
   bool browserOpens_ok = true;
+  bool trayAvailable = true;
   platform::DisplayInfo display{QStringLiteral("primary"), QRect(0, 0, 1920, 1080),
                                 QRect(0, 0, 1920, 1040), 1.0, true};
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();

@@ -213,9 +213,14 @@ TEST_F(StartupTest, FailuresNothingCaughtBecomeErrorLinesOfTheirWindow) {
   const int main = openMainWindow();
   QWidget* titleBar = rootOf(main)->findChild<QWidget*>(QStringLiteral("titleBar"));
   ASSERT_NE(titleBar, nullptr);
-  platform::HostApplication::reportEventFailure(
-      titleBar, QEvent::MouseButtonPress,
-      std::make_exception_ptr(platform::StateError("button broke")));
+  {
+    testing::ConsoleCapture console;
+    platform::HostApplication::reportEventFailure(
+        titleBar, QEvent::MouseButtonPress,
+        std::make_exception_ptr(platform::StateError("button broke")));
+    // The console hears of a screen error first, as the toolkit reports it.
+    EXPECT_TRUE(console.anyLineContains(QStringLiteral("button broke")));
+  }
   contextOf(main)->forget(
       []() -> QCoro::Task<void> {
         throw platform::FormatError("task broke");

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include "app/console_capture.h"
 #include "app/screens/catalogue_shell_fixture.h"
 #include "app/screens/main_screen.h"
 #include "app/screens/theme_colour_walk.h"
+#include "app/screens/window_exit_coordinator.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/session/auth_service.h"
@@ -154,6 +156,43 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
                                                      infoOf(DesktopFontScale::extraLarge).factor);
   EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << walked.size() << " widgets:\n"
                                << found.join(QLatin1Char('\n')).toStdString();
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// After a dark→light switch with a font change, a sign-out and a tray hide
+// and restore, the titles whose colour is bound to the theme show the light
+// theme's text colour (as painted, not only as stored).
+TEST_F(ThemeSwitchTest, BoundTitleColoursOutliveAFontChangeASignOutAndATrayRestore) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  testing::expectValue(root->setThemeMode(ThemeMode::dark));
+  signIn(main, screen);
+  visitEveryPage(screen);
+  for (const char* shown : {"discoverTitle", "scheduleTitle", "favoritesTitle"}) {
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
+        << shown;
+  }
+  testing::expectValue(root->setThemeMode(ThemeMode::light));
+  testing::expectValue(contextOf(main)->fontScale().saveSettings(
+      DesktopFontScale::large, DesktopFontFamily::fangYuan, DesktopFontWeight::medium));
+  QTest::qWait(50);
+  testing::expectValue(contextOf(main)->auth().logout());
+  testing::expectValue(screen->loadUserState());
+  visitEveryPage(screen);
+  testing::expectValue(root->exits().hideWindowAfterStoppingPlayback());
+  testing::expectValue(root->exits().showAndFocusWindow());
+  QTest::qWait(50);
+
+  const QColor text = root->theme().theme().colors.textPrimary;
+  for (const char* name : {"sidebarAppName", "discoverTitle", "scheduleTitle", "favoritesTitle"}) {
+    auto* label = screen->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr) << name;
+    label->ensurePolished();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), text) << name;
+  }
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -160,6 +160,31 @@ TEST_F(WindowExitTest, ARememberedChoiceIsStoredAndThenUsedWithoutAsking) {
   }
 }
 
+TEST_F(WindowExitTest, WithoutATrayTheTrayChoiceMinimisesAndTheDialogSaysSo) {
+  trayAvailable = false;
+  for (const bool remembered : {false, true}) {
+    SCOPED_TRACE(remembered ? "stored choice" : "dialog");
+    const int main = openMainWindow();
+    platform::WindowController* window = windowOf(main);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    window->close();
+    if (!remembered) {
+      ASSERT_TRUE(waitUntil([&] { return !closeDialogs(main).empty(); }));
+      ModalOverlay* dialog = closeDialogs(main).front();
+      EXPECT_EQ(control(dialog, "closeDialogConfirm")->text(), QStringLiteral("最小化窗口"));
+      QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("closeRememberRow")),
+                        Qt::LeftButton, {}, QPoint(200, 5));
+      control(dialog, "closeDialogConfirm")->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(window->isVisible()) << "a hidden window without a tray could not come back";
+    EXPECT_FALSE(rootOf(main)->exits().isHandlingWindowClose());
+    EXPECT_EQ(storedCloseAction(main), Json("minimize_to_tray"));
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(WindowExitTest, TheExitEndsTheProcessWhenThePlayerWindowNeverAnswers) {
   limits.playerClose = std::chrono::milliseconds(300);
   const int main = openMainWindow();

@@ -158,10 +158,17 @@ TEST_F(ZelkDesktopAppTest, TheFirstFrameTakesItsShareOfThePrimaryDisplayInLogica
     EXPECT_EQ(ZelkDesktopApp::firstFrameSize(info), c.window)
         << c.display.width() << "x" << c.display.height() << " at " << c.scale;
   }
-  const int main = openMainWindow();
+  // As the host does: the window shows at the first frame; by then it has its
+  // size and place.
+  const int main = registry().createWindow(QString());
   QWidget* window = registry().window(main);
-  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+  std::optional<QRect> atFirstFrame;
+  QObject::connect(registry().engine(main), &platform::Engine::firstFrame, window,
+                   [&] { atFirstFrame = window->geometry(); });
+  ASSERT_TRUE(waitUntil([&] { return window->isVisible() && atFirstFrame.has_value(); }));
   EXPECT_EQ(window->size(), QSize(1536, 1015));
+  EXPECT_EQ(atFirstFrame->size(), QSize(1536, 1015));
+  EXPECT_EQ(atFirstFrame->center(), window->geometry().center());
 }
 
 TEST_F(ZelkDesktopAppTest, KeysAreRenewedAfterAPauseOf240SecondsNotBefore) {

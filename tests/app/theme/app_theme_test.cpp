@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "app/theme/color_scheme.h"
+#include "app/theme/theme_controller.h"
 #include "app/theme/hct.h"
 
 namespace vorn {
@@ -168,6 +172,33 @@ TEST(ThemeModeTest, OnlyLightAndSystemNameTheirModeAnythingElseIsDark) {
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark, ThemeMode::system}) {
     EXPECT_EQ(themeModeFromText(themeModeText(mode)), mode);
   }
+}
+
+TEST(ThemeControllerTest, TheSystemModeFollowsALiveChangeOfTheSystemColours) {
+  const QPalette original = QGuiApplication::palette();
+  QPalette light = original;
+  light.setColor(QPalette::Window, Qt::white);
+  QPalette dark = original;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  QGuiApplication::setPalette(light);
+  ThemeController system;
+  system.setMode(ThemeMode::system);
+  ThemeController fixed;
+  fixed.setMode(ThemeMode::light);
+  int changes = 0, fixedChanges = 0;
+  QObject::connect(&system, &ThemeController::changed, [&] { ++changes; });
+  QObject::connect(&fixed, &ThemeController::changed, [&] { ++fixedChanges; });
+  EXPECT_FALSE(system.theme().dark);
+
+  QGuiApplication::setPalette(dark);
+  EXPECT_TRUE(system.theme().dark);
+  EXPECT_EQ(changes, 1);
+  QGuiApplication::setPalette(light);
+  EXPECT_FALSE(system.theme().dark);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(fixedChanges, 0) << "a chosen mode stays";
+  EXPECT_FALSE(fixed.theme().dark);
+  QGuiApplication::setPalette(original);
 }
 
 }  // namespace

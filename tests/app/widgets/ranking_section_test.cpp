@@ -185,6 +185,25 @@ TEST_F(RankingSectionTest, TabsChipsAndViewAllReportWithoutChangingTheStrip) {
   EXPECT_EQ(navigation.index(), 2);
 }
 
+TEST_F(RankingSectionTest, WithoutCategoriesAChosenOneKeepsAllToUndoIt) {
+  RankingSection::Params none = params(3);
+  none.categories = Json::array();
+  auto section = show(none);
+  EXPECT_FALSE(child(section.get(), "rankingChips")->isVisible()) << "nothing chosen: no row";
+
+  // The categories' fetch failed while category 1 filters the strip.
+  RankingSection::Params filtered = none;
+  filtered.selectedCategoryId = 1;
+  section->setParams(filtered);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(child(section.get(), "rankingChips")->isVisible());
+  click(child(section.get(), "rankingChip0"));
+  EXPECT_EQ(categoryIds, (std::vector<qint64>{0}));
+  section->setParams(none);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(child(section.get(), "rankingChips")->isVisible());
+}
+
 TEST_F(RankingSectionTest, OnlyCardsNearTheViewExist) {
   auto section = show(params(200), 900);
   EXPECT_LE(section->row()->builtCount(), 9);

@@ -101,6 +101,20 @@ TEST_F(RotateCaptchaDialogTest, ADragTurnsThePictureAndHandsOverTheRoundedAngleA
   }
 }
 
+TEST_F(RotateCaptchaDialogTest, APressWithoutASidewaysMoveIsNoAnswer) {
+  RotateCaptchaDialog* dialog = makeDialog();
+  for (const std::vector<double>& steps : {std::vector<double>{}, std::vector<double>{1.0}}) {
+    dragKnob(slider(dialog), steps);  // a plain click, then a wobble within the slop
+  }
+  EXPECT_TRUE(answers->empty());
+  EXPECT_FALSE(dialog->isVerifying());
+  EXPECT_TRUE(hintShown(dialog));
+  dragKnob(slider(dialog), {121});
+  ASSERT_EQ(answers->size(), 1u);
+  EXPECT_EQ(answers->front().angle, 180);
+  delete dialog;
+}
+
 TEST_F(RotateCaptchaDialogTest, ARefusedAnswerShowsWhyAndBringsANewCaptchaAtTheStart) {
   struct Case {
     QString refusal;

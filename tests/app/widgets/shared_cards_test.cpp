@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "app/services/cache/network_image_cache.h"
@@ -144,6 +145,24 @@ TEST(LoadingGridTest, ColumnsFollowTheWidthWithTwelveTilesInAll) {
   EXPECT_EQ(grid.currentLayout().columns, LoadingGrid::layoutFor(grid.viewport()->width()).columns);
   const double phase = grid.sweepPhase();
   EXPECT_TRUE(waitUntilTrue([&] { return grid.sweepPhase() != phase; }));  // the highlight moves
+}
+
+TEST(LoadingGridTest, TheSweepRunsOnlyWhileTheGridIsShown) {
+  ThemeController theme;
+  QStackedWidget pages;
+  auto* grid = new LoadingGrid(theme, &pages);
+  auto* content = new QWidget(&pages);
+  pages.addWidget(grid);
+  pages.addWidget(content);
+  EXPECT_FALSE(grid->isSweeping());  // never shown yet
+  pages.show();
+  EXPECT_TRUE(grid->isSweeping());
+  pages.setCurrentWidget(content);  // the page's content replaced it
+  EXPECT_FALSE(grid->isSweeping());
+  pages.setCurrentWidget(grid);  // a reload shows it again
+  EXPECT_TRUE(grid->isSweeping());
+  pages.hide();
+  EXPECT_FALSE(grid->isSweeping());
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST(AnnouncementDialogTest, TheCountdownRunsFromTheClockOnlyWhenAsked) {
   EXPECT_EQ(child<QLabel>(&silent, "announcementDialogCountdown"), nullptr);
 }
 
-TEST(AnnouncementDialogTest, WithoutAllowDismissThereIsNoWayOut) {
+TEST(AnnouncementDialogTest, WithoutAllowDismissThereIsNoWayOutWithItAClickBesideCloses) {
   ThemeController theme;
   QWidget host;
   host.resize(900, 800);
@@ -267,6 +267,16 @@ TEST(AnnouncementDialogTest, WithoutAllowDismissThereIsNoWayOut) {
   ModalOverlay* dismissible = overlays.back() == overlay ? overlays.front() : overlays.back();
   child<QPushButton>(dismissible, "announcementDialogButton")->click();
   EXPECT_TRUE(dismissible->isDismissed());
+
+  showAnnouncementDialog(&host, theme, announcement(true, false));
+  ModalOverlay* beside = nullptr;
+  for (auto* shown : host.findChildren<ModalOverlay*>(QStringLiteral("announcementDialog"))) {
+    if (shown != overlay && !shown->isDismissed()) beside = shown;
+  }
+  ASSERT_NE(beside, nullptr);
+  QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(beside->isDismissed());
+  EXPECT_FALSE(overlay->isDismissed());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class DetailDisplayTest : public DetailScreenTest {
     DetailScreenServices s = services();
     s.player.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
       configuration.audioOutput = QStringLiteral("null");
-      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+      return createEnginePlayer(std::move(configuration));
     };
     s.player.clock = std::make_shared<SystemPlayerClock>();
     window.setPalette(AppTheme::qtPalette(theme.theme()));

@@ -31,11 +31,11 @@ class HostCopies {
     }
   }
 
-  QProcess& start() {
+  QProcess& start(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
     processes_.push_back(std::make_unique<QProcess>());
     QProcess& process = *processes_.back();
     process.setProcessEnvironment(environment_);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(channels);
     process.start(QStringLiteral(VORN_TEST_DESKTOP_PROGRAM), {});
     process.waitForStarted(10000);
     return process;
@@ -89,6 +89,19 @@ TEST(HostProcessDisplayTest, ASecondCopyEndsWithZeroAndADeadFirstLeavesNoLock) {
   ASSERT_TRUE(first.waitForFinished(5000));
   QProcess& third = copies.start();
   EXPECT_TRUE(waitForWindow(third));
+}
+
+TEST(HostProcessDisplayTest, OpenGlSharingIsAskedForBeforeTheApplicationStarts) {
+  HostCopies copies;
+  QProcess& copy = copies.start(QProcess::SeparateChannels);
+  ASSERT_TRUE(waitForWindow(copy));
+  // The shared context is made after the first frame; Qt warns then when
+  // sharing was asked for only after the application object existed.
+  QThread::msleep(3000);
+  copy.kill();
+  copy.waitForFinished(5000);
+  const QByteArray errors = copy.readAllStandardError();
+  EXPECT_FALSE(errors.contains("AA_ShareOpenGLContexts")) << errors.toStdString();
 }
 
 TEST(HostProcessDisplayTest, ACopyKilledWithSegvLeavesACrashReport) {

@@ -85,7 +85,7 @@ class LiveScreenDisplayTest : public ::testing::Test {
     live_streams::serveLiveStreams(service, clock, {QStringLiteral("loop")}, media.path());
     environment.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
       configuration.audioOutput = QStringLiteral("null");
-      return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+      return createEnginePlayer(std::move(configuration));
     };
     environment.clock = std::make_shared<SystemPlayerClock>();
     environment.log = log;

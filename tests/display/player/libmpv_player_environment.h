@@ -30,7 +30,7 @@ inline VideoPlayerEnvironment libmpvPlayerEnvironment(MediaHttpServer& server,
   VideoPlayerEnvironment environment;
   environment.createPlayer = [](platform::MediaPlayerConfiguration configuration) {
     configuration.audioOutput = QStringLiteral("null");
-    return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+    return createEnginePlayer(std::move(configuration));
   };
   environment.clock = std::make_shared<SystemPlayerClock>();
   environment.log = log;

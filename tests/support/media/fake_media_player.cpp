@@ -208,6 +208,10 @@ void FakeMediaPlayer::reportBuffer(microseconds buffer) {
   emit bufferChanged(buffer);
 }
 
+void FakeMediaPlayer::reportError(const QString& message) {
+  if (!released_) emit errorOccurred(message);
+}
+
 void FakeMediaPlayer::reportCompleted(bool completed) {
   if (released_ || completed == state_.completed) return;
   state_.completed = completed;

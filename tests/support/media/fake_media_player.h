@@ -66,6 +66,8 @@ class FakeMediaPlayer : public platform::MediaPlayer {
   void reportTracks(const platform::MediaTracks& tracks);
   void reportWidth(std::optional<int> width);
   void reportHeight(std::optional<int> height);
+  // The stream broke after it opened.
+  void reportError(const QString& message);
 
   QList<Call> calls() const { return calls_; }
   QList<Operation> operations() const;

@@ -55,6 +55,8 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
       onOpenLogin_(std::move(onOpenLogin)),
       pauseController_(std::move(pauseController)) {
   setObjectName(QStringLiteral("detailScreen"));
+  // The player's pill, dialogs and labels follow the page's theme, the window's.
+  if (services_.theme) services_.player.theme = services_.theme;
   buildFrame();
   buildDiscussionAndRelated();
   if (services_.theme) new DetailEpisodeArea(*this, *services_.theme);

@@ -22,6 +22,7 @@
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/plain_text_label.h"
 
 namespace vorn {
@@ -41,7 +42,7 @@ void setEpisodeTextColor(QPalette& palette, const QColor& color) {
 void setEpisodeTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   setEpisodeTextColor(palette, color);
-  widget->setPalette(palette);
+  setPaletteKeptByStyle(widget, palette);
 }
 
 // The text in one of the theme's colours, now and after every switch.

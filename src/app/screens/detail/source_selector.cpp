@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/plain_text_label.h"
 
 namespace vorn {
@@ -320,11 +321,11 @@ void SourceSelector::applyTheme() {
   count_->setFont(theme.font(metrics::kSourceHintTextSize));
   QPalette primary = title_->palette();
   primary.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  title_->setPalette(primary);
+  setPaletteKeptByStyle(title_, primary);
   QPalette secondary = count_->palette();
   secondary.setColor(QPalette::WindowText, theme.colors.textSecondary);
-  count_->setPalette(secondary);
-  hint_->setPalette(secondary);
+  setPaletteKeptByStyle(count_, secondary);
+  setPaletteKeptByStyle(hint_, secondary);
   for (QLabel* label : hint_->findChildren<QLabel*>()) {
     label->setFont(theme.font(metrics::kSourceHintTextSize));
     label->setPalette(secondary);

@@ -2,17 +2,21 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/app_context.h"
 #include "app/screens/live/live_channels.h"
 #include "app/screens/live/live_screen_parts.h"
 #include "app/services/api/api_service.h"
+#include "app/services/player/video_player_pause_controller.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/live_colors.h"
@@ -96,8 +100,11 @@ LiveScreen::LiveScreen(bool isActive, LiveScreenServices services,
       active_(isActive),
       theme_(theme),
       playerEnvironment_(std::move(playerEnvironment)),
+      windowPause_(std::make_shared<VideoPlayerPauseController>()),
       logic_(new LiveScreenLogic(std::move(services), this)) {
   setObjectName(QStringLiteral("liveScreen"));
+  // The player's pill, dialogs and labels follow the page's theme, the window's.
+  playerEnvironment_.theme = &theme_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   pages_ = new QStackedWidget(this);
@@ -467,6 +474,7 @@ void LiveScreen::syncPlayer() {
   parameters.hasPreviousEpisode = false;
   parameters.hasNextEpisode = false;
   parameters.useDanmakuCloudParse = false;
+  parameters.pauseController = windowPause_;
   const QPointer<LiveScreen> page(this);
   parameters.onPreviousChannel = [page] {
     if (page && page->logic_) runLiveAction(page->logic_->switchChannel(-1), "live previous channel");
@@ -482,6 +490,21 @@ void LiveScreen::syncPlayer() {
   player_->setObjectName(QStringLiteral("livePlayer"));
   playerArea_->layout()->addWidget(player_);
   player_->show();
+}
+
+// The window itself went (hidden to the tray or by the boss key), not just this page: by the
+// time its children hear of it the window no longer counts as visible.
+void LiveScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous() || window()->isVisible() || pausedWithWindow_) return;
+  pausedWithWindow_ = true;
+  runLiveAction(windowPause_->setPaused(true), "live pause with the window");
+}
+
+void LiveScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || !std::exchange(pausedWithWindow_, false)) return;
+  runLiveAction(windowPause_->setPaused(false), "live resume with the window");
 }
 
 void LiveScreen::releasePlayer() {

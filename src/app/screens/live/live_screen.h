@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "app/screens/activatable_page.h"
 #include "app/screens/live/live_screen_logic.h"
@@ -23,6 +24,7 @@ class LiveChannelTile;
 class LiveGroupItem;
 class LiveStarButton;
 class ThemeController;
+class VideoPlayerPauseController;
 class VideoPlayerWidget;
 
 // The live TV page: the groups of the service's live catalogue on the left,
@@ -70,12 +72,17 @@ class LiveScreen : public QWidget, public ActivatablePage {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
 
   bool active_;
   const ThemeController& theme_;
   VideoPlayerEnvironment playerEnvironment_;
+  // Pauses the channel while the window is hidden (tray, boss key) and resumes it on return.
+  std::shared_ptr<VideoPlayerPauseController> windowPause_;
+  bool pausedWithWindow_ = false;
   LiveScreenLogic* logic_;
 
   QStackedWidget* pages_ = nullptr;

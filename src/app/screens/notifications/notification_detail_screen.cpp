@@ -458,7 +458,9 @@ QCoro::Task<void> NotificationDetailScreen::replyToComment() {
     showSnackBar(QStringLiteral("评论信息不完整，暂时无法回复"));
     co_return;
   }
-  std::optional<QString> typed = services_.replyPrompt ? services_.replyPrompt(this) : std::nullopt;
+  if (!services_.replyPrompt) co_return;
+  auto prompting = services_.replyPrompt(this);
+  const std::optional<QString> typed = co_await std::move(prompting);
   if (!typed || !alive) co_return;
   const QString text = typed->trimmed();
   if (text.isEmpty()) {

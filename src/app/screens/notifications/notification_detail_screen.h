@@ -38,7 +38,7 @@ struct NotificationDetailServices {
   // Sends a reply: content, parent id, reply-to comment id, video id as text.
   std::function<QCoro::Task<vorn::Json>(QString, qint64, qint64, QString)> createComment;
   // Asks for the reply's text; none when the user cancelled.
-  std::function<std::optional<QString>(QWidget* parent)> replyPrompt;
+  std::function<QCoro::Task<std::optional<QString>>(QWidget* page)> replyPrompt;
   platform::UrlOpener urlOpener;
 
   // The window's services and ApiService calls.

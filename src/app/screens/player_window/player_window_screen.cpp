@@ -1,5 +1,6 @@
 #include "app/screens/player_window/player_window_screen.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/widgets/message_dialog.h"
 #include "app/widgets/progress_spinner.h"
@@ -397,11 +399,20 @@ QCoro::Task<void> PlayerWindowScreen::openLogin() {
     return playerScreenNothing();
   };
   inputs.onClose = [leave]() mutable { leave(); };
-  QWidget* page = services_.createLoginPage(std::move(inputs), this);
-  if (!page) {
+  // A full page with the panel in its middle, as large as the main window's
+  // sign-in dialog.
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("playerLoginPage"));
+  QWidget* panel = services_.createLoginPage(std::move(inputs), page);
+  if (!panel) {
+    delete page;
     left.complete();
     return playerScreenNothing();
   }
+  panel->setFixedSize(metrics::kLoginPanelWidth, metrics::kLoginPanelHeight);
+  auto* centring = new QGridLayout(page);
+  centring->setContentsMargins(0, 0, 0, 0);
+  centring->addWidget(panel, 0, 0, Qt::AlignCenter);
   *holder = page;
   pages_->addWidget(page);
   pages_->setCurrentWidget(page);

@@ -10,6 +10,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/widgets/custom_title_bar.h"
+#include "app/widgets/label_text_color.h"
 #include "app/widgets/plain_text_label.h"
 
 namespace vorn {
@@ -149,7 +150,7 @@ void PlayerWindowTitleBar::applyTheme() {
   title_->setFont(theme.font(metrics::kPlayerTitleSize, 600));
   QPalette palette = title_->palette();
   palette.setColor(QPalette::WindowText, theme.colors.textPrimary);
-  title_->setPalette(palette);
+  setPaletteKeptByStyle(title_, palette);
   mark_->setPixmap(AppIcons::icon(AppIcon::play, theme.scheme.primary, metrics::kPlayerTitleIcon)
                        .pixmap(metrics::kPlayerTitleIcon, metrics::kPlayerTitleIcon));
   update();

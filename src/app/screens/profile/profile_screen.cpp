@@ -183,7 +183,7 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
   spec.buttons = {{QStringLiteral("取消"), QStringLiteral("profileLogoutCancel")},
                   {QStringLiteral("退出"), QStringLiteral("profileLogoutConfirm"), true, true}};
   spec.barrierDismissible = true;
-  auto asking = showMessageDialog(this, theme_, std::move(spec));
+  auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   // The service's answer never fails a sign-out; only the local clear can,
@@ -203,6 +203,14 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
   co_await loadUserInfo();
   if (!alive.alive()) co_return;
   showSnackBar(QStringLiteral("已退出登录"));
+}
+
+QWidget* ProfileScreen::dialogHost() {
+  if (services_.context) {
+    const DialogHost host = services_.context->shell().dialogHost;
+    if (host.isMounted() && host.widget->isAncestorOf(this)) return host.widget;
+  }
+  return this;
 }
 
 void ProfileScreen::showSnackBar(const QString& text) {

@@ -170,6 +170,11 @@ class ProfileScreen : public QWidget {
   void hideSnackBar();
   void onAuthStateChanged();
   void showSnackBar(const QString& text);
+  // Where the page's dialogs open: over the whole window (the window's dialog
+  // host), so they dim the sidebar and title bar too and one that opens after
+  // a wait is seen even when the page is no longer shown; the page itself
+  // when it is not inside the window's root.
+  QWidget* dialogHost();
   std::chrono::system_clock::time_point now() const;
   // Starts a flow nobody waits for; its failure goes to the window's
   // handling of uncaught errors (a warning without a window).

@@ -204,7 +204,7 @@ QCoro::Task<void> ProfileScreen::showAccountDialog() {
   }
   const AliveToken alive = lifetime_.token();
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("accountDialog"), QStringLiteral("账号设置"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("accountDialog"), QStringLiteral("账号设置"),
                         true, pm::kAccountDialogWidth);
   auto* scroll = new QScrollArea(frame.card);
   scroll->setWidgetResizable(true);
@@ -284,7 +284,7 @@ QCoro::Task<void> ProfileScreen::showAccountDialog() {
 
 QCoro::Task<std::optional<QString>> ProfileScreen::showTextInputDialog(QString initial) {
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("nicknameDialog"), QStringLiteral("修改昵称"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("nicknameDialog"), QStringLiteral("修改昵称"),
                         true, pm::kTextInputDialogWidth);
   QLineEdit* field = newProfileDialogField(frame.card, QStringLiteral("nicknameField"),
                                            QStringLiteral("请输入新的昵称（最多6个字符）"), false);
@@ -364,7 +364,7 @@ QCoro::Task<void> ProfileScreen::showAvatarDialog() {
   }
   if (!alive.alive()) co_return;
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("avatarDialog"), QStringLiteral("选择头像"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("avatarDialog"), QStringLiteral("选择头像"),
                         true, pm::kAvatarDialogWidth);
   const QPointer<ModalOverlay> dialog(frame.overlay);
   const QString current = QString::fromStdString(user_->value("avatar", std::string()));
@@ -447,7 +447,7 @@ QCoro::Task<void> ProfileScreen::showChangePasswordDialog() {
   const AliveToken alive = lifetime_.token();
   AuthService& auth = *services_.auth;
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("passwordDialog"), QStringLiteral("修改密码"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("passwordDialog"), QStringLiteral("修改密码"),
                         false, pm::kFormDialogWidth);
   QLineEdit* current = newProfileDialogField(frame.card, QStringLiteral("passwordCurrent"),
                                              QStringLiteral("当前密码"), true);
@@ -501,7 +501,7 @@ QCoro::Task<void> ProfileScreen::showSecurityQuestionsDialog() {
   const AliveToken alive = lifetime_.token();
   platform::HttpClient& client = *services_.client;
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("securityDialog"), QStringLiteral("密保设置"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("securityDialog"), QStringLiteral("密保设置"),
                         false, pm::kFormDialogWidth);
   QLineEdit* password = newProfileDialogField(frame.card, QStringLiteral("securityPassword"),
                                               QStringLiteral("当前密码"), true);
@@ -584,7 +584,7 @@ QCoro::Task<void> ProfileScreen::showVipDialog() {
     spec.buttons.push_back({QStringLiteral("去登录"), QStringLiteral("vipDialogLogin"), true});
   }
   spec.barrierDismissible = true;
-  auto asking = showMessageDialog(this, theme_, std::move(spec));
+  auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   start(showLoginDialog(), "sign-in");

@@ -101,7 +101,7 @@ QCoro::Task<Json> ProfileScreen::getFeedbackDeviceInfo() {
 QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
   const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("feedbackDialog"), QStringLiteral("意见反馈"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("feedbackDialog"), QStringLiteral("意见反馈"),
                         false, pm::kFeedbackDialogWidth);
   auto form = std::make_shared<ProfileFeedbackForm>();
   auto* scroll = new QScrollArea(frame.card);

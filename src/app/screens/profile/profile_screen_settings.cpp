@@ -218,7 +218,7 @@ QCoro::Task<void> ProfileScreen::loadWindowClosePreference() {
 QCoro::Task<void> ProfileScreen::showWindowCloseSettings() {
   const AliveToken alive = lifetime_.token();
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("closeBehaviourDialog"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("closeBehaviourDialog"),
                         QStringLiteral("退出方式"), true, pm::kFeedbackDialogWidth);
   auto* choices = new QButtonGroup(frame.card);
   const struct {
@@ -282,7 +282,7 @@ QCoro::Task<void> ProfileScreen::showPlaybackSettings() {
   auto working = std::make_shared<PlaybackValues>(readPlaybackValues(store));
   const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("playbackDialog"), QStringLiteral("播放设置"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("playbackDialog"), QStringLiteral("播放设置"),
                         true, pm::kFeedbackDialogWidth);
   auto* content = new QWidget;
   auto* rows = new QVBoxLayout(content);
@@ -443,7 +443,7 @@ QCoro::Task<void> ProfileScreen::clearCache() {
 
 QCoro::Task<void> ProfileScreen::showBossKeySettings() {
   auto flow = vorn::showBossKeySettings(
-      this, theme_, services_.context->bossKey(),
+      dialogHost(), theme_, services_.context->bossKey(),
       [this, alive = lifetime_.token()](const QString& text) {
         if (alive.alive()) showSnackBar(text);
       });
@@ -456,7 +456,7 @@ QCoro::Task<void> ProfileScreen::showFontSettings() {
   const AliveToken alive = lifetime_.token();
   DesktopFontScaleService& fonts = services_.context->fontScale();
   const ProfileDialogFrame frame = makeProfileDialog(
-      this, theme_, QStringLiteral("fontDialog"), QStringLiteral("字体设置"), true,
+      dialogHost(), theme_, QStringLiteral("fontDialog"), QStringLiteral("字体设置"), true,
       pm::kFontDialogContentWidth + 2 * pm::kDialogPadding);
   auto* panel = new FontSettingsPanel(theme_, {fonts.value(), fonts.family(), fonts.weight()});
   auto* scroll = new DialogScrollArea(panel, pm::kFontDialogMaxHeight, frame.card);
@@ -515,10 +515,10 @@ QCoro::Task<void> ProfileScreen::checkForUpdates() {
     co_return;
   }
   if (services_.showUpdateDialog) {
-    auto showing = services_.showUpdateDialog(this, *offer);
+    auto showing = services_.showUpdateDialog(dialogHost(), *offer);
     co_await std::move(showing);
   } else {
-    auto showing = showUpdateDialog(this, theme_, *offer, updateDialogServicesOf(*services_.context));
+    auto showing = showUpdateDialog(dialogHost(), theme_, *offer, updateDialogServicesOf(*services_.context));
     co_await std::move(showing);
   }
 }
@@ -537,13 +537,13 @@ QCoro::Task<void> ProfileScreen::showAboutDialog() {
   if (meta && meta->is_object()) {
     for (const char* key : {"description", "app_description"}) {
       const auto found = meta->find(key);
-      if (found == meta->end()) continue;
+      if (found == meta->end() || found->is_null()) continue;
       description = jsonTextForm(*found).value_or(QString());
       break;
     }
   }
   const ProfileDialogFrame frame =
-      makeProfileDialog(this, theme_, QStringLiteral("aboutDialog"),
+      makeProfileDialog(dialogHost(), theme_, QStringLiteral("aboutDialog"),
                         QStringLiteral("关于 ") + inputs_.appName, true, pm::kFormDialogWidth);
   auto* row = new QHBoxLayout;
   auto* versionTitle = new QLabel(QStringLiteral("版本"), frame.card);

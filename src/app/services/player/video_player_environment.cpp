@@ -5,9 +5,31 @@
 
 namespace vorn {
 
-MediaPlayerFactory engineMediaPlayerFactory() {
-  return [](const platform::MediaPlayerConfiguration& configuration) {
-    return std::shared_ptr<platform::MediaPlayer>(platform::createMediaPlayer(configuration));
+namespace {
+
+QCoro::Task<std::shared_ptr<platform::MediaPlayer>> readyPlayer(
+    std::shared_ptr<platform::MediaPlayer> player) {
+  co_return player;
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<platform::MediaPlayer>> createEnginePlayer(
+    platform::MediaPlayerConfiguration configuration) {
+  QCoro::Task<std::unique_ptr<platform::MediaPlayer>> creating =
+      platform::createMediaPlayerOnWorker(std::move(configuration));
+  std::unique_ptr<platform::MediaPlayer> player = co_await std::move(creating);
+  co_return std::shared_ptr<platform::MediaPlayer>(std::move(player));
+}
+
+MediaPlayerFactory engineMediaPlayerFactory() { return &createEnginePlayer; }
+
+MediaPlayerFactory immediateMediaPlayers(
+    std::function<std::shared_ptr<platform::MediaPlayer>(
+        const platform::MediaPlayerConfiguration& configuration)>
+        make) {
+  return [make = std::move(make)](platform::MediaPlayerConfiguration configuration) {
+    return readyPlayer(make(configuration));
   };
 }
 

@@ -24,9 +24,9 @@ class ThemeController;
 class VideoPlayerService;
 class VideoSkipSettingsService;
 
-// Creates an engine player (createMediaPlayer in the program; a fake in tests).
-using MediaPlayerFactory = std::function<std::shared_ptr<platform::MediaPlayer>(
-    const platform::MediaPlayerConfiguration& configuration)>;
+// Creates an engine player (on a worker in the program; a fake in tests).
+using MediaPlayerFactory = std::function<QCoro::Task<std::shared_ptr<platform::MediaPlayer>>(
+    platform::MediaPlayerConfiguration configuration)>;
 
 // What a player component takes from its window (one set per window, held by
 // its AppContext). Shared, so that work of a component that outlives it (a
@@ -58,8 +58,16 @@ struct VideoPlayerEnvironment {
   QPointer<platform::WindowController> windowController;
 };
 
-// The program's engine players, created through createMediaPlayer().
+// An engine player made through createMediaPlayerOnWorker().
+QCoro::Task<std::shared_ptr<platform::MediaPlayer>> createEnginePlayer(
+    platform::MediaPlayerConfiguration configuration);
+// The program's engine players: createEnginePlayer.
 MediaPlayerFactory engineMediaPlayerFactory();
+// Players that `make` gives at once.
+MediaPlayerFactory immediateMediaPlayers(
+    std::function<std::shared_ptr<platform::MediaPlayer>(
+        const platform::MediaPlayerConfiguration& configuration)>
+        make);
 // "desktop_hardware_decode" through the preference facade.
 QCoro::Task<bool> readHardwareDecodePreference(DesktopPreferences& preferences);
 

@@ -9,6 +9,7 @@
 #include "app/services/sync/cloud_sync_internals.h"
 #include "app/services/sync/favorite_entries.h"
 #include "app/utils/iso_date_time.h"
+#include "platform/async/worker.h"
 #include "platform/core/errors.h"
 #include "platform/core/json_parse.h"
 
@@ -27,9 +28,7 @@ std::string statisticsKey(const AuthSession& owner) {
 
 // The stored value decoded: missing is `missing`; anything but the text of
 // a JSON value of the wanted kind fails.
-Json storedJson(const SharedPreferences& view, const std::string& key, const char* missing,
-                bool wantList) {
-  const std::optional<Json> stored = view.get(key);
+Json storedJson(const std::optional<Json>& stored, const char* missing, bool wantList) {
   Json value = parseJson(missing);
   if (stored) {
     value = stored->is_string()
@@ -56,18 +55,43 @@ Json favoriteListOf(const std::vector<Json>& entries) {
   return list;
 }
 
+// The stored list decoded on a worker: a full list takes tens of
+// milliseconds, and both windows share the GUI thread. A plain function, so
+// that the worker's lambda never lives in a coroutine frame.
+QCoro::Task<std::vector<Json>> decodeFavorites(std::optional<Json> stored) {
+  return platform::runOnWorker(
+      [stored = std::move(stored)] { return objectsOf(storedJson(stored, "[]", true)); });
+}
+
 QCoro::Task<std::vector<Json>> readFavorites(ContextPtr context, AuthSession owner) {
   context->requireAlive();
   const SharedPreferences view = co_await SharedPreferences::getInstance(*context->preferences);
   context->requireAlive();
-  co_return objectsOf(storedJson(view, favoritesKey(owner), "[]", true));
+  QCoro::Task<std::vector<Json>> decoding = decodeFavorites(view.get(favoritesKey(owner)));
+  std::vector<Json> entries = co_await decoding;
+  context->requireAlive();
+  co_return entries;
 }
 
-QCoro::Task<void> storeFavorites(ContextPtr context, AuthSession owner,
-                                 std::vector<Json> entries) {
+// A merged list as it is stored and uploaded.
+struct MergedFavorites {
+  Json list;
+  std::string text;
+};
+
+// Merged and encoded on a worker, as decodeFavorites.
+QCoro::Task<MergedFavorites> mergeFavorites(std::vector<Json> stored, std::vector<Json> server) {
+  return platform::runOnWorker([stored = std::move(stored), server = std::move(server)] {
+    MergedFavorites merged;
+    merged.list = favoriteListOf(favorite_entries::merged(stored, server));
+    merged.text = merged.list.dump();
+    return merged;
+  });
+}
+
+QCoro::Task<void> storeFavorites(ContextPtr context, AuthSession owner, std::string text) {
   context->requireAlive();
-  co_await context->preferences->set(favoritesKey(owner), Json(favoriteListOf(entries).dump()),
-                                     owner);
+  co_await context->preferences->set(favoritesKey(owner), Json(std::move(text)), owner);
 }
 
 // Pages of 500, removed favourites included, at most kMaxPages; what was
@@ -86,15 +110,17 @@ QCoro::Task<std::vector<Json>> fetchAllFavorites(ContextPtr context, AuthSession
 QCoro::Task<bool> syncFavoritesNow(ContextPtr context, AuthSession owner) {
   try {
     if (!co_await passesGate(context, owner)) co_return false;
-    const std::vector<Json> server = co_await fetchAllFavorites(context, owner);
+    std::vector<Json> server = co_await fetchAllFavorites(context, owner);
     if (!context->ownerCurrent(owner)) co_return false;
-    const std::vector<Json> stored = co_await readFavorites(context, owner);
+    std::vector<Json> stored = co_await readFavorites(context, owner);
     if (!context->ownerCurrent(owner)) co_return false;
-    const std::vector<Json> merged = favorite_entries::merged(stored, server);
-    co_await storeFavorites(context, owner, merged);
+    QCoro::Task<MergedFavorites> merging = mergeFavorites(std::move(stored), std::move(server));
+    MergedFavorites merged = co_await merging;
     if (!context->ownerCurrent(owner)) co_return false;
-    if (merged.empty()) co_return true;
-    const bool uploaded = co_await context->api->uploadFavorites(favoriteListOf(merged), owner);
+    co_await storeFavorites(context, owner, std::move(merged.text));
+    if (!context->ownerCurrent(owner)) co_return false;
+    if (merged.list.empty()) co_return true;
+    const bool uploaded = co_await context->api->uploadFavorites(std::move(merged.list), owner);
     co_return context->ownerCurrent(owner) && uploaded;
   } catch (...) {
     co_return false;
@@ -104,8 +130,11 @@ QCoro::Task<bool> syncFavoritesNow(ContextPtr context, AuthSession owner) {
 // The server accepted `entry` (an addition or a tombstone): merge it into
 // the stored list.
 QCoro::Task<bool> storeAccepted(ContextPtr context, AuthSession owner, Json entry) {
-  const std::vector<Json> stored = co_await readFavorites(context, owner);
-  co_await storeFavorites(context, owner, favorite_entries::merged(stored, std::vector<Json>(1, entry)));
+  std::vector<Json> stored = co_await readFavorites(context, owner);
+  QCoro::Task<MergedFavorites> merging =
+      mergeFavorites(std::move(stored), std::vector<Json>(1, std::move(entry)));
+  MergedFavorites merged = co_await merging;
+  co_await storeFavorites(context, owner, std::move(merged.text));
   co_return context->ownerCurrent(owner);
 }
 
@@ -136,7 +165,7 @@ QCoro::Task<WatchStatistics> readStatistics(ContextPtr context, AuthSession owne
   context->requireAlive();
   const SharedPreferences view = co_await SharedPreferences::getInstance(*context->preferences);
   context->requireAlive();
-  co_return WatchStatistics::normalized(storedJson(view, statisticsKey(owner), "{}", false));
+  co_return WatchStatistics::normalized(storedJson(view.get(statisticsKey(owner)), "{}", false));
 }
 
 QCoro::Task<bool> syncStatisticsNow(ContextPtr context, AuthSession owner) {

@@ -91,6 +91,13 @@ double DanmakuOverlay::lineHeight() const {
 // ---- parameters and layout ----
 
 void DanmakuOverlay::setParameters(DanmakuOverlayParameters next) {
+  // The player hands a set over on each of its rebuilds (several a second while a skip button
+  // shows); one that changes nothing leaves the picture alone.
+  if (next.position == parameters_.position && next.document == parameters_.document &&
+      next.isFullscreen == parameters_.isFullscreen && next.rate == parameters_.rate &&
+      next.settings == parameters_.settings) {
+    return;
+  }
   const DanmakuOverlayParameters previous = std::exchange(parameters_, std::move(next));
   if (previous.position != parameters_.position) {
     disconnect(positionConnection_);
@@ -176,6 +183,7 @@ void DanmakuOverlay::runPass(bool timed) {
   }
   const std::size_t count = active_.size();
   const double x = position();
+  drawWaitingSprites();
   launchDue(x, previous);
   removeExpired(x);
   if (jumped || count != active_.size()) rebuild();
@@ -281,7 +289,7 @@ void DanmakuOverlay::launchDue(double x, std::optional<double> previousPosition)
   }
 }
 
-bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress) {
+bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress, bool drawLater) {
   if (active_.size() >= std::size_t(kMaxActive)) return false;
   const Shown shown = displayPosition(item);
   const double r = std::max(parameters_.rate, 0.1);
@@ -307,7 +315,7 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress) {
   entry.durationMs = std::max<qint64>(1, std::llround(entry.lifetimeSeconds * 1000));
   entry.startProgress = initialProgress;
   entry.startedAtMs = dependencies_.nowMs();
-  entry.sprite = spriteFor(item);
+  if (!drawLater) entry.sprite = spriteFor(item);
   entry.drawnRect = rectOf(entry).toAlignedRect();
   update(entry.drawnRect);
   active_.push_back(std::move(entry));
@@ -338,15 +346,28 @@ std::optional<int> DanmakuOverlay::findTrack() {
   return candidates[std::size_t(dependencies_.random(candidateCount))];
 }
 
+// Top rows count down from the top edge and bottom rows up from the bottom edge, so once
+// either kind reaches the middle they meet: a row is taken by any running fixed item whose
+// band it overlaps, of either kind, and never holds two at once.
 std::optional<int> DanmakuOverlay::findFixedTrack(Shown shown) {
   const int count = trackCount();
   for (int track = 0; track < count; ++track) {
+    const QRectF row = fixedRowOf(shown, track);
     const bool taken = std::any_of(active_.begin(), active_.end(), [&](const Active& entry) {
-      return entry.shown == shown && entry.track == track && progressOf(entry) < 1;
+      if (entry.shown == Shown::scrolling || progressOf(entry) >= 1) return false;
+      const QRectF other = fixedRowOf(entry.shown, entry.track);
+      return std::min(row.bottom(), other.bottom()) - std::max(row.top(), other.top()) >
+             kRowTolerance;
     });
     if (!taken) return track;
   }
   return std::nullopt;
+}
+
+QRectF DanmakuOverlay::fixedRowOf(Shown shown, int track) const {
+  const double line = lineHeight();
+  const double top = shown == Shown::bottom ? height_ - (track + 1) * line : track * line;
+  return QRectF(0, top, width_, line);
 }
 
 double DanmakuOverlay::textWidth(const DanmakuItem& item) {
@@ -354,6 +375,7 @@ double DanmakuOverlay::textWidth(const DanmakuItem& item) {
   const auto found = textWidthCache_.constFind(key);
   if (found != textWidthCache_.constEnd()) return *found;
   const double measured = dependencies_.textWidth(parameters_.settings.fontSize, item.text());
+  if (textWidthCache_.size() >= kMaxMeasuredTexts) textWidthCache_.clear();
   textWidthCache_.insert(key, measured);
   return measured;
 }
@@ -443,7 +465,21 @@ void DanmakuOverlay::restoreAt(double x) {
                             ? (width_ + textWidth(item) + kScrollTail) / pixelsPerSecond
                             : kFixedSeconds / r;
     restored_.insert(&item);
-    if (age < span) launch(item, std::clamp(age / span, 0.0, 0.999));
+    // Drawn over the next passes: a restore may bring back a full screen of comments.
+    if (age < span) launch(item, std::clamp(age / span, 0.0, 0.999), true);
+  }
+  drawWaitingSprites();
+}
+
+void DanmakuOverlay::drawWaitingSprites() {
+  int drawn = 0;
+  for (Active& entry : active_) {
+    if (drawn >= kMaxSpritesPerPass) break;
+    if (!entry.sprite.isNull()) continue;
+    entry.sprite = spriteFor(*entry.item);
+    entry.drawnRect = rectOf(entry).toAlignedRect();
+    update(entry.drawnRect);
+    ++drawn;
   }
 }
 
@@ -530,9 +566,15 @@ QColor DanmakuOverlay::colorFor(const DanmakuItem& item) const {
 
 QImage DanmakuOverlay::spriteFor(const DanmakuItem& item) const {
   const DanmakuSettings& settings = parameters_.settings;
+  const double ratio = spriteBytes() < kSpriteBudgetBytes ? devicePixelRatioF() : 1.0;
   return DanmakuSprite::render(item.text(), font(), settings.fontSize, colorFor(item),
-                               DanmakuSprite::outlineOf(settings.strokeMode),
-                               devicePixelRatioF());
+                               DanmakuSprite::outlineOf(settings.strokeMode), ratio);
+}
+
+qint64 DanmakuOverlay::spriteBytes() const {
+  qint64 bytes = 0;
+  for (const Active& entry : active_) bytes += entry.sprite.sizeInBytes();
+  return bytes;
 }
 
 }  // namespace vorn

@@ -53,12 +53,20 @@ class DanmakuOverlay : public QWidget {
   static constexpr int kMaxPending = 320;
   static constexpr int kMaxLaunchesPerPass = 24;
   static constexpr int kMaxRestored = 1000;
+  // Comments drawn into images per pass for a restore (the rest wait for later passes).
+  static constexpr int kMaxSpritesPerPass = 16;
+  // The drawn comments together; past it new ones are drawn at a device pixel ratio of 1.
+  static constexpr qint64 kSpriteBudgetBytes = 24LL * 1024 * 1024;
+  // Measured text widths kept; the measurements are dropped when there are more.
+  static constexpr int kMaxMeasuredTexts = 4096;
   static constexpr int kPassMs = 40;
   static constexpr double kScrollPixelsPerSecond = 120;
   static constexpr double kScrollTail = 24;
   static constexpr double kBusyMargin = 32;
   static constexpr double kFixedSeconds = 4;
   static constexpr int kMaxTracks = 64;
+  // Rows that share less than this many pixels do not count as overlapping (rounding).
+  static constexpr double kRowTolerance = 0.5;
 
   enum class Shown { scrolling, top, bottom };
 
@@ -75,7 +83,7 @@ class DanmakuOverlay : public QWidget {
     qint64 durationMs = 1;
     bool stopped = false;
     double heldProgress = 0;
-    QImage sprite;
+    QImage sprite;  // null until drawn
     QRect drawnRect;
   };
   struct Pending {
@@ -121,9 +129,12 @@ class DanmakuOverlay : public QWidget {
   bool syncPlaybackClock();
   void resetPlaybackClock();
   void launchDue(double position, std::optional<double> previousPosition);
-  bool launch(const DanmakuItem& item, double initialProgress = 0);
+  bool launch(const DanmakuItem& item, double initialProgress = 0, bool drawLater = false);
+  void drawWaitingSprites();
   std::optional<int> findTrack();
   std::optional<int> findFixedTrack(Shown shown);
+  // The band of the picture a fixed item of that kind takes on that track.
+  QRectF fixedRowOf(Shown shown, int track) const;
   double textWidth(const DanmakuItem& item);
   Shown displayPosition(const DanmakuItem& item) const;
   bool shouldDisplay(const DanmakuItem& item) const;
@@ -138,6 +149,7 @@ class DanmakuOverlay : public QWidget {
   void updateFrameDriver();
   bool isHeld(const DanmakuItem& item) const;
   QImage spriteFor(const DanmakuItem& item) const;
+  qint64 spriteBytes() const;
   QColor colorFor(const DanmakuItem& item) const;
   double position() const;
   double scrollSpeed() const;

@@ -45,6 +45,9 @@ DanmakuToggleButton::DanmakuToggleButton(const ThemeController& theme, bool on, 
     : QAbstractButton(parent), theme_(theme), on_(on), shown_(on ? 1 : 0) {
   setObjectName(QStringLiteral("danmakuToggleButton"));
   setCursor(Qt::PointingHandCursor);
+  // One size in both states: the bar never squeezes it, so a second click at the same spot
+  // still lands on it.
+  setFixedSize(kWidth, kHeight);
   // A toggle for assistive technology; the setting, not the click, decides the state.
   setCheckable(true);
   animation_.setDuration(kAnimationMs);

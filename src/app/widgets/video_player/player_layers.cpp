@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/services/player/player_clock.h"
+#include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/themed_widget.h"
 #include "app/widgets/video_player/player_spinner.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int kMessageTopWindowed = 24;
 constexpr int kMessageTopFullscreen = 72;
 constexpr int kErrorPanelMaxWidth = 420;
+constexpr int kErrorIconSize = 42;
+const QColor kErrorIconColour(255, 255, 255, 138);  // white at 54 %
 constexpr double kPlayerMessageTextSize = 13;
 constexpr double kPlayerTitleTextSize = 16;
 constexpr double kPlayerTitleLetterSpacing = 0.2;
@@ -73,6 +76,11 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   auto* layout = new QVBoxLayout(errorPanel_);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
+  auto* errorIcon = new QLabel(errorPanel_);
+  errorIcon->setObjectName(QStringLiteral("playerErrorIcon"));
+  errorIcon->setPixmap(AppIcons::icon(AppIcon::error, kErrorIconColour, kErrorIconSize)
+                           .pixmap(kErrorIconSize, kErrorIconSize));
+  layout->addWidget(errorIcon, 0, Qt::AlignHCenter);
   errorMessage_ = plainTextLabel(QString(), errorPanel_);
   errorMessage_->setObjectName(QStringLiteral("playerErrorMessage"));
   errorMessage_->setAlignment(Qt::AlignCenter);
@@ -232,8 +240,10 @@ void PlayerLayers::resizeEvent(QResizeEvent* event) {
   stack();
 }
 
+// Bottom first: the controls, the danmaku over them (they take no pointer input), the
+// playback overlay, the message and the title.
 void PlayerLayers::stack() {
-  for (QWidget* layer : {danmaku_.data(), controls_.data()}) {
+  for (QWidget* layer : {controls_.data(), danmaku_.data()}) {
     if (layer == nullptr) continue;
     layer->setGeometry(rect());
     layer->raise();

@@ -94,8 +94,8 @@ platform::DesktopControlsTheme VideoPlayerWidget::_buildMaterialDesktopControlsT
   }
   bar.push_back(Slot::fullscreen());
   theme.bottomBar = std::move(bar);
-  // A live stream has no position to show or seek to.
-  theme.displaySeekBar = !p.isLive;
+  // Shown in every mode, on a live channel too.
+  theme.displaySeekBar = true;
   theme.keyBindings = _keyBindings();
   theme.onPlayPause = [this] { _handleManualPlayPause(); };
   return theme;
@@ -216,7 +216,9 @@ QCoro::Task<void> VideoPlayerWidget::_restorePlayerFocus() {
 }
 
 void VideoPlayerWidget::_requestPlayerFocus(bool afterFrame) {
-  if (state_->_disposed || view_->focusPolicy() == Qt::NoFocus) return;
+  // The view hands its focus to its stage: that one's policy is the one that counts.
+  const QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+  if (state_->_disposed || target->focusPolicy() == Qt::NoFocus) return;
   if (!afterFrame) {
     view_->setFocus(Qt::OtherFocusReason);
     return;

@@ -43,6 +43,10 @@ void VideoPlayerWidget::_setupStreamListeners(const PlayerRef& player) {
                                 }));
   playerConnections_ << connect(engine, &platform::MediaPlayer::completedChanged, this,
                                 [this](bool completed) { _onCompleted(completed); });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::errorOccurred, this,
+                                withPlayer([this](const PlayerRef& p, const QString& message) {
+                                  _onStreamError(p, message);
+                                }));
   playerConnections_ << connect(engine, &platform::MediaPlayer::playingChanged, this,
                                 [this](bool playing) { _onPlaying(playing); });
   playerConnections_ << connect(engine, &platform::MediaPlayer::volumeChanged, this,

@@ -72,11 +72,11 @@ void VideoPlayerWidget::_startSkipOpeningWindow() {
   });
 }
 
+// The rule knows nothing of live mode: a channel has no video id, so the window's default
+// lengths apply and the opening button shows for the first 30 s of each channel.
 void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   State& s = *state_;
-  // A live stream has no opening: neither the button nor the automatic skip, which would seek
-  // the stream to a fixed time.
-  const bool hasOpening = !parameters_.isLive && s._skipOpeningSeconds > 0;
+  const bool hasOpening = s._skipOpeningSeconds > 0;
   if (!s._autoSkipOpening && hasOpening && !s._skipOpeningVisibleUntil && s._positionMs > 0) {
     _startSkipOpeningWindow();
   }
@@ -101,13 +101,12 @@ void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   }
 }
 
-// Only while the position lies inside the opening: past it (a resumed episode) the button
-// would seek back.
+// For the whole window wherever the position is: after a resume mid-video the button takes
+// the viewer back to the opening's end.
 bool VideoPlayerWidget::_shouldShowSkipOpening() const {
   const State& s = *state_;
-  return !parameters_.isLive && !s._autoSkipOpening && !s._openingSkipped &&
-         s._skipOpeningSeconds > 0 && s._positionMs > 0 &&
-         s._positionMs < qint64(s._skipOpeningSeconds) * 1000 && s._skipOpeningVisibleUntil &&
+  return !s._autoSkipOpening && !s._openingSkipped && s._skipOpeningSeconds > 0 &&
+         s._positionMs > 0 && s._skipOpeningVisibleUntil &&
          environment_.clock->now() < *s._skipOpeningVisibleUntil;
 }
 

@@ -423,6 +423,28 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   emit mediaSwitchEnded(requestGeneration);
 }
 
+// The stream broke after it opened: the failure state with its retry, as for a failed open.
+void VideoPlayerWidget::_onStreamError(const PlayerRef& player, const QString& message) {
+  State& s = *state_;
+  if (s._disposed || s._player != player || s._isSwitchingMedia || s._hasError) return;
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = s._mediaGeneration;
+    fields["requestGeneration"] = s._requestGeneration;
+    fields["positionMs"] = s._positionMs;
+    _logError(QStringLiteral("播放器播放中断"), std::make_exception_ptr(platform::Error(message)),
+              std::move(fields));
+  }
+  s._isReady = false;
+  s._hasError = true;
+  s._errorMessage = kPlaybackFailed;
+  _rebuild();
+  _syncPlaybackOverlay();
+  const std::function<void(const QString&)> report =
+      s._mediaCallbacks ? s._mediaCallbacks->onPlaybackError : parameters_.onPlaybackError;
+  if (report) report(kPlaybackFailed);
+}
+
 void VideoPlayerWidget::_scheduleAutomaticRetry(QString sourceCode, QString url, bool autoPlay,
                                                 std::optional<MediaHeaders> headers,
                                                 int requestGeneration, qint64 resumePositionMs,

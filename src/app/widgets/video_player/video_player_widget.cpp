@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_debug.h"
@@ -312,6 +313,18 @@ QCoro::Task<void> VideoPlayerWidget::whenSettingsLoaded() {
   }
 }
 
+// The player takes the keys when it first shows, so that its shortcuts work without a click
+// on the picture (which would pause it), unless the user is typing somewhere else.
+void VideoPlayerWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (std::exchange(shownOnce_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    const QWidget* focused = window()->focusWidget();
+    const bool typing = focused && focused != view_ && focused->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!typing && isVisible()) _requestPlayerFocus();
+  });
+}
+
 void VideoPlayerWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   startCover_->setGeometry(rect());
@@ -387,7 +400,12 @@ QCoro::Task<void> VideoPlayerWidget::_initializePlayerState() {
     platform::MediaPlayerConfiguration configuration;
     configuration.videoOutput = QStringLiteral("gpu");
     configuration.bufferBytes = 67108864;
-    created = environment_.createPlayer(configuration);
+    QCoro::Task<PlayerRef> creating = environment_.createPlayer(configuration);
+    created = co_await std::move(creating);
+    if (state->_disposed) {
+      if (created) queue->disposePlayer(std::exchange(created, nullptr));
+      co_return;
+    }
     if (!created) throw platform::Error("no media player was created");
     QCoro::Task<bool> reading = environment_.readHardwareDecode
                                     ? environment_.readHardwareDecode()

@@ -153,6 +153,7 @@ class VideoPlayerWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   using StateRef = std::shared_ptr<State>;
@@ -195,6 +196,7 @@ class VideoPlayerWidget : public QWidget {
   void _onPosition(const PlayerRef& player, std::chrono::microseconds position);
   void _onDuration(const PlayerRef& player, std::chrono::microseconds duration);
   void _onCompleted(bool completed);
+  void _onStreamError(const PlayerRef& player, const QString& message);
   void _onPlaying(bool playing);
   void _onVolume(double volume);
   void _onRate(double rate);
@@ -293,6 +295,7 @@ class VideoPlayerWidget : public QWidget {
   platform::DesktopControls* controls_ = nullptr;
   QString controlsSignature_;
   bool controlsThemeQueued_ = false;
+  bool shownOnce_ = false;
   // Last, so that it goes first, while the layers it draws in are still there.
   QWidget* startCover_ = nullptr;
   QWidget* skipOpeningButton_ = nullptr;

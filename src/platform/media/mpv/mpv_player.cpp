@@ -20,6 +20,7 @@
 #include "platform/media/mpv/mpv_node.h"
 #include "platform/media/mpv/mpv_renderer.h"
 #include "platform/media/mpv/mpv_session.h"
+#include "platform/system/free_memory.h"
 
 namespace vorn::platform {
 namespace {
@@ -777,8 +778,11 @@ void MpvPlayer::detachEngine() {
   }
   settleOpen(std::make_exception_ptr(StateError(kReleasedError)));
   // Ending the engine blocks until its threads are gone: not on the GUI thread.
-  terminated_ =
-      QtConcurrent::run(engineShutdownPool(), [handle] { mpv_terminate_destroy(handle); });
+  // What the engine freed (its caches and frames) goes back to the system.
+  terminated_ = QtConcurrent::run(engineShutdownPool(), [handle] {
+    mpv_terminate_destroy(handle);
+    returnFreeMemoryToSystem();
+  });
 }
 
 void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {

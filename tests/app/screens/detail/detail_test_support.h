@@ -118,11 +118,11 @@ class DetailScreenTest : public CloudSyncTest {
       delays.push_back(wait.count());
       return platform::delay(1ms);
     };
-    s.player.createPlayer = [this](const platform::MediaPlayerConfiguration&) {
+    s.player.createPlayer = immediateMediaPlayers([this](const platform::MediaPlayerConfiguration&) {
       auto engine = std::make_shared<FakeMediaPlayer>();
       enginePlayers.push_back(engine);
       return std::shared_ptr<platform::MediaPlayer>(engine);
-    };
+    });
     s.player.clock = playerClock;
     s.player.log = playerLog;
     s.player.playerService = std::make_shared<VideoPlayerService>(*w->playerApi->api, playerLog);

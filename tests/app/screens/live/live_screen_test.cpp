@@ -81,6 +81,29 @@ TEST_F(LiveScreenTest, ShowsTheDemoCatalogueAndPlaysTheSelectedChannelWhileActiv
   EXPECT_NE(page->player(), leaving.data());
 }
 
+// Hiding the window (tray, boss key) pauses the channel and showing it resumes it; the page
+// laid aside inside a shown window is the page switch's business, not a pause.
+TEST_F(LiveScreenTest, AHiddenWindowPausesTheChannelAndItsReturnResumesIt) {
+  QWidget window;
+  window.resize(1200, 800);
+  auto* page = new LiveScreen(true, liveServices(), playerSide.environment, theme, &window);
+  page->resize(1200, 800);
+  window.show();
+  ASSERT_TRUE(waitFor([&] { return page->player() != nullptr && !playerSide.players.empty(); }));
+  FakeMediaPlayer* engine = playerSide.players.back().get();
+  ASSERT_TRUE(waitFor([&] { return engine->state().playing; }));
+
+  window.hide();
+  ASSERT_TRUE(waitFor([&] { return !engine->state().playing; }));
+  window.show();
+  ASSERT_TRUE(waitFor([&] { return engine->state().playing; }));
+
+  page->hide();  // another page of the shown window
+  QTest::qWait(20);
+  EXPECT_TRUE(engine->state().playing);
+  page->show();
+}
+
 TEST_F(LiveScreenTest, FailedFirstLoadShowsTheErrorWithRetry) {
   failLive(2, catalogOf(Json::array({group("G", Json::array({channel("a")}))})));
   auto page = openPage(true);

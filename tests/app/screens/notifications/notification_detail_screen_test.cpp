@@ -129,7 +129,7 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
         [api](QString content, qint64 parentId, qint64 replyToId, QString videoId) {
           return api->createComment(std::move(content), parentId, replyToId, std::move(videoId));
         },
-        [this](QWidget*) { return typedReply; },
+        [this](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return typedReply; },
         platform::UrlOpener([this](const QUrl& url) {
           opened << url.toString();
           return true;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/services/windows/channel_test_windows.h"
+#include "app/theme/theme_metrics.h"
 #include "platform/core/errors.h"
 #include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
@@ -253,6 +254,13 @@ TEST_F(PlayerWindowScreenTest, ThePagesSignInPageCompletesWhenLeft) {
   auto* shown = screen().findChild<QWidget*>(QStringLiteral("lightLoginPage"));
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisibleTo(&screen()));
+  // A full page with the panel centred at the size of the main window's dialog.
+  QWidget* full = shown->parentWidget();
+  ASSERT_EQ(full->objectName(), "playerLoginPage");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(full->isVisibleTo(&screen()));
+  EXPECT_EQ(shown->size(), QSize(metrics::kLoginPanelWidth, metrics::kLoginPanelHeight));
+  EXPECT_EQ(shown->geometry().center(), full->rect().center());
   EXPECT_FALSE(page->isVisibleTo(&screen()));
   ASSERT_TRUE(player().loginInputs);
   EXPECT_EQ(player().loginInputs->appName, "澜屿视频");

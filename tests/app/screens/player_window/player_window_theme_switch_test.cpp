@@ -13,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/screens/catalogue_shell_fixture.h"
 #include "app/screens/detail/detail_screen.h"
+#include "app/screens/player_window/opened_player_window.h"
 #include "app/screens/player_window/player_window_app.h"
 #include "app/screens/player_window/player_window_screen.h"
 #include "app/screens/theme_colour_walk.h"
@@ -32,20 +33,7 @@ using testing::waitUntil;
 
 class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
  protected:
-  // The player window the main window opened, once its root is installed.
-  PlayerWindowApp* playerRoot() {
-    PlayerWindowApp* root = nullptr;
-    waitUntil([&] {
-      for (const platform::WindowInfo& info : registry().windows()) {
-        platform::Engine* engine = registry().engine(info.id);
-        if (engine && PlayerWindowService::isPlayerWindow(info.launchText)) {
-          root = qobject_cast<PlayerWindowApp*>(engine->rootWidget());
-        }
-      }
-      return root != nullptr;
-    });
-    return root;
-  }
+  static PlayerWindowApp* playerRoot() { return testing::openedPlayerWindowRoot(); }
 
   // The id of the player window the main window opened.
   static int playerWindowId() {

@@ -98,6 +98,10 @@ TEST_F(ProfileFontFollowTest, PagesAndTheFontDialogFollowTheFontChosenInIt) {
     dialog = screen->window()->findChild<QWidget*>(QStringLiteral("fontDialog"));
     return dialog && dialog->findChild<QWidget*>(QStringLiteral("fontApply"));
   }, 3000));
+  // Like the sign-in dialog it covers the whole window, sidebar and title bar included.
+  QWidget* top = screen->window();
+  EXPECT_TRUE(QRect(dialog->mapTo(top, QPoint()), dialog->size())
+                  .contains(QRect(screen->mapTo(top, QPoint()), screen->size())));
   record(dialog);
   for (const char* option : {"fontFamily_ping_fang", "fontSize_120", "fontApply"}) {
     dialog->findChild<QAbstractButton*>(QString::fromLatin1(option))->click();

@@ -89,7 +89,8 @@ class ProfileSettingsTest : public ShellWindowsFixture {
   static ModalOverlay* dialog(const QWidget* page, const char* name) {
     ModalOverlay* found = nullptr;
     QTest::qWaitFor([&] {
-      found = page->findChild<ModalOverlay*>(QString::fromLatin1(name));
+      // The page's dialogs open over its window.
+      found = page->window()->findChild<ModalOverlay*>(QString::fromLatin1(name));
       return found && !found->isDismissed();
     }, 5000);
     return found;

@@ -148,14 +148,15 @@ class ProfileScreenTest : public CatalogueTest {
   static ModalOverlay* dialog(const QWidget* page, const QString& name) {
     ModalOverlay* found = nullptr;
     eventually([&] {
-      found = page->findChild<ModalOverlay*>(name);
+      // The page's dialogs open over its window.
+      found = page->window()->findChild<ModalOverlay*>(name);
       return found != nullptr && !found->isDismissed();
     });
     return found && !found->isDismissed() ? found : nullptr;
   }
   static bool closed(const QWidget* page, const QString& name) {
     return eventually([&] {
-      auto* found = page->findChild<ModalOverlay*>(name);
+      auto* found = page->window()->findChild<ModalOverlay*>(name);
       return found == nullptr || found->isDismissed();
     });
   }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/widgets/video_player/danmaku_overlay.h"
+#include "app/widgets/video_player/danmaku_sprite.h"
 
 namespace vorn {
 namespace {
@@ -120,6 +121,42 @@ TEST(DanmakuOverlayTest, ItemsStayOnScreenForTheirCrossingOrFixedTime) {
   }
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(DanmakuOverlayTest, ASetOfUnchangedParametersNeitherLaysOutNorRepaints) {
+  OverlayRig rig(documentOf({item(1.0, "top"), item(1.0, "bottom"), item(1.0)}), QSize(1280, 300));
+  rig.play(30);
+  ASSERT_EQ(rig.overlay->active().size(), 3u);
+  QCoreApplication::processEvents();
+  PaintCounter counter(*rig.overlay);
+  const std::vector<DanmakuOverlay::Active> before = rig.overlay->active();
+  rig.overlay->setParameters(rig.overlay->parameters());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+  ASSERT_EQ(rig.overlay->active().size(), before.size());
+  for (std::size_t index = 0; index < before.size(); ++index) {
+    EXPECT_EQ(rig.overlay->active()[index].startedAtMs, before[index].startedAtMs);
+  }
+
+  // A set that does change something is laid out and painted.
+  DanmakuOverlayParameters faster = rig.overlay->parameters();
+  faster.rate = 2.0;
+  rig.overlay->setParameters(faster);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+}
+
 TEST(DanmakuOverlayTest, APauseStopsItemsAndPlayMovesThemOn) {
   OverlayRig rig(documentOf({item(1.0)}), QSize(1280, 300));
   rig.play(30);
@@ -202,6 +239,36 @@ TEST(DanmakuOverlayTest, DisplayModeTopShowsScrollingItemsAsTopRows) {
   EXPECT_EQ(rig.tracks(), (std::set<int>{0, 1}));
 }
 
+// "All" mode with more top and bottom comments at once than the picture has rows: the top rows
+// and the bottom rows meet in the middle, and no two running fixed items share a band of the
+// picture, nor do drawn rows overlap, whatever the font size.
+TEST(DanmakuOverlayTest, FixedItemsNeverShareARowWhereTopAndBottomRowsMeet) {
+  for (const double fontSize : {12.0, 18.0, 25.0, 36.0}) {
+    SCOPED_TRACE(fontSize);
+    std::vector<DanmakuItem> items;
+    for (int i = 0; i < 16; ++i) {
+      items.push_back(item(1.0, "top"));
+      items.push_back(item(1.0, "bottom"));
+    }
+    DanmakuSettings settings;
+    settings.fontSize = fontSize;
+    OverlayRig rig(documentOf(std::move(items)), QSize(1280, 310), settings);
+    rig.play(30);
+    const auto& active = rig.overlay->active();
+    ASSERT_GE(active.size(), std::size_t(rig.overlay->trackCount()));
+    for (std::size_t a = 0; a < active.size(); ++a) {
+      const QRectF first = rig.overlay->rectOf(active[a]);
+      EXPECT_GE(rig.overlay->lineHeight(), first.height() - 2 * DanmakuSprite::kMargin);
+      for (std::size_t b = a + 1; b < active.size(); ++b) {
+        const QRectF second = rig.overlay->rectOf(active[b]);
+        const double shared = std::min(first.bottom(), second.bottom()) -
+                              std::max(first.top(), second.top()) - 2 * DanmakuSprite::kMargin;
+        EXPECT_LE(shared, 0.5) << "rows " << active[a].track << " and " << active[b].track;
+      }
+    }
+  }
+}
+
 TEST(DanmakuOverlayTest, AZeroSizeLaunchesNothingAndRestoresAtTheFirstRealSize) {
   std::vector<DanmakuItem> items;
   for (int i = 0; i < 10; ++i) items.push_back(item(20 + i));
@@ -270,6 +337,24 @@ TEST(DanmakuOverlayTest, TextIsDrawnOnItsRow) {
     (x < 320 ? left : right) += ink;
   }
   EXPECT_NEAR(left, right, std::max(left, right) / 2 + 2);
+}
+
+TEST(DanmakuOverlayTest, ARestoreDrawsItsCommentsOverSeveralPasses) {
+  std::vector<DanmakuItem> items;
+  for (int i = 0; i < 120; ++i) items.push_back(item(20 + i * 0.05, i % 2 ? "top" : "right"));
+  OverlayRig rig(documentOf(std::move(items)), QSize(0, 0));
+  rig.position.setValue(26);
+  rig.overlay->resize(1280, 1400);
+  const auto drawn = [&] {
+    int count = 0;
+    for (const auto& entry : rig.overlay->active()) count += entry.sprite.isNull() ? 0 : 1;
+    return count;
+  };
+  const int restored = int(rig.overlay->active().size());
+  ASSERT_GT(restored, DanmakuOverlay::kMaxSpritesPerPass * 2);
+  EXPECT_EQ(drawn(), DanmakuOverlay::kMaxSpritesPerPass) << "not every comment at once";
+  rig.wait(restored / DanmakuOverlay::kMaxSpritesPerPass + 1);
+  EXPECT_EQ(drawn(), int(rig.overlay->active().size()));
 }
 
 }  // namespace

@@ -220,16 +220,17 @@ class ScriptedParse {
 class PlayerEnvironmentFixture {
  public:
   PlayerEnvironmentFixture() {
-    environment.createPlayer = [this](const platform::MediaPlayerConfiguration& configuration) {
-      configurations.push_back(configuration);
-      if (failCreations > 0) {
-        --failCreations;
-        throw platform::Error("engine refused");
-      }
-      auto player = std::make_shared<FakeMediaPlayer>();
-      players.push_back(player);
-      return std::shared_ptr<platform::MediaPlayer>(player);
-    };
+    environment.createPlayer =
+        immediateMediaPlayers([this](const platform::MediaPlayerConfiguration& configuration) {
+          configurations.push_back(configuration);
+          if (failCreations > 0) {
+            --failCreations;
+            throw platform::Error("engine refused");
+          }
+          auto player = std::make_shared<FakeMediaPlayer>();
+          players.push_back(player);
+          return std::shared_ptr<platform::MediaPlayer>(player);
+        });
     environment.clock = clock;
     environment.log = log;
     environment.playerService = std::make_shared<VideoPlayerService>(parse.function(), log);

@@ -61,11 +61,16 @@ class VideoPlayerControlsTest : public ::testing::Test, public testing::PlayerEn
     return p;
   }
   void create(VideoPlayerParameters p) {
+    createUnfocused(std::move(p));
+    focusPlayer();
+  }
+  // As a page shows it: nobody clicks the picture first.
+  void createUnfocused(VideoPlayerParameters p) {
     widget = new VideoPlayerWidget(std::move(p), environment);
     window.layout()->addWidget(widget);
     window.show();
+    window.activateWindow();
     settle();
-    focusPlayer();
   }
   void focusPlayer() {
     window.activateWindow();
@@ -158,6 +163,29 @@ TEST_F(VideoPlayerControlsTest, AutoRepeatRunsTheBoundActionAndKeysOfATextFieldA
   QApplication::sendEvent(widget->videoView()->focusProxy(), &direct);
   settle();
   EXPECT_EQ(player().calls().size(), before);
+}
+
+TEST_F(VideoPlayerControlsTest, AShownPlayerTakesTheKeysUnlessATextFieldHasThem) {
+  // The window's first focus is a button of the page, as on the detail page.
+  search->setFocusPolicy(Qt::ClickFocus);
+  auto* pageButton = new QPushButton(QStringLiteral("收藏"), &window);
+  window.layout()->addWidget(pageButton);
+  pageButton->setFocus();
+  createUnfocused(parameters());
+  EXPECT_EQ(QApplication::focusWidget(), widget->videoView()->focusProxy()
+                                             ? widget->videoView()->focusProxy()
+                                             : widget->videoView());
+  const int before = static_cast<int>(player().calls().size());
+  press(Qt::Key_Space);
+  EXPECT_EQ(player().operations().mid(before), QList<Op>{Op::Pause});
+  delete std::exchange(widget, nullptr);
+  settle();
+
+  // Someone typing in the window keeps the keys.
+  search->setFocus();
+  settle();
+  createUnfocused(parameters());
+  EXPECT_EQ(QApplication::focusWidget(), search);
 }
 
 TEST_F(VideoPlayerControlsTest, MediaKeysPlayPauseAndToggle) {
@@ -272,7 +300,7 @@ TEST_F(VideoPlayerControlsTest, ControlBarByModeAndTrackCounts) {
             (QStringList{QStringLiteral("关闭弹幕"), QStringLiteral("弹幕样式设置"),
                          QStringLiteral("播放设置与快捷键"), QStringLiteral("截图（S）")}));
   EXPECT_EQ(widget->controls()->bar()->findChildren<QLabel*>().size(), 0);  // no position
-  EXPECT_TRUE(widget->controls()->seekBar()->isHidden());
+  EXPECT_FALSE(widget->controls()->seekBar()->isHidden()) << "the seek bar shows in every mode";
 }
 
 TEST_F(VideoPlayerControlsTest, NextEpisodeLogsItsFieldsFirst) {
@@ -311,8 +339,8 @@ TEST_F(VideoPlayerControlsTest, ANewMessageReplacesTheShownOneAndRestartsItsTwoS
 
 TEST_F(VideoPlayerControlsTest, UnderTheErrorPanelTheBarWorksAndRetryOpensAgain) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->failNext(Op::Open, QStringLiteral("boom"));
     return created;
   };
@@ -321,6 +349,13 @@ TEST_F(VideoPlayerControlsTest, UnderTheErrorPanelTheBarWorksAndRetryOpensAgain)
   ASSERT_TRUE(widget->playbackOverlay().hasError);
   auto* layers = widget->findChild<PlayerLayers*>();
   EXPECT_EQ(layers->overlay()->geometry().bottom(), layers->height() - PlayerLayers::kControlBarRoom - 1);
+  // The panel: the error icon above the message, then the retry button.
+  auto* icon = layers->findChild<QLabel*>(QStringLiteral("playerErrorIcon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(42, 42));
+  EXPECT_LT(icon->geometry().bottom(),
+            layers->findChild<QLabel*>(QStringLiteral("playerErrorMessage"))->geometry().top());
   barButton(QStringLiteral("playerNextEpisode"))->click();
   EXPECT_EQ(nextEpisodes, 1);
   const int opens = player().count(Op::Open);

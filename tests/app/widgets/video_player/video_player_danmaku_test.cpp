@@ -162,5 +162,44 @@ TEST_F(VideoPlayerDanmakuTest, PillSwitchesEveryPlayerOfTheWindowAndTheSettingsB
   EXPECT_NE(widget->window()->findChild<QWidget*>("danmakuSettingsOverlay"), nullptr);
 }
 
+// In a narrow player the bar has no room to spare: the pill keeps its width when the settings
+// button comes and goes (the bar is built again with a new pill), so a second click where the
+// first one went still finds it.
+TEST_F(VideoPlayerDanmakuTest, ThePillKeepsItsWidthWhenToggledInANarrowPlayer) {
+  create(parametersFor("ep1"));
+  widget->resize(420, 240);
+  settle();
+  const auto pill = [&] {
+    return widget->findChild<DanmakuToggleButton*>("danmakuToggleButton");
+  };
+  ASSERT_NE(pill(), nullptr);
+  const int width = pill()->width();
+  EXPECT_EQ(width, pill()->sizeHint().width());
+  const QPoint spot = pill()->mapTo(widget.get(), pill()->rect().center());
+  for (const bool enabled : {false, true, false}) {
+    SCOPED_TRACE(enabled);
+    QWidget* target = widget->childAt(spot);
+    ASSERT_EQ(target, pill());
+    QTest::mouseClick(target, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(settings.settings().enabled, enabled);
+    ASSERT_NE(pill(), nullptr);
+    EXPECT_EQ(pill()->width(), width);
+  }
+}
+
+TEST_F(VideoPlayerDanmakuTest, TheDanmakuLieOverTheControlsAndUnderThePlaybackOverlay) {
+  create(parametersFor("ep1"));
+  QWidget* danmaku = widget->danmakuLayer();
+  ASSERT_NE(danmaku, nullptr);
+  const QObjectList& layers = danmaku->parentWidget()->children();  // bottom first
+  const auto place = [&](const QObject* layer) { return layers.indexOf(layer); };
+  const QObject* overlay = danmaku->parentWidget()->findChild<QWidget*>("playerPlaybackOverlay");
+  ASSERT_GE(place(widget->controls()), 0);
+  EXPECT_LT(place(widget->controls()), place(danmaku));
+  EXPECT_LT(place(danmaku), place(overlay));
+  EXPECT_TRUE(danmaku->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -199,9 +199,9 @@ TEST_F(VideoPlayerOptionsTest, OptionsSheetShowsTheValuesAndItsChipsChange) {
 }
 
 TEST_F(VideoPlayerOptionsTest, RateNeedsAPlayerAndAnEngineThatTakesIt) {
-  environment.createPlayer = [](const platform::MediaPlayerConfiguration&) {
+  environment.createPlayer = immediateMediaPlayers([](const platform::MediaPlayerConfiguration&) {
     return std::shared_ptr<platform::MediaPlayer>();
-  };
+  });
   create();
   testing::expectValue(widget->setRate(1.5));
   EXPECT_DOUBLE_EQ(widget->state()._rate, 1.0);

@@ -94,7 +94,7 @@ class VideoPlayerSkipTest : public ::testing::Test,
   int completions = 0;
 };
 
-TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsWhileInsideTheOpening) {
+TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsFromTheFirstPosition) {
   store({90, 60, false, false});
   create(false);
   player().reportDuration(1500s);
@@ -114,29 +114,35 @@ TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsWhileInsideTheOpen
   EXPECT_FALSE(widget->showsSkipOpening());
 }
 
-TEST_F(VideoPlayerSkipTest, OpeningButtonGoesOnceThePositionLeavesTheOpening) {
-  // A resume past the opening: the window opens, but the button would seek back.
+TEST_F(VideoPlayerSkipTest, AfterAResumeMidVideoTheOpeningButtonShowsAndSeeksBackToTheOpeningsEnd) {
   create(false, 600000);
   player().reportDuration(1500s);
   settle();
   at(601s);
-  EXPECT_FALSE(widget->showsSkipOpening());
-  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
-  at(10s);  // a seek back into the opening within the window
+  EXPECT_TRUE(widget->showsSkipOpening());
   EXPECT_TRUE(button("playerSkipOpening")->isVisible());
-  at(30s);  // the opening's end
+  clock->advance(10s);
+  at(611s);  // past the opening, still inside the 30 s
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  static_cast<QAbstractButton*>(button("playerSkipOpening"))->click();
+  settle();
+  EXPECT_EQ(player().state().position, std::chrono::microseconds(30s));
   EXPECT_FALSE(widget->showsSkipOpening());
   EXPECT_FALSE(button("playerSkipOpening")->isVisible());
 }
 
-TEST_F(VideoPlayerSkipTest, ASeriesOffersOneSkipAtATimeUnlessTheClipIsShort) {
-  // Three-minute episodes resumed near the end: only the ending.
+TEST_F(VideoPlayerSkipTest, ASeriesOffersTheEndingNearTheEndAndTheOpeningForItsFirstSeconds) {
+  // Three-minute episodes resumed near the end: the ending, and the opening's window.
   create(true, 150000);
   player().reportDuration(180s);
   settle();
   at(151s);
   EXPECT_TRUE(button("playerSkipEnding")->isVisible());
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  clock->advance(30s);
+  at(152s);
   EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  EXPECT_TRUE(button("playerSkipEnding")->isVisible());
   delete std::exchange(widget, nullptr);
   settle();
 
@@ -175,24 +181,34 @@ TEST_F(VideoPlayerSkipTest, PressingTheOpeningButtonSeeksToTheOpeningsEnd) {
   EXPECT_FALSE(widget->showsSkipOpening());
 }
 
-TEST_F(VideoPlayerSkipTest, ALiveChannelNeitherOffersNorSkipsAnOpening) {
-  // The live page passes no video id: the default keys apply, here with the automatic skip.
-  testing::expectValue(service->save(std::nullopt, {30, 60, true, true}));
+TEST_F(VideoPlayerSkipTest, ALiveChannelFollowsTheDefaultKeysLikeAnyVideo) {
+  // The live page passes no video id and no next episode: the default keys apply, and the
+  // opening button shows for 30 s after each channel starts.
   createLive();
-  at(1200ms);
-  at(5s);
+  at(2s);
+  EXPECT_TRUE(widget->showsSkipOpening());
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  EXPECT_FALSE(button("playerSkipEnding")->isVisible());
+  clock->advance(30s);
+  at(32s);
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  // The next channel opens its own window.
+  VideoPlayerParameters next = widget->parameters();
+  next.url = QStringLiteral("https://site.test/live/b");
+  widget->setParameters(std::move(next));
+  settle();
+  at(1s);
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
   EXPECT_EQ(player().count(Op::Seek), 0);
-  EXPECT_FALSE(widget->showsSkipOpening());
 
-  // Without the automatic skip there is no button either.
-  testing::expectValue(service->save(std::nullopt, {30, 60, false, false}));
+  // With the automatic skip among the default keys the rule skips on a channel too.
+  testing::expectValue(service->save(std::nullopt, {30, 60, true, true}));
   delete std::exchange(widget, nullptr);
   settle();
   createLive();
-  at(2s);
+  at(1200ms);
+  EXPECT_EQ(player().count(Op::Seek), 1);
   EXPECT_FALSE(widget->showsSkipOpening());
-  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
-  EXPECT_FALSE(button("playerSkipEnding")->isVisible());
 }
 
 TEST_F(VideoPlayerSkipTest, AutomaticOpeningSkipAtWholeSecondsOnlyOnce) {

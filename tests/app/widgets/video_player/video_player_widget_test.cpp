@@ -80,8 +80,8 @@ TEST_F(VideoPlayerWidgetTest, OpensTheFirstMediaWithTheWindowsPlayerConfiguratio
 
 TEST_F(VideoPlayerWidgetTest, OnlyTheNewestOfQuicklyQueuedRequestsIsPerformed) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Open);
     return created;
   };
@@ -213,8 +213,8 @@ std::vector<FailureCase> failureCases() {
       {"open fails",
        [](VideoPlayerWidgetTest& test) {
          test.environment.createPlayer = [&test, inner = test.environment.createPlayer](
-                                             const platform::MediaPlayerConfiguration& c) {
-           auto player = inner(c);
+                                             platform::MediaPlayerConfiguration c) {
+           auto player = inner(std::move(c));  // the fake is made at once
            test.players.back()->failNext(Op::Open, QStringLiteral("loading failed"));
            return player;
          };
@@ -249,6 +249,24 @@ TEST_P(VideoPlayerFailureTest, ShowsTheFailureAndDoesNotRetryByItself) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, VideoPlayerFailureTest,
                          ::testing::Range(0, static_cast<int>(failureCases().size())));
+
+TEST_F(VideoPlayerWidgetTest, AStreamThatBreaksAfterOpeningShowsTheFailureAndRetries) {
+  create(parametersFor(QStringLiteral("a")));
+  player().reportPosition(42s);
+  settle();
+  ASSERT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+  player().reportError(QStringLiteral("media playback failed: connection reset"));
+  settle();
+  EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{false, true, kPlaybackFailed}));
+  EXPECT_EQ(errors, std::vector<QString>{kPlaybackFailed});
+  EXPECT_EQ(log->with(QStringLiteral("播放器播放中断")).size(), 1u);
+
+  // The retry button opens the media again, at the position it broke at.
+  awaitWithin(widget->retry());
+  settle();
+  EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+  EXPECT_EQ(opened(player()).size(), 2);
+}
 
 TEST_F(VideoPlayerWidgetTest, CreationFailureIsRecoveredByTheRetryButton) {
   failCreations = 2;  // at creation, and the first request's own try
@@ -363,8 +381,8 @@ TEST_F(VideoPlayerWidgetTest, DisposedWhileSwitchingTouchesTheEngineNoMore) {
 // not be touched when the pause ends (AddressSanitizer sees it).
 TEST_F(VideoPlayerWidgetTest, DestroyedWhileTheOldMediaPausesTheSwitchEnds) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Pause);
     return created;
   };
@@ -379,8 +397,8 @@ TEST_F(VideoPlayerWidgetTest, DestroyedWhileTheOldMediaPausesTheSwitchEnds) {
 
 TEST_F(VideoPlayerWidgetTest, HeldOperationDelaysTheRelease) {
   environment.createPlayer = [this, inner = environment.createPlayer](
-                                 const platform::MediaPlayerConfiguration& configuration) {
-    auto created = inner(configuration);
+                                 platform::MediaPlayerConfiguration configuration) {
+    auto created = inner(std::move(configuration));  // the fake is made at once
     players.back()->holdNext(Op::Open);
     return created;
   };
