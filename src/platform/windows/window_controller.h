@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+#include "platform/windows/window_frame.h"
 
 namespace vorn::platform {
 
@@ -21,6 +24,12 @@ class WindowController : public QObject {
   ~WindowController() override;
 
   QWidget* window() const { return window_; }
+
+  // From now on the operations that concern the window's frame act on
+  // `frame` (a host's native window that shows the widget as its content).
+  // What the application asked of the frame before (title bar, minimum size,
+  // size and centring) is applied to it at once.
+  void setFrame(std::shared_ptr<WindowFrame> frame);
 
   void show();
   void hide();
@@ -82,6 +91,12 @@ class WindowController : public QObject {
   void setWindowFlagsKeepingVisibility(Qt::WindowFlags flags);
 
   QPointer<QWidget> window_;
+  std::shared_ptr<WindowFrame> frame_;
+  // The requests that a frame set later takes over.
+  bool titleBarHidden_ = false;
+  QSize minimumSize_;
+  QSize requestedSize_;
+  bool centred_ = false;
   bool preventClose_ = false;
   bool closingForGood_ = false;
 };

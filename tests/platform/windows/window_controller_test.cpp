@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/windows/display_info.h"
 #include "platform/windows/registry_windows_fixture.h"
@@ -128,6 +131,71 @@ TEST_F(WindowControllerTest, FullScreenOnAndOff) {
   EXPECT_FALSE(controller->isFullScreen());
   EXPECT_TRUE(controller->isVisible());
   EXPECT_GE(changes.count(), 2);
+}
+
+// A frame that records what reaches it and can change state as the user
+// would at the frame.
+class RecordingFrame final : public WindowFrame {
+ public:
+  void minimize() override { calls.push_back("minimize"); }
+  void maximize() override { calls.push_back("maximize"); }
+  void restore() override { calls.push_back("restore"); }
+  void setFullScreen(bool on) override { fullScreen = on; }
+  bool isMinimized() const override { return false; }
+  bool isMaximized() const override { return false; }
+  bool isFullScreen() const override { return fullScreen; }
+  void setTitleBarHidden(bool hidden) override { titleBarHidden = hidden; }
+  void setMinimumSize(const QSize& size) override { minimumSize = size; }
+  void setSize(const QSize& size) override { frameBounds.setSize(size); }
+  void center() override { calls.push_back("center"); }
+  QRect bounds() const override { return frameBounds; }
+  void setBounds(const QRect& bounds) override { frameBounds = bounds; }
+  void startDrag() override { calls.push_back("drag"); }
+  void setSkipTaskbar(bool skip) override { skipping = skip; }
+  bool isSkippingTaskbar() const override { return skipping; }
+  void changeStateAtTheFrame() { notifyStateChanged(); }
+
+  std::vector<std::string> calls;
+  bool fullScreen = false;
+  bool titleBarHidden = false;
+  bool skipping = false;
+  QSize minimumSize;
+  QRect frameBounds{10, 20, 300, 200};
+};
+
+TEST_F(WindowControllerTest, AHostFrameTakesEarlierRequestsAndTheFrameOperations) {
+  QWidget* widget = registry().window(id);
+  controller->setTitleBarHidden(true);
+  controller->setMinimumSize(QSize(800, 500));
+  controller->setSize(QSize(1000, 700));
+  controller->center();
+  auto frame = std::make_shared<RecordingFrame>();
+
+  controller->setFrame(frame);
+
+  EXPECT_TRUE(frame->titleBarHidden);
+  EXPECT_EQ(frame->minimumSize, QSize(800, 500));
+  EXPECT_EQ(frame->frameBounds.size(), QSize(1000, 700));
+  EXPECT_EQ(frame->calls, std::vector<std::string>{"center"});
+
+  const QRect widgetGeometry = widget->geometry();
+  controller->setBounds(QRect(40, 50, 900, 600));
+  controller->setFullScreen(true);
+  controller->setSkipTaskbar(true);
+  controller->minimize();
+  controller->startDrag();
+  EXPECT_EQ(controller->bounds(), QRect(40, 50, 900, 600));
+  EXPECT_TRUE(controller->isFullScreen());
+  EXPECT_TRUE(controller->isSkippingTaskbar());
+  EXPECT_EQ(frame->calls, (std::vector<std::string>{"center", "minimize", "drag"}));
+  // The widget is the frame's content: none of it moved or changed the widget.
+  EXPECT_EQ(widget->geometry(), widgetGeometry);
+  EXPECT_FALSE(widget->isFullScreen());
+  EXPECT_NE(widget->windowType(), Qt::Tool);
+
+  QSignalSpy stateChanges(controller, &WindowController::stateChanged);
+  frame->changeStateAtTheFrame();
+  EXPECT_EQ(stateChanges.count(), 1);
 }
 
 TEST(DisplayInfoTest, DisplaysHaveOnePrimaryAndWorkAreasInsideThem) {

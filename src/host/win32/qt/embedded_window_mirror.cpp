@@ -24,9 +24,6 @@ bool EmbeddedWindowMirror::eventFilter(QObject* watched, QEvent* event) {
       // A hide of the host itself reaches the widget as a spontaneous one.
       if (!event->spontaneous()) ShowWindow(hostWindow_, SW_HIDE);
       break;
-    case QEvent::WindowStateChange:
-      MirrorState();
-      break;
     case QEvent::WindowActivate:
       if (GetForegroundWindow() != hostWindow_) SetForegroundWindow(hostWindow_);
       break;
@@ -34,17 +31,6 @@ bool EmbeddedWindowMirror::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return false;
-}
-
-void EmbeddedWindowMirror::MirrorState() {
-  const Qt::WindowStates state = widget_->windowState();
-  if (state & Qt::WindowMinimized) {
-    if (!IsIconic(hostWindow_)) ShowWindow(hostWindow_, SW_MINIMIZE);
-  } else if (state & Qt::WindowMaximized) {
-    if (!IsZoomed(hostWindow_)) ShowWindow(hostWindow_, SW_MAXIMIZE);
-  } else if (IsIconic(hostWindow_) || IsZoomed(hostWindow_)) {
-    ShowWindow(hostWindow_, SW_RESTORE);
-  }
 }
 
 }  // namespace vorn::host

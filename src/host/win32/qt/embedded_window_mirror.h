@@ -9,9 +9,9 @@
 namespace vorn::host {
 
 // The main window's Qt widget sits inside the host's native window as its
-// content. What the application does to its window (show, hide, minimise,
-// restore, activate, title) reaches the widget; this filter passes it on to
-// the host's window, which is what the user sees.
+// content. What the application does to the widget itself (show, hide,
+// activate, title) is passed on to the host's window, which is what the user
+// sees; the frame's own operations go to it through HostWindowFrame.
 class EmbeddedWindowMirror final : public QObject {
  public:
   EmbeddedWindowMirror(QWidget* widget, HWND hostWindow);
@@ -24,8 +24,6 @@ class EmbeddedWindowMirror final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void MirrorState();
-
   QPointer<QWidget> widget_;
   HWND hostWindow_;
   bool hostShown_ = false;

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "qt/embedded_window_mirror.h"
-#include "win32_window.h"
-#include "qt/qt_host_method_channel.h"
 #include "platform/engine/host_application.h"
 #include "platform/engine/method_channel.h"
 #include "platform/system/shared_opengl_contexts.h"
 #include "platform/windows/first_exposure.h"
+#include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
+#include "qt/embedded_window_mirror.h"
+#include "qt/host_window_frame.h"
+#include "qt/qt_host_method_channel.h"
+#include "win32_window.h"
 
 namespace vorn::host {
 
@@ -115,9 +117,10 @@ HWND QtEngineView::ViewWindow() const {
   return widget_ ? reinterpret_cast<HWND>(widget_->winId()) : nullptr;
 }
 
-std::optional<LRESULT> QtEngineView::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM,
-                                                              LPARAM) {
+std::optional<LRESULT> QtEngineView::HandleTopLevelWindowProc(HWND window, UINT message,
+                                                              WPARAM wparam, LPARAM lparam) {
   if (mainWindow_ && message == WM_CLOSE) return HandleClose(window);
+  if (frame_) return frame_->HandleMessage(message, wparam, lparam);
   return std::nullopt;
 }
 
@@ -196,13 +199,18 @@ void QtEngineView::AdoptHostWindow(HWND host) {
   widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
   widget_->show();
   mirror_ = new EmbeddedWindowMirror(widget_, host);
+  // The host's window is what the user sees as the main window: its place,
+  // state, title bar and task-bar entry follow the application from now on.
+  frame_ = std::make_shared<HostWindowFrame>(host);
+  if (engine_ && engine_->windowController()) engine_->windowController()->setFrame(frame_);
   // The application closing its main window (not the user at the frame) ends
   // the host's window, and with it the program.
-  destroyedConnection_ = QObject::connect(
-      &platform::WindowRegistry::instance(), &platform::WindowRegistry::windowDestroyed,
-      [self = windowId_, host](int windowId) {
-        if (windowId == self && IsWindow(host)) PostMessageW(host, WM_CLOSE, 0, 0);
-      });
+  destroyedConnection_ = QObject::connect(&platform::WindowRegistry::instance(),
+                                          &platform::WindowRegistry::windowDestroyed,
+                                          [self = windowId_, host](int windowId) {
+                                            if (windowId == self && IsWindow(host))
+                                              PostMessageW(host, WM_CLOSE, 0, 0);
+                                          });
   // OpenGL contexts share with one global context (a window with both a page
   // and a video needs it); set up after the first frame so it does not delay it.
   platform::afterFirstExposure(widget_, &platform::ensureSharedOpenGlContexts);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 
 #include "engine_view.h"
 #include "platform/engine/engine.h"
@@ -10,6 +11,7 @@
 namespace vorn::host {
 
 class EmbeddedWindowMirror;
+class HostWindowFrame;
 
 // The engine as Qt: the first view creates the application object, makes the
 // main window (with its own engine, through the window registry) and runs the
@@ -49,6 +51,7 @@ class QtEngineView final : public EngineView {
   QPointer<QWidget> widget_;
   QWindow* hostWindow_ = nullptr;  // the host's window as Qt's parent of the widget
   QPointer<EmbeddedWindowMirror> mirror_;
+  std::shared_ptr<HostWindowFrame> frame_;
   QMetaObject::Connection createdConnection_;
   QMetaObject::Connection destroyedConnection_;
 };
