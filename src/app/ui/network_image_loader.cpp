@@ -1,13 +1,13 @@
 #include "app/ui/network_image_loader.h"
 
-#include "app/services/cache/network_image_cache.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/http/image_source.h"
 
 namespace vorn {
 
 namespace {
 
-QCoro::Task<void> fetchImage(NetworkImageCache& images, QString url, platform::AliveToken alive,
+QCoro::Task<void> fetchImage(platform::ImageSource& images, QString url, platform::AliveToken alive,
                              std::function<void(QImage)> apply, std::function<void()> onFailure) {
   std::optional<QImage> image;
   bool failed = false;
@@ -26,7 +26,7 @@ QCoro::Task<void> fetchImage(NetworkImageCache& images, QString url, platform::A
 
 }  // namespace
 
-bool loadNetworkImage(NetworkImageCache& images, const QString& url, platform::AliveToken alive,
+bool loadNetworkImage(platform::ImageSource& images, const QString& url, platform::AliveToken alive,
                       std::function<void(QImage)> apply, std::function<void()> onFailure) {
   if (url.isEmpty()) {
     if (onFailure) onFailure();

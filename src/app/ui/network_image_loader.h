@@ -6,15 +6,17 @@
 
 #include "platform/async/alive_token.h"
 
-namespace vorn {
+namespace vorn::platform {
+class ImageSource;
+}  // namespace vorn::platform
 
-class NetworkImageCache;
+namespace vorn {
 
 // Loads a poster or banner for a widget: the cached image at once, else a
 // fetch whose image goes to `apply` while `alive` holds. `onFailure` runs
 // (while alive) when the image cannot be fetched or decoded. Never fails.
 // Returns whether the image was in the cache (and applied already).
-bool loadNetworkImage(NetworkImageCache& images, const QString& url, platform::AliveToken alive,
+bool loadNetworkImage(platform::ImageSource& images, const QString& url, platform::AliveToken alive,
                       std::function<void(QImage)> apply, std::function<void()> onFailure = {});
 
 }  // namespace vorn

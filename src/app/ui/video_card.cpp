@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/http/image_source.h"
 #include "platform/async/alive_token.h"
 
 namespace vorn {
@@ -21,7 +21,7 @@ constexpr int kPreferredWidth = 180;
 constexpr double kBadgeOpacity = 0.75;
 
 QCoro::Task<void> fetchPoster(QPointer<VideoCard> card, platform::AliveToken alive,
-                              NetworkImageCache& images, QString url,
+                              platform::ImageSource& images, QString url,
                               std::function<void(QImage)> apply) {
   const std::optional<QImage> image = co_await platform::whileAlive(alive, images.load(url));
   if (!image || !card) co_return;
@@ -31,7 +31,7 @@ QCoro::Task<void> fetchPoster(QPointer<VideoCard> card, platform::AliveToken ali
 }  // namespace
 
 VideoCard::VideoCard(Json video, std::function<void()> onTap, const ThemeController& theme,
-                     NetworkImageCache& images, QWidget* parent)
+                     platform::ImageSource& images, QWidget* parent)
     : QWidget(parent),
       video_(std::move(video)),
       onTap_(std::move(onTap)),
@@ -48,14 +48,7 @@ VideoCard::VideoCard(Json video, std::function<void()> onTap, const ThemeControl
 }
 
 QString VideoCard::pickFirstNonEmpty(const Json& video, std::initializer_list<const char*> keys) {
-  if (!video.is_object()) return {};
-  for (const char* key : keys) {
-    const auto it = video.find(key);
-    if (it == video.end()) continue;
-    const std::optional<QString> text = jsonTextForm(*it);
-    if (text && !text->trimmed().isEmpty()) return *text;
-  }
-  return {};
+  return jsonPickText(video, keys);
 }
 
 QString VideoCard::shownTitle() const {

@@ -11,9 +11,12 @@
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
+namespace vorn::platform {
+class ImageSource;
+}  // namespace vorn::platform
+
 namespace vorn {
 
-class NetworkImageCache;
 class ThemeController;
 
 // The poster card of one video as the server sent it: the poster (or a
@@ -32,7 +35,7 @@ class VideoCard : public QWidget {
                                                                    "release_year"};
 
   VideoCard(Json video, std::function<void()> onTap, const ThemeController& theme,
-            NetworkImageCache& images, QWidget* parent = nullptr);
+            platform::ImageSource& images, QWidget* parent = nullptr);
 
   // The text form of the first key whose value, trimmed, is not empty (the
   // text itself is not trimmed); "" when there is none.
@@ -67,7 +70,7 @@ class VideoCard : public QWidget {
   Json video_;
   std::function<void()> onTap_;
   const ThemeController& theme_;
-  NetworkImageCache& images_;
+  platform::ImageSource& images_;
   QString title_;
   QString posterUrl_;
   QString remarks_;

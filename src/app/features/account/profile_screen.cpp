@@ -9,9 +9,9 @@
 
 #include "app/app_context.h"
 #include "app/features/account/profile_rules.h"
+#include "app/features/account/sign_out.h"
 #include "app/services/api/api_service.h"
 #include "app/services/preferences/window_close_preference_service.h"
-#include "app/utils/safe_error.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -186,20 +186,9 @@ QCoro::Task<void> ProfileScreen::handleLogout() {
   auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
-  // The service's answer never fails a sign-out; only the local clear can,
-  // and then the signed-in state stays shown.
-  std::exception_ptr failure;
-  try {
-    co_await auth.logout();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive.alive()) co_return;
-  if (failure) {
-    showSnackBar(safeErrorMessage(failure, SafeErrorKind::unknown,
-                                  QStringLiteral("退出登录失败，请重试")));
-    co_return;
-  }
+  const bool signedOut =
+      co_await signOut(auth, alive, [this](const QString& text) { showSnackBar(text); });
+  if (!signedOut) co_return;
   co_await loadUserInfo();
   if (!alive.alive()) co_return;
   showSnackBar(QStringLiteral("已退出登录"));

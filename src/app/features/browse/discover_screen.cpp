@@ -14,6 +14,7 @@
 #include "app/features/browse/discover_chip.h"
 #include "app/features/browse/ranking_page_parts.h"
 #include "app/services/api/api_service.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -27,6 +28,7 @@
 #include "app/ui/progress_spinner.h"
 #include "app/ui/pull_to_refresh.h"
 #include "app/ui/video_card.h"
+#include "app/ui/state_view.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -569,24 +571,19 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   loadingGrid_ = new LoadingTiles(theme, content_);
   content_->addWidget(loadingGrid_);
 
-  emptyState_ = new QWidget(content_);
-  emptyState_->setObjectName(QStringLiteral("discoverEmpty"));
-  auto* empty = new QVBoxLayout(emptyState_);
-  empty->addStretch(1);
+  auto* emptyState = new StateView(QStringLiteral("discoverEmpty"), content_, 1, 2);
+  emptyState_ = emptyState;
   auto* film = new IconButton(AppIcon::film, QString(), theme, bm::kPageEmptyIcon,
-                              bm::kEmptyIconSize, emptyState_);
+                              bm::kEmptyIconSize, emptyState);
   film->setEnabled(false);
-  empty->addWidget(film, 0, Qt::AlignHCenter);
-  auto* none = new QLabel(QStringLiteral("暂无视频"), emptyState_);
+  emptyState->addPart(film);
+  auto* none = new QLabel(QStringLiteral("暂无视频"), emptyState);
   setThemedFont(none, theme, bm::kDiscoverEmptyTextSize, 500);
   setThemedLabelColor(none, theme, &DesktopThemeColors::textSecondary);
-  empty->addWidget(none, 0, Qt::AlignHCenter);
-  auto* retry = new QPushButton(QStringLiteral("重试"), emptyState_);
-  retry->setObjectName(QStringLiteral("discoverRetry"));
-  connect(retry, &QAbstractButton::clicked, this,
-          [this] { platform::fireAndForget(_loadVideos(), QStringLiteral("discover retry")); });
-  empty->addWidget(retry, 0, Qt::AlignHCenter);
-  empty->addStretch(2);
+  emptyState->addPart(none);
+  emptyState->addRetry(QStringLiteral("重试"), QStringLiteral("discoverRetry"), [this] {
+    platform::fireAndForget(_loadVideos(), QStringLiteral("discover retry"));
+  });
   content_->addWidget(emptyState_);
 
   gridArea_ = new PullToRefreshArea(theme, [this] { return _loadVideos(); }, content_);

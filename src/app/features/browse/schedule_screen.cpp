@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "app/services/api/api_service.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"

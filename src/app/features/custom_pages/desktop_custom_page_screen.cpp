@@ -16,6 +16,7 @@
 #include "app/ui/progress_spinner.h"
 #include "app/ui/search_glyphs.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/state_view.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -126,26 +127,21 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
                      Qt::AlignCenter);
   body_->addWidget(loadingPage_);
 
-  failurePage_ = new QWidget(body_);
-  failurePage_->setObjectName(QStringLiteral("customPageFailure"));
-  auto* failure = new QVBoxLayout(failurePage_);
-  failure->addStretch(1);
+  auto* failure = new StateView(QStringLiteral("customPageFailure"), body_);
+  failurePage_ = failure;
   failureText_ = new QLabel(failurePage_);
   failureText_->setObjectName(QStringLiteral("customPageFailureText"));
   setThemedLabelColor(failureText_, theme, &DesktopThemeColors::textSecondary);
   failureText_->setText(inputs_.allowBrowser
                             ? QStringLiteral("网页暂时无法显示，请检查网络或使用浏览器打开。")
                             : QStringLiteral("网页暂时无法显示，请检查网络。"));
-  failure->addWidget(failureText_, 0, Qt::AlignHCenter);
+  failure->addPart(failureText_);
   failure->addSpacing(sm::kCustomRetryGap);
-  auto* retry = new QPushButton(QStringLiteral("重新加载"), failurePage_);
-  retry->setObjectName(QStringLiteral("customPageRetry"));
+  QPushButton* retry =
+      failure->addRetry(QStringLiteral("重新加载"), QStringLiteral("customPageRetry"), [this] {
+        platform::fireAndForget(retryLoading(), QStringLiteral("custom page retry"));
+      });
   retry->setIcon(AppIcons::icon(AppIcon::refresh, data.scheme.onPrimary, sm::kCustomRetryIcon));
-  connect(retry, &QAbstractButton::clicked, this, [this] {
-    platform::fireAndForget(retryLoading(), QStringLiteral("custom page retry"));
-  });
-  failure->addWidget(retry, 0, Qt::AlignHCenter);
-  failure->addStretch(1);
   body_->addWidget(failurePage_);
 
   webHolder_ = new QWidget(body_);

@@ -18,8 +18,7 @@ namespace vorn {
 
 namespace detail_discussion_parts {
 
-void fillSlot(QWidget* host, const char* slotName, QWidget* part) {
-  auto* slot = host->findChild<QWidget*>(QString::fromLatin1(slotName));
+void fillSlot(QWidget* slot, QWidget* part) {
   if (!slot) return;
   part->setParent(slot);
   slot->layout()->addWidget(part);
@@ -57,16 +56,16 @@ void DetailScreen::buildDiscussionAndRelated() {
   using detail_discussion_parts::fillSlot;
   commentsPanel_ = new DetailCommentsPanel(*comments_, *services_.auth, *services_.theme,
                                            services_.images, content_);
-  fillSlot(sidePanel_, "detailCommentsPanelSlot", commentsPanel_);
+  fillSlot(places_.commentsPanel, commentsPanel_);
   discussionTeaser_ = new DiscussionTeaser(*comments_, *services_.theme, services_.images, content_);
-  fillSlot(sidePanel_, "detailDiscussionPreviewSlot", discussionTeaser_);
+  fillSlot(places_.discussionPreview, discussionTeaser_);
   // The layout draws the tab row; the panel is the grid under it.
   auto* relatedPanel = new DetailRelatedPanel(
       *related_, {}, [this](Json video) { if (onOpenVideo_) onOpenVideo_(std::move(video)); },
       *services_.theme, services_.images, content_);
   relatedPanel->hideTabRow();
   relatedPanel_ = relatedPanel;
-  fillSlot(belowPlayer_, "detailRecommendationArea", relatedPanel_);
+  fillSlot(places_.recommendations, relatedPanel_);
 }
 
 void DetailScreen::loadDiscussionAndRelated(const QString& id) {

@@ -23,9 +23,9 @@ DetailEpisodeArea::DetailEpisodeArea(DetailScreen& page, const ThemeController& 
     : QObject(&page),
       page_(page),
       theme_(theme),
-      sourceSlot_(page.findChild<QWidget*>(QStringLiteral("detailSourceSelectorSlot"))),
-      previewSlot_(page.findChild<QWidget*>(QStringLiteral("detailEpisodePreviewSlot"))),
-      allEpisodesSlot_(page.findChild<QWidget*>(QStringLiteral("detailAllEpisodesSlot"))) {
+      sourceSlot_(page.places().sourceSelector),
+      previewSlot_(page.places().episodePreview),
+      allEpisodesSlot_(page.places().allEpisodes) {
   connect(&page, &DetailScreen::stateChanged, this, &DetailEpisodeArea::follow);
   connect(&page, &DetailScreen::episodePageVisibilityRequested, this,
           &DetailEpisodeArea::bringEpisodePageIntoView);

@@ -20,8 +20,7 @@ class ThemeController;
 struct EpisodeListInputs;
 
 // The source selector, the episode preview and the all-episodes panel of a
-// detail page, in the page's slots "detailSourceSelectorSlot",
-// "detailEpisodePreviewSlot" and "detailAllEpisodesSlot". They follow the
+// detail page, in the page's places for them. They follow the
 // page's state on every rebuild and hand their taps to the page.
 class DetailEpisodeArea : public QObject {
   Q_OBJECT

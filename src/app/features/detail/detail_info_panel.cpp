@@ -17,6 +17,7 @@
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
 #include "app/services/api/api_service.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
 #include "app/theme/app_icons.h"
@@ -189,12 +190,8 @@ void DetailScreen::rebuildVideoPanel() {
   } else {
     videoPanel_->setCurrentIndex(0);
   }
-  if (QWidget* slot = videoPanelList_->findChild<QWidget*>(QStringLiteral("detailSourceSelectorSlot"))) {
-    slot->setVisible(!state_.playSources.empty());
-  }
-  if (QWidget* slot = videoPanelList_->findChild<QWidget*>(QStringLiteral("detailEpisodePreviewSlot"))) {
-    slot->setVisible(!state_.episodes.empty());
-  }
+  if (places_.sourceSelector) places_.sourceSelector->setVisible(!state_.playSources.empty());
+  if (places_.episodePreview) places_.episodePreview->setVisible(!state_.episodes.empty());
 
   // The information block is made again only when what it shows changed.
   const Json detail = state_.detail.value_or(Json::object());

@@ -290,7 +290,8 @@ void DetailScreen::buildBelowPlayer() {
   new QHBoxLayout(belowPlayerTabs_);
   belowPlayerTabs_->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(belowPlayerTabs_);
-  column->addWidget(detailSlot("detailRecommendationArea", belowPlayer_), 1);
+  places_.recommendations = detailSlot("detailRecommendationArea", belowPlayer_);
+  column->addWidget(places_.recommendations, 1);
   belowPlayer_->hide();
 }
 
@@ -335,9 +336,12 @@ void DetailScreen::buildSidePanel() {
   list->setSpacing(detail_metrics::kBlockSpacing * 2);
   // The information block goes first (rebuildVideoPanel); then the places of
   // the source selector, the episode preview and the discussion preview.
-  list->addWidget(detailSlot("detailSourceSelectorSlot", videoPanelList_));
-  list->addWidget(detailSlot("detailEpisodePreviewSlot", videoPanelList_));
-  list->addWidget(detailSlot("detailDiscussionPreviewSlot", videoPanelList_));
+  places_.sourceSelector = detailSlot("detailSourceSelectorSlot", videoPanelList_);
+  places_.episodePreview = detailSlot("detailEpisodePreviewSlot", videoPanelList_);
+  places_.discussionPreview = detailSlot("detailDiscussionPreviewSlot", videoPanelList_);
+  list->addWidget(places_.sourceSelector);
+  list->addWidget(places_.episodePreview);
+  list->addWidget(places_.discussionPreview);
   list->addStretch(1);
   scroll->setWidget(videoPanelList_);
   videoPanel_->addWidget(scroll);
@@ -345,9 +349,11 @@ void DetailScreen::buildSidePanel() {
   introductionPanel_->setObjectName(QStringLiteral("detailIntroductionPanel"));
   new QVBoxLayout(introductionPanel_);
   videoPanel_->addWidget(introductionPanel_);
-  videoPanel_->addWidget(detailSlot("detailAllEpisodesSlot", videoPanel_));
+  places_.allEpisodes = detailSlot("detailAllEpisodesSlot", videoPanel_);
+  videoPanel_->addWidget(places_.allEpisodes);
   sideTabs_->addWidget(videoPanel_);
-  sideTabs_->addWidget(detailSlot("detailCommentsPanelSlot", sideTabs_));
+  places_.commentsPanel = detailSlot("detailCommentsPanelSlot", sideTabs_);
+  sideTabs_->addWidget(places_.commentsPanel);
 
   videoTab->setChecked(true);
   connect(videoTab, &QPushButton::clicked, this, [this] { showSideTab(0); });

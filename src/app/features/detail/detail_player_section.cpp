@@ -10,6 +10,7 @@
 #include "app/features/detail/detail_layout.h"
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/services/danmaku/danmaku_service.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/session/auth_service.h"

@@ -111,14 +111,8 @@ std::int64_t parseHistoryPositionMs(const Json& value) {
 }
 
 QString historyVideoId(const Json& entry) {
-  if (!entry.is_object()) return {};
-  for (const char* key : {"vodId", "vod_id", "videoId", "video_id", "id"}) {
-    const auto found = entry.find(key);
-    if (found == entry.end()) continue;
-    const QString id = textOf(*found).trimmed();
-    if (!id.isEmpty()) return id;
-  }
-  return {};
+  return jsonFirstText(entry, {"vodId", "vod_id", "videoId", "video_id", "id"}, JsonText::trimmed)
+      .value_or(QString());
 }
 
 QString watchedEpisodeKey(std::int64_t sourceIndex, std::int64_t episodeIndex) {

@@ -11,6 +11,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/services/player/video_player_pause_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/retire_widget.h"
 #include "app/features/player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -20,12 +21,7 @@ namespace vorn {
 using platform::AliveToken;
 
 void DetailScreen::retirePart(QWidget*& part) {
-  if (!part) return;
-  part->hide();
-  part->setObjectName(QString());
-  for (QObject* child : part->findChildren<QObject*>()) child->setObjectName(QString());
-  part->setParent(nullptr);
-  part->deleteLater();
+  retireWidget(part);
   part = nullptr;
 }
 

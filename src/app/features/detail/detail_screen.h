@@ -108,6 +108,18 @@ class DetailScreen : public QWidget {
   // "vp-" and the video id: the same for every source and episode of the page.
   QString playerKey() const;
 
+  // The empty places of the frame that other parts of the page fill; none
+  // before the frame is built.
+  struct Places {
+    QWidget* sourceSelector = nullptr;
+    QWidget* episodePreview = nullptr;
+    QWidget* discussionPreview = nullptr;
+    QWidget* allEpisodes = nullptr;
+    QWidget* commentsPanel = nullptr;
+    QWidget* recommendations = nullptr;
+  };
+  const Places& places() const { return places_; }
+
   // ---- loading, sources and episodes (detail_loading.cpp) ----
   QString getVideoId() const;
   bool isVariety() const;
@@ -342,6 +354,7 @@ class DetailScreen : public QWidget {
   QWidget* videoPanelList_ = nullptr;
   QWidget* infoBlock_ = nullptr;
   QWidget* introductionPanel_ = nullptr;
+  Places places_;
   QString infoSignature_;
   std::optional<QString> belowSignature_;
   QLabel* resumePillText_ = nullptr;

@@ -24,6 +24,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/ui/label_text_color.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/retire_widget.h"
 
 namespace vorn {
 
@@ -51,16 +52,6 @@ void setEpisodeTextColor(QWidget* widget, const ThemeController& theme,
   setThemedPalette(widget, theme, [role](QPalette& palette, const AppThemeData& now) {
     setEpisodeTextColor(palette, now.colors.*role);
   });
-}
-
-// Takes a part out of view and deletes it on the next turn: a tap inside it
-// may be the event being handled.
-void retireEpisodePart(QWidget* part) {
-  if (!part) return;
-  part->hide();
-  part->setObjectName(QString());
-  for (QObject* child : part->findChildren<QObject*>()) child->setObjectName(QString());
-  part->deleteLater();
 }
 
 void paintSoundWave(QPainter& painter, const QRectF& box, const QColor& color) {
@@ -486,7 +477,7 @@ void EpisodePreview::setInputs(EpisodeListInputs inputs) {
 }
 
 void EpisodePreview::rebuild() {
-  retireEpisodePart(body_);
+  retireWidget(body_);
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -606,7 +597,7 @@ void AllEpisodesPanel::setInputs(EpisodeListInputs inputs) {
 }
 
 void AllEpisodesPanel::rebuild() {
-  if (QWidget* old = scroll_->takeWidget()) retireEpisodePart(old);
+  if (QWidget* old = scroll_->takeWidget()) retireWidget(old);
   grid_ = nullptr;
   auto* body = new QWidget();
   auto* column = new QVBoxLayout(body);

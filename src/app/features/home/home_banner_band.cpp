@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/features/home/home_content.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"

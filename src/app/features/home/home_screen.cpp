@@ -20,6 +20,7 @@
 #include "app/ui/listenable_bool.h"
 #include "app/features/home/loading_grid.h"
 #include "app/ui/pull_to_refresh.h"
+#include "app/ui/state_view.h"
 #include "app/features/home/ranking_section.h"
 #include "platform/async/fire_and_forget.h"
 
@@ -107,20 +108,15 @@ HomeScreen::HomeScreen(Inputs inputs, BrowseServices services, BannerMedia media
   loadingView_ = new LoadingGrid(theme);
   loadingArea_ = pullable(loadingView_, QStringLiteral("homeLoadingScroll"));
 
-  errorView_ = new QWidget;
-  errorView_->setObjectName(QStringLiteral("homeError"));
-  auto* errorLayout = new QVBoxLayout(errorView_);
-  errorLayout->addStretch(1);
-  auto* errorIcon = new IconMessage(AppIcon::close, theme, errorView_);
+  auto* errorView = new StateView(QStringLiteral("homeError"));
+  errorView_ = errorView;
+  auto* errorIcon = new IconMessage(AppIcon::close, theme, errorView);
   errorIcon->setObjectName(QStringLiteral("homeErrorMessage"));
-  errorLayout->addWidget(errorIcon);
-  auto* retry = new QPushButton(QStringLiteral("重试"), errorView_);
-  retry->setObjectName(QStringLiteral("homeRetry"));
-  retry->setCursor(Qt::PointingHandCursor);
-  connect(retry, &QPushButton::clicked, this,
-          [this] { platform::fireAndForget(loadData(), QStringLiteral("home retry")); });
-  errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
-  errorLayout->addStretch(1);
+  errorView->addPart(errorIcon, {});
+  errorView
+      ->addRetry(QStringLiteral("重试"), QStringLiteral("homeRetry"),
+                 [this] { platform::fireAndForget(loadData(), QStringLiteral("home retry")); })
+      ->setCursor(Qt::PointingHandCursor);
   errorArea_ = pullable(errorView_, QStringLiteral("homeErrorScroll"));
 
   area_ = new PullToRefreshArea(theme, [this] { return loadData(); }, states_);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/controllers/navigation_controller.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"

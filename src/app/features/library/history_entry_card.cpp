@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/features/library/library_page_parts.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"

@@ -39,14 +39,8 @@ EntryView readEntry(const Json& entry) {
 }
 
 QString videoIdOf(const Json& entry) {
-  if (!entry.is_object()) return {};
-  for (const char* key : {"videoId", "video_id", "vodId", "vod_id", "id"}) {
-    const auto found = entry.find(key);
-    if (found == entry.end()) continue;
-    const QString id = jsonTextForm(*found).value_or(QString()).trimmed();
-    if (!id.isEmpty()) return id;
-  }
-  return {};
+  return jsonFirstText(entry, {"videoId", "video_id", "vodId", "vod_id", "id"}, JsonText::trimmed)
+      .value_or(QString());
 }
 
 QString formatDuration(qint64 ms) {

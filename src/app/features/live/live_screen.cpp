@@ -28,6 +28,7 @@
 #include "app/ui/progress_spinner.h"
 #include "app/features/player/video_player_widget.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/state_view.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -157,24 +158,20 @@ void LiveScreen::buildLoadingPage() {
 }
 
 void LiveScreen::buildErrorPage() {
-  errorPage_ = new QWidget(pages_);
-  errorPage_->setObjectName(QStringLiteral("liveError"));
-  auto* layout = new QVBoxLayout(errorPage_);
-  layout->addStretch(1);
+  auto* errorPage = new StateView(QStringLiteral("liveError"), pages_);
+  errorPage_ = errorPage;
   errorText_ =
       liveThemedLabel(QString(), QStringLiteral("liveErrorText"), theme_,
-                      liveLabelFont(&TextTheme::bodyLarge), LiveTextRole::secondary, errorPage_);
+                      liveLabelFont(&TextTheme::bodyLarge), LiveTextRole::secondary, errorPage);
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
-  layout->addWidget(errorText_);
-  layout->addSpacing(lm::kSectionGap);
-  auto* retry = new QPushButton(QStringLiteral("重试"), errorPage_);
-  retry->setObjectName(QStringLiteral("liveRetryButton"));
-  retry->setCursor(Qt::PointingHandCursor);
-  connect(retry, &QPushButton::clicked, this,
-          [this] { runLiveAction(logic_->loadLiveCatalog(), "live catalogue retry"); });
-  layout->addWidget(retry, 0, Qt::AlignCenter);
-  layout->addStretch(1);
+  errorPage->addPart(errorText_, {});
+  errorPage->addSpacing(lm::kSectionGap);
+  errorPage
+      ->addRetry(QStringLiteral("重试"), QStringLiteral("liveRetryButton"),
+                 [this] { runLiveAction(logic_->loadLiveCatalog(), "live catalogue retry"); },
+                 Qt::AlignCenter)
+      ->setCursor(Qt::PointingHandCursor);
   pages_->addWidget(errorPage_);
 }
 

@@ -13,14 +13,9 @@ namespace {
 // The first of "vod_name", "name", "title" that is not blank, trimmed and in
 // lower case; "" when none is (or the item is no map).
 QString rankingTitleOf(const Json& item) {
-  if (!item.is_object()) return {};
-  for (const char* key : {"vod_name", "name", "title"}) {
-    const auto found = item.find(key);
-    if (found == item.end()) continue;
-    const QString text = jsonTextForm(*found).value_or(QString()).trimmed();
-    if (!text.isEmpty()) return text.toLower();
-  }
-  return {};
+  return jsonFirstText(item, {"vod_name", "name", "title"}, JsonText::trimmed)
+      .value_or(QString())
+      .toLower();
 }
 
 int matchRank(const QString& title, const QString& query) {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/services/api/api_service.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/search_metrics.h"
@@ -30,6 +31,7 @@
 #include "app/features/search/search_results_rules.h"
 #include "app/ui/video_card.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/state_view.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -721,23 +723,16 @@ void SearchResultsView::buildBody(QVBoxLayout* layout) {
   emptyColumn->addStretch(1);
   body_->addWidget(emptyPage_);
 
-  errorPage_ = new QWidget(body_);
-  errorPage_->setObjectName(QStringLiteral("searchResultsError"));
-  auto* errorColumn = new QVBoxLayout(errorPage_);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(new GlyphBox(SearchGlyph::errorCircle,
-                                      QColor::fromRgba(browse_colors::kHeatOrange),
-                                      sm::kErrorIconSize, errorPage_),
-                         0, Qt::AlignHCenter);
-  errorText_ = plainTextLabel(QString(), errorPage_);
+  auto* errorPage = new StateView(QStringLiteral("searchResultsError"), body_);
+  errorPage_ = errorPage;
+  errorPage->addPart(new GlyphBox(SearchGlyph::errorCircle,
+                                  QColor::fromRgba(browse_colors::kHeatOrange), sm::kErrorIconSize,
+                                  errorPage));
+  errorText_ = plainTextLabel(QString(), errorPage);
   errorText_->setObjectName(QStringLiteral("searchResultsErrorText"));
   setThemedLabelColor(errorText_, theme, &DesktopThemeColors::textSecondary);
-  errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
-  auto* retryButton = new QPushButton(QStringLiteral("重试"), errorPage_);
-  retryButton->setObjectName(QStringLiteral("searchRetry"));
-  connect(retryButton, &QAbstractButton::clicked, this, [this] { retry(); });
-  errorColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
+  errorPage->addPart(errorText_);
+  errorPage->addRetry(QStringLiteral("重试"), QStringLiteral("searchRetry"), [this] { retry(); });
   body_->addWidget(errorPage_);
 
   layout->addWidget(body_, 1);

@@ -4,13 +4,13 @@
 
 #include "app/app_context.h"
 #include "app/features/account/login_screen.h"
+#include "app/features/account/sign_out.h"
 #include "app/features/shell/main_screen.h"
 #include "app/services/cache/cache_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
-#include "app/utils/safe_error.h"
 #include "app/ui/message_dialog.h"
 #include "app/ui/modal_overlay.h"
 #include "app/features/settings/theme_settings_dialog.h"
@@ -77,20 +77,9 @@ QCoro::Task<void> MainScreen::handleLogout() {
   auto asking = showMessageDialog(this, theme_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
-  // The service's answer never fails a sign-out; only the local clear can,
-  // and then the signed-in state stays shown.
-  std::exception_ptr failure;
-  try {
-    co_await auth.logout();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive.alive()) co_return;
-  if (failure) {
-    showSnackBar(safeErrorMessage(failure, SafeErrorKind::unknown,
-                                  QStringLiteral("退出登录失败，请重试")));
-    co_return;
-  }
+  const bool signedOut =
+      co_await signOut(auth, alive, [this](const QString& text) { showSnackBar(text); });
+  if (!signedOut) co_return;
   context_.forget(loadUserState(), QStringLiteral("user state"));
   showSnackBar(QStringLiteral("已退出登录"));
 }

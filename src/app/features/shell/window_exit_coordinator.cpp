@@ -7,6 +7,7 @@
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/window_close_preference_service.h"
 #include "app/services/windows/player_window_service.h"
+#include "app/utils/print_failure.h"
 #include "platform/async/delay.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/async/with_timeout.h"
@@ -21,10 +22,6 @@ namespace {
 
 const QString kCloseMethod = QStringLiteral("_closeAfterSync");
 const char* const kHotkeyPressed = "hotkeyPressed";
-
-void printExitFailure(const QString& prefix, std::exception_ptr error) {
-  qDebug().noquote() << prefix + platform::errorText(error);
-}
 
 QCoro::Task<void> removeTrayStep(std::function<void()> removeTray) {
   if (removeTray) removeTray();
@@ -141,7 +138,7 @@ QCoro::Task<void> WindowExitCoordinator::handleWindowClose() {
     }
   } catch (...) {
     if (!alive.alive()) co_return;
-    printExitFailure(QStringLiteral("处理窗口关闭请求失败: "), std::current_exception());
+    printFailure(QStringLiteral("处理窗口关闭请求失败: "), std::current_exception());
     handlingClose_ = false;
   }
 }
@@ -167,12 +164,12 @@ QCoro::Task<void> WindowExitCoordinator::hideWindowAfterStoppingPlayback() {
                         QStringLiteral("main window playback save")))
           .failure;
   if (!alive.alive()) co_return;
-  if (failure) printExitFailure(QStringLiteral("保存主窗口播放状态失败，继续隐藏窗口: "), failure);
+  if (failure) printFailure(QStringLiteral("保存主窗口播放状态失败，继续隐藏窗口: "), failure);
   failure = (co_await limited(context_.playerWindows().hideAndStop(), limits.playerStop,
                               QStringLiteral("player window stop")))
                 .failure;
   if (!alive.alive()) co_return;
-  if (failure) printExitFailure(QStringLiteral("停止播放失败，继续隐藏窗口: "), failure);
+  if (failure) printFailure(QStringLiteral("停止播放失败，继续隐藏窗口: "), failure);
   co_await platform::delay(limits.hideDelay);
   if (!alive.alive()) co_return;
   try {
@@ -204,7 +201,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("main_playback_sync_failed"), failure);
-      printExitFailure(QStringLiteral("主窗口播放状态同步失败，继续退出: "), failure);
+      printFailure(QStringLiteral("主窗口播放状态同步失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("main_playback_sync_after"));
     }
@@ -216,7 +213,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("player_close_failed"), failure);
-      printExitFailure(QStringLiteral("播放窗口关闭同步失败，继续退出: "), failure);
+      printFailure(QStringLiteral("播放窗口关闭同步失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("player_close_after"));
     }
@@ -228,7 +225,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     if (failure) {
       record(QStringLiteral("preferences_flush_failed"), failure);
-      printExitFailure(QStringLiteral("偏好保存失败，继续退出: "), failure);
+      printFailure(QStringLiteral("偏好保存失败，继续退出: "), failure);
     } else {
       record(QStringLiteral("preferences_flush_after"));
     }
@@ -250,7 +247,7 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     if (!alive.alive()) co_return;
     const std::exception_ptr error = std::current_exception();
     record(QStringLiteral("failed"), error);
-    printExitFailure(QStringLiteral("退出应用失败: "), error);
+    printFailure(QStringLiteral("退出应用失败: "), error);
     closing_ = false;
     handlingClose_ = false;
     record(QStringLiteral("closing_flags_reset"));
@@ -274,7 +271,7 @@ QCoro::Task<void> WindowExitCoordinator::toggleBossKey() {
         co_await context_.playerWindows().hideForBossKey();
       } catch (...) {
         if (!alive.alive()) co_return;
-        printExitFailure(QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "),
+        printFailure(QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "),
                          std::current_exception());
       }
       if (!alive.alive()) co_return;
@@ -305,7 +302,7 @@ QCoro::Task<void> WindowExitCoordinator::restoreBossKeyWindow() {
     co_await context_.playerWindows().show();
   } catch (...) {
     if (!alive.alive()) co_return;
-    printExitFailure(QStringLiteral("恢复播放窗口失败: "), std::current_exception());
+    printFailure(QStringLiteral("恢复播放窗口失败: "), std::current_exception());
   }
 }
 

@@ -22,6 +22,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/safe_error.h"
+#include "app/utils/print_failure.h"
 #include "platform/async/alive_token.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -43,10 +44,6 @@ std::vector<platform::TrayMenuItem> trayMenu() {
           {kShowPlayer, QStringLiteral("显示播放窗口")},
           {QString(), QString(), true, false},
           {kExitApp, QStringLiteral("退出应用")}};
-}
-
-void printAppFailure(const QString& prefix, std::exception_ptr error) {
-  qDebug().noquote() << prefix + platform::errorText(error);
 }
 
 QString appName() { return QString::fromUtf8(ZelkDesktopApp::kAppName); }
@@ -203,7 +200,7 @@ QCoro::Task<void> ZelkDesktopApp::loadBossKey() {
     // Stored values go unchanged: the host refuses what is not a 32-bit value.
     co_await bossKey.configure(*modifiers, *virtualKey);
   } catch (...) {
-    printAppFailure(QStringLiteral("加载老板键失败: "), std::current_exception());
+    printFailure(QStringLiteral("加载老板键失败: "), std::current_exception());
   }
 }
 
@@ -233,7 +230,7 @@ QCoro::Task<void> ZelkDesktopApp::setThemeMode(ThemeMode mode) {
     co_await playerWindows.syncThemeMode(text);
   } catch (...) {
     if (alive.alive())
-      printAppFailure(QStringLiteral("同步播放窗口主题失败: "), std::current_exception());
+      printFailure(QStringLiteral("同步播放窗口主题失败: "), std::current_exception());
   }
 }
 
@@ -360,7 +357,7 @@ QCoro::Task<void> ZelkDesktopApp::renewEncryptionSession() {
     co_await encryption.ensureValidKeys();
   } catch (...) {
     if (alive.alive())
-      printAppFailure(QStringLiteral("恢复加密会话失败: "), std::current_exception());
+      printFailure(QStringLiteral("恢复加密会话失败: "), std::current_exception());
   }
   if (alive.alive()) renewingKeys_ = false;
 }

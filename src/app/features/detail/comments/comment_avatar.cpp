@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/features/detail/comments/comment_readers.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/image_url.h"
 #include "app/ui/network_image_loader.h"

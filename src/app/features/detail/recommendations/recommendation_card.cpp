@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "app/services/cache/network_image_cache.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/utils/image_url.h"
@@ -34,12 +35,8 @@ RecommendationCard::RecommendationCard(const Json& video, double posterHeight,
 }
 
 QString RecommendationCard::posterOf(const Json& video) {
-  if (!video.is_object()) return {};
-  for (const char* key : {"image_url", "slide_image_url", "vod_pic"}) {
-    const auto found = video.find(key);
-    if (found != video.end() && !found->is_null()) return jsonTextForm(*found).value_or(QString());
-  }
-  return {};
+  const Json* poster = jsonFirstPresent(video, {"image_url", "slide_image_url", "vod_pic"});
+  return poster != nullptr ? jsonTextForm(*poster).value_or(QString()) : QString();
 }
 
 QString RecommendationCard::titleOf(const Json& video) {
