@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -231,6 +232,21 @@ TEST_F(DiscoverScreenTest, PagesEndAsTheirSizesSay) {
     QTest::qWait(50);
     EXPECT_EQ(requestsTo(kListing).size(), before + c.loads) << "nothing past the end";
   }
+}
+
+TEST_F(DiscoverScreenTest, TheEmptyStateAsksForTheListingAgain) {
+  servePages({0});
+  auto page = open();
+  ASSERT_TRUE(waitListing(*page, 1));
+  ASSERT_TRUE(child(page.get(), "discoverEmpty")->isVisible());
+  servePages({3});
+  auto* retry = child<QPushButton>(page.get(), QStringLiteral("discoverRetry"));
+  ASSERT_NE(retry, nullptr);
+  ASSERT_TRUE(retry->isVisible());
+  retry->click();
+  ASSERT_TRUE(waitListing(*page, 2));
+  EXPECT_EQ(page->videos().size(), 3u);
+  EXPECT_FALSE(child(page.get(), "discoverEmpty")->isVisible());
 }
 
 TEST_F(DiscoverScreenTest, AFailedNextPageRollsBackItsNumber) {
