@@ -26,8 +26,7 @@ class StateView : public QWidget {
   // Adds a button under the parts that runs `onRetry` when clicked; the page
   // gives it its cursor, icon or style.
   QPushButton* addRetry(const QString& label, const QString& objectName,
-                        std::function<void()> onRetry,
-                        Qt::Alignment alignment = Qt::AlignHCenter);
+                        std::function<void()> onRetry, Qt::Alignment alignment = Qt::AlignHCenter);
 
  private:
   QVBoxLayout* column_ = nullptr;

@@ -26,8 +26,8 @@ inline QCoro::Task<bool> signOut(AuthService& auth, platform::AliveToken alive,
   }
   if (!alive.alive()) co_return false;
   if (failure) {
-    showMessage(safeErrorMessage(failure, SafeErrorKind::unknown,
-                                 QStringLiteral("退出登录失败，请重试")));
+    showMessage(
+        safeErrorMessage(failure, SafeErrorKind::unknown, QStringLiteral("退出登录失败，请重试")));
     co_return false;
   }
   co_return true;
