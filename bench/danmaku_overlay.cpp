@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "app/services/danmaku/danmaku_service.h"
-#include "app/widgets/video_player/danmaku_overlay.h"
+#include "app/features/player/danmaku_overlay.h"
 #include "platform/core/json.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
-#include "app/widgets/lazy_poster_grid.h"
-#include "app/widgets/video_card.h"
+#include "app/ui/lazy_poster_grid.h"
+#include "app/ui/video_card.h"
 #include "platform/core/json.h"
 
 namespace {

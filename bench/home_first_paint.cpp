@@ -28,8 +28,8 @@
 
 #include "app/config/build_settings.h"
 #include "app/controllers/navigation_controller.h"
-#include "app/screens/browse_services.h"
-#include "app/screens/home_screen.h"
+#include "app/features/browse/browse_services.h"
+#include "app/features/home/home_screen.h"
 #include "app/services/api/api_service.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/screens/live/live_screen.h"
+#include "app/features/live/live_screen.h"
 #include "app/services/player/player_clock.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/theme/theme_controller.h"

@@ -44,7 +44,7 @@
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
 #include "app/services/player/video_skip_settings_service.h"
-#include "app/widgets/video_player/system_folder_picker.h"
+#include "app/features/player/system_folder_picker.h"
 #include "platform/engine/engine.h"
 
 namespace vorn {

@@ -4,9 +4,9 @@
 #include <QRectF>
 
 #include "app/app_context.h"
-#include "app/screens/player_window/player_window_app.h"
-#include "app/screens/unauthorized_prompt.h"
-#include "app/screens/zelk_desktop_app.h"
+#include "app/features/player_window/player_window_app.h"
+#include "app/features/shell/unauthorized_prompt.h"
+#include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/api/api_service.h"
 #include "app/services/encryption/encryption_service.h"
 #include "app/services/log/diagnostic_log_service.h"

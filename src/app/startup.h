@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/screens/shell_dependencies.h"
+#include "app/features/shell/shell_dependencies.h"
 
 namespace vorn::platform {
 class Engine;

@@ -11,7 +11,7 @@
 #include "app/services/danmaku/danmaku_service.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/session/auth_service.h"
-#include "app/widgets/video_player/video_player_widget.h"
+#include "app/features/player/video_player_widget.h"
 #include "platform/core/errors.h"
 
 namespace vorn::harness {

@@ -8,7 +8,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
-#include "app/widgets/label_text_color.h"
+#include "app/ui/label_text_color.h"
 
 namespace vorn {
 

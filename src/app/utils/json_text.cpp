@@ -33,13 +33,34 @@ qint64 jsonLenientInteger(const vorn::Json& value) {
   return parsed ? number : 0;
 }
 
-const Json* jsonFirstPresent(const Json& map, std::initializer_list<const char*> keys) {
+const Json* jsonFirstPresent(const Json& map, std::initializer_list<const char*> keys,
+                             JsonNull nulls) {
   if (!map.is_object()) return nullptr;
   for (const char* key : keys) {
     const auto found = map.find(key);
-    if (found != map.end() && !found->is_null()) return &*found;
+    if (found == map.end()) continue;
+    if (nulls == JsonNull::present || !found->is_null()) return &*found;
   }
   return nullptr;
+}
+
+std::optional<QString> jsonFirstText(const Json& map, std::initializer_list<const char*> keys,
+                                     JsonText pick) {
+  if (!map.is_object()) return std::nullopt;
+  for (const char* key : keys) {
+    const auto found = map.find(key);
+    if (found == map.end()) continue;
+    const std::optional<QString> text = jsonTextForm(*found);
+    if (!text) continue;
+    if (pick == JsonText::nonEmpty) {
+      if (!text->isEmpty()) return text;
+      continue;
+    }
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty()) continue;
+    return pick == JsonText::trimmed ? trimmed : *text;
+  }
+  return std::nullopt;
 }
 
 qint64 jsonPickInteger(const vorn::Json& map, std::initializer_list<const char*> keys,
@@ -60,14 +81,7 @@ qint64 jsonPickInteger(const vorn::Json& map, std::initializer_list<const char*>
 
 QString jsonPickText(const vorn::Json& map, std::initializer_list<const char*> keys,
                      const QString& fallback) {
-  if (!map.is_object()) return fallback;
-  for (const char* key : keys) {
-    const auto found = map.find(key);
-    if (found == map.end()) continue;
-    const std::optional<QString> text = jsonTextForm(*found);
-    if (text && !text->trimmed().isEmpty()) return *text;
-  }
-  return fallback;
+  return jsonFirstText(map, keys, JsonText::nonBlank).value_or(fallback);
 }
 
 }  // namespace vorn

@@ -13,10 +13,26 @@ namespace vorn {
 // null (and for an absent value).
 std::optional<QString> jsonTextForm(const vorn::Json& value);
 
-// The first present value under `keys`, in order: a key holding null counts
-// as absent. None when `map` is no map or holds none of them. Every "first
-// present of these keys" lookup goes through here.
-const vorn::Json* jsonFirstPresent(const vorn::Json& map, std::initializer_list<const char*> keys);
+// Whether a key holding null counts as present in a "first of these keys"
+// lookup. Absent unless the reply's rules say a null value is given.
+enum class JsonNull { absent, present };
+
+// The first present value under `keys`, in order. None when `map` is no map or
+// holds none of them. Every "first present of these keys" lookup goes through
+// here or through jsonFirstText.
+const vorn::Json* jsonFirstPresent(const vorn::Json& map, std::initializer_list<const char*> keys,
+                                   JsonNull nulls = JsonNull::absent);
+
+// Which text a "first text of these keys" lookup takes: the first whose text
+// form is not empty (as it is), the first not blank after trimming (as it
+// is), or the first not blank after trimming (trimmed).
+enum class JsonText { nonEmpty, nonBlank, trimmed };
+
+// The text form of the first value under `keys`, in order, that `pick` takes;
+// null and absent values are passed over. None when `map` is no map or no key
+// gives one.
+std::optional<QString> jsonFirstText(const vorn::Json& map, std::initializer_list<const char*> keys,
+                                     JsonText pick);
 
 // A whole number read leniently: a number truncated towards zero (kept within
 // the 64-bit range), anything else by its text form as a decimal integer, 0

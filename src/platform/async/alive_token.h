@@ -36,6 +36,10 @@ class AliveToken {
   bool tracksObject_ = false;
 };
 
+// The check a service makes after each wait: throws StateError with `gone`
+// once the owner has gone, so that nothing touches it.
+void requireAlive(const AliveToken& alive, const char* gone);
+
 // Awaits `task` for an owner that may go away meanwhile. While the owner is
 // alive after the wait, gives the task's value (or rethrows its failure);
 // once the owner is gone, gives nothing and drops the value or failure, so no

@@ -5,25 +5,12 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "platform/media/detached_player_call.h"
 #include "platform/media/fullscreen_lock.h"
 #include "platform/media/fullscreen_page.h"
 #include "platform/media/video_surface.h"
 
 namespace vorn::platform {
-namespace {
-
-// Engine operations that the view starts on its own: a failure is only
-// worth a debug line.
-QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
-  try {
-    co_await task;
-  } catch (const std::exception& error) {
-    qDebug().noquote()
-        << QStringLiteral("播放器 %1 失败: %2").arg(QLatin1String(what), error.what());
-  }
-}
-
-}  // namespace
 
 // Holds the picture and the controls; it is what moves into the full-screen
 // page, and it takes the view's keyboard focus.
@@ -208,7 +195,7 @@ void VideoView::onApplicationStateChanged(Qt::ApplicationState state) {
     pausedForBackground_ = false;
     MediaPlayer* player = controller_ ? controller_->player() : nullptr;
     if (settings_.resumeInForeground && player && !player->isReleased()) {
-      runDetached(player->play(), "play");
+      runDetachedPlayerCall(player->play(), QStringLiteral("play "));
     }
   }
 }
@@ -217,7 +204,7 @@ void VideoView::pauseForBackground() {
   MediaPlayer* player = controller_ ? controller_->player() : nullptr;
   if (!player || player->isReleased() || !player->state().playing) return;
   pausedForBackground_ = true;
-  runDetached(player->pause(), "pause");
+  runDetachedPlayerCall(player->pause(), QStringLiteral("pause "));
 }
 
 QCoro::Task<void> VideoView::enterFullscreen() { return underLock(FullscreenChange::Enter); }

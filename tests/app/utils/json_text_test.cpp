@@ -1,8 +1,10 @@
 // The integer and text picks the ranking strip and page read their entries
-// with, and the lenient integer they build on.
+// with, the lenient integer they build on, and the "first of these keys"
+// readers.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "app/qstring_printer.h"
 #include "app/utils/json_text.h"
@@ -56,6 +58,38 @@ TEST(JsonPickTest, TextPickReturnsTheFirstNonBlankTextUntrimmed) {
         << c.map;
   }
   EXPECT_EQ(jsonPickText(parseJson("{}"), {"a"}), QString());
+}
+
+TEST(JsonFirstTest, EachTextPickTakesTheFirstValueItAllows) {
+  struct Case {
+    const char* map;
+    JsonText pick;
+    std::optional<QString> expected;
+  };
+  const Case cases[] = {
+      {R"({"a": null, "b": "", "c": " x "})", JsonText::nonEmpty, QStringLiteral(" x ")},
+      {R"({"a": " ", "b": "x"})", JsonText::nonEmpty, QStringLiteral(" ")},
+      {R"({"a": " ", "b": " x "})", JsonText::nonBlank, QStringLiteral(" x ")},
+      {R"({"a": " ", "b": " x "})", JsonText::trimmed, QStringLiteral("x")},
+      {R"({"a": 7, "b": "x"})", JsonText::trimmed, QStringLiteral("7")},
+      {R"({"a": null, "b": "  "})", JsonText::nonBlank, std::nullopt},
+      {R"({"z": "x"})", JsonText::nonEmpty, std::nullopt},
+      {R"(["x"])", JsonText::nonEmpty, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jsonFirstText(parseJson(c.map), {"a", "b", "c"}, c.pick), c.expected) << c.map;
+  }
+}
+
+TEST(JsonFirstTest, ANullValueIsPassedOverUnlessItCountsAsPresent) {
+  const Json map = parseJson(R"({"a": null, "b": 2})");
+  const Json* skipped = jsonFirstPresent(map, {"a", "b"});
+  ASSERT_NE(skipped, nullptr);
+  EXPECT_EQ(*skipped, Json(2));
+  const Json* given = jsonFirstPresent(map, {"a", "b"}, JsonNull::present);
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(given->is_null());
+  EXPECT_EQ(jsonFirstPresent(parseJson("[1]"), {"a"}, JsonNull::present), nullptr);
 }
 
 }  // namespace

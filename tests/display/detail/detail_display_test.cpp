@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "app/screens/detail/detail_test_support.h"
+#include "app/features/detail/detail_test_support.h"
 #include "app/services/player/player_clock.h"
 #include "app/theme/app_theme.h"
 #include "platform/media/media_engine.h"

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "app/screens/browse_test_support.h"
-#include "app/screens/home_screen.h"
+#include "app/features/browse/browse_test_support.h"
+#include "app/features/home/home_screen.h"
 #include "app/theme/app_theme.h"
-#include "app/widgets/listenable_bool.h"
+#include "app/ui/listenable_bool.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"

@@ -13,7 +13,7 @@
 #include <QWindow>
 
 #include "app/app_context.h"
-#include "app/screens/zelk_desktop_app.h"
+#include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/windows/player_window_service.h"
 #include "host/common/boss_key_host.h"
 #include "host/common/host_window.h"

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/screens/live/live_screen.h"
+#include "app/features/live/live_screen.h"
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/theme/theme_controller.h"
-#include "app/widgets/video_player/player_test_support.h"
-#include "app/widgets/video_player/video_player_widget.h"
+#include "app/features/player/player_test_support.h"
+#include "app/features/player/video_player_widget.h"
 #include "platform/core/errors.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/video_view.h"

@@ -8,7 +8,7 @@
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_environment.h"
 #include "app/services/player/video_player_service.h"
-#include "app/widgets/video_player/player_test_support.h"
+#include "app/features/player/player_test_support.h"
 #include "platform/core/json.h"
 #include "platform/media/media_engine.h"
 #include "support/media/media_http_server.h"

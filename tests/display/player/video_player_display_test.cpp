@@ -8,7 +8,7 @@
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
-#include "app/widgets/video_player/player_test_support.h"
+#include "app/features/player/player_test_support.h"
 #include "display/player/libmpv_player_environment.h"
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"

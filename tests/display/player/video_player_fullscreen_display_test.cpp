@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/widgets/video_player/player_layers.h"
-#include "app/widgets/video_player/player_test_support.h"
+#include "app/features/player/player_layers.h"
+#include "app/features/player/player_test_support.h"
 #include "platform/media/controls/control_button.h"
 #include "platform/media/controls/desktop_controls.h"
 #include "platform/media/video_view.h"

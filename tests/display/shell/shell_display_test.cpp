@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/screens/zelk_desktop_app.h"
+#include "app/features/shell/zelk_desktop_app.h"
 #include "app/startup.h"
 #include "platform/core/errors.h"
 #include "platform/engine/engine.h"

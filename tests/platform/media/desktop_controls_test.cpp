@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/console_capture.h"
 #include "platform/media/controls/seek_bar.h"
 #include "platform/media/controls/volume_control.h"
 #include "platform/media/video_controller.h"
@@ -199,6 +200,17 @@ TEST_F(DesktopControlsTest, SubtitlesMoveUpWhileTheControlsShow) {
   EXPECT_EQ(player_.videoOutput()->subtitleBottomInset, 36 + 56);
   controls->hideControls();
   EXPECT_EQ(player_.videoOutput()->subtitleBottomInset, 0);
+}
+
+TEST_F(DesktopControlsTest, AFailedSeekFromTheKeysIsADebugLineInReadableText) {
+  install();
+  testing::ConsoleCapture console;
+  player_.failNext(Operation::Seek, QStringLiteral("引擎忙"));
+  key(stage(), Qt::Key_Left);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return console.anyLineContains(QStringLiteral("引擎忙")); },
+                              1000));
+  EXPECT_TRUE(console.anyLineContains(QStringLiteral("播放器 控件跳转失败: 引擎忙")))
+      << console.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DesktopControlsTest, OwnKeyMapUntilTheThemeReplacesIt) {

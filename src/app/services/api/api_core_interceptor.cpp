@@ -50,7 +50,7 @@ bool isRefreshRejection(std::optional<qint64> code) {
 }
 
 void requireClientAlive(const ApiClientContext& context) {
-  if (!context.alive) throw platform::StateError("the window's API client is gone");
+  platform::requireAlive(context.alive, "the window's API client is gone");
 }
 
 HttpError cancellation(const RequestOptions& request, const QString& message) {

@@ -53,7 +53,7 @@ QCoro::Task<void> ApiService::init() {
   if (initialized_) co_return;
   const platform::AliveToken alive = lifetime_.token();
   co_await dependencies_.config->initialize();
-  if (!alive) throw platform::StateError("the window's API service is gone");
+  platform::requireAlive(alive, "the window's API service is gone");
   configureApiClient();
   initialized_ = true;
 }

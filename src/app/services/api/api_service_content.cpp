@@ -83,10 +83,7 @@ std::optional<qint64> wholeNumber(const Json& value) {
 
 // The first of `keys` that the body holds as a non-empty text form.
 std::optional<QString> firstTextMember(const Json& body, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    if (std::optional<QString> text = api_reply::nonEmptyText(body, key)) return text;
-  }
-  return std::nullopt;
+  return jsonFirstText(body, keys, JsonText::nonEmpty);
 }
 
 // {"error": the reply's code, "msg": its message or "搜索失败"}.
@@ -262,7 +259,7 @@ QCoro::Task<ApiService::Json> ApiService::searchActors(QString actor, int page,
   const bool notFound =
       !reply || reply->statusCode == kNotFound || wholeNumber(codeOf(reply->data)) == kNotFound;
   if (notFound) {
-    if (!alive) throw platform::StateError("the window's API service is gone");
+    platform::requireAlive(alive, "the window's API service is gone");
     SearchOptions byKeyword;
     byKeyword.limit = kActorSearchLimit;
     co_return co_await search(actor, page, searchToken, byKeyword);

@@ -51,7 +51,7 @@ struct Resolution {
 };
 
 void requireResolutionAlive(const Resolution& resolution) {
-  if (!resolution.alive) throw platform::StateError("the window's API service is gone");
+  platform::requireAlive(resolution.alive, "the window's API service is gone");
 }
 
 // A short hash of an address for the console and the diagnostic log, which

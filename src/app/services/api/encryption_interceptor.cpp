@@ -42,7 +42,7 @@ const QStringList& excludedPaths() {
 }
 
 void requireSealingAlive(const ApiClientContext& context) {
-  if (!context.alive) throw platform::StateError("the window's API client is gone");
+  platform::requireAlive(context.alive, "the window's API client is gone");
 }
 
 HttpError genericError(const RequestOptions& request, const QString& message,

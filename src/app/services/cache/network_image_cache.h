@@ -6,28 +6,30 @@
 #include <QString>
 #include <memory>
 
+#include "platform/http/image_source.h"
+
 namespace vorn {
 
 // The window's in-memory cache of network images (posters, avatars, banners):
 // each address is fetched once while its image stays in the cache; callers
 // asking for an address that is being fetched share that fetch. Least recently
 // used images are dropped past the byte budget. One per window.
-class NetworkImageCache {
+class NetworkImageCache : public platform::ImageSource {
  public:
   static constexpr qint64 kDefaultBudgetBytes = 96LL * 1024 * 1024;
   static constexpr qint64 kMaxImageBytes = 16LL * 1024 * 1024;
 
   explicit NetworkImageCache(qint64 budgetBytes = kDefaultBudgetBytes);
-  ~NetworkImageCache();
+  ~NetworkImageCache() override;
 
   NetworkImageCache(const NetworkImageCache&) = delete;
   NetworkImageCache& operator=(const NetworkImageCache&) = delete;
 
   // The image at the http(s) address; fails with Error when it cannot be
   // fetched or decoded, with InvalidArgumentError for any other address.
-  QCoro::Task<QImage> load(QString url);
+  QCoro::Task<QImage> load(QString url) override;
   // The cached image of the address, without fetching; null when absent.
-  QImage cached(const QString& url) const;
+  QImage cached(const QString& url) const override;
   void clear();
   qint64 cachedBytes() const;
 

@@ -147,7 +147,7 @@ QCoro::Task<DanmakuSettings> DanmakuSettingsService::load() {
   if (loaded_) co_return DanmakuSettings(settings_);
   const platform::AliveToken alive = lifetime_.token();
   const SharedPreferences store = co_await SharedPreferences::getInstance(preferences_);
-  if (!alive) throw platform::StateError("the window's danmaku settings are gone");
+  platform::requireAlive(alive, "the window's danmaku settings are gone");
   // A load or save that ended meanwhile wins.
   if (loaded_) co_return DanmakuSettings(settings_);
   const DanmakuSettings value = read(store);

@@ -33,7 +33,7 @@ constexpr const char* kRenew = "renew";
 constexpr const char* kStaleKeyFingerprint = "staleKeyFingerprint";
 
 void requireEncryptionAlive(const AliveToken& alive) {
-  if (!alive) throw platform::StateError("the window's encryption service is gone");
+  platform::requireAlive(alive, "the window's encryption service is gone");
 }
 
 bool belowServerError(int status) { return status < 500; }

@@ -16,7 +16,7 @@ struct HistoryTarget {
   platform::AliveToken alive;
 
   PlaybackMemoryService& require() const {
-    if (!alive) throw platform::StateError("the main window's playback memory is gone");
+    platform::requireAlive(alive, "the main window's playback memory is gone");
     return *memory;
   }
 };

@@ -22,7 +22,7 @@ const QString kHistoryItems = QStringLiteral("history_items");
 const QString kHistoryDeleted = QStringLiteral("history_deleted");
 
 void requireMemoryAlive(const AliveToken& alive) {
-  if (!alive) throw platform::StateError("the window's playback memory is gone");
+  platform::requireAlive(alive, "the window's playback memory is gone");
 }
 
 template <class T>

@@ -82,7 +82,7 @@ void writeSkipFile(const QString& path, const QByteArray& bytes) {
 }
 
 void requirePreferencesAlive(const platform::AliveToken& alive) {
-  if (!alive) throw platform::StateError("preferences closed");
+  platform::requireAlive(alive, "preferences closed");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr const char* kFamilyKey = "desktop_font_family";
 constexpr const char* kWeightKey = "desktop_font_weight";
 
 void requireTypographyAlive(const platform::AliveToken& alive) {
-  if (!alive) throw platform::StateError("the window's typography service is gone");
+  platform::requireAlive(alive, "the window's typography service is gone");
 }
 }  // namespace
 

@@ -48,7 +48,7 @@ Json toJsonList(const QStringList& texts) {
 QCoro::Task<Json> takeSnapshot(DesktopPreferences& preferences) {
   const platform::AliveToken alive = preferences.aliveToken();
   Json snapshot = co_await preferences.fetchMainSnapshot();
-  if (!alive) throw platform::StateError("the window's preferences are gone");
+  platform::requireAlive(alive, "the window's preferences are gone");
   if (!snapshot.is_object()) throw platform::StateError("主窗口偏好快照无效");
   co_return snapshot;
 }

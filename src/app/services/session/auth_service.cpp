@@ -46,7 +46,7 @@ const QString kTokenLockTimeout = QStringLiteral("凭据锁等待超时");
 
 // After every wait: a service that went meanwhile must not be touched.
 void requireSessionAlive(const AliveToken& alive) {
-  if (!alive) throw platform::StateError("the window's session service is gone");
+  platform::requireAlive(alive, "the window's session service is gone");
 }
 
 QString fingerprint(const std::optional<QString>& token) {
@@ -458,15 +458,10 @@ bool AuthService::parseVipFlag(const Json& value) {
 }
 
 QString AuthService::parseVipExpire(const Json& status) {
-  if (!status.is_object()) return {};
-  for (const char* key :
-       {"vip_expires_at", "vip_expire", "vip_end_time", "expires_at", "expire_time"}) {
-    const auto found = status.find(key);
-    if (found == status.end()) continue;
-    const std::optional<QString> text = jsonTextForm(*found);
-    if (text && !text->trimmed().isEmpty()) return *text;
-  }
-  return {};
+  return jsonFirstText(status,
+                       {"vip_expires_at", "vip_expire", "vip_end_time", "expires_at", "expire_time"},
+                       JsonText::nonBlank)
+      .value_or(QString());
 }
 
 std::optional<std::chrono::system_clock::time_point> AuthService::parseExpiry(const QString& text) {

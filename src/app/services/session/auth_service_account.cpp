@@ -33,7 +33,7 @@ const QString kSignInFirst = QStringLiteral("请先登录");
 const QString kSessionChanged = QStringLiteral("登录状态已变化");
 
 void requireAccountAlive(const AliveToken& alive) {
-  if (!alive) throw platform::StateError("the window's session service is gone");
+  platform::requireAlive(alive, "the window's session service is gone");
 }
 
 // ---- reading replies ----
@@ -67,13 +67,7 @@ bool codeIs(const Json& body, qint64 expected) { return numericCode(body) == exp
 // The first of the keys whose text is not empty, else the fallback.
 QString messageOf(const Json& body, std::initializer_list<const char*> keys,
                   const QString& fallback) {
-  for (const char* key : keys) {
-    const Json* value = mapMemberOf(body, key);
-    if (value == nullptr) continue;
-    const QString text = jsonTextForm(*value).value_or(QString());
-    if (!text.isEmpty()) return text;
-  }
-  return fallback;
+  return jsonFirstText(body, keys, JsonText::nonEmpty).value_or(fallback);
 }
 
 const Json* dataObjectOf(const Json& body) {

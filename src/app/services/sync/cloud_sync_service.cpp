@@ -28,7 +28,7 @@ bool CloudSyncService::Context::ownerCurrent(const AuthSession& owner) const {
 }
 
 void CloudSyncService::Context::requireAlive() const {
-  if (!alive) throw platform::StateError("the window's cloud synchronisation is gone");
+  platform::requireAlive(alive, "the window's cloud synchronisation is gone");
 }
 
 namespace cloud_sync {

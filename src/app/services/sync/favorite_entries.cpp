@@ -121,26 +121,23 @@ Json tombstone(const QString& videoId, const QString& time) {
 WatchStatistics WatchStatistics::normalized(const Json& value) {
   WatchStatistics statistics;
   if (!value.is_object()) return statistics;
-  for (const char* key : {"totalWatchSeconds", "total_watch_seconds", "totalSeconds",
-                          "total_seconds"}) {
-    if (value.contains(key)) {
-      statistics.totalSeconds = history_entries::readInteger(value[key]);
-      break;
-    }
+  // A null under one of these keys is the value given: it counts as 0 seconds,
+  // and as no list.
+  if (const Json* total = jsonFirstPresent(
+          value, {"totalWatchSeconds", "total_watch_seconds", "totalSeconds", "total_seconds"},
+          JsonNull::present)) {
+    statistics.totalSeconds = history_entries::readInteger(*total);
   }
-  for (const char* key : {"uniqueVideoIds", "unique_video_ids"}) {
-    if (!value.contains(key)) continue;
-    const Json& ids = value[key];
-    if (!ids.is_array()) throw platform::FormatError("观看统计的视频列表格式无效");
-    QSet<QString> seen;
-    for (const Json& id : ids) {
-      const QString text = jsonTextForm(id).value_or(QString());
-      if (!text.isEmpty() && !seen.contains(text)) {
-        seen.insert(text);
-        statistics.uniqueVideoIds.append(text);
-      }
+  const Json* ids = jsonFirstPresent(value, {"uniqueVideoIds", "unique_video_ids"}, JsonNull::present);
+  if (ids == nullptr) return statistics;
+  if (!ids->is_array()) throw platform::FormatError("观看统计的视频列表格式无效");
+  QSet<QString> seen;
+  for (const Json& id : *ids) {
+    const QString text = jsonTextForm(id).value_or(QString());
+    if (!text.isEmpty() && !seen.contains(text)) {
+      seen.insert(text);
+      statistics.uniqueVideoIds.append(text);
     }
-    break;
   }
   return statistics;
 }

@@ -48,14 +48,8 @@ qint64 watchedAtMs(const Json& time) {
 }  // namespace
 
 QString videoIdOf(const Json& item) {
-  if (!item.is_object()) return {};
-  for (const char* key : {"vodId", "vod_id", "videoId", "video_id", "id"}) {
-    const auto found = item.find(key);
-    if (found == item.end()) continue;
-    const QString id = fieldTextOf(*found).trimmed();
-    if (!id.isEmpty()) return id;
-  }
-  return {};
+  return jsonFirstText(item, {"vodId", "vod_id", "videoId", "video_id", "id"}, JsonText::trimmed)
+      .value_or(QString());
 }
 
 int typeCode(const QString& type) {

@@ -12,6 +12,7 @@
 #include "platform/media/controls/control_button.h"
 #include "platform/media/controls/seek_bar.h"
 #include "platform/media/controls/volume_control.h"
+#include "platform/media/detached_player_call.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_view.h"
 
@@ -19,15 +20,6 @@ namespace vorn::platform {
 namespace {
 
 using std::chrono::microseconds;
-
-QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
-  try {
-    co_await task;
-  } catch (const std::exception& error) {
-    qDebug().noquote()
-        << QStringLiteral("播放器 控件%1失败: %2").arg(QLatin1String(what), error.what());
-  }
-}
 
 }  // namespace
 
@@ -120,7 +112,8 @@ void DesktopControls::buildPanel() {
   seekBar_->setVisible(theme_.displaySeekBar);
   column->addWidget(seekBar_);
   connect(seekBar_, &SeekBar::seekRequested, this, [this](microseconds position) {
-    if (MediaPlayer* player = this->player()) runDetached(player->seek(position), "跳转");
+    if (MediaPlayer* player = this->player())
+      runDetachedPlayerCall(player->seek(position), QStringLiteral("控件跳转"));
   });
 
   bar_ = new QWidget(panel_);
@@ -141,7 +134,8 @@ void DesktopControls::buildPanel() {
       case ControlSlot::Kind::Volume:
         volume_ = new VolumeControl(theme_, bar_);
         connect(volume_, &VolumeControl::volumeRequested, this, [this](double volume) {
-          if (MediaPlayer* player = this->player()) runDetached(player->setVolume(volume), "音量");
+          if (MediaPlayer* player = this->player())
+            runDetachedPlayerCall(player->setVolume(volume), QStringLiteral("控件音量"));
         });
         row->addWidget(volume_);
         break;
@@ -164,7 +158,7 @@ void DesktopControls::buildPanel() {
         fullscreen_->setControlIcon(view_ && view_->isFullscreen() ? ControlIcon::FullscreenExit
                                                                    : ControlIcon::Fullscreen);
         connect(fullscreen_, &QAbstractButton::clicked, this, [this] {
-          if (view_) runDetached(view_->toggleFullscreen(), "全屏");
+          if (view_) runDetachedPlayerCall(view_->toggleFullscreen(), QStringLiteral("控件全屏"));
         });
         row->addWidget(fullscreen_);
         break;
@@ -320,7 +314,7 @@ void DesktopControls::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click is a press too.
   mousePressEvent(event);
   if (event->button() == Qt::LeftButton && theme_.toggleFullscreenOnDoubleClick && view_) {
-    runDetached(view_->toggleFullscreen(), "全屏");
+    runDetachedPlayerCall(view_->toggleFullscreen(), QStringLiteral("控件全屏"));
   }
 }
 
@@ -342,13 +336,15 @@ void DesktopControls::playOrPause() {
   }
   MediaPlayer* player = this->player();
   if (!player) return;
-  runDetached(player->state().playing ? player->pause() : player->play(), "播放");
+  runDetachedPlayerCall(player->state().playing ? player->pause() : player->play(),
+                        QStringLiteral("控件播放"));
 }
 
 void DesktopControls::changeVolumeBy(double step) {
   MediaPlayer* player = this->player();
   if (!player) return;
-  runDetached(player->setVolume(std::clamp(player->state().volume + step, 0.0, 100.0)), "音量");
+  runDetachedPlayerCall(player->setVolume(std::clamp(player->state().volume + step, 0.0, 100.0)),
+                        QStringLiteral("控件音量"));
 }
 
 void DesktopControls::seekBy(std::chrono::seconds step) {
@@ -356,7 +352,7 @@ void DesktopControls::seekBy(std::chrono::seconds step) {
   if (!player) return;
   const microseconds target =
       std::max(microseconds{0}, player->state().position + microseconds(step));
-  runDetached(player->seek(target), "跳转");
+  runDetachedPlayerCall(player->seek(target), QStringLiteral("控件跳转"));
 }
 
 bool DesktopControls::handleKey(QKeyEvent& event) {
@@ -396,11 +392,11 @@ bool DesktopControls::handleKey(QKeyEvent& event) {
       changeVolumeBy(-controls_style::kKeyVolumeStep);
       return true;
     case Qt::Key_F:
-      if (view_) runDetached(view_->toggleFullscreen(), "全屏");
+      if (view_) runDetachedPlayerCall(view_->toggleFullscreen(), QStringLiteral("控件全屏"));
       return true;
     case Qt::Key_Escape:
       if (view_ && view_->isFullscreen()) {
-        runDetached(view_->exitFullscreen(), "退出全屏");
+        runDetachedPlayerCall(view_->exitFullscreen(), QStringLiteral("控件退出全屏"));
         return true;
       }
       return false;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/qstring_printer.h"
-#include "app/widgets/video_player/player_test_support.h"
+#include "app/features/player/player_test_support.h"
 
 namespace vorn {
 namespace {

@@ -97,6 +97,14 @@ TEST(WatchStatisticsTest, LargerTotalAndUnionOfVideos) {
   EXPECT_THROW(WatchStatistics::normalized({{"uniqueVideoIds", "a,b"}}), platform::FormatError);
 }
 
+TEST(WatchStatisticsTest, ANullUnderTheFirstNameIsTheValueGiven) {
+  const auto statistics = WatchStatistics::normalized(
+      {{"totalWatchSeconds", nullptr}, {"total_seconds", 500}, {"unique_video_ids", {"a"}}});
+  EXPECT_EQ(statistics, (WatchStatistics{0, {"a"}}));
+  EXPECT_THROW(WatchStatistics::normalized({{"uniqueVideoIds", nullptr}, {"unique_video_ids", {"a"}}}),
+               platform::FormatError);
+}
+
 TEST(WatchHistoryItemsTest, AServerItemBecomesALocalEntryWhateverNamesItUses) {
   const Json camel = Json::parse(R"({"vodId": 12, "vodName": "长街灯火", "thumbnailUrl": "p.png",
       "vodType": 2, "sourceIndex": "1", "sourceCode": "qingyu", "episodeIndex": "4",

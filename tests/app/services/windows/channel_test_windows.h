@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/player_window/player_window_screen.h"
+#include "app/features/player_window/player_window_screen.h"
 #include "app/services/session/auth_session.h"
 #include "app/theme/theme_controller.h"
 #include "app/services/log/diagnostic_log_service.h"

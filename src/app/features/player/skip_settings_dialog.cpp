@@ -1,0 +1,177 @@
+#include "app/features/player/skip_settings_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/services/player/player_debug.h"
+#include "app/features/player/player_bar_icons.h"
+#include "platform/core/errors.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kSkipSliderMax = 300;
+
+}  // namespace
+
+QString SkipSettingsDialog::timeText(int seconds) {
+  if (seconds == 0) return QStringLiteral("关闭");
+  if (seconds < 60) return QString::number(seconds) + QStringLiteral("秒");
+  if (seconds % 60 == 0) return QString::number(seconds / 60) + QStringLiteral("分钟");
+  return QString::number(seconds / 60) + QStringLiteral("分") + QString::number(seconds % 60) +
+         QStringLiteral("秒");
+}
+
+SkipSettingsDialog::SkipSettingsDialog(int openingSeconds, int endingSeconds, bool autoSkip,
+                                       Save save, QWidget* parent)
+    : QWidget(parent),
+      save_(std::move(save)),
+      openingSeconds_(openingSeconds),
+      endingSeconds_(endingSeconds),
+      autoSkip_(autoSkip) {
+  setObjectName(QStringLiteral("skipSettingsDialog"));
+  setStyleSheet(QStringLiteral(
+      "QLabel { color: white; }"
+      "QLabel[role=\"muted\"] { color: rgba(255,255,255,178); }"
+      "QCheckBox { color: white; }"
+      "QPushButton { color: white; background: transparent; border: none; padding: 6px 12px; }"
+      "QPushButton#skipSettingsSave { background: #1976D2; border-radius: 6px; }"
+      "QPushButton#skipSettingsSave:disabled { background: rgba(25,118,210,90); }"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 16, 20, 16);
+  auto* titleRow = new QHBoxLayout;
+  auto* icon = new QLabel(this);
+  icon->setPixmap(playerBarIcon(PlayerBarIcon::tune, 22).pixmap(22, 22));
+  auto* title = new QLabel(QStringLiteral("跳过片头片尾"), this);
+  title->setObjectName(QStringLiteral("skipSettingsTitle"));
+  auto* close = new QPushButton(playerBarIcon(PlayerBarIcon::close, 20), QString(), this);
+  close->setObjectName(QStringLiteral("skipSettingsClose"));
+  titleRow->addWidget(icon);
+  titleRow->addWidget(title, 1);
+  titleRow->addWidget(close);
+  layout->addLayout(titleRow);
+  connect(close, &QPushButton::clicked, this, &SkipSettingsDialog::closeRequested);
+
+  layout->addWidget(section(QStringLiteral("片头"), QStringLiteral("skipOpening"), &openingSeconds_));
+  layout->addWidget(section(QStringLiteral("片尾"), QStringLiteral("skipEnding"), &endingSeconds_));
+
+  auto* autoRow = new QHBoxLayout;
+  autoRow->addWidget(new QLabel(QStringLiteral("自动跳过"), this), 1);
+  autoSwitch_ = new QCheckBox(this);
+  autoSwitch_->setObjectName(QStringLiteral("skipSettingsAuto"));
+  autoRow->addWidget(autoSwitch_);
+  layout->addLayout(autoRow);
+  connect(autoSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+    autoSkip_ = on;
+    refresh();
+  });
+  notice_ = new QLabel(this);
+  notice_->setObjectName(QStringLiteral("skipSettingsNotice"));
+  notice_->setProperty("role", QStringLiteral("muted"));
+  layout->addWidget(notice_);
+
+  auto* actions = new QHBoxLayout;
+  auto* reset = new QPushButton(QStringLiteral("重置默认"), this);
+  reset->setObjectName(QStringLiteral("skipSettingsReset"));
+  saveButton_ = new QPushButton(QStringLiteral("保存"), this);
+  saveButton_->setObjectName(QStringLiteral("skipSettingsSave"));
+  actions->addWidget(reset);
+  actions->addStretch();
+  actions->addWidget(saveButton_);
+  layout->addLayout(actions);
+  connect(reset, &QPushButton::clicked, this, [this] {
+    openingSeconds_ = 30;
+    endingSeconds_ = 60;
+    autoSkip_ = false;
+    refresh();
+  });
+  connect(saveButton_, &QPushButton::clicked, this, [this] {
+    QCoro::Task<void> saving = confirm();
+    Q_UNUSED(saving);
+  });
+  refresh();
+}
+
+QWidget* SkipSettingsDialog::section(const QString& title, const QString& name, int* seconds) {
+  auto* box = new QWidget(this);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->addWidget(new QLabel(title, box));
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(QStringLiteral("跳过时间"), box);
+  label->setProperty("role", QStringLiteral("muted"));
+  auto* value = new QLabel(box);
+  value->setObjectName(name + QStringLiteral("Text"));
+  row->addWidget(label, 1);
+  row->addWidget(value);
+  layout->addLayout(row);
+  auto* slider = new QSlider(Qt::Horizontal, box);
+  slider->setObjectName(name + QStringLiteral("Slider"));
+  slider->setRange(0, kSkipSliderMax);
+  slider->setSingleStep(1);
+  layout->addWidget(slider);
+  connect(slider, &QSlider::valueChanged, this, [this, seconds](int changed) {
+    *seconds = changed;
+    refresh();
+  });
+  if (seconds == &openingSeconds_) {
+    openingText_ = value;
+    openingSlider_ = slider;
+  } else {
+    endingText_ = value;
+    endingSlider_ = slider;
+  }
+  return box;
+}
+
+VideoSkipSettings SkipSettingsDialog::workingCopy() const {
+  return VideoSkipSettings{openingSeconds_, endingSeconds_, autoSkip_, autoSkip_};
+}
+
+void SkipSettingsDialog::refresh() {
+  openingText_->setText(timeText(openingSeconds_));
+  endingText_->setText(timeText(endingSeconds_));
+  // A stored length above the slider's end keeps its value until the slider moves.
+  const QSignalBlocker openingBlock(openingSlider_);
+  openingSlider_->setValue(std::min(openingSeconds_, kSkipSliderMax));
+  const QSignalBlocker endingBlock(endingSlider_);
+  endingSlider_->setValue(std::min(endingSeconds_, kSkipSliderMax));
+  const QSignalBlocker switchBlock(autoSwitch_);
+  autoSwitch_->setChecked(autoSkip_);
+  notice_->setText(autoSkip_ ? QStringLiteral("开启后播放时将自动跳过片头和片尾")
+                             : QStringLiteral("关闭后仅显示跳过按钮，需手动点击"));
+  saveButton_->setEnabled(!saving_);
+}
+
+QCoro::Task<void> SkipSettingsDialog::confirm() {
+  if (saving_) co_return;
+  saving_ = true;
+  refresh();
+  const QPointer<SkipSettingsDialog> self(this);
+  const VideoSkipSettings settings = workingCopy();
+  try {
+    QCoro::Task<void> saving = save_(settings);
+    co_await std::move(saving);
+  } catch (...) {
+    qCDebug(lcPlayer).noquote() << QStringLiteral("保存跳过设置失败: ") +
+                                       platform::errorText(std::current_exception());
+    if (!self) co_return;
+    saving_ = false;
+    refresh();
+    emit saveFailed();
+    co_return;
+  }
+  if (!self) co_return;
+  saving_ = false;
+  emit saved(settings);
+  if (self) emit closeRequested();
+}
+
+}  // namespace vorn

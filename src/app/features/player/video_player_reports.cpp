@@ -1,0 +1,358 @@
+// What the component does with the engine's reports: positions and duration
+// to the parent, the resume seek, the completion guard, the auto-play
+// watchdog and the manual play operations.
+#include "app/services/player/player_clock.h"
+#include "app/services/player/player_debug.h"
+#include "app/services/player/player_log.h"
+#include "app/features/player/video_player_widget.h"
+#include "app/features/player/video_player_support.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/core/errors.h"
+#include "platform/core/json.h"
+
+namespace vorn {
+
+namespace {
+
+using Pending = VideoPlayerWidget::Pending;
+using namespace std::chrono_literals;
+
+constexpr qint64 kJumpWarningMs = 15000;
+constexpr qint64 kJumpWindowMs = 5000;
+constexpr int kAutoPlayAttempts = 6;
+
+using video_player_support::flagText;
+
+}  // namespace
+
+void VideoPlayerWidget::_setupStreamListeners(const PlayerRef& player) {
+  platform::MediaPlayer* engine = player.get();
+  const std::weak_ptr<platform::MediaPlayer> weakPlayer = player;
+  const auto withPlayer = [weakPlayer](auto handler) {
+    return [weakPlayer, handler](auto value) {
+      if (const auto player = weakPlayer.lock()) handler(player, value);
+    };
+  };
+  playerConnections_ << connect(engine, &platform::MediaPlayer::positionChanged, this,
+                                withPlayer([this](const PlayerRef& p, std::chrono::microseconds v) {
+                                  _onPosition(p, v);
+                                }));
+  playerConnections_ << connect(engine, &platform::MediaPlayer::durationChanged, this,
+                                withPlayer([this](const PlayerRef& p, std::chrono::microseconds v) {
+                                  _onDuration(p, v);
+                                }));
+  playerConnections_ << connect(engine, &platform::MediaPlayer::completedChanged, this,
+                                [this](bool completed) { _onCompleted(completed); });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::errorOccurred, this,
+                                withPlayer([this](const PlayerRef& p, const QString& message) {
+                                  _onStreamError(p, message);
+                                }));
+  playerConnections_ << connect(engine, &platform::MediaPlayer::playingChanged, this,
+                                [this](bool playing) { _onPlaying(playing); });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::volumeChanged, this,
+                                [this](double volume) { _onVolume(volume); });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::rateChanged, this,
+                                [this](double rate) { _onRate(rate); });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::videoParamsChanged, this,
+                                [this](const platform::VideoParams& params) {
+                                  if (state_->_disposed) return;
+                                  state_->_videoParams = params;
+                                  _rebuild();
+                                });
+  playerConnections_ << connect(
+      engine, &platform::MediaPlayer::tracksChanged, this,
+      withPlayer([this](const PlayerRef& p, const platform::MediaTracks& tracks) {
+        if (state_->_disposed) return;
+        state_->_tracks = tracks;
+        _rebuild();
+        _restoreTrackPreferences(p, tracks);
+      }));
+  playerConnections_ << connect(engine, &platform::MediaPlayer::widthChanged, this,
+                                [this](std::optional<int> width) {
+                                  if (state_->_disposed) return;
+                                  state_->_videoWidth = width;
+                                  _rebuild();
+                                });
+  playerConnections_ << connect(engine, &platform::MediaPlayer::heightChanged, this,
+                                [this](std::optional<int> height) {
+                                  if (state_->_disposed) return;
+                                  state_->_videoHeight = height;
+                                  _rebuild();
+                                });
+}
+
+void VideoPlayerWidget::_onPosition(const PlayerRef& player, std::chrono::microseconds position) {
+  State& s = *state_;
+  if (s._disposed || !s._mediaCallbacks) return;
+  const qint64 ms = position.count() / 1000;
+  const auto now = environment_.clock->now();
+  if (s._previousPositionMs && s._previousPositionAt) {
+    const qint64 delta = ms - *s._previousPositionMs;
+    const qint64 elapsed = (now - *s._previousPositionAt).count();
+    if (delta >= kJumpWarningMs && elapsed <= kJumpWindowMs) {
+      vorn::Json fields = vorn::Json::object();
+      fields["previousPositionMs"] = *s._previousPositionMs;
+      fields["currentPositionMs"] = ms;
+      fields["deltaMs"] = delta;
+      fields["elapsedWallClockMs"] = elapsed;
+      fields["playing"] = s._player ? s._player->state().playing : false;
+      fields["mediaGeneration"] = s._mediaGeneration;
+      fields["requestGeneration"] = s._requestGeneration;
+      fields["isSwitchingMedia"] = s._isSwitchingMedia;
+      fields["seekInProgress"] = s._seekInProgress;
+      fields["needsSeekAfterReady"] = s._needsSeekAfterReady;
+      fields["resumeRestoreCompleted"] = s._resumeRestoreCompleted;
+      _logWarning(QStringLiteral("播放器播放位置短时大幅前跳"), std::move(fields));
+    }
+  }
+  s._previousPositionMs = ms;
+  s._previousPositionAt = now;
+  s._positionMs = ms;
+  s._danmakuPosition = static_cast<double>(position.count()) / 1'000'000.0;
+  emit danmakuPositionChanged(s._danmakuPosition);
+  if (s._disposed) return;
+  if (ms > 0) s._hasValidPosition = true;
+  _requestResumeRestore(player);
+  if (s._isSwitchingMedia || !s._resumeRestoreCompleted) return;
+  const MediaCallbacks callbacks = *s._mediaCallbacks;
+  if (callbacks.onPositionChanged) callbacks.onPositionChanged(ms);
+  if (s._disposed) return;
+  _runSkipRule(ms);
+  if (s._disposed) return;
+  // Also when a shown button no longer applies (the position left its window).
+  if (_shouldShowSkipOpening() || _shouldShowSkipEnding() || _skipButtonShown()) _rebuild();
+}
+
+void VideoPlayerWidget::_onDuration(const PlayerRef& player, std::chrono::microseconds duration) {
+  State& s = *state_;
+  if (s._disposed || !s._mediaCallbacks) return;
+  const qint64 ms = duration.count() / 1000;
+  s._durationMs = ms;
+  _requestResumeRestore(player);
+  const MediaCallbacks callbacks = *s._mediaCallbacks;
+  if (callbacks.onDurationChanged && ms > 0) callbacks.onDurationChanged(ms);
+}
+
+void VideoPlayerWidget::_onCompleted(bool completed) {
+  State& s = *state_;
+  if (s._disposed) return;
+  // The layer also reports the end being left (a seek back, a new media):
+  // only reaching it is a completion.
+  if (!completed) return;
+  const bool ignoreNotReady = !s._mediaReadyForEvents;
+  const bool ignoreNoValidPosition = !s._hasValidPosition;
+  const bool ignoreAlreadyHandled = s._completionHandled;
+  const bool ignoreSwitching = s._isSwitchingMedia;
+  const bool ignoreCooldown =
+      s._completionCooldownUntil && environment_.clock->now() < *s._completionCooldownUntil;
+  const bool hasCompletedCallback = s._mediaCallbacks && s._mediaCallbacks->onCompleted;
+  if (ignoreNotReady || ignoreNoValidPosition || ignoreAlreadyHandled || ignoreSwitching ||
+      ignoreCooldown) {
+    if (s._completionIgnoreLoggedGeneration != s._mediaGeneration) {
+      s._completionIgnoreLoggedGeneration = s._mediaGeneration;
+      vorn::Json fields = vorn::Json::object();
+      fields["mediaGeneration"] = s._mediaGeneration;
+      fields["requestGeneration"] = s._requestGeneration;
+      fields["hasCompletedCallback"] = hasCompletedCallback;
+      fields["ignoreDisposed"] = false;
+      fields["ignoreNotReady"] = ignoreNotReady;
+      fields["ignoreNoValidPosition"] = ignoreNoValidPosition;
+      fields["ignoreAlreadyHandled"] = ignoreAlreadyHandled;
+      fields["ignoreSwitching"] = ignoreSwitching;
+      fields["ignoreCooldown"] = ignoreCooldown;
+      _logInfo(QStringLiteral("播放器播放完成忽略"), std::move(fields));
+    }
+    return;
+  }
+  s._completionHandled = true;
+  vorn::Json fields = vorn::Json::object();
+  fields["mediaGeneration"] = s._mediaGeneration;
+  fields["requestGeneration"] = s._requestGeneration;
+  fields["hasCompletedCallback"] = hasCompletedCallback;
+  _logInfo(QStringLiteral("播放器播放完成事件"), std::move(fields));
+  if (hasCompletedCallback) {
+    const auto onCompleted = s._mediaCallbacks->onCompleted;
+    onCompleted();
+  }
+}
+
+void VideoPlayerWidget::_onPlaying(bool playing) {
+  if (state_->_disposed) return;
+  if (parameters_.pauseController) parameters_.pauseController->updatePlaying(playing);
+}
+
+void VideoPlayerWidget::_onVolume(double volume) {
+  State& s = *state_;
+  if (s._disposed || !s._preferencesLoaded) return;
+  const double clamped = std::clamp(volume, 0.0, 100.0);
+  if (std::abs(clamped - s._volume) > 0.001) {
+    s._volume = clamped;
+    platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
+                            [](std::exception_ptr) {});
+  }
+}
+
+void VideoPlayerWidget::_onRate(double rate) {
+  State& s = *state_;
+  if (s._disposed) return;
+  if (std::abs(rate - s._rate) > 0.001) {
+    s._rate = rate;
+    _rebuild();
+  }
+}
+
+// Resume.
+
+void VideoPlayerWidget::_requestResumeRestore(const PlayerRef& player) {
+  State& s = *state_;
+  if (s._resumeApplied || s._seekInProgress || s._disposed || !player || player != s._player ||
+      !s._mediaReadyForEvents || !s._needsSeekAfterReady || s._resumeTargetMs <= 0 ||
+      s._durationMs <= 0) {
+    return;
+  }
+  const int mediaGeneration = s._mediaGeneration;
+  const int requestGeneration = s._requestGeneration;
+  s._seekInProgress = true;
+  // Runs right after the current report or switch step.
+  QMetaObject::invokeMethod(
+      this,
+      [this, player, mediaGeneration, requestGeneration] {
+        platform::fireAndForget(_restoreResumePosition(player, mediaGeneration, requestGeneration),
+                                QStringLiteral("恢复定位"), [](std::exception_ptr) {});
+      },
+      Qt::QueuedConnection);
+}
+
+QCoro::Task<void> VideoPlayerWidget::_restoreResumePosition(PlayerRef player, int mediaGeneration,
+                                                            int requestGeneration) {
+  const StateRef state = state_;
+  const auto stillCurrent = [state, player, mediaGeneration, requestGeneration] {
+    return !state->_disposed && state->_player == player &&
+           state->_mediaGeneration == mediaGeneration &&
+           state->_requestGeneration == requestGeneration;
+  };
+  try {
+    if (stillCurrent() && state->_needsSeekAfterReady && state->_resumeTargetMs > 0 &&
+        state->_durationMs > 0) {
+      const qint64 target = state->_resumeTargetMs;
+      auto seek = [target](platform::MediaPlayer& engine) {
+        return engine.seek(std::chrono::milliseconds(target));
+      };
+      Pending seeking = _runPlayerOperation(player, std::move(seek));
+      co_await seeking;
+      if (stillCurrent()) {
+        state->_resumeApplied = true;
+        state->_needsSeekAfterReady = false;
+        state->_resumeRestoreCompleted = true;
+        state->_positionMs = target;
+        state->_hasValidPosition = true;
+        state->_danmakuPosition = static_cast<double>(target) / 1000.0;
+        emit danmakuPositionChanged(state->_danmakuPosition);
+        if (!state->_disposed && state->_mediaCallbacks &&
+            state->_mediaCallbacks->onPositionChanged) {
+          const auto onPosition = state->_mediaCallbacks->onPositionChanged;
+          onPosition(target);
+        }
+        qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 恢复定位完成 target=%1ms").arg(target);
+        if (!state->_disposed && state->_playWhenReady) {
+          state->_playWhenReady = false;
+          QCoro::Task<void> playing = _playUnlessPaused(player);
+          co_await std::move(playing);
+        }
+      }
+    }
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 恢复定位失败: ") +
+                                       platform::errorText(failure);
+    if (stillCurrent()) {
+      state->_needsSeekAfterReady = false;
+      state->_resumeRestoreCompleted = true;
+      if (state->_playWhenReady) {
+        state->_playWhenReady = false;
+        platform::fireAndForget(_playUnlessPaused(player), QStringLiteral("播放"),
+                                [](std::exception_ptr) {});
+      }
+    }
+  }
+  if (stillCurrent()) state->_seekInProgress = false;
+}
+
+QCoro::Task<void> VideoPlayerWidget::_playUnlessPaused(PlayerRef player) {
+  const StateRef state = state_;
+  if (state->_disposed) co_return;
+  const auto controller = parameters_.pauseController;
+  if (controller && controller->isPaused()) co_return;
+  Pending playing =
+      _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.play(); });
+  co_await playing;
+  if (state->_disposed) co_return;
+  if (controller && controller->isPaused()) {
+    Pending pausing =
+        _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+    co_await pausing;
+  }
+}
+
+QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int mediaGeneration,
+                                                     int requestGeneration) {
+  const StateRef state = state_;
+  const std::shared_ptr<PlayerClock> clock = environment_.clock;
+  const auto controller = parameters_.pauseController;
+  const auto current = [state, player, mediaGeneration, requestGeneration] {
+    return !state->_disposed && state->_player == player &&
+           state->_mediaGeneration == mediaGeneration &&
+           state->_requestGeneration == requestGeneration;
+  };
+  for (int attempt = 1; attempt <= kAutoPlayAttempts; ++attempt) {
+    QCoro::Task<void> waiting = clock->delay(attempt == 1 ? 80ms : 250ms);
+    co_await std::move(waiting);
+    if (!current() || (controller && controller->isPaused()) || player->state().playing) co_return;
+    try {
+      QCoro::Task<void> playing = _playUnlessPaused(player);
+      co_await std::move(playing);
+      qCDebug(lcPlayer).noquote()
+          << QStringLiteral("播放器媒体请求[%1]: 自动播放重试 attempt=%2,playing=")
+                     .arg(requestGeneration)
+                     .arg(attempt) +
+                 flagText(player->state().playing);
+      if (player->state().playing) co_return;
+    } catch (...) {
+      qCDebug(lcPlayer).noquote()
+          << QStringLiteral("播放器媒体请求[%1]: 自动播放重试失败 attempt=%2,error=")
+                     .arg(requestGeneration)
+                     .arg(attempt) +
+                 platform::errorText(std::current_exception());
+    }
+  }
+  if (!state->_disposed && state->_player == player && state->_mediaGeneration == mediaGeneration) {
+    qCDebug(lcPlayer).noquote()
+        << QStringLiteral("播放器媒体请求[%1]: 自动播放重试结束，playing=").arg(requestGeneration) +
+               flagText(player->state().playing) + QStringLiteral(",position=") +
+               QString::number(player->state().position.count() / 1000);
+  }
+}
+
+void VideoPlayerWidget::_handleManualPlay() {
+  State& s = *state_;
+  if (s._disposed || !s._player) return;
+  Pending playing =
+      _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.play(); });
+  _showOperationMessage(QStringLiteral("继续播放"));
+}
+
+void VideoPlayerWidget::_handleManualPlayPause() {
+  State& s = *state_;
+  if (s._disposed || !s._player) return;
+  const bool wasPlaying = s._player->state().playing;
+  if (wasPlaying) {
+    Pending pausing =
+        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+  } else {
+    Pending playing =
+        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.play(); });
+  }
+  _showOperationMessage(wasPlaying ? QStringLiteral("暂停播放") : QStringLiteral("继续播放"));
+}
+
+}  // namespace vorn

@@ -1,0 +1,223 @@
+// Opening and ending skip: the settings of the component's video, the skip
+// rule run on each position, the two buttons over the picture and the
+// settings dialog.
+#include <QVBoxLayout>
+
+#include "app/services/player/player_clock.h"
+#include "app/services/player/player_debug.h"
+#include "app/services/player/video_skip_settings_service.h"
+#include "app/theme/theme_controller.h"
+#include "app/theme/themed_widget.h"
+#include "app/features/player/player_layers.h"
+#include "app/features/player/player_modal.h"
+#include "app/features/player/skip_button.h"
+#include "app/features/player/skip_settings_dialog.h"
+#include "app/features/player/video_player_widget.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/core/errors.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::chrono::milliseconds kSkipOpeningWindow{30'000};
+constexpr int kSkipFailureMessageMs = 4000;
+
+QString trimmedVideoIdOf(const VideoPlayerParameters& parameters) {
+  return parameters.videoId.value_or(QString()).trimmed();
+}
+
+std::optional<QString> skipFileIdOf(const QString& trimmedId) {
+  return trimmedId.isEmpty() ? std::nullopt : std::optional<QString>(trimmedId);
+}
+
+}  // namespace
+
+VideoPlayerWidget::Pending VideoPlayerWidget::_loadSkipConfig() {
+  Pending done;
+  QCoro::Task<void> loading = _loadSkipConfigNow(trimmedVideoIdOf(parameters_), done);
+  return done;
+}
+
+QCoro::Task<void> VideoPlayerWidget::_loadSkipConfigNow(QString videoId, Pending done) {
+  const StateRef state = state_;
+  const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;
+  if (!service) {
+    done.complete();
+    co_return;
+  }
+  try {
+    QCoro::Task<VideoSkipSettings> loading = service->load(skipFileIdOf(videoId));
+    const VideoSkipSettings settings = co_await std::move(loading);
+    if (!state->_disposed && trimmedVideoIdOf(parameters_) == videoId) {
+      state->_skipOpeningSeconds = settings.openingSeconds;
+      state->_skipEndingSeconds = settings.endingSeconds;
+      state->_autoSkipOpening = settings.autoSkipOpening;
+      state->_autoSkipEnding = settings.autoSkipEnding;
+      _rebuild();
+    }
+  } catch (...) {
+    qCDebug(lcPlayer).noquote() << QStringLiteral("加载跳过设置失败: ") +
+                                       platform::errorText(std::current_exception());
+  }
+  done.complete();
+}
+
+void VideoPlayerWidget::_startSkipOpeningWindow() {
+  State& s = *state_;
+  s._skipOpeningVisibleUntil = environment_.clock->now() + kSkipOpeningWindow;
+  s._skipOpeningTimer.reset();
+  s._skipOpeningTimer = environment_.clock->startTimer(kSkipOpeningWindow, [self = QPointer(this)] {
+    if (self && !self->state_->_disposed) self->_rebuild();
+  });
+}
+
+// The rule knows nothing of live mode: a channel has no video id, so the window's default
+// lengths apply and the opening button shows for the first 30 s of each channel.
+void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
+  State& s = *state_;
+  const bool hasOpening = s._skipOpeningSeconds > 0;
+  if (!s._autoSkipOpening && hasOpening && !s._skipOpeningVisibleUntil && s._positionMs > 0) {
+    _startSkipOpeningWindow();
+  }
+  const qint64 wholeSeconds = positionMs / 1000;
+  if (!s._openingSkipped && s._autoSkipOpening && hasOpening && wholeSeconds >= 1 &&
+      wholeSeconds < s._skipOpeningSeconds) {
+    s._openingSkipped = true;
+    const std::chrono::microseconds target = std::chrono::seconds(s._skipOpeningSeconds);
+    _runPlayerOperation(s._player,
+                        [target](platform::MediaPlayer& engine) { return engine.seek(target); });
+  }
+  const qint64 endingMs = qint64(s._skipEndingSeconds) * 1000;
+  const qint64 remainingMs = s._durationMs - s._positionMs;
+  const bool hasNext = s._mediaCallbacks && s._mediaCallbacks->hasNextEpisode;
+  if (!s._endingSkipped && s._autoSkipEnding && s._skipEndingSeconds > 0 &&
+      s._durationMs > endingMs && s._positionMs > 0 && hasNext && remainingMs > 0 &&
+      remainingMs <= endingMs) {
+    s._endingSkipped = true;
+    s._completionHandled = true;
+    const std::function<void()> next = s._mediaCallbacks->onNextEpisode;
+    if (!s._disposed && next) next();
+  }
+}
+
+// For the whole window wherever the position is: after a resume mid-video the button takes
+// the viewer back to the opening's end.
+bool VideoPlayerWidget::_shouldShowSkipOpening() const {
+  const State& s = *state_;
+  return !s._autoSkipOpening && !s._openingSkipped && s._skipOpeningSeconds > 0 &&
+         s._positionMs > 0 && s._skipOpeningVisibleUntil &&
+         environment_.clock->now() < *s._skipOpeningVisibleUntil;
+}
+
+bool VideoPlayerWidget::_skipButtonShown() const {
+  return (skipOpeningButton_ && !skipOpeningButton_->isHidden()) ||
+         (skipEndingButton_ && !skipEndingButton_->isHidden());
+}
+
+bool VideoPlayerWidget::_shouldShowSkipEnding() const {
+  const State& s = *state_;
+  const qint64 remainingMs = s._durationMs - s._positionMs;
+  return !s._endingSkipped && s._skipEndingSeconds > 0 && parameters_.hasNextEpisode &&
+         s._durationMs > 0 && remainingMs > 0 &&
+         remainingMs <= qint64(s._skipEndingSeconds) * 1000;
+}
+
+void VideoPlayerWidget::_skipOpening() {
+  State& s = *state_;
+  if (!s._player || s._disposed) return;
+  s._openingSkipped = true;
+  s._skipOpeningVisibleUntil.reset();
+  s._skipOpeningTimer.reset();
+  const std::chrono::microseconds target = std::chrono::seconds(s._skipOpeningSeconds);
+  _runPlayerOperation(s._player,
+                      [target](platform::MediaPlayer& engine) { return engine.seek(target); });
+  _rebuild();
+}
+
+void VideoPlayerWidget::_skipEnding() {
+  State& s = *state_;
+  if (s._disposed) return;
+  s._endingSkipped = true;
+  s._completionHandled = true;
+  const std::function<void()> next =
+      s._mediaCallbacks ? s._mediaCallbacks->onNextEpisode : std::function<void()>();
+  _rebuild();
+  if (next) next();
+}
+
+void VideoPlayerWidget::_followFontSettings(const ThemeController& theme) {
+  layers_->followFontSettings(theme);
+  for (QWidget* skip : {skipOpeningButton_, skipEndingButton_}) {
+    setThemedFont(skip, theme, SkipButton::kTextSize, SkipButton::kTextWeight);
+  }
+  // Sized and placed again for the new text.
+  connect(&theme, &ThemeController::changed, this, [this] { _updateSkipButtons(); });
+}
+
+void VideoPlayerWidget::_updateSkipButtons() {
+  if (!skipOpeningButton_ || !skipEndingButton_) return;
+  const bool windowed = !_isPlayerFullscreen();
+  skipOpeningButton_->setVisible(windowed && _shouldShowSkipOpening());
+  skipEndingButton_->setVisible(windowed && _shouldShowSkipEnding());
+  skipOpeningButton_->adjustSize();
+  skipEndingButton_->adjustSize();
+  skipOpeningButton_->move(width() - 12 - skipOpeningButton_->width(), 12);
+  skipEndingButton_->move(width() - 12 - skipEndingButton_->width(),
+                          height() - 80 - skipEndingButton_->height());
+  skipOpeningButton_->raise();
+  skipEndingButton_->raise();
+}
+
+void VideoPlayerWidget::_showSkipSettingsDialog() {
+  platform::fireAndForget(_showSkipSettingsDialogNow(), QStringLiteral("跳过设置对话框"),
+                          [](std::exception_ptr) {});
+}
+
+QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
+  const StateRef state = state_;
+  const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;
+  if (!service) co_return;
+  if (state->_skipConfigLoad) {
+    const Pending loading = *state->_skipConfigLoad;
+    co_await loading;  // never fails
+  }
+  if (state->_disposed) co_return;
+  const QString videoId = trimmedVideoIdOf(parameters_);
+  auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, 380,
+                                QStringLiteral("skipSettingsModal"));
+  auto* dialog = new SkipSettingsDialog(
+      state->_skipOpeningSeconds, state->_skipEndingSeconds,
+      state->_autoSkipOpening && state->_autoSkipEnding,
+      [service, videoId](VideoSkipSettings settings) {
+        return service->save(skipFileIdOf(videoId), settings);
+      },
+      modal->panel());
+  auto* layout = new QVBoxLayout(modal->panel());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(dialog);
+  connect(dialog, &SkipSettingsDialog::closeRequested, modal, &PlayerModal::dismiss);
+  connect(dialog, &SkipSettingsDialog::saveFailed, this, [this] {
+    if (!state_->_disposed) layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
+  });
+  connect(dialog, &SkipSettingsDialog::saved, this, [this, videoId](const VideoSkipSettings& saved) {
+    State& s = *state_;
+    if (s._disposed || trimmedVideoIdOf(parameters_) != videoId) return;
+    s._skipOpeningSeconds = saved.openingSeconds;
+    s._skipEndingSeconds = saved.endingSeconds;
+    s._autoSkipOpening = saved.autoSkipOpening;
+    s._autoSkipEnding = saved.autoSkipEnding;
+    s._openingSkipped = false;
+    s._endingSkipped = false;
+    s._skipOpeningTimer.reset();
+    if (saved.autoSkipOpening) {
+      s._skipOpeningVisibleUntil.reset();
+    } else {
+      _startSkipOpeningWindow();
+    }
+    _rebuild();
+  });
+  modal->open();
+}
+
+}  // namespace vorn

@@ -1,0 +1,483 @@
+// Accepting media requests and performing one switch at a time.
+#include <QUrl>
+
+#include "app/services/api/video_parse_exception.h"
+#include "app/services/player/player_clock.h"
+#include "app/services/player/player_debug.h"
+#include "app/services/player/player_log.h"
+#include "app/services/player/video_player_service.h"
+#include "app/features/player/video_player_widget.h"
+#include "app/features/player/video_player_support.h"
+#include "platform/core/errors.h"
+#include "platform/core/json.h"
+#include "platform/media/media_address.h"
+
+namespace vorn {
+
+namespace {
+
+using Pending = VideoPlayerWidget::Pending;
+using namespace std::chrono_literals;
+
+constexpr auto kCompletionCooldown = 2000ms;
+const QString kPlaybackFailed = QStringLiteral("播放失败，请稍后重试");
+
+using video_player_support::finishedCompletion;
+
+using video_player_support::flagText;
+
+QCoro::Task<void> awaitIgnoringFailure(std::optional<Pending> pending) {
+  if (!pending) co_return;
+  try {
+    co_await *pending;
+  } catch (...) {
+  }
+}
+
+// Resolved addresses come from the server: only http and https go to the
+// engine; local files only through "OFFLINE" and local paths as requested.
+void requirePlayableAddress(const QString& sourceCode, const QString& requested,
+                            const QString& resolved) {
+  const bool local =
+      sourceCode == QStringLiteral("OFFLINE") || VideoPlayerService::isLocalFile(requested);
+  if (!local) {
+    const QString scheme = QUrl(resolved).scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+      throw platform::InvalidArgumentError(platform::kUnsupportedAddressError);
+    }
+  }
+  platform::engineMediaAddress(resolved);
+}
+
+}  // namespace
+
+Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool autoPlay,
+                                        std::optional<MediaHeaders> headers,
+                                        qint64 resumePositionMs, bool force) {
+  State& s = *state_;
+  if (s._disposed) return finishedCompletion();
+  const QString signature = _mediaSignature(sourceCode, url, headers);
+  const QString signatureHash = playerTextKey(signature);
+  const auto dedupe = [&](const QString& debugLine) {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = s._mediaGeneration;
+    fields["requestGeneration"] = s._requestGeneration;
+    fields["signatureHash"] = signatureHash.toStdString();
+    fields["isSwitchingMedia"] = s._isSwitchingMedia;
+    fields["mediaReadyForEvents"] = s._mediaReadyForEvents;
+    fields["hasQueuedSwitch"] = s._pendingSwitch.has_value();
+    fields["force"] = force;
+    _logInfo(QStringLiteral("播放器媒体请求去重"), std::move(fields));
+    qCDebug(lcPlayer).noquote() << debugLine + signatureHash;
+    return finishedCompletion();
+  };
+  if (!force && signature == s._requestedMediaSignature &&
+      (s._isSwitchingMedia || s._mediaReadyForEvents || s._pendingSwitch)) {
+    return dedupe(QStringLiteral("播放器媒体请求: 忽略重复媒体请求 signatureKey="));
+  }
+  if (!force && signature == s._activeMediaSignature && !s._isSwitchingMedia) {
+    return dedupe(QStringLiteral("播放器媒体请求: 已是当前媒体，忽略重复媒体请求 signatureKey="));
+  }
+  s._retryTimer.reset();
+  s._requestedMediaSignature = signature;
+  const int requestGeneration = ++s._requestGeneration;
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = s._mediaGeneration;
+    fields["requestGeneration"] = requestGeneration;
+    fields["signatureHash"] = signatureHash.toStdString();
+    fields["isSwitchingMedia"] = s._isSwitchingMedia;
+    fields["hasQueuedSwitch"] = s._pendingSwitch.has_value();
+    fields["force"] = force;
+    _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
+  }
+  qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: source=").arg(requestGeneration) +
+                                     sourceCode + QStringLiteral(",urlKey=") + playerTextKey(url) +
+                                     QStringLiteral(",resume=") + QString::number(resumePositionMs) +
+                                     QStringLiteral(",autoPlay=") + flagText(autoPlay) +
+                                     QStringLiteral(",hasHeaders=") +
+                                     flagText(headers && !headers->isEmpty());
+  if (s._openingRequestGeneration && *s._openingRequestGeneration < requestGeneration &&
+      s._player) {
+    // Fails the superseded open at once instead of after the engine's network time-out.
+    Pending stopping =
+        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.stop(); });
+    s._openingRequestGeneration.reset();
+  }
+  MediaCallbacks callbacks = MediaCallbacks::of(parameters_);
+  s._mediaCallbacks = callbacks;
+  s._isSwitchingMedia = true;
+  s._mediaReadyForEvents = false;
+  s._hasValidPosition = false;
+  s._completionHandled = true;
+  const Pending previous = s._pendingSwitch.value_or(finishedCompletion());
+  Pending done;
+  s._pendingSwitch = done;
+  QCoro::Task<void> chained =
+      _runQueuedSwitch(previous, state_, requestGeneration, signatureHash, std::move(sourceCode),
+                       std::move(url), autoPlay, std::move(callbacks), std::move(headers),
+                       resumePositionMs, done);
+  return done;
+}
+
+QCoro::Task<void> VideoPlayerWidget::_runQueuedSwitch(
+    Pending previous, StateRef state, int requestGeneration, QString signatureHash,
+    QString sourceCode, QString url, bool autoPlay, MediaCallbacks callbacks,
+    std::optional<MediaHeaders> headers, qint64 resume, Pending done) {
+  const std::shared_ptr<PlayerLog> log = environment_.log;
+  try {
+    co_await previous;
+  } catch (...) {
+  }
+  if (!state->_disposed && requestGeneration == state->_requestGeneration) {
+    try {
+      QCoro::Task<void> switching =
+          _switchMediaNow(std::move(sourceCode), std::move(url), autoPlay, std::move(callbacks),
+                          std::move(headers), requestGeneration, resume);
+      co_await std::move(switching);
+    } catch (...) {
+    }
+  } else if (log) {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = state->_mediaGeneration;
+    fields["requestGeneration"] = requestGeneration;
+    fields["currentRequestGeneration"] = state->_requestGeneration;
+    fields["signatureHash"] = signatureHash.toStdString();
+    fields["reason"] = state->_disposed ? "disposed" : "superseded";
+    log->post(DiagnosticLevel::warning, QStringLiteral("播放器媒体请求排队取消"), std::move(fields));
+  }
+  if (state->_pendingSwitch && *state->_pendingSwitch == done) state->_pendingSwitch.reset();
+  done.complete();
+}
+
+QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString url, bool autoPlay,
+                                                     MediaCallbacks callbacks,
+                                                     std::optional<MediaHeaders> headers,
+                                                     int requestGeneration, qint64 resumePositionMs) {
+  const StateRef state = state_;
+  State& s = *state;
+  const int mediaGeneration = ++s._mediaGeneration;
+  const auto controller = parameters_.pauseController;
+  if (controller) controller->updatePlaybackIntent(autoPlay);
+  bool shouldPlay = autoPlay && !(controller && controller->isPaused());
+  qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: 开始切换 mediaGeneration=%2,source=")
+                                         .arg(requestGeneration)
+                                         .arg(mediaGeneration) +
+                                     sourceCode + QStringLiteral(",urlKey=") + playerTextKey(url);
+
+  // Step 3 and 4: a clean record for the new media.
+  s._completionHandled = false;
+  s._isSwitchingMedia = true;
+  s._mediaReadyForEvents = false;
+  s._hasValidPosition = false;
+  _reloadDanmaku();
+  s._retryTimer.reset();
+  s._completionCooldownUntil = environment_.clock->now() + kCompletionCooldown;
+  s._isReady = false;
+  if (!s._automaticRetryActive) {
+    s._hasError = false;
+    s._errorMessage.clear();
+  }
+  s._resumeApplied = false;
+  s._seekInProgress = false;
+  s._needsSeekAfterReady = resumePositionMs > 0;
+  s._resumeTargetMs = resumePositionMs;
+  s._playWhenReady = shouldPlay;
+  s._resumeRestoreCompleted = resumePositionMs < 1;
+  s._positionMs = 0;
+  s._previousPositionMs.reset();
+  s._previousPositionAt.reset();
+  s._durationMs = 0;
+  s._tracks = platform::MediaTracks{};
+  s._trackPreferencesRestored = false;
+  s._openingSkipped = false;
+  s._endingSkipped = false;
+  s._skipOpeningVisibleUntil.reset();
+  s._skipOpeningTimer.reset();
+  _rebuild();
+  _syncPlaybackOverlay();
+
+  const auto generationsMatch = [state, requestGeneration, mediaGeneration] {
+    return requestGeneration == state->_requestGeneration &&
+           mediaGeneration == state->_mediaGeneration;
+  };
+  const auto bailOut = [state, generationsMatch] {
+    if (generationsMatch()) state->_isSwitchingMedia = false;
+  };
+
+  // Step 5: the player.
+  PlayerRef player = s._player;
+  if (!player) {
+    QCoro::Task<void> ensuring = _ensurePlayer();
+    co_await std::move(ensuring);
+    if (state->_disposed || !state->_player) {
+      bailOut();
+      co_return;
+    }
+    player = state->_player;
+  }
+  if (!s._videoController) {
+    bailOut();
+    co_return;
+  }
+  const auto stillCurrent = [state, player, generationsMatch] {
+    return !state->_disposed && state->_player == player && generationsMatch();
+  };
+
+  std::exception_ptr failure;
+  QString resolvedKey;
+  try {
+    // Step 6: resolve while the old media plays on.
+    const std::shared_ptr<VideoPlayerService> service = environment_.playerService;
+    QCoro::Task<ResolvedVideoUrl> resolving = service->resolveVideoUrl(sourceCode, url);
+    const ResolvedVideoUrl resolved = co_await std::move(resolving);
+    {
+      QCoro::Task<void> preferences = awaitIgnoringFailure(state->_preferencesLoad);
+      co_await std::move(preferences);
+      QCoro::Task<void> skipConfig = awaitIgnoringFailure(state->_skipConfigLoad);
+      co_await std::move(skipConfig);
+    }
+    resolvedKey = playerTextKey(resolved.url);
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: 解析完成 resolvedUrlKey=")
+                                           .arg(requestGeneration) +
+                                       resolvedKey;
+    if (!stillCurrent()) {
+      bailOut();
+      co_return;
+    }
+
+    // Step 7: request headers.
+    MediaHeaders requestHeaders;
+    if (headers) requestHeaders.insert(*headers);
+    if (resolved.headers) requestHeaders.insert(*resolved.headers);
+    if (parameters_.isLive) requestHeaders.insert(QStringLiteral("X-Is-Live"), QStringLiteral("1"));
+    requirePlayableAddress(sourceCode, url, resolved.url);
+    platform::engineHeaderFields(requestHeaders);
+
+    // Step 8: stop the old media; a failure does not stop the switch.
+    try {
+      Pending pausing =
+          _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+      co_await pausing;
+      // The widget may have gone while the pause ran: only the shared state is left to look at.
+      if (stillCurrent()) {
+        Pending stopping =
+            _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.stop(); });
+        co_await stopping;
+      }
+    } catch (...) {
+    }
+    if (!stillCurrent()) {
+      bailOut();
+      co_return;
+    }
+
+    // Step 9 and 10: open.
+    if (_isCurrentPauseOn()) {
+      shouldPlay = false;
+      state->_playWhenReady = false;
+    }
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: player.open 开始 mediaGeneration=%2,resolvedUrlKey=")
+                                           .arg(requestGeneration)
+                                           .arg(mediaGeneration) +
+                                       resolvedKey;
+    {
+      platform::Media media{resolved.url, requestHeaders};
+      const bool play = shouldPlay;
+      auto open = [media, play](platform::MediaPlayer& engine) { return engine.open(media, play); };
+      Pending opening = _runPlayerOperation(player, std::move(open));
+      state->_openingRequestGeneration = requestGeneration;
+      try {
+        co_await opening;
+      } catch (...) {
+        if (state->_openingRequestGeneration == requestGeneration) {
+          state->_openingRequestGeneration.reset();
+        }
+        throw;
+      }
+      if (state->_openingRequestGeneration == requestGeneration) {
+        state->_openingRequestGeneration.reset();
+      }
+    }
+    if (!stillCurrent()) {
+      bailOut();
+      co_return;
+    }
+
+    // Step 11 and 12: rate, volume, play.
+    {
+      const double rate = state->_rate;
+      auto setRate = [rate](platform::MediaPlayer& engine) { return engine.setRate(rate); };
+      Pending rating = _runPlayerOperation(player, std::move(setRate));
+      co_await rating;
+    }
+    if (!stillCurrent()) { bailOut(); co_return; }
+    {
+      state->_volume = std::clamp(state->_volume, 0.0, 100.0);
+      const double volume = state->_volume;
+      auto setVolume = [volume](platform::MediaPlayer& engine) { return engine.setVolume(volume); };
+      Pending changing = _runPlayerOperation(player, std::move(setVolume));
+      co_await changing;
+    }
+    if (!stillCurrent()) { bailOut(); co_return; }
+    if (shouldPlay && !player->state().playing) {
+      Pending playing =
+          _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.play(); });
+      co_await playing;
+      if (!stillCurrent()) { bailOut(); co_return; }
+    }
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: player.open 完成 mediaGeneration=%2,resolvedUrlKey=")
+                                           .arg(requestGeneration)
+                                           .arg(mediaGeneration) +
+                                       resolvedKey;
+
+    // Step 13 and 14.
+    if (_isCurrentPauseOn()) {
+      Pending pausing =
+          _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+      co_await pausing;
+      if (!stillCurrent()) { bailOut(); co_return; }
+    } else if (shouldPlay) {
+      QCoro::Task<void> watchdog = _ensureAutoPlay(player, mediaGeneration, requestGeneration);
+    }
+    if (!stillCurrent()) {
+      bailOut();
+      co_return;
+    }
+
+    // Step 15 to 18: success.
+    s._activeMediaSignature = _mediaSignature(sourceCode, url, headers);
+    s._automaticRetryActive = false;
+    s._isReady = true;
+    s._hasError = false;
+    s._errorMessage.clear();
+    _rebuild();
+    _syncPlaybackOverlay();
+    s._mediaReadyForEvents = true;
+    s._isSwitchingMedia = false;
+    _requestResumeRestore(player);
+    if (s._playWhenReady && !s._needsSeekAfterReady) {
+      s._playWhenReady = false;
+      QCoro::Task<void> playing = _playUnlessPaused(player);
+      co_await std::move(playing);
+      if (!stillCurrent()) { bailOut(); co_return; }
+    }
+    if (_isCurrentPauseOn()) {
+      Pending pausing =
+          _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+      co_await pausing;
+      if (!stillCurrent()) { bailOut(); co_return; }
+    }
+    {
+      vorn::Json fields = vorn::Json::object();
+      fields["mediaGeneration"] = mediaGeneration;
+      fields["requestGeneration"] = requestGeneration;
+      fields["signatureHash"] = playerTextKey(_mediaSignature(sourceCode, url, headers)).toStdString();
+      fields["hasMediaReadyCallback"] = static_cast<bool>(callbacks.onMediaReady);
+      fields["mounted"] = !state->_disposed;
+      _logInfo(QStringLiteral("播放器媒体准备成功"), std::move(fields));
+    }
+    if (callbacks.onMediaReady) callbacks.onMediaReady();
+    if (state->_disposed) co_return;
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 切换资源完成, resolvedUrlKey=") + resolvedKey +
+                                       QStringLiteral(", resume=") +
+                                       QString::number(state->_resumeTargetMs) +
+                                       QStringLiteral("ms, autoPlay=") + flagText(autoPlay);
+    emit mediaSwitchEnded(requestGeneration);
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // Step 19: the failure of a switch that is still current.
+  if (state->_disposed || state->_player != player || !generationsMatch()) co_return;
+  s._isSwitchingMedia = false;
+  s._mediaReadyForEvents = false;
+  s._automaticRetryActive = false;
+  QString message = kPlaybackFailed;
+  bool retryable = false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const VideoParseException& parseFailure) {
+    message = parseFailure.message();
+    retryable = parseFailure.retryable();
+  } catch (...) {
+  }
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = mediaGeneration;
+    fields["requestGeneration"] = requestGeneration;
+    fields["signatureHash"] = playerTextKey(_mediaSignature(sourceCode, url, headers)).toStdString();
+    fields["hasPlaybackErrorCallback"] = static_cast<bool>(callbacks.onPlaybackError);
+    fields["mounted"] = true;
+    _logError(QStringLiteral("播放器媒体准备失败"), failure, std::move(fields));
+  }
+  s._hasError = true;
+  s._errorMessage = message;
+  _rebuild();
+  _syncPlaybackOverlay();
+  if (callbacks.onPlaybackError) callbacks.onPlaybackError(message);
+  if (state->_disposed) co_return;
+  _scheduleAutomaticRetry(sourceCode, url, autoPlay, headers, requestGeneration,
+                          s._positionMs > 0 ? s._positionMs : resumePositionMs, retryable);
+  emit mediaSwitchEnded(requestGeneration);
+}
+
+// The stream broke after it opened: the failure state with its retry, as for a failed open.
+void VideoPlayerWidget::_onStreamError(const PlayerRef& player, const QString& message) {
+  State& s = *state_;
+  if (s._disposed || s._player != player || s._isSwitchingMedia || s._hasError) return;
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = s._mediaGeneration;
+    fields["requestGeneration"] = s._requestGeneration;
+    fields["positionMs"] = s._positionMs;
+    _logError(QStringLiteral("播放器播放中断"), std::make_exception_ptr(platform::Error(message)),
+              std::move(fields));
+  }
+  s._isReady = false;
+  s._hasError = true;
+  s._errorMessage = kPlaybackFailed;
+  _rebuild();
+  _syncPlaybackOverlay();
+  const std::function<void(const QString&)> report =
+      s._mediaCallbacks ? s._mediaCallbacks->onPlaybackError : parameters_.onPlaybackError;
+  if (report) report(kPlaybackFailed);
+}
+
+void VideoPlayerWidget::_scheduleAutomaticRetry(QString sourceCode, QString url, bool autoPlay,
+                                                std::optional<MediaHeaders> headers,
+                                                int requestGeneration, qint64 resumePositionMs,
+                                                bool retryable) {
+  State& s = *state_;
+  if (s._disposed || requestGeneration != s._requestGeneration || !retryable) return;
+  if (s._automaticRetryCount >= 2) return;
+  const int attempt = s._automaticRetryCount;
+  s._automaticRetryCount = attempt + 1;
+  s._retryTimer.reset();
+  const std::weak_ptr<State> weak = state_;
+  QPointer<VideoPlayerWidget> self(this);
+  s._retryTimer = environment_.clock->startTimer(
+      std::chrono::seconds(2 * (attempt + 1)),
+      [self, weak, sourceCode, url, autoPlay, headers, requestGeneration, resumePositionMs] {
+        const auto state = weak.lock();
+        if (!state || !self) return;
+        state->_retryTimer.reset();
+        if (state->_disposed || requestGeneration != state->_requestGeneration) return;
+        state->_automaticRetryActive = true;
+        self->_switchMedia(sourceCode, url, autoPlay, headers, resumePositionMs, true);
+      });
+}
+
+QCoro::Task<void> VideoPlayerWidget::_retry() {
+  const StateRef state = state_;
+  if (state->_disposed || state->_isSwitchingMedia) co_return;
+  state->_automaticRetryCount = 0;
+  state->_retryTimer.reset();
+  state->_automaticRetryActive = false;
+  const Pending switching = _switchMedia(parameters_.sourceCode, parameters_.url, true,
+                                         parameters_.headers, parameters_.resumePositionMs, true);
+  co_await switching;
+}
+
+}  // namespace vorn

@@ -1,0 +1,120 @@
+#include "app/ui/lazy_poster_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/theme/browse_metrics.h"
+
+namespace vorn {
+
+namespace {
+constexpr int kBuildMargin = 1;  // rows built above and below the view
+constexpr int kKeepMargin = 4;   // rows kept above and below the view before they are dropped
+}  // namespace
+
+LazyPosterGrid::LazyPosterGrid(Shape shape, BuildTile buildTile, QWidget* parent)
+    : QWidget(parent), shape_(shape), buildTile_(std::move(buildTile)) {}
+
+int LazyPosterGrid::columnsFor(int width, const Shape& shape) {
+  const int columns = shape.minColumnWidth > 0 ? width / shape.minColumnWidth : shape.minColumns;
+  return std::clamp(columns, shape.minColumns, shape.maxColumns);
+}
+
+void LazyPosterGrid::setCount(int count) {
+  if (count < count_) reset();
+  count_ = count;
+  relayout();
+}
+
+void LazyPosterGrid::reset() {
+  for (auto& [index, tile] : tiles_) delete tile;
+  tiles_.clear();
+  count_ = 0;
+  relayout();
+}
+
+void LazyPosterGrid::setFooter(QWidget* footer) {
+  footer_ = footer;
+  if (footer_ != nullptr) footer_->setParent(this);
+  relayout();
+}
+
+void LazyPosterGrid::showRange(int top, int height) {
+  viewTop_ = top;
+  viewHeight_ = height;
+  relayout();
+}
+
+QWidget* LazyPosterGrid::tile(int index) const {
+  const auto found = tiles_.find(index);
+  return found == tiles_.end() ? nullptr : found->second;
+}
+
+QSize LazyPosterGrid::tileSize() const {
+  const int inner = std::max(0, width() - 2 * shape_.padding);
+  const int tileWidth =
+      std::max(1, (inner - (columns_ - 1) * shape_.spacing) / std::max(1, columns_));
+  return {tileWidth, static_cast<int>(std::lround(tileWidth / shape_.aspectRatio))};
+}
+
+int LazyPosterGrid::rowSpacing() const {
+  return shape_.rowSpacing < 0 ? shape_.spacing : shape_.rowSpacing;
+}
+
+int LazyPosterGrid::contentHeight() const {
+  const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
+  const int pitch = tileSize().height() + rowSpacing();
+  const bool footer = footer_ != nullptr && !footer_->isHidden();
+  return shape_.padding + rows * pitch + (footer ? metrics::browse::kPosterGridFooterHeight : 0) +
+         shape_.padding;
+}
+
+void LazyPosterGrid::relayout() {
+  columns_ = columnsFor(width() + 0, shape_);
+  const QSize size = tileSize();
+  const int pitchY = size.height() + rowSpacing();
+  const int pitchX = size.width() + shape_.spacing;
+  setMinimumHeight(contentHeight());
+  if (count_ > 0) {
+    const int firstRow = std::max(0, (viewTop_ - shape_.padding) / pitchY - kBuildMargin);
+    const int lastRow = (viewTop_ + viewHeight_ - shape_.padding) / pitchY + kBuildMargin;
+    dropTilesOutside(firstRow - kKeepMargin, lastRow + kKeepMargin);
+    const int first = firstRow * columns_;
+    const int last = std::min(count_ - 1, (lastRow + 1) * columns_ - 1);
+    for (int index = first; index <= last; ++index) {
+      QWidget*& tile = tiles_[index];
+      if (tile == nullptr) {
+        tile = buildTile_(index, this);
+        tile->show();
+      }
+    }
+  }
+  for (auto& [index, tile] : tiles_) {
+    tile->setGeometry(shape_.padding + (index % columns_) * pitchX,
+                      shape_.padding + (index / columns_) * pitchY, size.width(), size.height());
+  }
+  if (footer_ != nullptr) {
+    const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
+    footer_->setGeometry(0, shape_.padding + rows * pitchY, width(),
+                         metrics::browse::kPosterGridFooterHeight);
+  }
+}
+
+void LazyPosterGrid::dropTilesOutside(int firstRow, int lastRow) {
+  for (auto it = tiles_.begin(); it != tiles_.end();) {
+    const int row = it->first / std::max(1, columns_);
+    if (row >= firstRow && row <= lastRow) {
+      ++it;
+      continue;
+    }
+    delete it->second;
+    it = tiles_.erase(it);
+  }
+}
+
+void LazyPosterGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+}  // namespace vorn

@@ -1,0 +1,168 @@
+#include "app/ui/video_card.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
+#include "app/utils/image_url.h"
+#include "app/utils/json_text.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/http/image_source.h"
+#include "platform/async/alive_token.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kPreferredWidth = 180;
+constexpr double kBadgeOpacity = 0.75;
+
+QCoro::Task<void> fetchPoster(QPointer<VideoCard> card, platform::AliveToken alive,
+                              platform::ImageSource& images, QString url,
+                              std::function<void(QImage)> apply) {
+  const std::optional<QImage> image = co_await platform::whileAlive(alive, images.load(url));
+  if (!image || !card) co_return;
+  apply(*image);
+}
+
+}  // namespace
+
+VideoCard::VideoCard(Json video, std::function<void()> onTap, const ThemeController& theme,
+                     platform::ImageSource& images, QWidget* parent)
+    : QWidget(parent),
+      video_(std::move(video)),
+      onTap_(std::move(onTap)),
+      theme_(theme),
+      images_(images),
+      title_(pickFirstNonEmpty(video_, kTitleKeys)),
+      posterUrl_(normalizeImageUrl(pickFirstNonEmpty(video_, kPosterKeys))),
+      remarks_(pickFirstNonEmpty(video_, kRemarksKeys)),
+      year_(pickFirstNonEmpty(video_, kYearKeys)) {
+  setObjectName(QStringLiteral("videoCard"));
+  setCursor(Qt::PointingHandCursor);
+  connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
+  loadPoster();
+}
+
+QString VideoCard::pickFirstNonEmpty(const Json& video, std::initializer_list<const char*> keys) {
+  return jsonPickText(video, keys);
+}
+
+QString VideoCard::shownTitle() const {
+  return title_.isEmpty() ? QStringLiteral("未知") : title_;
+}
+
+void VideoCard::loadPoster() {
+  if (posterUrl_.isEmpty()) return;
+  const QImage cached = images_.cached(posterUrl_);
+  if (!cached.isNull()) {
+    poster_ = cached;
+    return;
+  }
+  auto apply = [this](QImage image) {
+    poster_ = std::move(image);
+    update();
+    emit posterLoaded();
+  };
+  // A poster that cannot be loaded leaves the placeholder.
+  platform::fireAndForget(
+      fetchPoster(this, lifetime_.token(), images_, posterUrl_, std::move(apply)),
+      QStringLiteral("poster"), [](std::exception_ptr) {});
+}
+
+int VideoCard::textBlockHeight() const {
+  int height = metrics::kCardTitleGap + metrics::kCardTitleMinHeight;
+  if (!year_.isEmpty()) height += metrics::kCardYearMinHeight;
+  return height;
+}
+
+QSize VideoCard::sizeHint() const {
+  return QSize(kPreferredWidth,
+               static_cast<int>(kPreferredWidth / metrics::kPosterAspect) + textBlockHeight());
+}
+
+QRectF VideoCard::posterRect() const {
+  const double availableHeight = std::max(0, height() - textBlockHeight());
+  const double posterWidth = std::min<double>(width(), availableHeight * metrics::kPosterAspect);
+  return QRectF(0, 0, posterWidth, posterWidth / metrics::kPosterAspect);
+}
+
+void VideoCard::paintEvent(QPaintEvent*) {
+  const AppThemeData& theme = theme_.theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = posterRect();
+  paintPoster(painter, box);
+  if (!remarks_.isEmpty()) paintBadge(painter, box);
+
+  double y = box.bottom() + metrics::kCardTitleGap;
+  const QFont titleFont = theme.font(metrics::kCardTitleSize, 600);
+  painter.setFont(titleFont);
+  painter.setPen(theme.colors.textPrimary);
+  const QFontMetrics titleMetrics(titleFont);
+  const int titleHeight = std::max(metrics::kCardTitleMinHeight, titleMetrics.height());
+  painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(shownTitle(), Qt::ElideRight, width()));
+  y += titleHeight;
+  if (year_.isEmpty()) return;
+  const QFont yearFont = theme.font(metrics::kCardYearSize, 400);
+  painter.setFont(yearFont);
+  painter.setPen(theme.colors.textHint);
+  const int yearHeight = std::max(metrics::kCardYearMinHeight, QFontMetrics(yearFont).height());
+  painter.drawText(QRectF(0, y, width(), yearHeight), Qt::AlignLeft | Qt::AlignVCenter, year_);
+}
+
+void VideoCard::paintPoster(QPainter& painter, const QRectF& box) const {
+  const AppThemeData& theme = theme_.theme();
+  QPainterPath clip;
+  clip.addRoundedRect(box, metrics::kCardRadius, metrics::kCardRadius);
+  painter.save();
+  painter.setClipPath(clip);
+  if (poster_.isNull()) {
+    painter.fillRect(box, theme.colors.surfaceVariant);
+    const double icon = metrics::kPosterPlaceholderIcon;
+    AppIcons::paint(painter, AppIcon::film,
+                    QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
+                    theme.colors.textHint);
+  } else {
+    paintCoverImage(painter, cover_, poster_, box);
+  }
+  painter.restore();
+}
+
+void VideoCard::paintBadge(QPainter& painter, const QRectF& box) const {
+  const AppThemeData& theme = theme_.theme();
+  const QFont font = theme.font(metrics::kBadgeTextSize, 500);
+  const QFontMetrics fontMetrics(font);
+  const double maxTextWidth =
+      box.width() - 2 * metrics::kBadgeInset - 2 * metrics::kBadgePaddingX;
+  if (maxTextWidth <= 0) return;
+  const QString text =
+      fontMetrics.elidedText(remarks_, Qt::ElideRight, static_cast<int>(maxTextWidth));
+  const double textWidth = fontMetrics.horizontalAdvance(text);
+  const double badgeHeight = fontMetrics.height() + 2 * metrics::kBadgePaddingY;
+  const QRectF badge(box.right() - metrics::kBadgeInset - textWidth - 2 * metrics::kBadgePaddingX,
+                     box.bottom() - metrics::kBadgeInset - badgeHeight,
+                     textWidth + 2 * metrics::kBadgePaddingX, badgeHeight);
+  QColor veil(Qt::black);
+  veil.setAlphaF(kBadgeOpacity);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(veil);
+  painter.drawRoundedRect(badge, metrics::kBadgeRadius, metrics::kBadgeRadius);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(badge, Qt::AlignCenter, text);
+}
+
+void VideoCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+      onTap_) {
+    onTap_();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vorn

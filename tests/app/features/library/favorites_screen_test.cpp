@@ -1,0 +1,266 @@
+// The favourites page against the demo account's favourites: the preloaded
+// list at the first frame, the load, six columns built lazily, removal with
+// its confirmation, a change of account, and a page that goes away with work
+// still running.
+#include "app/features/library/favorites_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app/qstring_printer.h"
+#include "app/features/library/favorite_tile.h"
+#include "app/features/library/favorites_screen_rules.h"
+#include "app/features/library/library_test_support.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/session/auth_service.h"
+#include "app/ui/lazy_poster_grid.h"
+#include "app/ui/video_card.h"
+
+namespace vorn {
+namespace {
+
+using testing::expectValue;
+
+constexpr const char* kItemPath = "/api/sync/favorites/item";
+
+class FavoritesScreenTest : public testing::LibraryPageTest {
+ protected:
+  FavoritesScreen* openPage(const Json& initial = Json::array(), QSize size = {1100, 800}) {
+    auto* page = new FavoritesScreen([this](const Json& video) { opened.push_back(video); },
+                                     initial, services());
+    page->resize(size);
+    QObject::connect(page, &FavoritesScreen::snackBarRequested,
+                     [this](const QString& text) { messages << text; });
+    page->show();
+    pages.emplace_back(page);
+    return page;
+  }
+
+  void TearDown() override {
+    pages.clear();
+    LibraryPageTest::TearDown();
+  }
+
+  FavoritesScreen* loadedPage(std::size_t count, const Json& initial = Json::array()) {
+    FavoritesScreen* page = openPage(initial);
+    EXPECT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == count; }))
+        << page->cards().size();
+    return page;
+  }
+
+  static QStringList idsOf(const FavoritesScreen* page) {
+    QStringList ids;
+    for (const Json& card : page->cards()) ids << favorites_screen::cardId(card);
+    return ids;
+  }
+  static FavoriteTile* tileOf(FavoritesScreen* page, const QString& id) {
+    const QStringList ids = idsOf(page);
+    return qobject_cast<FavoriteTile*>(page->posterGrid()->tile(int(ids.indexOf(id))));
+  }
+  static QString countText(const FavoritesScreen* page) {
+    return child<QLabel>(page, QStringLiteral("favoritesCount"))->text();
+  }
+  void confirmRemoval(FavoritesScreen* page, const QString& id) {
+    FavoriteTile* tile = tileOf(page, id);
+    ASSERT_NE(tile, nullptr) << id.toStdString();
+    tile->removeButton()->click();
+    dialogButton(page, QStringLiteral("favoriteRemoveDialog"), "Confirm")->click();
+  }
+  // The guest's stored favourites.
+  void storeGuestFavorites(const Json& entries) {
+    const std::string key = owner().key(QStringLiteral("cloud_favorites")).toStdString();
+    ASSERT_TRUE(expectValue(w->windows.main.preferences->set(key, Json(entries.dump()))));
+  }
+  static Json favorite(const QString& id, const char* extra = nullptr, const char* time = nullptr) {
+    Json entry = {{"id", id.toStdString()}, {"title", "收藏 " + id.toStdString()},
+                  {"favoriteOpAt", "2025-03-01T10:00:00.000Z"}};
+    if (extra) entry[extra] = time;
+    return entry;
+  }
+
+  std::vector<std::unique_ptr<FavoritesScreen>> pages;
+  std::vector<Json> opened;
+  QStringList messages;
+};
+
+const QStringList kDemoShown = {"1002", "1013", "1027", "1038", "1036", "1016", "1024", "1004"};
+
+TEST_F(FavoritesScreenTest, ThePreloadedListCountsAtOnceAndTheLoadShowsTheDemosFavourites) {
+  signInAsDemo();
+  const auto sync = hold("GET", QString::fromLatin1(testing::kFavoritesPath));
+  const Json initial = {favorite("a"), favorite("b"),
+                        favorite("gone", "deleteOpAt", "2025-03-01T10:00:00.000Z")};
+  FavoritesScreen* page = openPage(initial);
+  EXPECT_EQ(countText(page), QStringLiteral("2 部作品"));
+  EXPECT_TRUE(page->isLoading());
+  EXPECT_TRUE(child(page, QStringLiteral("favoritesLoading"))->isVisible());
+  EXPECT_FALSE(child<QAbstractButton>(page, QStringLiteral("favoritesRefreshButton"))->isEnabled());
+
+  sync->open();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
+  // The tombstoned 1009 stays away; 1027, removed and added again, shows.
+  EXPECT_EQ(idsOf(page), kDemoShown);
+  EXPECT_EQ(countText(page), QStringLiteral("8 部作品"));
+  EXPECT_EQ(page->posterGrid()->columns(), 6);
+  FavoriteTile* first = tileOf(page, QStringLiteral("1002"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->videoCard()->title(), QStringLiteral("第七盏灯塔"));
+  EXPECT_EQ(first->videoCard()->remarks(), QStringLiteral("正片"));
+  EXPECT_TRUE(waitFor([&] { return first->videoCard()->hasPoster(); }));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(FavoritesScreenTest, AConfirmedRemovalDropsTheCardAndCancellingSendsNothing) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  tileOf(page, QStringLiteral("1013"))->removeButton()->click();
+  dialogButton(page, QStringLiteral("favoriteRemoveDialog"), "Cancel")->click();
+  QTest::qWait(100);
+  EXPECT_EQ(requestsTo(kItemPath), 0);
+
+  confirmRemoval(page, QStringLiteral("1013"));
+  ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("已移除收藏")});
+  EXPECT_FALSE(idsOf(page).contains(QStringLiteral("1013")));
+  EXPECT_EQ(countText(page), QStringLiteral("7 部作品"));
+  EXPECT_EQ(requestsTo(kItemPath), 1);
+}
+
+TEST_F(FavoritesScreenTest, ARefusedOrGuestRemovalKeepsTheCardSilently) {
+  for (const bool signedIn : {false, true}) {  // the guest first: no tokens left behind
+    restart();
+    freshDemo();
+    messages.clear();
+    if (signedIn) {
+      signInAsDemo();
+      refuse("DELETE", QString::fromLatin1(kItemPath));
+    } else {
+      storeGuestFavorites(Json::array({favorite("g1"), favorite("g2")}));
+    }
+    FavoritesScreen* page = loadedPage(signedIn ? 8 : 2);
+    const QString id = signedIn ? QStringLiteral("1013") : QStringLiteral("g1");
+    confirmRemoval(page, id);
+    QTest::qWait(300);
+    EXPECT_TRUE(idsOf(page).contains(id)) << signedIn;
+    EXPECT_TRUE(messages.isEmpty()) << signedIn;
+    EXPECT_EQ(requestsTo(kItemPath), signedIn ? 1 : 0) << signedIn;
+    pages.clear();
+  }
+}
+
+TEST_F(FavoritesScreenTest, ARemovalThatEndsDuringALoadIsNotUndoneByIt) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  const auto removal = hold("DELETE", QString::fromLatin1(kItemPath));
+  confirmRemoval(page, QStringLiteral("1036"));
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == 1; }));
+  child<QAbstractButton>(page, QStringLiteral("favoritesRefreshButton"))->click();
+  EXPECT_TRUE(page->isLoading());
+  removal->open();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && !messages.isEmpty(); }));
+  QTest::qWait(100);
+  EXPECT_FALSE(idsOf(page).contains(QStringLiteral("1036")));
+  EXPECT_EQ(page->cards().size(), 7u);
+}
+
+TEST_F(FavoritesScreenTest, TwoThousandFavouritesBuildOnlyTheTilesNearTheViewInSixColumns) {
+  Json many = Json::array();
+  for (int n = 0; n < 2000; ++n) many.push_back(favorite(QString::number(n)));
+  storeGuestFavorites(many);
+  FavoritesScreen* page = loadedPage(2000, many);
+  EXPECT_LT(page->posterGrid()->builtCount(), 60);
+  for (const int width : {1024, 2560}) {
+    page->resize(width, 900);
+    QTest::qWait(20);
+    EXPECT_EQ(page->posterGrid()->columns(), 6) << width;
+    FavoriteTile* first = tileOf(page, QStringLiteral("0"));
+    FavoriteTile* second = tileOf(page, QStringLiteral("1"));
+    FavoriteTile* below = tileOf(page, QStringLiteral("6"));
+    ASSERT_TRUE(first && second && below);
+    EXPECT_EQ(second->x() - first->geometry().right() - 1, 16) << width;
+    EXPECT_EQ(below->y() - first->geometry().bottom() - 1, 20) << width;
+    EXPECT_NEAR(double(first->width()) / first->height(), 0.7, 0.01) << width;
+  }
+}
+
+TEST_F(FavoritesScreenTest, SigningOutWhileShownDropsTheAccountsCards) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  tileOf(page, QStringLiteral("1002"))->removeButton()->click();  // a question left open
+  expectValue(w->windows.main.auth->logout());
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().empty(); }));
+  EXPECT_EQ(countText(page), QStringLiteral("0 部作品"));
+  EXPECT_TRUE(child(page, QStringLiteral("favoritesEmpty"))->isVisible());
+  auto* dialog = child(page, QStringLiteral("favoriteRemoveDialog"));
+  EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+  EXPECT_EQ(requestsTo(kItemPath), 0);
+}
+
+TEST_F(FavoritesScreenTest, ARemovalEndingAfterASignOutLeavesTheGuestsCardsAlone) {
+  // The guest keeps a card with the same id as the demo's one under removal.
+  storeGuestFavorites(Json::array({favorite("1013"), favorite("g2")}));
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  const auto removal = hold("DELETE", QString::fromLatin1(kItemPath));
+  confirmRemoval(page, QStringLiteral("1013"));
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == 1; }));
+  expectValue(w->windows.main.auth->logout());
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == 2; }));
+  removal->open();
+  QTest::qWait(300);
+  EXPECT_EQ(idsOf(page), (QStringList{QStringLiteral("1013"), QStringLiteral("g2")}));
+  EXPECT_EQ(countText(page), QStringLiteral("2 部作品"));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNothing) {
+  enum class Pending { sync, removal, dialog };
+  for (const Pending pending : {Pending::sync, Pending::removal, Pending::dialog}) {
+    restart();
+    freshDemo();
+    signInAsDemo();
+    messages.clear();
+    const qsizetype removals = requestsTo(kItemPath);
+    std::shared_ptr<testing::ReplyGate> gate;
+    if (pending == Pending::sync) {
+      gate = hold("GET", QString::fromLatin1(testing::kFavoritesPath));
+      openPage();
+      ASSERT_TRUE(waitFor([&] { return requestsTo(testing::kFavoritesPath) > 0; }));
+    } else {
+      FavoritesScreen* page = loadedPage(8);
+      if (pending == Pending::removal) {
+        gate = hold("DELETE", QString::fromLatin1(kItemPath));
+        confirmRemoval(page, QStringLiteral("1013"));
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kItemPath) == removals + 1; }));
+      } else {
+        tileOf(page, QStringLiteral("1013"))->removeButton()->click();
+      }
+    }
+    pages.clear();
+    if (gate) gate->open();
+    QTest::qWait(300);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(requestsTo(kItemPath) - removals, pending == Pending::removal ? 1 : 0);
+  }
+}
+
+TEST_F(FavoritesScreenTest, ATappedCardReachesOnOpenVideoWithItsCardMap) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(8);
+  FavoriteTile* tile = tileOf(page, QStringLiteral("1038"));
+  QTest::mouseClick(tile->videoCard(), Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(opened.size(), 1u);
+  const Json expected = {{"id", "1038"},
+                         {"vod_id", "1038"},
+                         {"vod_name", "山海小药铺"},
+                         {"title", "山海小药铺"},
+                         {"vod_pic", (service.baseUrl() + "/posters/1038.png").toStdString()},
+                         {"poster", (service.baseUrl() + "/posters/1038.png").toStdString()},
+                         {"type_name", "动漫"},
+                         {"remarks", "全20集"}};
+  EXPECT_EQ(opened.front(), expected);
+}
+
+}  // namespace
+}  // namespace vorn

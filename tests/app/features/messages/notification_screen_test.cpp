@@ -1,0 +1,431 @@
+// The notification centre against the demo catalogue over the fake service,
+// with the socket to the fake's notification peer.
+#include "app/features/messages/notification_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/controllers/notification_controller.h"
+#include "app/features/messages/notification_detail_screen.h"
+#include "app/services/notifications/notification_service.h"
+#include "app/stepped_timers.h"
+#include "app/services/session/account_test_support.h"
+#include "app/ui/pull_to_refresh.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/window_message.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/core/json.h"
+#include "support/catalogue/notification_scripts.h"
+
+namespace vorn {
+namespace {
+
+using Json = vorn::Json;
+using testing::expectValue;
+namespace scripts = testing::notification_scripts;
+
+NotificationModel centreNotification(const char* id, NotificationType type, int minutesAgo,
+                                     bool active = true) {
+  return NotificationModel::fromJson(
+      Json{{"id", id},
+           {"type", wireText(type).toStdString()},
+           {"title", id},
+           {"created_at", QDateTime::currentDateTimeUtc()
+                              .addSecs(-60LL * minutesAgo)
+                              .toString(Qt::ISODate)
+                              .toStdString()},
+           {"is_active", active}});
+}
+
+TEST(NotificationMergeTest, InboxWinsInactiveDroppedNewestFirst) {
+  std::vector<NotificationModel> global;
+  for (int i = 0; i < 12; ++i) {
+    global.push_back(centreNotification(QByteArray::number(i).constData(), NotificationType::system,
+                                        10 + i * 10));
+  }
+  global.push_back(centreNotification("off", NotificationType::system, 1, false));
+  global.push_back(centreNotification("shared", NotificationType::system, 500));
+  auto inbox = std::vector<NotificationModel>{
+      centreNotification("a", NotificationType::system, 5),
+      centreNotification("b", NotificationType::system, 1000, false),
+      NotificationModel::fromJson(Json{{"id", "shared"}, {"title", "收件箱版本"},
+                                       {"created_at", "2000-01-01T00:00:00Z"}},
+                                  true)};
+  const auto merged = mergeGlobalAndInbox(global, inbox);
+  ASSERT_EQ(merged.size(), 15u);
+  EXPECT_EQ(merged.front().id(), QStringLiteral("a"));
+  EXPECT_EQ(merged.back().id(), QStringLiteral("shared"));
+  EXPECT_EQ(merged.back().title(), QStringLiteral("收件箱版本"));
+  for (std::size_t i = 1; i < merged.size(); ++i) {
+    EXPECT_GE(merged[i - 1].createdAt(), merged[i].createdAt());
+  }
+  EXPECT_TRUE(std::none_of(merged.begin(), merged.end(),
+                           [](const NotificationModel& m) { return m.id() == QStringLiteral("off"); }));
+}
+
+TEST(NotificationScreenBadgeTest, CapsAtNinetyNinePlus) {
+  EXPECT_EQ(NotificationScreen::badgeText(0), QString());
+  EXPECT_EQ(NotificationScreen::badgeText(99), QStringLiteral("99"));
+  EXPECT_EQ(NotificationScreen::badgeText(100), QStringLiteral("99+"));
+}
+
+QCoro::Task<std::optional<FeedbackHistoryResponse>> noFeedbackHistory(int) { co_return std::nullopt; }
+QCoro::Task<Json> noVideoDetail(qint64) { co_return Json::object(); }
+
+class NotificationScreenTest : public testing::CatalogueTest {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    notifications = std::make_unique<NotificationService>(main->client);
+    controller = std::make_unique<NotificationController>(mainAuth(), *notifications, mainSocket());
+    controller->start();
+    QObject::connect(controller.get(), &NotificationController::dataRefreshTypeChanged,
+                     [this] { refreshSignals += controller->dataRefreshType().has_value() ? 1 : 0; });
+  }
+
+  void TearDown() override {
+    screen.reset();
+    controller.reset();
+    CatalogueTest::TearDown();
+  }
+
+  void open() {
+    NotificationScreenServices services{
+        {mainAuth(), *notifications, *controller, theme}, [this] {
+          return NotificationDetailServices{mainAuth(), *controller, theme, &noFeedbackHistory,
+                                            &noVideoDetail, {}, {}, platform::UrlOpener()};
+        },
+        timers.source()};
+    screen = std::make_unique<NotificationScreen>(
+        std::move(services), [](Json) {}, [this]() -> QCoro::Task<void> {
+          ++loginRequests;
+          co_return;
+        });
+    screen->resize(1000, 700);
+    screen->show();
+  }
+
+  QString labelText(const char* name) const {
+    auto* label = screen->findChild<QLabel*>(QString::fromUtf8(name));
+    return label ? label->text() : QStringLiteral("(none)");
+  }
+
+  // List requests of one kind so far ("type" of the inbox; the global list has none).
+  QList<testing::RecordedRequest> listRequests(const QString& type) const {
+    QList<testing::RecordedRequest> found;
+    for (const auto& request : sealed.innerRequestsTo(scripts::kInboxListPath)) {
+      if (request.queryValue(QStringLiteral("type")) == type) found << request;
+    }
+    return found;
+  }
+
+  NotificationTabList* showTab(int tab) {
+    screen->findChild<QTabBar*>(QStringLiteral("notificationTabs"))->setCurrentIndex(tab);
+    return screen->list(tab);
+  }
+
+  QPushButton* card(int tab, int index) const {
+    return screen->list(tab)->findChild<QPushButton*>(QStringLiteral("notificationCard%1").arg(index));
+  }
+
+  QScrollBar* scrollBar(int tab) const {
+    return screen->list(tab)->findChild<QScrollArea*>()->verticalScrollBar();
+  }
+
+  void signInWithSocket() {
+    expectValue(mainAuth().login("demo", "demo123456"));
+    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  }
+
+  // Pushes a reply signal and waits until the controller has passed it on.
+  void signal(const char* type) {
+    const int before = refreshSignals;
+    socketPeer->push(QString::fromUtf8(type));
+    ASSERT_TRUE(eventually([&] { return refreshSignals > before; }));
+  }
+
+  ThemeController theme;
+  testing::SteppedTimers timers;
+  std::unique_ptr<NotificationService> notifications;
+  std::unique_ptr<NotificationController> controller;
+  std::unique_ptr<NotificationScreen> screen;
+  int loginRequests = 0;
+  int refreshSignals = 0;
+};
+
+TEST_F(NotificationScreenTest, GuestSeesTheSignInPromptThenTheListsAfterSigningIn) {
+  open();
+  auto* login = screen->findChild<QPushButton*>(QStringLiteral("notificationLoginButton"));
+  ASSERT_NE(login, nullptr);
+  QTest::mouseClick(login, Qt::LeftButton);
+  EXPECT_EQ(loginRequests, 1);
+  EXPECT_EQ(screen->list(0), nullptr);
+
+  expectValue(mainAuth().login("demo", "demo123456"));
+  ASSERT_TRUE(eventually([this] { return screen->list(0) && !screen->list(0)->items().empty(); }));
+  EXPECT_EQ(screen->list(0)->items().front().title(), QStringLiteral("夜航船 回复了你的评论"));
+  ASSERT_TRUE(eventually([this] { return labelText("notificationBadge0") == QStringLiteral("1"); }));
+  EXPECT_TRUE(labelText("notificationUnreadLine").startsWith(QStringLiteral("有 ")));
+}
+
+TEST_F(NotificationScreenTest, ASessionChangeThatKeepsTheUserSignedInKeepsTheCentre) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* system = showTab(2);
+  ASSERT_TRUE(eventually([&] { return !system->isLoading() && !system->items().empty(); }));
+  NotificationTabList* comments = showTab(0);
+  ASSERT_TRUE(eventually([&] { return !comments->items().empty(); }));
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  const QPointer<NotificationDetailScreen> detail = screen->detail();
+  const QPointer<QTabBar> tabs = screen->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+  const qsizetype commentLoads = listRequests(QStringLiteral("comment_reply")).size();
+
+  // The tokens renewed in silence, then a new avatar.
+  const testing::TokenPair renewed = catalogue->accounts().issueTokens(accountId("demo"));
+  expectValue(mainAuth().saveTokens(renewed.accessToken, renewed.refreshToken));
+  expectValue(mainAuth().updateAvatar(QStringLiteral("https://img.example/new.png")));
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("comment_reply")).size() >= commentLoads + 2;
+  }));
+  EXPECT_FALSE(tabs.isNull());
+  EXPECT_EQ(screen->currentTab(), 0);
+  EXPECT_EQ(screen->list(0), comments);
+  EXPECT_EQ(screen->list(2), system);
+  EXPECT_FALSE(detail.isNull());
+  EXPECT_EQ(screen->detail(), detail);
+
+  // A sign-out switches to the guest view.
+  expectValue(mainAuth().logout());
+  ASSERT_TRUE(eventually([this] {
+    return screen->findChild<QWidget*>(QStringLiteral("notificationGuestView")) != nullptr;
+  }));
+  EXPECT_EQ(screen->list(0), nullptr);
+  EXPECT_EQ(screen->detail(), nullptr);
+}
+
+TEST_F(NotificationScreenTest, SystemTabMergesActiveNoticesAndTapMarksReadThenOpensTheDetail) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  auto* tabs = screen->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+  tabs->setCurrentIndex(2);
+  ASSERT_TRUE(eventually([this] { return screen->list(2) && !screen->list(2)->isLoading(); }));
+  const auto& items = screen->list(2)->items();
+  ASSERT_EQ(items.size(), 2u);  // the inactive notice is left out
+  EXPECT_FALSE(screen->list(2)->hasMore());
+
+  tabs->setCurrentIndex(0);
+  ASSERT_TRUE(eventually([this] { return !screen->list(0)->items().empty(); }));
+  const qsizetype before = sealed.innerRequestsTo(QStringLiteral("/api/user/notifications/1002/read")).size();
+  auto* card = screen->list(0)->findChild<QPushButton*>(QStringLiteral("notificationCard0"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->property("unread").toBool());
+  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  EXPECT_TRUE(screen->list(0)->items().front().isRead());
+  EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/user/notifications/1002/read")).size(),
+            before + 1);
+}
+
+TEST_F(NotificationScreenTest, MarkCurrentTabReadSendsNothingAtZeroElseMarksAll) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  platform::fireAndForget(controller->fetchUnreadCounts());
+  ASSERT_TRUE(eventually([this] { return controller->countFor(NotificationType::commentReply) == 1; }));
+  ASSERT_TRUE(eventually([this] { return !screen->list(0)->items().empty(); }));
+  auto* button = screen->findChild<QPushButton*>(QStringLiteral("notificationMarkTabRead"));
+  ASSERT_TRUE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] {
+    return currentWindowMessage(screen.get()) == QStringLiteral("当前分类消息已全部标记为已读");
+  }));
+  EXPECT_TRUE(screen->list(0)->items().front().isRead());
+}
+
+TEST_F(NotificationScreenTest, SignOutDuringALoadShowsTheGuestViewAndDropsTheResult) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  ASSERT_NE(screen->list(0), nullptr);
+  EXPECT_TRUE(screen->list(0)->isLoading());
+  expectValue(mainAuth().logout());
+  ASSERT_TRUE(eventually([this] {
+    return screen->findChild<QWidget*>(QStringLiteral("notificationGuestView")) != nullptr;
+  }));
+  EXPECT_EQ(screen->list(0), nullptr);
+  // The screen and its timers go while requests are pending.
+  screen.reset();
+  QTest::qWait(50);
+}
+
+TEST_F(NotificationScreenTest, ReplySignalsReloadEachKindOnce250MsAfterItsLastSignal) {
+  signInWithSocket();
+  open();
+  showTab(1);
+  ASSERT_TRUE(eventually([this] {
+    return !screen->list(0)->isLoading() && !screen->list(1)->isLoading();
+  }));
+  const auto feedbackBefore = listRequests(QStringLiteral("feedback_reply")).size();
+  const auto commentBefore = listRequests(QStringLiteral("comment_reply")).size();
+
+  for (int index = 0; index < 5; ++index) {
+    if (index == 2) signal("comment_reply");
+    signal("feedback_reply");
+    timers.advance(50);
+  }
+  // The last feedback signal came at 200 ms, the comment signal at 100 ms.
+  EXPECT_EQ(timers.pending(), 2);
+  timers.advance(99);  // 349 ms: the comment timer (due at 350) still waits
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore);
+  timers.advance(1);
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("comment_reply")).size() == commentBefore + 1;
+  }));
+  timers.advance(99);  // 449 ms: one short of 250 ms after the last feedback signal
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("feedback_reply")).size(), feedbackBefore);
+  timers.advance(1);
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("feedback_reply")).size() == feedbackBefore + 1;
+  }));
+  const auto reload = listRequests(QStringLiteral("feedback_reply")).last();
+  EXPECT_EQ(reload.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+  EXPECT_EQ(timers.pending(), 0);
+  for (const qint64 wait : timers.waits()) EXPECT_EQ(wait, NotificationScreen::kRefreshDelayMs);
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("feedback_reply")).size(), feedbackBefore + 1);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore + 1);
+}
+
+TEST_F(NotificationScreenTest, ScrollingNearTheEndLoadsTheNextPage) {
+  scripts::serveInboxList(*router, QStringLiteral("comment_reply"), 45);
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* list = screen->list(0);
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 20u && !list->isLoading(); }));
+  EXPECT_TRUE(list->hasMore());
+  QScrollBar* bar = scrollBar(0);
+  ASSERT_TRUE(eventually([bar] { return bar->maximum() > NotificationTabList::kEndlessScrollMargin; }));
+  QTest::qWait(30);
+  // Laid out, the first page leaves more than 300 px below: nothing more yet.
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+  bar->setValue(bar->maximum() - NotificationTabList::kEndlessScrollMargin);  // exactly 300 left
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+  bar->setValue(bar->maximum() - NotificationTabList::kEndlessScrollMargin + 1);
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 40u && !list->isLoading(); }));
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).last().queryValue(QStringLiteral("page")),
+            QStringLiteral("2"));
+  EXPECT_EQ(list->items()[20].id(), QStringLiteral("comment_reply-21"));
+
+  const int pageOneMaximum = bar->maximum();
+  ASSERT_TRUE(eventually([bar, pageOneMaximum] { return bar->maximum() > pageOneMaximum; }));
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 45u && !list->isLoading(); }));
+  EXPECT_FALSE(list->hasMore());
+  bar->setValue(0);
+  bar->setValue(bar->maximum());
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 3);
+}
+
+TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  const auto gate = scripts::holdInboxLists(*router);
+  open();
+  NotificationTabList* list = screen->list(0);
+  ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 1; }));
+  ASSERT_TRUE(list->isLoading());
+  ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("notificationListLoading")), nullptr);
+  list->findChild<PullToRefreshArea*>()->pull();
+  QTest::qWait(30);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
+
+  gate->open();
+  ASSERT_TRUE(eventually([list] { return !list->isLoading() && !list->items().empty(); }));
+  router->release("GET", scripts::kInboxListPath);
+  list->findChild<PullToRefreshArea*>()->pull();
+  ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 2; }));
+}
+
+TEST_F(NotificationScreenTest, TappingAReadItemSendsNoMarkAndOpensAtOnce) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  ASSERT_TRUE(eventually([this] { return !screen->list(0)->items().empty(); }));
+  const QString path = QStringLiteral("/api/user/notifications/1002/read");
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  ASSERT_EQ(sealed.innerRequestsTo(path).size(), 1);
+  EXPECT_FALSE(card(0, 0)->property("unread").toBool());
+
+  QTest::mouseClick(screen->detail()->findChild<QPushButton*>(QStringLiteral("notificationDetailBack")),
+                    Qt::LeftButton);
+  ASSERT_EQ(screen->detail(), nullptr);
+  QTest::mouseClick(card(0, 0), Qt::LeftButton);
+  // No request to wait for: the detail is there before the event loop turns.
+  ASSERT_NE(screen->detail(), nullptr);
+  EXPECT_EQ(screen->detail()->notification().id(), QStringLiteral("1002"));
+  QTest::qWait(30);
+  EXPECT_EQ(sealed.innerRequestsTo(path).size(), 1);
+}
+
+TEST_F(NotificationScreenTest, AFailedGlobalMarkStillShowsTheItemRead) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  scripts::failReadMarks(*router, 500);
+  open();
+  NotificationTabList* list = showTab(2);
+  ASSERT_TRUE(eventually([list] { return !list->isLoading() && !list->items().empty(); }));
+  const NotificationModel first = list->items().front();
+  ASSERT_FALSE(first.isRead());
+  ASSERT_FALSE(first.isUserInbox());
+  QTest::mouseClick(card(2, 0), Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return screen->detail() != nullptr; }));
+  EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/notifications/%1/read").arg(first.id())).size(), 1);
+  EXPECT_TRUE(list->items().front().isRead());
+}
+
+TEST_F(NotificationScreenTest, MarkCategoryReadFollowsTheCurrentTabAndSendsNothingAtZero) {
+  expectValue(mainAuth().login("demo", "demo123456"));
+  scripts::serveUnreadCounts(*router, Json{{"comment_reply", 3}, {"feedback_reply", 0}});
+  open();
+  platform::fireAndForget(controller->fetchUnreadCounts());
+  ASSERT_TRUE(eventually([this] { return controller->countFor(NotificationType::commentReply) == 3; }));
+  auto* button = screen->findChild<QPushButton*>(QStringLiteral("notificationMarkTabRead"));
+  EXPECT_TRUE(button->isEnabled());
+  showTab(1);
+  EXPECT_FALSE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::qWait(30);
+  EXPECT_TRUE(sealed.innerRequestsTo(scripts::kInboxReadAllPath).isEmpty());
+  EXPECT_TRUE(currentWindowMessage(screen.get()).isEmpty());
+
+  showTab(0);
+  scripts::failReadMarks(*router, 500);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(eventually([this] { return sealed.innerRequestsTo(scripts::kInboxReadAllPath).size() == 1; }));
+  QTest::qWait(30);
+  EXPECT_TRUE(currentWindowMessage(screen.get()).isEmpty());
+}
+
+TEST_F(NotificationScreenTest, ClosingWithTimersAndRequestsPendingCancelsThem) {
+  signInWithSocket();
+  const auto gate = scripts::holdInboxLists(*router);
+  open();
+  signal("feedback_reply");
+  signal("comment_reply");
+  ASSERT_EQ(timers.pending(), 2);
+  screen.reset();
+  EXPECT_EQ(timers.pending(), 0);
+  timers.advance(1000);
+  gate->open();
+  QTest::qWait(50);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,171 @@
+// The player window's page follows the window's theme: built in one theme
+// (or before the stored mode arrived) and switched by the main window, no
+// widget of the page, its title bar or screen keeps a colour only the old
+// theme uses, and nothing of the page is built again. Its text follows the
+// font settings the same way: the ones stored when it opened, and a change of
+// its own.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTest>
+
+#include "app/app_context.h"
+#include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/detail/detail_screen.h"
+#include "app/features/player_window/opened_player_window.h"
+#include "app/features/player_window/player_window_app.h"
+#include "app/features/player_window/player_window_screen.h"
+#include "app/theme_colour_walk.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/services/preferences/desktop_preferences.h"
+#include "app/services/windows/player_window_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_controller.h"
+#include "platform/engine/engine.h"
+#include "support/task_outcome.h"
+
+namespace vorn {
+namespace {
+
+using testing::expectValue;
+using testing::waitUntil;
+
+class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
+ protected:
+  static PlayerWindowApp* playerRoot() { return testing::openedPlayerWindowRoot(); }
+
+  // The id of the player window the main window opened.
+  static int playerWindowId() {
+    for (const platform::WindowInfo& info : registry().windows()) {
+      if (PlayerWindowService::isPlayerWindow(info.launchText)) return info.id;
+    }
+    return -1;
+  }
+
+  // The page with its detail, sources, episodes, discussion and
+  // recommendations; the introduction, the whole episode list and the
+  // discussion tab were opened once.
+  static void fillPage(PlayerWindowApp* root, const std::string& name) {
+    for (const char* shown : {"detailInfoBlock", "sourceButton1", "episodeTile0", "commentItem_0",
+                              "popularCommentRow_0", "relatedCard_0", "detailPoster"}) {
+      EXPECT_TRUE(waitUntil([&] { return child(root, shown); }, 5000)) << name << ": " << shown;
+    }
+    click(root, "detailIntroLink");
+    EXPECT_TRUE(waitUntil([&] { return child(root, "detailIntroTitle"); }, 3000)) << name;
+    click(root, "episodePreviewShowAll");
+    EXPECT_TRUE(waitUntil([&] { return child(root, "allEpisodesPanel"); }, 3000)) << name;
+    click(root, "detailTabDiscussion");
+    QTest::qWait(50);
+  }
+
+  static QWidget* child(QWidget* root, const char* name) {
+    return root->findChild<QWidget*>(QString::fromLatin1(name));
+  }
+  static void click(QWidget* root, const char* name) {
+    auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+  }
+
+  // The widgets of the player window that name a colour `from` has and `to` has not.
+  static QStringList staleWidgets(PlayerWindowApp* root, ThemeMode from, ThemeMode to) {
+    const Typography& typography = root->theme().typography();
+    return testing::widgetsNamingColours(
+        root->window(),
+        testing::coloursOnlyIn(AppTheme::themeFor(from, typography), AppTheme::themeFor(to, typography)));
+  }
+};
+
+TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
+  struct Case {
+    ThemeMode stored, switchedTo;
+  };
+  for (const Case test : {Case{ThemeMode::dark, ThemeMode::light}, Case{ThemeMode::light, ThemeMode::dark}}) {
+    const ThemeMode other = test.stored == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+    const std::string name =
+        (themeModeText(test.stored) + QStringLiteral(" → ") + themeModeText(test.switchedTo)).toStdString();
+    const int main = openMainWindow();
+    ZelkDesktopApp* mainRoot = rootOf(main);
+    expectValue(mainRoot->setThemeMode(test.stored));
+    // The poster stays in the player area: no media player is made.
+    expectValue(contextOf(main)->preferences().set("desktop_auto_play", false));
+    expectValue(contextOf(main)->playerWindows().open(
+        Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
+    PlayerWindowApp* root = playerRoot();
+    ASSERT_NE(root, nullptr) << name;
+    ASSERT_TRUE(waitUntil([&] { return root->theme().mode() == test.stored; })) << name;
+
+    fillPage(root, name);
+
+    // The page may have been built before the stored mode arrived.
+    QStringList found = staleWidgets(root, other, test.stored);
+    EXPECT_TRUE(found.isEmpty()) << name << ", as stored, " << found.size() << " widgets:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+
+    const QPointer<QWidget> page = root->screen()->page();
+    const QPointer<QWidget> comment = child(root, "commentItem_0");
+    const auto* detail = qobject_cast<DetailScreen*>(page.data());
+    ASSERT_NE(detail, nullptr) << name;
+    const std::int64_t episode = detail->state().currentEpisodeIndex;
+    // Switched in the main window, which tells the player window.
+    expectValue(mainRoot->setThemeMode(test.switchedTo));
+    ASSERT_TRUE(waitUntil([&] { return root->theme().mode() == test.switchedTo; })) << name;
+    QTest::qWait(50);
+    found = staleWidgets(root, test.stored, test.switchedTo);
+    EXPECT_TRUE(found.isEmpty()) << name << ", switched, " << found.size() << " widgets:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(root->screen()->page(), page.data()) << name;
+    EXPECT_FALSE(comment.isNull()) << name << ": the comments were built again";
+    EXPECT_EQ(detail->state().currentEpisodeIndex, episode) << name;
+
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The player window loads the font settings once as it starts (the main window
+// does not tell an open player window of a later change); its page may be
+// built before they arrive. Then its own settings change.
+TEST_F(PlayerWindowThemeSwitchTest, ThePageFollowsTheFontSettings) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  expectValue(mainContext->preferences().set("desktop_auto_play", false));
+  const DesktopFontFamily stored = DesktopFontFamily::dongFang;
+  const DesktopFontFamily changed = DesktopFontFamily::fangYuan;
+  ASSERT_TRUE(AppTheme::fontFamilyOf(stored) && AppTheme::fontFamilyOf(changed));
+  expectValue(mainContext->fontScale().saveSettings(DesktopFontScale::large, stored,
+                                                    DesktopFontWeight::regular));
+  expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
+  PlayerWindowApp* root = playerRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == stored; }));
+  fillPage(root, "stored");
+  QStringList found =
+      testing::fontsLeftBehind(testing::widgetsWithOwnFont(root->window()), *AppTheme::fontFamilyOf(stored), 1.0);
+  EXPECT_TRUE(found.isEmpty()) << "as stored, " << found.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+
+  const std::vector<testing::OwnFontRecord> before = testing::widgetsWithOwnFont(root->window());
+  EXPECT_GT(before.size(), 20u) << "the page's own fonts were walked";
+  const QPointer<QWidget> page = root->screen()->page();
+  const QPointer<QWidget> comment = child(root, "commentItem_0");
+  AppContext* playerContext = contextOf(playerWindowId());
+  ASSERT_NE(playerContext, nullptr);
+  expectValue(playerContext->fontScale().saveSettings(DesktopFontScale::extraLarge, changed,
+                                                      DesktopFontWeight::bold));
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == changed; }));
+  QTest::qWait(50);
+  const double scale = infoOf(DesktopFontScale::extraLarge).factor / infoOf(DesktopFontScale::large).factor;
+  found = testing::fontsLeftBehind(before, *AppTheme::fontFamilyOf(changed), scale);
+  EXPECT_TRUE(found.isEmpty()) << "changed, " << found.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(root->screen()->page(), page.data());
+  EXPECT_FALSE(comment.isNull()) << "the comments were built again";
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,288 @@
+// The main screen's account area: the sign-in dialog with a test panel, the
+// sign-out question, the settings dialog and cache clearing.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/qstring_printer.h"
+#include "app/features/shell/main_screen.h"
+#include "app/features/shell/shell_windows_fixture.h"
+#include "app/services/cache/network_image_cache.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/session/auth_service.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
+#include "app/ui/snack_bar.h"
+#include "app/features/settings/theme_settings_dialog.h"
+#include "platform/async/completion.h"
+#include "platform/core/errors.h"
+#include "platform/core/json.h"
+#include "support/task_outcome.h"
+
+namespace vorn {
+namespace {
+
+using testing::FakeReply;
+using testing::waitUntil;
+
+// Signs in the way the real panel will: tokens stored, then the success
+// callback awaited. The account's newest history entry stands at half its
+// duration.
+QCoro::Task<void> signInFromPanel(AppContext* context, LoginPanelInputs inputs) {
+  AuthService& auth = context->auth();
+  co_await auth.saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"));
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("v42");
+  entry.title = QStringLiteral("长安三万里");
+  entry.positionMs = 3'725'000;
+  entry.durationMs = 7'450'000;
+  co_await context->playbackMemory().addToHistory(entry, auth.currentSession());
+  co_await inputs.onLoginSuccess();
+}
+
+class MainScreenAccountTest : public testing::ShellWindowsFixture {
+ protected:
+  MainScreen* mainScreenOf(int id) { return qobject_cast<MainScreen*>(rootOf(id)->homePage()); }
+  template <class T = QAbstractButton>
+  static T* find(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+  }
+  ModalOverlay* overlay(MainScreen* screen, const char* name) {
+    ModalOverlay* found = nullptr;
+    waitUntil([&] {
+      found = find<ModalOverlay>(screen, name);
+      return found && found->isVisible() && !found->isDismissed();
+    });
+    return found;
+  }
+};
+
+TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResumePrompt) {
+  int main = -1;
+  mainScreen.createLoginPanel = [this, &main](LoginPanelInputs inputs, QWidget* parent) -> QWidget* {
+    auto* panel = new QPushButton(QStringLiteral("sign in"), parent);
+    panel->setObjectName(QStringLiteral("testPanelSignIn"));
+    AppContext* context = contextOf(main);
+    QObject::connect(panel, &QAbstractButton::clicked, panel,
+                     [context, inputs] { signInFromPanel(context, inputs); });
+    return panel;
+  };
+  main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  EXPECT_EQ(screen->resumeEntry(), nullptr);  // a guest without history
+
+  find(screen, "userAreaLogin")->click();
+  QPointer<ModalOverlay> dialog = overlay(screen, "loginDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(find<QWidget>(dialog, "testPanelSignIn")->size(), QSize(760, 600));
+  find(dialog, "testPanelSignIn")->click();
+  ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || dialog->isDismissed(); }, 8000));
+  EXPECT_TRUE(screen->isSignedIn());
+  EXPECT_EQ(find<QLabel>(screen, "userAreaNickname")->text(), QStringLiteral("用户"));
+  EXPECT_EQ(find<QWidget>(screen, "userAreaVip"), nullptr);
+  // A theme change draws the card again in the new theme's colours.
+  testing::expectValue(rootOf(main)->setThemeMode(ThemeMode::light));
+  const QString lightText = rootOf(main)->theme().theme().colors.textPrimary.name();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto names = screen->findChildren<QLabel*>(QStringLiteral("userAreaNickname"));
+    return names.size() == 1 && names.front()->styleSheet().contains(lightText);
+  }));
+  ASSERT_NE(screen->resumeEntry(), nullptr);
+  EXPECT_EQ((*screen->resumeEntry())["videoId"], "v42");
+  EXPECT_EQ(find<QLabel>(screen, "resumePromptDetail")->text(), QStringLiteral("观看至 1:02:05"));
+  EXPECT_EQ(find<QLabel>(screen, "resumePromptBadge")->text(), QStringLiteral("10s"));
+  // The card keeps to the bottom right corner, away from the page headers' controls at the top
+  // right, and covers no control of the window.
+  QWidget* card = find<QWidget>(screen, "resumePromptCard");
+  ASSERT_TRUE(card->isVisible());
+  EXPECT_EQ(screen->rect().bottomRight() - card->geometry().bottomRight(), QPoint(24, 24));
+  QWidget* window = screen->window();
+  const QRect cardPlace(card->mapTo(window, QPoint(0, 0)), card->size());
+  for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
+    if (!control->isVisible() || card->isAncestorOf(control)) continue;
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    EXPECT_FALSE(place.intersects(cardPlace)) << control->objectName().toStdString();
+  }
+  find(screen, "resumePromptDismiss")->click();
+  EXPECT_EQ(screen->resumeEntry(), nullptr);
+
+  // Sign-out: cancelling keeps the user; confirming signs out with a message.
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutCancel")->click();
+  QTest::qWait(50);
+  EXPECT_TRUE(screen->isSignedIn());
+  EXPECT_FALSE(screen->snackBar()->isVisible());
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isSignedIn(); }));
+  EXPECT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
+  EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("已退出登录"));
+  EXPECT_NE(find<QWidget>(screen, "userAreaLogin"), nullptr);
+}
+
+TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  AuthService& auth = contextOf(main)->auth();
+  testing::expectValue(auth.saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }));
+  // The store can no longer be replaced: the clear fails.
+  const QString store = supportDir.filePath(QStringLiteral("preferences.json"));
+  QFile::remove(store);
+  ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/keep")));
+
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }, 8000));
+  EXPECT_NE(screen->snackBar()->text(), QStringLiteral("已退出登录"));
+  EXPECT_TRUE(screen->snackBar()->text().contains(QStringLiteral("退出登录失败")));
+  QTest::qWait(50);
+  EXPECT_TRUE(screen->isSignedIn());
+}
+
+TEST_F(MainScreenAccountTest, ClearingTheCacheEmptiesTheWindowsImages) {
+  QImage poster(32, 32, QImage::Format_RGB32);
+  poster.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(poster.save(&buffer, "PNG"));
+  service.setReply("GET", QStringLiteral("/poster.png"), FakeReply::text(png, 200, "image/png"));
+
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  NetworkImageCache& images = contextOf(main)->images();
+  testing::expectValue(images.load(service.url(QStringLiteral("/poster.png"))));
+  ASSERT_GT(images.cachedBytes(), 0);
+
+  screen->showSettings(screen);
+  find(overlay(screen, "themeSettingsDialog"), "settingsClearCache")->click();
+  find(overlay(screen, "clearCacheDialog"), "clearCacheConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
+  EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("缓存清理完成"));
+  EXPECT_EQ(images.cachedBytes(), 0);
+  EXPECT_TRUE(images.cached(service.url(QStringLiteral("/poster.png"))).isNull());
+}
+
+TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  bool ended = false;
+  // Named: a coroutine lambda invoked as a temporary leaves its captures behind at the end of
+  // the statement, while the coroutine still reads them after its first wait.
+  auto openLogin = [&]() -> QCoro::Task<void> {
+    co_await screen->openLoginPage();
+    ended = true;
+  };
+  auto opening = openLogin();
+  ModalOverlay* dialog = overlay(screen, "loginDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(ended);
+  ASSERT_NE(find<QWidget>(dialog, "loginScreen"), nullptr);
+  find(dialog, "loginCloseButton")->click();
+  EXPECT_TRUE(waitUntil([&] { return ended; }));
+  EXPECT_FALSE(screen->isSignedIn());
+}
+
+TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  // The root applies the mode; this one is held until the test lets it go,
+  // or fails.
+  platform::Completion<void> applied;
+  bool fail = false;
+  std::vector<ThemeMode> asked;
+  // Through the screen's own entry, with the root's setter swapped for the test's.
+  auto* holder = new MainScreen(
+      MainScreen::Inputs{QStringLiteral("澜屿视频"), [] {},
+                         [&](ThemeMode mode) -> QCoro::Task<void> {
+                           asked.push_back(mode);
+                           co_await platform::Completion<void>(applied);
+                           if (fail) throw platform::Error("theme store failed");
+                         },
+                         [] {}},
+      *contextOf(main), rootOf(main)->theme(), quickMainScreenSettings(), rootOf(main));
+  holder->resize(1000, 800);
+  holder->show();
+  const ThemeMode initial = rootOf(main)->theme().mode();
+  const char* other = initial == ThemeMode::light ? "themeChoiceDark" : "themeChoiceLight";
+  const char* current = initial == ThemeMode::light ? "themeChoiceLight" : "themeChoiceDark";
+
+  for (bool failing : {true, false}) {
+    fail = failing;
+    applied = platform::Completion<void>();
+    holder->showSettings(holder);
+    ModalOverlay* dialog = overlay(holder, "themeSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* content = find<ThemeSettingsDialog>(dialog, "themeSettingsContent");
+    // Its content is 360 wide and shows every entry without scrolling.
+    QCoreApplication::processEvents();
+    auto* scroll = content->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->viewport()->width(), 360);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    find(dialog, current)->click();  // already selected: nothing
+    EXPECT_FALSE(content->isBusy());
+    EXPECT_TRUE(asked.empty());
+    find(dialog, other)->click();
+    EXPECT_TRUE(content->isBusy());
+    for (const char* name : {"themeChoiceLight", "themeChoiceDark", "themeChoiceSystem",
+                             "settingsClearCache", "themeSettingsClose"}) {
+      EXPECT_FALSE(find(dialog, name)->isEnabled()) << name;
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isDismissed());
+    applied.complete();
+    if (failing) {
+      // Mended: busy ends, the reason shows and the dialog stays usable.
+      ASSERT_TRUE(waitUntil([&] { return !content->isBusy(); }));
+      EXPECT_FALSE(find<QLabel>(dialog, "themeSettingsError")->isHidden());
+      EXPECT_TRUE(find(dialog, "themeSettingsClose")->isEnabled());
+      EXPECT_FALSE(dialog->isDismissed());
+      find(dialog, "themeSettingsClose")->click();
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return dialog->isDismissed(); }));
+    }
+    asked.clear();
+  }
+
+  // Busy, a click beside the dialog still ends it.
+  applied = platform::Completion<void>();
+  fail = false;
+  holder->showSettings(holder);
+  ModalOverlay* busy = overlay(holder, "themeSettingsDialog");
+  find(busy, other)->click();
+  ASSERT_TRUE(find<ThemeSettingsDialog>(busy, "themeSettingsContent")->isBusy());
+  QTest::mouseClick(busy, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(busy->isDismissed());
+  applied.complete();
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+  QCoreApplication::processEvents();
+  asked.clear();
+
+  // Clearing the cache from the dialog: the question over it, the message
+  // on the screen.
+  holder->showSettings(holder);
+  ModalOverlay* dialog = overlay(holder, "themeSettingsDialog");
+  find(dialog, "settingsClearCache")->click();
+  find(overlay(holder, "clearCacheDialog"), "clearCacheConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return holder->snackBar()->isVisible(); }));
+  EXPECT_EQ(holder->snackBar()->text(), QStringLiteral("缓存清理完成"));
+  EXPECT_FALSE(dialog->isDismissed());
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,97 @@
+// In-window dialogs lay out for their texts at every text size the font
+// settings allow: wrapped lines get the height they need at the card's real
+// width, and buttons keep the height of their text.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/services/preferences/desktop_font_settings.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/message_dialog.h"
+#include "app/ui/modal_overlay.h"
+#include "app/features/shell/window_close_dialog.h"
+
+namespace vorn {
+namespace {
+
+const DesktopFontScale kScales[] = {DesktopFontScale::standard, DesktopFontScale::large,
+                                    DesktopFontScale::extraLarge};
+
+Typography typographyAt(DesktopFontScale scale) {
+  return Typography{DesktopFontFamily::system, DesktopFontWeight::regular, infoOf(scale).factor};
+}
+
+// Every label and button of the card shows its whole text: no wrapped label
+// lower than its lines, no button lower than its text, nothing outside the card.
+void expectNothingCut(QWidget* card, const std::string& where) {
+  for (QLabel* label : card->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(card) || label->text().isEmpty()) continue;
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                         : label->sizeHint().height();
+    EXPECT_GE(label->height(), needed) << where << ": " << label->text().toStdString();
+    EXPECT_TRUE(card->rect().contains(QRect(label->mapTo(card, QPoint()), label->size())))
+        << where << ": " << label->text().toStdString();
+  }
+  for (QPushButton* button : card->findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(card)) continue;
+    EXPECT_GE(button->height(), button->sizeHint().height()) << where << ": " << button->text().toStdString();
+    EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())))
+        << where << ": " << button->text().toStdString();
+  }
+}
+
+TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSize) {
+  for (const DesktopFontScale scale : kScales) {
+    ThemeController theme;
+    theme.setTypography(typographyAt(scale));
+    QWidget host;
+    host.resize(1100, 760);
+    host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
+    host.show();
+    MessageDialogSpec spec;
+    spec.objectName = QStringLiteral("longMessage");
+    spec.title = QStringLiteral("看广告解锁");
+    spec.text = QStringLiteral(
+        "Windows端暂未接入激励广告，请在手机端观看完整广告解锁。解锁权限同步后可在PC端继续观看。");
+    spec.buttons = {{QStringLiteral("稍后再说"), QStringLiteral("later"), false},
+                    {QStringLiteral("注册登录"), QStringLiteral("login"), true}};
+    auto asking = showMessageDialog(&host, theme, spec);
+    QCoreApplication::processEvents();
+    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("longMessage"));
+    ASSERT_NE(overlay, nullptr);
+    expectNothingCut(overlay->card(), "scale " + std::to_string(infoOf(scale).factor));
+    overlay->dismiss();
+  }
+}
+
+TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
+  for (const DesktopFontScale scale : kScales) {
+    ThemeController theme;
+    theme.setTypography(typographyAt(scale));
+    QWidget host;
+    host.resize(1100, 760);
+    host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
+    host.show();
+    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"));
+    QCoreApplication::processEvents();
+    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    ASSERT_NE(overlay, nullptr);
+    const std::string where = "scale " + std::to_string(infoOf(scale).factor);
+    expectNothingCut(overlay->card(), where);
+    const AppThemeData& look = theme.theme();
+    const int lines = QFontMetrics(look.font(15, 600)).height() +
+                      QFontMetrics(look.font(12, 400)).height();
+    for (const char* name : {"closeOptionMinimize", "closeOptionExit"}) {
+      auto* option = overlay->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(option, nullptr);
+      EXPECT_GT(option->height(), lines) << where << ": " << name;
+      EXPECT_TRUE(overlay->card()->rect().contains(option->geometry())) << where << ": " << name;
+    }
+    overlay->dismiss();
+  }
+}
+
+}  // namespace
+}  // namespace vorn
