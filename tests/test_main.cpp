@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +19,8 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // As the host's application object does (useMediaEngineNumberLocale): players need it.
+  std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Every test has ended and cleaned up after itself. A request a test left held keeps Qt's

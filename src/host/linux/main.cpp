@@ -14,6 +14,7 @@
 #include "platform/folders/crash_dump_folder.h"
 #include "platform/folders/standard_folders.h"
 #include "platform/engine/host_application.h"
+#include "platform/system/free_memory.h"
 #include "platform/system/shared_opengl_contexts.h"
 #include "platform/windows/window_registry.h"
 
@@ -26,6 +27,7 @@ QString programDirectory(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorn::platform::limitAllocatorArenas();
   const auto folders = vorn::platform::StandardFolders::system();
   const QString crashFolder = vorn::platform::crashDumpFolder(folders);
   if (!crashFolder.isEmpty()) {

@@ -6,10 +6,14 @@
 
 #include "platform/core/errors.h"
 #include "platform/engine/engine.h"
+#include "platform/media/media_engine.h"
 
 namespace vorn::platform {
 
-HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The application object has just taken the user's locale.
+  useMediaEngineNumberLocale();
+}
 
 bool HostApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLibrary>
 #include <QThread>
+#include <clocale>
 #include <mutex>
 
 #include "platform/async/worker.h"
@@ -31,6 +32,8 @@ MediaEngineEntry engineEntry() {
 }
 
 }  // namespace
+
+void useMediaEngineNumberLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 std::unique_ptr<MediaPlayer> createMediaPlayer(const MediaPlayerConfiguration& configuration) {
   std::exception_ptr failure;

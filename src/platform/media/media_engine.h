@@ -22,6 +22,12 @@ std::unique_ptr<MediaPlayer> createMediaPlayer(const MediaPlayerConfiguration& c
 QCoro::Task<std::unique_ptr<MediaPlayer>> createMediaPlayerOnWorker(
     MediaPlayerConfiguration configuration = {});
 
+// The engine refuses to start under a locale whose numbers are not written
+// the "C" way, and the application object takes the user's locale. Call once
+// on the main thread, after the application object and before any player:
+// the locale is the whole process's, and players are made on workers.
+void useMediaEngineNumberLocale();
+
 // The engine library's entry routine, resolved by name: a new player, or
 // null with the failure stored in `failure`.
 using MediaEngineEntry = MediaPlayer* (*)(const MediaPlayerConfiguration& configuration,

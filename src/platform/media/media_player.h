@@ -13,6 +13,7 @@
 #include "platform/media/media_player_state.h"
 #include "platform/media/media_tracks.h"
 #include "platform/media/video_output_settings.h"
+#include "platform/media/video_image_renderer.h"
 #include "platform/media/video_params.h"
 #include "platform/media/video_renderer.h"
 
@@ -64,6 +65,9 @@ class MediaPlayer : public QObject {
   virtual void setVideoOutput(const VideoOutputSettings& settings) = 0;
   // A renderer for one surface; nullptr when the player has no picture.
   virtual std::unique_ptr<VideoRenderer> createVideoRenderer() = 0;
+  // A renderer into images in memory; nullptr when the player has no picture
+  // or cannot draw without OpenGL.
+  virtual std::unique_ptr<VideoImageRenderer> createVideoImageRenderer() { return nullptr; }
 
  signals:
   void positionChanged(std::chrono::microseconds position);

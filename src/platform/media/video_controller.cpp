@@ -19,4 +19,9 @@ std::unique_ptr<VideoRenderer> VideoController::createRenderer() {
   return player_->createVideoRenderer();
 }
 
+std::unique_ptr<VideoImageRenderer> VideoController::createImageRenderer() {
+  if (!player_ || player_->isReleased()) return nullptr;
+  return player_->createVideoImageRenderer();
+}
+
 }  // namespace vorn::platform

@@ -26,6 +26,8 @@ class VideoController : public QObject {
   void setOutputSettings(VideoOutputSettings settings);
   // nullptr when the player has no picture or is released.
   std::unique_ptr<VideoRenderer> createRenderer();
+  // The same for a picture drawn into images (VideoImageView).
+  std::unique_ptr<VideoImageRenderer> createImageRenderer();
 
  private:
   QPointer<MediaPlayer> player_;

@@ -18,4 +18,10 @@ void returnFreeMemoryToSystemSoon() {
   QThreadPool::globalInstance()->start([] { returnFreeMemoryToSystem(); });
 }
 
+void limitAllocatorArenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 }  // namespace vorn::platform

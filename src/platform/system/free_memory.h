@@ -9,5 +9,12 @@ namespace vorn::platform {
 void returnFreeMemoryToSystem();
 // The same on a worker of Qt's global pool.
 void returnFreeMemoryToSystemSoon();
+// Keeps the allocator to two arenas for the whole process. glibc otherwise
+// gives busy threads (the engine's decoders, software OpenGL's rasterisers,
+// Qt's pools) arenas of their own, up to eight per core, and what a closed
+// player freed stays resident in them, scattered among a few live blocks
+// that trimming cannot give back (measured: 60 MB more after a player window
+// closed). Call at process start, before other threads.
+void limitAllocatorArenas();
 
 }  // namespace vorn::platform

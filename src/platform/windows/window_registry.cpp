@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/errors.h"
 #include "platform/engine/pending_reply.h"
@@ -11,6 +12,10 @@
 #include "platform/system/free_memory.h"
 
 namespace vorn::platform {
+
+namespace {
+constexpr std::chrono::seconds kLateTrimDelay{5};
+}  // namespace
 
 namespace {
 
@@ -97,8 +102,11 @@ void WindowRegistry::forget(int windowId) {
     return true;
   });
   emit windowDestroyed(windowId);
-  // Once the window's objects, deleted on this turn, are gone.
+  // Once the window's objects, deleted on this turn, are gone; and once more
+  // after what they handed on to be freed later (deferred deletes, the engine
+  // ending on its own threads) is gone too.
   QTimer::singleShot(0, [] { returnFreeMemoryToSystemSoon(); });
+  QTimer::singleShot(kLateTrimDelay, [] { returnFreeMemoryToSystemSoon(); });
 }
 
 QCoro::Task<vorn::Json> WindowRegistry::invoke(int fromWindowId, int toWindowId,

@@ -13,7 +13,7 @@
 #include "app/ui/listenable_bool.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
-#include "platform/media/video_view.h"
+#include "platform/media/video_image_view.h"
 #include "support/catalogue/media_file_reply.h"
 #include "support/media/media_clips.h"
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <clocale>
+#include <string>
 
 #include "platform/media/media_player.h"
 #include "support/media/await_within.h"
@@ -50,6 +52,29 @@ TEST(MediaEngineTest, PlayerMadeOnWorkerStartsItsEngineOffTheCallingThreadAndPla
   // The engine's reports reach the handed-over player on this thread.
   awaitWithin(player->open(Media{MediaClips::get().clip15(), {}}, true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return player->state().position > 200ms; }, 10000));
+  awaitWithin(player->release());
+}
+
+// The numbers' locale is the whole process's: a player made on a worker must not change it under
+// the GUI thread, which formats numbers meanwhile. The host sets it once at start.
+TEST(MediaEngineTest, MakingAPlayerLeavesTheProcessLocaleAsItWas) {
+  if (std::setlocale(LC_NUMERIC, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  MediaPlayerConfiguration configuration;
+  configuration.videoOutput = QStringLiteral("null");
+  configuration.audioOutput = QStringLiteral("null");
+  try {
+    std::unique_ptr<MediaPlayer> player = awaitWithin(createMediaPlayerOnWorker(configuration));
+    if (player) awaitWithin(player->release());
+  } catch (const std::exception&) {
+    // The engine refuses this locale; that the locale stayed is what counts.
+  }
+  const std::string after = std::setlocale(LC_NUMERIC, nullptr);
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(after, "C.UTF-8");
+
+  useMediaEngineNumberLocale();
+  std::unique_ptr<MediaPlayer> player = awaitWithin(createMediaPlayerOnWorker(configuration));
+  ASSERT_NE(player, nullptr);
   awaitWithin(player->release());
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/features/home/home_content.h"
 #include "app/services/cache/network_image_cache.h"
+#include "app/services/player/player_release_queue.h"
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -29,7 +30,7 @@
 #include "platform/media/media_player.h"
 #include "platform/media/media_player_configuration.h"
 #include "platform/media/video_controller.h"
-#include "platform/media/video_view.h"
+#include "platform/media/video_image_view.h"
 
 namespace vorn {
 
@@ -37,16 +38,9 @@ namespace bm = metrics::browse;
 
 namespace {
 
-// Ends a player that left its slide: release() runs to its end without
-// anyone waiting, and the object stays until then.
-QCoro::Task<void> releaseDetached(std::unique_ptr<platform::MediaPlayer> player) {
-  platform::MediaPlayer* raw = player.release();
-  QCoro::Task<void> release = raw->release();
-  try {
-    co_await release;
-  } catch (...) {
-  }
-  raw->deleteLater();
+QCoro::Task<std::unique_ptr<platform::MediaPlayer>> readyPlayer(
+    std::unique_ptr<platform::MediaPlayer> player) {
+  co_return player;
 }
 
 // The text over a slide: the bottom gradient, the title and the description.
@@ -70,7 +64,9 @@ class BannerCaption : public QWidget {
     veil.setColorAt(0.4, QColor(0, 0, 0, 102));
     veil.setColorAt(0.7, QColor(0, 0, 0, 0));
     veil.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.fillRect(rect(), veil);
+    // Clear above 0.7: only the lower part is filled (it is painted over every
+    // frame of the preview).
+    painter.fillRect(QRectF(0, height() * 0.3, width(), height() * 0.7), veil);
 
     const int inset = bm::kBannerTextInset;
     const double textWidth = width() - 2.0 * inset;
@@ -142,11 +138,20 @@ platform::MediaPlayerConfiguration bannerPreviewPlayerConfiguration() {
   return configuration;
 }
 
+BannerMedia::BannerMedia() : releases(std::make_shared<PlayerReleaseQueue>()) {}
+
 BannerMedia BannerMedia::standard() {
   BannerMedia media;
-  media.createPlayer = [] { return platform::createMediaPlayer(bannerPreviewPlayerConfiguration()); };
+  media.createPlayer = [] {
+    return platform::createMediaPlayerOnWorker(bannerPreviewPlayerConfiguration());
+  };
   media.startTimer = qtSingleShotTimers();
   return media;
+}
+
+BannerMedia::PlayerFactory BannerMedia::immediatePlayers(
+    std::function<std::unique_ptr<platform::MediaPlayer>()> make) {
+  return [make = std::move(make)] { return readyPlayer(make()); };
 }
 
 bool isPlayablePreviewAddress(const QString& address) {
@@ -161,7 +166,12 @@ bool isPlayablePreviewAddress(const QString& address) {
 BannerPreviewVideo::BannerPreviewVideo(Inputs inputs, const BannerMedia& media,
                                        const ThemeController& theme, NetworkImageCache& images,
                                        QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)), media_(media), theme_(theme), images_(images) {
+    : QWidget(parent),
+      inputs_(std::move(inputs)),
+      media_(media),
+      releases_(media.releases),
+      theme_(theme),
+      images_(images) {
   setObjectName(QStringLiteral("bannerPreview"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   loadImage();
@@ -240,11 +250,22 @@ void BannerPreviewVideo::startDelayTimer() {
 QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
   const platform::AliveToken alive = lifetime_.token();
   const QString url = previewUrl();
+  const std::shared_ptr<PlayerReleaseQueue> releases = releases_;
   std::unique_ptr<platform::MediaPlayer> created;
   if (isPlayablePreviewAddress(url) && media_.createPlayer) {
     try {
-      created = media_.createPlayer();
+      // The players released before this one end first.
+      const PlayerReleaseQueue::Pending released = releases->tail();
+      co_await released;
+      if (!alive || generation != generation_) co_return;
+      QCoro::Task<std::unique_ptr<platform::MediaPlayer>> creating = media_.createPlayer();
+      created = co_await std::move(creating);
     } catch (...) {
+    }
+    if (!alive || generation != generation_) {
+      // The slide moved on while the player was being made.
+      if (created) releases->disposePlayer(std::move(created));
+      co_return;
     }
   }
   if (!created) {
@@ -305,13 +326,14 @@ void BannerPreviewVideo::setShowVideo(bool show) {
   showVideo_ = show;
   if (show && controller_ != nullptr) {
     if (view_ == nullptr) {
-      view_ = new platform::VideoView(this);
+      // Drawn into images at its size: an OpenGL surface would have the whole
+      // window composed through OpenGL for a small muted picture.
+      view_ = new platform::VideoImageView(this);
       view_->setObjectName(QStringLiteral("bannerVideo"));
       view_->setAttribute(Qt::WA_TransparentForMouseEvents);
       platform::VideoViewSettings settings;
       settings.fillColor = Qt::black;
-      settings.keepDisplayAwake = false;
-      settings.pauseInBackground = false;
+      settings.filterQuality = platform::FilterQuality::Low;
       view_->setSettings(settings);
     }
     view_->setController(controller_);
@@ -334,9 +356,7 @@ void BannerPreviewVideo::disposePlayer() {
   QObject::disconnect(failure_);
   delete controller_;
   controller_ = nullptr;
-  if (player_) {
-    platform::fireAndForget(releaseDetached(std::move(player_)), QStringLiteral("banner release"));
-  }
+  if (player_) releases_->disposePlayer(std::move(player_));
 }
 
 void BannerPreviewVideo::advance() {

@@ -25,7 +25,7 @@ class QPainter;
 namespace vorn::platform {
 class MediaPlayer;
 class VideoController;
-class VideoView;
+class VideoImageView;
 }  // namespace vorn::platform
 
 class QVariantAnimation;
@@ -35,21 +35,29 @@ namespace vorn {
 class ListenableBool;
 class NetworkImageCache;
 class PageCarousel;
+class PlayerReleaseQueue;
 struct AppThemeData;
 class ThemeController;
 
 // Where the banner band gets its preview players and its pauses from; tests
 // give a scripted player and a stepped clock.
 struct BannerMedia {
-  using PlayerFactory = std::function<std::unique_ptr<platform::MediaPlayer>()>;
+  using PlayerFactory = std::function<QCoro::Task<std::unique_ptr<platform::MediaPlayer>>()>;
   using TimerFactory = SingleShotTimerSource;
 
   PlayerFactory createPlayer;
   TimerFactory startTimer;
   int advanceMs = 650;
+  // The previews' players end here, one after another; a new one is made only
+  // once the releases queued before it have finished.
+  std::shared_ptr<PlayerReleaseQueue> releases;
 
-  // The engine player and Qt's timers.
+  BannerMedia();
+
+  // Engine players made on a worker, and Qt's timers.
   static BannerMedia standard();
+  // Players that `make` gives at once.
+  static PlayerFactory immediatePlayers(std::function<std::unique_ptr<platform::MediaPlayer>()> make);
 };
 
 // How the engine player of a banner preview is set up.
@@ -85,7 +93,7 @@ class BannerPreviewVideo : public QWidget {
   const Inputs& inputs() const { return inputs_; }
 
   platform::MediaPlayer* player() const { return player_.get(); }
-  platform::VideoView* videoView() const { return view_; }
+  platform::VideoImageView* videoView() const { return view_; }
   bool showsVideo() const { return showVideo_; }
   bool isPlayerReady() const { return playerReady_; }
   bool isDelayElapsed() const { return delayElapsed_; }
@@ -109,6 +117,8 @@ class BannerPreviewVideo : public QWidget {
 
   Inputs inputs_;
   const BannerMedia& media_;
+  // Held here too: a slide may go after the media it was given.
+  std::shared_ptr<PlayerReleaseQueue> releases_;
   const ThemeController& theme_;
   NetworkImageCache& images_;
   QImage image_;
@@ -118,7 +128,7 @@ class BannerPreviewVideo : public QWidget {
   platform::VideoController* controller_ = nullptr;
   QMetaObject::Connection completion_;
   QMetaObject::Connection failure_;
-  platform::VideoView* view_ = nullptr;
+  platform::VideoImageView* view_ = nullptr;
   bool showVideo_ = false;
   bool playerReady_ = false;
   bool delayElapsed_ = false;

@@ -11,12 +11,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 
 #include "platform/core/errors.h"
 #include "platform/media/media_address.h"
 #include "platform/media/tls_ca_bundle.h"
+#include "platform/media/mpv/mpv_image_renderer.h"
 #include "platform/media/mpv/mpv_node.h"
 #include "platform/media/mpv/mpv_renderer.h"
 #include "platform/media/mpv/mpv_session.h"
@@ -204,6 +204,18 @@ QString scaleFilter(FilterQuality quality) {
   return QStringLiteral("bilinear");
 }
 
+QString softwareScaleFilter(FilterQuality quality) {
+  switch (quality) {
+    case FilterQuality::Low:
+      return QStringLiteral("bilinear");
+    case FilterQuality::Medium:
+      return QStringLiteral("spline36");
+    case FilterQuality::High:
+      return QStringLiteral("lanczos");
+  }
+  return QStringLiteral("bilinear");
+}
+
 QString colorText(const QColor& color) { return color.name(QColor::HexArgb); }
 
 }  // namespace
@@ -234,8 +246,6 @@ MpvPlayer::MpvPlayer(const MediaPlayerConfiguration& configuration, QObject* par
     : MediaPlayer(parent),
       configuration_(configuration),
       session_(std::make_shared<mpv::MpvSession>()) {
-  // The engine refuses to start under a locale whose numbers are not "C".
-  std::setlocale(LC_NUMERIC, "C");
   mpv_handle* handle = mpv_create();
   if (!handle) throw Error("media engine unavailable");
 
@@ -768,6 +778,9 @@ void MpvPlayer::detachEngine() {
   const std::set<mpv::MpvRenderer*> renderers = std::move(session_->renderers);
   session_->renderers.clear();
   for (mpv::MpvRenderer* renderer : renderers) renderer->detachFromPlayer();
+  const std::set<mpv::MpvImageRenderer*> imageRenderers = std::move(session_->imageRenderers);
+  session_->imageRenderers.clear();
+  for (mpv::MpvImageRenderer* renderer : imageRenderers) renderer->detachFromPlayer();
   session_->handle = nullptr;
 
   std::map<uint64_t, QPromise<Reply>> pending = std::move(pending_);
@@ -808,6 +821,8 @@ void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {
   assignQuietly("scale", filter);
   assignQuietly("dscale", filter);
   assignQuietly("cscale", filter);
+  // Pictures drawn into images are scaled on the processor.
+  assignQuietly("zimg-scaler", softwareScaleFilter(settings.filterQuality));
   assignQuietly("sub-visibility", subtitles.visible);
   assignQuietly("sub-font-size", subtitles.fontSize * scale);
   assignQuietly("sub-bold", subtitles.bold);
@@ -828,6 +843,11 @@ void MpvPlayer::setVideoOutput(const VideoOutputSettings& settings) {
 std::unique_ptr<VideoRenderer> MpvPlayer::createVideoRenderer() {
   if (released_ || engineVideoOutput(configuration_.videoOutput) != u"libmpv") return nullptr;
   return std::make_unique<mpv::MpvRenderer>(session_);
+}
+
+std::unique_ptr<VideoImageRenderer> MpvPlayer::createVideoImageRenderer() {
+  if (released_ || engineVideoOutput(configuration_.videoOutput) != u"libmpv") return nullptr;
+  return std::make_unique<mpv::MpvImageRenderer>(session_);
 }
 
 }  // namespace vorn::platform

@@ -52,6 +52,7 @@ class MpvPlayer final : public MediaPlayer {
 
   void setVideoOutput(const VideoOutputSettings& settings) override;
   std::unique_ptr<VideoRenderer> createVideoRenderer() override;
+  std::unique_ptr<VideoImageRenderer> createVideoImageRenderer() override;
 
  private:
   // Outcome of one asynchronous engine request.

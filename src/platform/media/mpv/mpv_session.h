@@ -6,6 +6,7 @@
 
 namespace vorn::platform::mpv {
 
+class MpvImageRenderer;
 class MpvRenderer;
 
 // The engine handle that a player shares with the renderers drawing its
@@ -13,6 +14,7 @@ class MpvRenderer;
 struct MpvSession {
   mpv_handle* handle = nullptr;  // null once the player is released
   std::set<MpvRenderer*> renderers;
+  std::set<MpvImageRenderer*> imageRenderers;
 };
 
 }  // namespace vorn::platform::mpv

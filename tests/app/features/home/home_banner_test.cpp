@@ -16,7 +16,7 @@
 #include "app/ui/listenable_bool.h"
 #include "app/features/home/page_carousel.h"
 #include "app/ui/paint_recorder.h"
-#include "platform/media/video_view.h"
+#include "platform/media/video_image_view.h"
 #include "support/fake_service.h"
 #include "support/media/fake_media_player.h"
 
@@ -31,7 +31,7 @@ class HomeBannerTest : public ::testing::Test {
   void SetUp() override {
     media.startTimer = clock.source();
     media.advanceMs = 1;
-    media.createPlayer = [this] {
+    media.createPlayer = BannerMedia::immediatePlayers([this] {
       auto player = std::make_unique<FakeMediaPlayer>();
       if (failNextOpen) {
         player->failNext(Op::Open, QStringLiteral("cannot open"));
@@ -43,7 +43,7 @@ class HomeBannerTest : public ::testing::Test {
       }
       players.push_back(player.get());
       return std::unique_ptr<platform::MediaPlayer>(std::move(player));
-    };
+    });
   }
 
   static Json banner(const std::string& name, const std::string& preview) {

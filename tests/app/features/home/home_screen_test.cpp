@@ -35,7 +35,8 @@ class HomeScreenTest : public testing::BrowsePageTest {
     inputs.onOpenVideo = [this](const Json& video) { opened.push_back(video); };
     inputs.onInitialLoadComplete = [this] { ++completions; };
     BannerMedia media;
-    media.createPlayer = [] { return std::make_unique<testing::FakeMediaPlayer>(); };
+    media.createPlayer = BannerMedia::immediatePlayers(
+        [] { return std::make_unique<testing::FakeMediaPlayer>(); });
     media.startTimer = [](std::chrono::milliseconds, std::function<void()>) {
       return std::make_unique<QObject>();  // pauses never end here
     };
