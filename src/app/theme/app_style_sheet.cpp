@@ -52,6 +52,10 @@ QString fill(QString sheet, const AppThemeData& theme) {
   return sheet;
 }
 
+// Text areas carry their colours in the sheet: a widget that joins a window
+// with a sheet keeps the palette it had at its first polish, which for one
+// built before it was placed is the application's light palette.
+//
 // Combo boxes drop a plain list (combobox-popup: 0): in the style's menu-like
 // mode the list's frame takes the palette of a free-standing menu, the
 // application's and not the window's, and draws light bars above and below
@@ -84,6 +88,9 @@ QPushButton[buttonRole="option"]:hover, QPushButton[buttonRole="chip"]:hover {
   border-color: %(primary); }
 QPushButton[buttonRole="option"]:checked, QPushButton[buttonRole="chip"]:checked {
   background: %(primarySoft); color: %(primary); border: 1px solid %(primary); }
+QPlainTextEdit { background: %(surfaceVariant); color: %(textPrimary); border: 1px solid %(border);
+  border-radius: 8px; selection-background-color: %(accent); selection-color: white; }
+QPlainTextEdit:focus { border-color: %(accent); }
 QCheckBox { color: %(textSecondary); spacing: 8px; }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
