@@ -52,6 +52,14 @@ QString fill(QString sheet, const AppThemeData& theme) {
   return sheet;
 }
 
+// Text areas carry their colours in the sheet: a widget that joins a window
+// with a sheet keeps the palette it had at its first polish, which for one
+// built before it was placed is the application's light palette.
+//
+// Combo boxes drop a plain list (combobox-popup: 0): in the style's menu-like
+// mode the list's frame takes the palette of a free-standing menu, the
+// application's and not the window's, and draws light bars above and below
+// the list that no rule of this sheet reaches.
 const char* const kSheet = R"(
 QToolTip { background: %(surfaceHighest); color: %(textPrimary); border: 1px solid %(border);
            padding: 4px 8px; border-radius: 6px; }
@@ -80,6 +88,9 @@ QPushButton[buttonRole="option"]:hover, QPushButton[buttonRole="chip"]:hover {
   border-color: %(primary); }
 QPushButton[buttonRole="option"]:checked, QPushButton[buttonRole="chip"]:checked {
   background: %(primarySoft); color: %(primary); border: 1px solid %(primary); }
+QPlainTextEdit { background: %(surfaceVariant); color: %(textPrimary); border: 1px solid %(border);
+  border-radius: 8px; selection-background-color: %(accent); selection-color: white; }
+QPlainTextEdit:focus { border-color: %(accent); }
 QCheckBox { color: %(textSecondary); spacing: 8px; }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
@@ -94,10 +105,12 @@ QLabel[textRole="hint"] { color: %(textHint); }
 #searchFilters QComboBox:hover, #searchFilters QComboBox:on { border-color: %(accent); }
 #searchFilters QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
   width: 24px; border: none; background: transparent; }
-#searchFilters QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
-  border: 1px solid %(border); outline: 0; padding: 4px;
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
+  border: 1px solid %(border); outline: 0;
   selection-background-color: %(selectedNav); selection-color: %(textPrimary); }
 QComboBoxPrivateContainer { background: %(surfaceVariant); border: none; }
+#searchFilters QComboBox QAbstractItemView { padding: 4px; }
 QMenu { background: %(surfaceHighest); color: %(textPrimary); border: 1px solid %(border);
         padding: 4px; }
 QMenu::item { padding: 6px 20px; border-radius: 6px; }

@@ -68,6 +68,16 @@ class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
     button->click();
   }
 
+  // The comment box is drawn in the theme's field colour, not the light
+  // default of a text area.
+  static void expectThemedCommentBox(PlayerWindowApp* root, const std::string& name) {
+    QWidget* box = child(root, "commentInput");
+    ASSERT_NE(box, nullptr) << name;
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(3, shown.height() / 2), root->theme().theme().colors.surfaceVariant)
+        << name << ": " << shown.pixelColor(3, shown.height() / 2).name().toStdString();
+  }
+
   // The widgets of the player window that name a colour `from` has and `to` has not.
   static QStringList staleWidgets(PlayerWindowApp* root, ThemeMode from, ThemeMode to) {
     const Typography& typography = root->theme().typography();
@@ -102,6 +112,7 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
     QStringList found = staleWidgets(root, other, test.stored);
     EXPECT_TRUE(found.isEmpty()) << name << ", as stored, " << found.size() << " widgets:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
+    expectThemedCommentBox(root, name + ", as stored");
 
     const QPointer<QWidget> page = root->screen()->page();
     const QPointer<QWidget> comment = child(root, "commentItem_0");
@@ -115,6 +126,7 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
     found = staleWidgets(root, test.stored, test.switchedTo);
     EXPECT_TRUE(found.isEmpty()) << name << ", switched, " << found.size() << " widgets:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
+    expectThemedCommentBox(root, name + ", switched");
     EXPECT_EQ(root->screen()->page(), page.data()) << name;
     EXPECT_FALSE(comment.isNull()) << name << ": the comments were built again";
     EXPECT_EQ(detail->state().currentEpisodeIndex, episode) << name;
