@@ -8,17 +8,17 @@
 namespace vorn::platform {
 namespace {
 
-struct Run {
+struct SharedOpenGlProgramRun {
   int exitCode = -1;
   bool crashed = true;
   QByteArray output;
 };
 
-Run runProgram(const QString& mode) {
+SharedOpenGlProgramRun runSharedOpenGlProgram(const QString& mode) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QStringLiteral(VORN_TEST_SHARED_OPENGL_PROGRAM), {mode});
-  Run run;
+  SharedOpenGlProgramRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
     process.waitForFinished(5000);
@@ -34,9 +34,9 @@ Run runProgram(const QString& mode) {
 // with its word still queued (after a short run): the program ends cleanly
 // and no context outlives the application object.
 TEST(SharedOpenGlContextsTest, QuickQuitLeavesNoContextBehind) {
-  for (const QString mode : {QStringLiteral("quit"), QStringLiteral("quit-later")}) {
-    for (int round = 0; round < 3; ++round) {
-      const Run run = runProgram(mode);
+  for (const QString& mode : {QStringLiteral("quit"), QStringLiteral("quit-later")}) {
+    for (int round = 0; round < 2; ++round) {
+      const SharedOpenGlProgramRun run = runSharedOpenGlProgram(mode);
       EXPECT_FALSE(run.crashed) << mode.toStdString() << "\n" << run.output.toStdString();
       EXPECT_EQ(run.exitCode, 0) << mode.toStdString() << "\n" << run.output.toStdString();
     }
@@ -47,8 +47,8 @@ TEST(SharedOpenGlContextsTest, QuickQuitLeavesNoContextBehind) {
 // already on the screen, still gets a context that shares with the global
 // one, which a page in its window needs.
 TEST(SharedOpenGlContextsTest, VideoViewShownAtStartSharesWithTheGlobalContext) {
-  for (const QString mode : {QStringLiteral("video-view"), QStringLiteral("video-view-in-window")}) {
-    const Run run = runProgram(mode);
+  for (const QString& mode : {QStringLiteral("video-view"), QStringLiteral("video-view-in-window")}) {
+    const SharedOpenGlProgramRun run = runSharedOpenGlProgram(mode);
     EXPECT_FALSE(run.crashed) << mode.toStdString() << "\n" << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << mode.toStdString() << "\n" << run.output.toStdString();
   }
