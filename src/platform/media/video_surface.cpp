@@ -20,10 +20,14 @@ bool VideoSurface::isSupported() {
     // is set).
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal") return false;
-    // The global context is made once anyway (on a worker since start-up);
-    // whether it could be made answers this without another context here.
-    ensureSharedOpenGlContexts();
-    return qt_gl_global_share_context() != nullptr;
+    // Where the global context is made (on a worker since start-up), whether
+    // it could be made answers this without another context here.
+    awaitSharedOpenGlContext();
+    if (const QOpenGLContext* global = qt_gl_global_share_context(); global && global->isValid()) {
+      return true;
+    }
+    QOpenGLContext probe;
+    return probe.create();
   }();
   return supported;
 }
@@ -36,7 +40,7 @@ namespace {
 // own context share with the global context only if it is installed by
 // then, which a page in the same window needs.
 QWidget* afterSharedContexts(QWidget* parent) {
-  ensureSharedOpenGlContexts();
+  awaitSharedOpenGlContext();
   return parent;
 }
 

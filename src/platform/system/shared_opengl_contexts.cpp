@@ -104,6 +104,12 @@ void ensureSharedOpenGlContexts() {
   install(makeGlobalContext(QThread::currentThread()));
 }
 
+void awaitSharedOpenGlContext() {
+  SharedContextState& state = sharedContextState();
+  if (state.installed || state.finished || !state.making.isValid()) return;
+  install(state.making.result());
+}
+
 void finishSharedOpenGlContexts() {
   SharedContextState& state = sharedContextState();
   state.finished = true;
