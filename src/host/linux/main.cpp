@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
 
 #include "host/common/app_loader.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   vorn::platform::prepareSharedOpenGlContexts();
   vorn::platform::HostApplication application(argc, argv);
   vorn::platform::startSharedOpenGlContext();
+  // Ends before the application object, on every way out of here.
+  const auto finishSharedOpenGl = qScopeGuard(vorn::platform::finishSharedOpenGlContexts);
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
   // must not end it.

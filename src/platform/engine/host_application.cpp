@@ -3,19 +3,37 @@
 #include <QDebug>
 #include <QEvent>
 #include <QMetaEnum>
+#include <QThread>
 
 #include "platform/core/errors.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/gui_stall_watch.h"
 #include "platform/media/media_engine.h"
 
 namespace vorn::platform {
 
-HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv) {
+HostApplication::HostApplication(int& argc, char** argv)
+    : QApplication(argc, argv), stallWatch_(GuiStallWatch::fromEnvironment()) {
   // The application object has just taken the user's locale.
   useMediaEngineNumberLocale();
 }
 
+HostApplication::~HostApplication() = default;
+
 bool HostApplication::notify(QObject* receiver, QEvent* event) {
+  if (!stallWatch_ || QThread::currentThread() != thread()) return deliver(receiver, event);
+  const bool outermost = guiDeliveryDepth_++ == 0;
+  // Named before delivery: the event may delete its receiver.
+  const QString what = outermost ? eventContext(receiver, event ? event->type() : QEvent::None)
+                                 : QString();
+  if (outermost) stallWatch_->eventStarted();
+  const bool handled = deliver(receiver, event);
+  if (outermost) stallWatch_->eventEnded([&what] { return what; });
+  --guiDeliveryDepth_;
+  return handled;
+}
+
+bool HostApplication::deliver(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

@@ -5,6 +5,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include "platform/system/shared_opengl_contexts.h"
+
+// QtGui's global share context: exported by the library, not declared in its
+// public headers.
+QOpenGLContext* qt_gl_global_share_context();
+
 namespace vorn::platform {
 
 bool VideoSurface::isSupported() {
@@ -14,13 +20,33 @@ bool VideoSurface::isSupported() {
     // is set).
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal") return false;
+    // Where the global context is made (on a worker since start-up), whether
+    // it could be made answers this without another context here.
+    awaitSharedOpenGlContext();
+    if (const QOpenGLContext* global = qt_gl_global_share_context(); global && global->isValid()) {
+      return true;
+    }
     QOpenGLContext probe;
     return probe.create();
   }();
   return supported;
 }
 
-VideoSurface::VideoSurface(QWidget* parent) : QOpenGLWidget(parent) {
+namespace {
+
+// `parent`, once the global context is installed. A QOpenGLWidget's window
+// makes its OpenGL composition as soon as it gets the widget (in the base
+// class's constructor, when given a parent) or is made; it and the widget's
+// own context share with the global context only if it is installed by
+// then, which a page in the same window needs.
+QWidget* afterSharedContexts(QWidget* parent) {
+  awaitSharedOpenGlContext();
+  return parent;
+}
+
+}  // namespace
+
+VideoSurface::VideoSurface(QWidget* parent) : QOpenGLWidget(afterSharedContexts(parent)) {
   setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -19,7 +19,11 @@ struct SharedContextState {
   // Never created: it only tells Qt's start-up that a global context exists.
   QOpenGLContext* standIn = nullptr;
   QFuture<QOpenGLContext*> making;
+  // On the GUI thread: the worker's word that the context is made goes to it,
+  // never to an application object that may be ending meanwhile.
+  QObject* installer = nullptr;
   bool installed = false;
+  bool finished = false;
 };
 
 SharedContextState& sharedContextState() {
@@ -42,13 +46,17 @@ QOpenGLContext* makeGlobalContext(QThread* owner) {
   return context;
 }
 
-void install(QOpenGLContext* context) {
+void dropStandIn(QOpenGLContext* replacement) {
   SharedContextState& state = sharedContextState();
-  state.installed = true;
-  if (context) context->setParent(QCoreApplication::instance());
-  qt_gl_set_global_share_context(context);
+  qt_gl_set_global_share_context(replacement);
   delete state.standIn;
   state.standIn = nullptr;
+}
+
+void install(QOpenGLContext* context) {
+  sharedContextState().installed = true;
+  if (context) context->setParent(QCoreApplication::instance());
+  dropStandIn(context);
 }
 
 }  // namespace
@@ -63,14 +71,15 @@ void prepareSharedOpenGlContexts() {
 
 void startSharedOpenGlContext() {
   SharedContextState& state = sharedContextState();
-  if (!hasGuiApplication() || state.installed || state.making.isValid()) return;
+  if (!hasGuiApplication() || state.installed || state.making.isValid() || state.finished) return;
   QThread* gui = QCoreApplication::instance()->thread();
-  state.making = QtConcurrent::run([gui] {
+  state.installer = new QObject;
+  // finishSharedOpenGlContexts() waits for this worker before it deletes the
+  // installer, so the pointer outlives its use here.
+  state.making = QtConcurrent::run([gui, installer = state.installer] {
     QOpenGLContext* context = makeGlobalContext(gui);
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(
-          application, [] { ensureSharedOpenGlContexts(); }, Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        installer, [] { ensureSharedOpenGlContexts(); }, Qt::QueuedConnection);
     return context;
   });
 }
@@ -78,7 +87,7 @@ void startSharedOpenGlContext() {
 void ensureSharedOpenGlContexts() {
   if (!hasGuiApplication()) return;
   SharedContextState& state = sharedContextState();
-  if (state.installed) return;
+  if (state.installed || state.finished) return;
   if (state.making.isValid()) {
     install(state.making.result());
     return;
@@ -93,6 +102,22 @@ void ensureSharedOpenGlContexts() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   }
   install(makeGlobalContext(QThread::currentThread()));
+}
+
+void awaitSharedOpenGlContext() {
+  SharedContextState& state = sharedContextState();
+  if (state.installed || state.finished || !state.making.isValid()) return;
+  install(state.making.result());
+}
+
+void finishSharedOpenGlContexts() {
+  SharedContextState& state = sharedContextState();
+  state.finished = true;
+  if (state.making.isValid() && !state.installed) delete state.making.result();
+  state.making = {};
+  delete state.installer;
+  state.installer = nullptr;
+  if (state.standIn) dropStandIn(nullptr);
 }
 
 }  // namespace vorn::platform

@@ -18,11 +18,24 @@ namespace vorn::platform {
 //                                   view before it loads the engine): installs
 //                                   the global context now, waiting for the
 //                                   worker if it is still at it, or making it
-//                                   here when nothing started it.
-// Contexts made before the global context is installed do not share. Each
-// does nothing where there is no OpenGL; the global context is made once.
+//                                   here when nothing started it;
+//   awaitSharedOpenGlContext()      before a context that should share where
+//                                   the program asked for sharing (a video
+//                                   view): installs the worker's context,
+//                                   waiting for it if need be; nothing where
+//                                   no worker was started;
+//   finishSharedOpenGlContexts()    before the application object ends (a
+//                                   program may quit while the worker is
+//                                   still at it): waits for the worker and
+//                                   frees what was not installed; nothing is
+//                                   made or installed after it.
+// Contexts made before the global context is installed do not share: a video
+// view awaits it before its first context (VideoSurface). Each does
+// nothing where there is no OpenGL; the global context is made once.
 void prepareSharedOpenGlContexts();
 void startSharedOpenGlContext();
 void ensureSharedOpenGlContexts();
+void awaitSharedOpenGlContext();
+void finishSharedOpenGlContexts();
 
 }  // namespace vorn::platform
