@@ -174,7 +174,8 @@ double bareWindowFirstPaintMs() {
 // value when it did not load.
 double homeContentPaintedMs(BrowseServices services) {
   BannerMedia media;
-  media.createPlayer = [] { return std::make_unique<testing::FakeMediaPlayer>(); };
+  media.createPlayer = BannerMedia::immediatePlayers(
+      [] { return std::make_unique<testing::FakeMediaPlayer>(); });
   media.startTimer = BannerMedia::standard().startTimer;
   QSet<QString> seen;
   std::unique_ptr<HomeScreen> home;

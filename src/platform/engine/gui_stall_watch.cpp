@@ -1,5 +1,20 @@
 #include "platform/engine/gui_stall_watch.h"
 
+#ifdef _WIN32
+
+namespace vorn::platform {
+
+// The measuring tools run on Linux: the Windows build has no stall watch.
+std::unique_ptr<GuiStallWatch> GuiStallWatch::fromEnvironment() { return nullptr; }
+GuiStallWatch::GuiStallWatch(int thresholdMs) : thresholdNs_(qint64(thresholdMs) * 1'000'000) {}
+GuiStallWatch::~GuiStallWatch() = default;
+void GuiStallWatch::eventStarted() {}
+void GuiStallWatch::eventEnded(const std::function<QString()>&) {}
+
+}  // namespace vorn::platform
+
+#else
+
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -162,3 +177,5 @@ void GuiStallWatch::report(qint64 heldNs, qint64 waitedNs, const QString& what) 
 }
 
 }  // namespace vorn::platform
+
+#endif  // _WIN32

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/core/errors.h"
@@ -20,11 +21,12 @@ namespace {
 // The engine draws fastest into rows that start on 64-byte boundaries.
 constexpr qsizetype kRowAlignment = 64;
 
-void freeAligned(void* data) { std::free(data); }
+void freeAligned(void* data) { ::operator delete(data, std::align_val_t{kRowAlignment}); }
 
 QImage alignedImage(QSize size) {
   const qsizetype stride = (size.width() * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-  void* data = std::aligned_alloc(kRowAlignment, static_cast<size_t>(stride * size.height()));
+  void* data = ::operator new(static_cast<size_t>(stride * size.height()),
+                              std::align_val_t{kRowAlignment}, std::nothrow);
   if (data == nullptr) return {};
   return QImage(static_cast<uchar*>(data), size.width(), size.height(), stride,
                 QImage::Format_RGB32, &freeAligned, data);
