@@ -26,28 +26,16 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(ZLIB REQUIRED)
 qcoro_enable_coroutines()
 
-# The header-only JSON libraries of the build machine, reached through links
-# so that the rest of /usr/include stays out of the cross build.
+# The header-only JSON libraries of the build machine.
 set(VORN_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header_only)
-file(MAKE_DIRECTORY ${VORN_HEADER_ONLY_DIR})
-foreach(_library nlohmann tsl)
-  if(NOT EXISTS /usr/include/${_library})
-    message(FATAL_ERROR "/usr/include/${_library} is missing (scripts/install-deps adds it)")
-  endif()
-  file(CREATE_LINK /usr/include/${_library} ${VORN_HEADER_ONLY_DIR}/${_library} SYMBOLIC)
-endforeach()
+include(cmake/HeaderOnlyLinks.cmake)
+vorn_link_header_only_libraries(${VORN_HEADER_ONLY_DIR})
 add_library(vorn_header_only INTERFACE)
 target_include_directories(vorn_header_only SYSTEM INTERFACE ${VORN_HEADER_ONLY_DIR})
 add_library(nlohmann_json::nlohmann_json ALIAS vorn_header_only)
 add_library(tsl::ordered_map ALIAS vorn_header_only)
 
-option(VORN_UNITY_BUILD "Compile each target's sources in batches" ON)
-if(VORN_UNITY_BUILD)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-endif()
-
+include(cmake/UnityBuild.cmake)
 include(cmake/BuildSettings.cmake)
 include(cmake/PrecompiledHeaders.cmake)
 

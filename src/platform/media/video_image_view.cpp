@@ -62,15 +62,8 @@ void VideoImageView::stopRenderer() {
 
 void VideoImageView::applyOutputSettings() {
   if (!controller_) return;
-  VideoOutputSettings output = controller_->outputSettings();
-  output.fit = settings_.fit;
-  output.aspectRatio = settings_.aspectRatio;
-  output.fillColor = settings_.fillColor;
-  output.alignment = settings_.alignment;
-  output.filterQuality = settings_.filterQuality;
-  output.subtitles = settings_.subtitles;
-  output.viewHeight = height() > 0 ? height() : 720;
-  controller_->setOutputSettings(output);
+  controller_->setOutputSettings(
+      withViewSettings(controller_->outputSettings(), settings_, height()));
 }
 
 // The frames are drawn at the view's size in device pixels while some of it

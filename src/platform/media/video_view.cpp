@@ -165,15 +165,9 @@ void VideoView::applyFillColor() {
 
 void VideoView::applyOutputSettings() {
   if (!controller_) return;
-  VideoOutputSettings output = controller_->outputSettings();
-  output.fit = settings_.fit;
-  output.aspectRatio = settings_.aspectRatio;
-  output.fillColor = settings_.fillColor;
-  output.alignment = settings_.alignment;
-  output.filterQuality = settings_.filterQuality;
-  output.subtitles = settings_.subtitles;
+  VideoOutputSettings output =
+      withViewSettings(controller_->outputSettings(), settings_, stage_->height());
   output.subtitleBottomInset = subtitleBottomInset_;
-  output.viewHeight = stage_->height() > 0 ? stage_->height() : 720;
   controller_->setOutputSettings(output);
 }
 

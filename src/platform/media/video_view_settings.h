@@ -26,4 +26,18 @@ struct VideoViewSettings {
   bool operator==(const VideoViewSettings&) const = default;
 };
 
+// The engine's output settings with what a view of `viewHeight` pixels asks
+// for (its subtitles are sized against that height).
+inline VideoOutputSettings withViewSettings(VideoOutputSettings output,
+                                            const VideoViewSettings& view, int viewHeight) {
+  output.fit = view.fit;
+  output.aspectRatio = view.aspectRatio;
+  output.fillColor = view.fillColor;
+  output.alignment = view.alignment;
+  output.filterQuality = view.filterQuality;
+  output.subtitles = view.subtitles;
+  output.viewHeight = viewHeight > 0 ? viewHeight : 720;
+  return output;
+}
+
 }  // namespace vorn::platform
