@@ -18,7 +18,7 @@ bool EmbeddedWindowMirror::eventFilter(QObject* watched, QEvent* event) {
                      reinterpret_cast<const wchar_t*>(widget_->windowTitle().utf16()));
       break;
     case QEvent::Show:
-      if (!IsWindowVisible(hostWindow_)) ShowWindow(hostWindow_, SW_SHOW);
+      if (hostShown_ && !IsWindowVisible(hostWindow_)) ShowWindow(hostWindow_, SW_SHOW);
       break;
     case QEvent::Hide:
       // A hide of the host itself reaches the widget as a spontaneous one.
