@@ -73,9 +73,22 @@ void VideoCard::loadPoster() {
       QStringLiteral("poster"), [](std::exception_ptr) {});
 }
 
+QFont VideoCard::titleFont() const { return theme_.theme().font(metrics::kCardTitleSize, 600); }
+
+QFont VideoCard::yearFont() const { return theme_.theme().font(metrics::kCardYearSize, 400); }
+
+// The lines grow with the text size the user chose; the poster takes what is left.
+int VideoCard::titleLineHeight() const {
+  return std::max(metrics::kCardTitleMinHeight, QFontMetrics(titleFont()).height());
+}
+
+int VideoCard::yearLineHeight() const {
+  return std::max(metrics::kCardYearMinHeight, QFontMetrics(yearFont()).height());
+}
+
 int VideoCard::textBlockHeight() const {
-  int height = metrics::kCardTitleGap + metrics::kCardTitleMinHeight;
-  if (!year_.isEmpty()) height += metrics::kCardYearMinHeight;
+  int height = metrics::kCardTitleGap + titleLineHeight();
+  if (!year_.isEmpty()) height += yearLineHeight();
   return height;
 }
 
@@ -99,20 +112,17 @@ void VideoCard::paintEvent(QPaintEvent*) {
   if (!remarks_.isEmpty()) paintBadge(painter, box);
 
   double y = box.bottom() + metrics::kCardTitleGap;
-  const QFont titleFont = theme.font(metrics::kCardTitleSize, 600);
-  painter.setFont(titleFont);
+  painter.setFont(titleFont());
   painter.setPen(theme.colors.textPrimary);
-  const QFontMetrics titleMetrics(titleFont);
-  const int titleHeight = std::max(metrics::kCardTitleMinHeight, titleMetrics.height());
+  const QFontMetrics titleMetrics(titleFont());
+  const int titleHeight = titleLineHeight();
   painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    titleMetrics.elidedText(shownTitle(), Qt::ElideRight, width()));
   y += titleHeight;
   if (year_.isEmpty()) return;
-  const QFont yearFont = theme.font(metrics::kCardYearSize, 400);
-  painter.setFont(yearFont);
+  painter.setFont(yearFont());
   painter.setPen(theme.colors.textHint);
-  const int yearHeight = std::max(metrics::kCardYearMinHeight, QFontMetrics(yearFont).height());
-  painter.drawText(QRectF(0, y, width(), yearHeight), Qt::AlignLeft | Qt::AlignVCenter, year_);
+  painter.drawText(QRectF(0, y, width(), yearLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, year_);
 }
 
 void VideoCard::paintPoster(QPainter& painter, const QRectF& box) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -62,6 +63,10 @@ class VideoCard : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QFont titleFont() const;
+  QFont yearFont() const;
+  int titleLineHeight() const;
+  int yearLineHeight() const;
   int textBlockHeight() const;
   void loadPoster();
   void paintPoster(QPainter& painter, const QRectF& box) const;

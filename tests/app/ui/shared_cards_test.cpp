@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
 #include "app/features/home/loading_grid.h"
 #include "app/ui/video_card.h"
 #include "platform/core/errors.h"
@@ -105,6 +107,28 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   EXPECT_FALSE(placeholder.hasPoster());
   QTest::mouseClick(&placeholder, Qt::LeftButton);
   EXPECT_EQ(taps, 2);
+}
+
+// A tile of a fixed size (the search results' grid) keeps the title and the
+// year inside it at every text size: the poster gives way.
+TEST(VideoCardTest, TitleAndYearFitAFixedTileAtEveryTextSize) {
+  NetworkImageCache images;
+  const Json video = {{"vod_name", "长街灯火"}, {"vod_year", "2021"}};
+  for (const double scale : {1.0, 1.1, 1.2}) {
+    ThemeController theme;
+    Typography typography;
+    typography.textScale = scale;
+    theme.setTypography(typography);
+    VideoCard card(video, {}, theme, images);
+    card.resize(160, static_cast<int>(160 / 0.7));
+    const AppThemeData& data = theme.theme();
+    const int title = QFontMetrics(data.font(metrics::kCardTitleSize, 600)).height();
+    const int year = QFontMetrics(data.font(metrics::kCardYearSize, 400)).height();
+    const double textBottom = card.posterRect().bottom() + metrics::kCardTitleGap +
+                              std::max(metrics::kCardTitleMinHeight, title) +
+                              std::max(metrics::kCardYearMinHeight, year);
+    EXPECT_LE(textBottom, card.height()) << "text scale " << scale;
+  }
 }
 
 TEST(NetworkImageCacheTest, OnlyHttpAddressesAreFetchedAndClearEmptiesTheCache) {
