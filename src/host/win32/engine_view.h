@@ -63,6 +63,12 @@ class EngineView {
   virtual std::unique_ptr<HostMethodChannel> OpenMethodChannel(const std::string& name) = 0;
   virtual void ReloadSystemFonts() = 0;
   virtual void ForceRedraw() = 0;
+  // Called with the view's new native child window when the engine made it
+  // anew (Qt does when a window first shows OpenGL content). An engine that
+  // never replaces its window never calls it.
+  virtual void SetViewWindowChangedCallback(std::function<void(HWND view)> callback) {
+    (void)callback;
+  }
 };
 
 // Creates the view controller (engine and view) at the given size.

@@ -26,6 +26,7 @@ bool HostWindow::OnCreate() {
   RegisterHostPlugins(*view_);
   view_->SetWindowCreatedCallback(&OnSecondWindowCreated);
   AttachEngineView(view_->ViewWindow());
+  view_->SetViewWindowChangedCallback([this](HWND view) { AttachEngineView(view); });
   OpenBossKeyChannel();
   view_->SetNextFrameCallback([this] { ShowNativeWindow(); });
   view_->ForceRedraw();

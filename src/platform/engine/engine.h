@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,7 @@ class WindowController;
 // registry, for later windows) creates an Engine for each window and runs the
 // application's entry routine on it; everything the application creates for
 // that window is parented to the Engine and dies with it.
-class Engine : public QObject {
+class VORN_PLATFORM_API Engine : public QObject {
   Q_OBJECT
 
  public:

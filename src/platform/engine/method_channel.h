@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -32,7 +33,7 @@ class PendingReply;
 //   the channel is released before the reply;
 // - with InvalidArgumentError "the arguments of "<method>" cannot be carried
 //   by the standard codec" (or "the result of …") for a binary value.
-class MethodChannel : public QObject {
+class VORN_PLATFORM_API MethodChannel : public QObject {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -30,7 +31,7 @@ namespace vorn::platform {
 // The phases: connecting from the start until the connection carries the first bytes of the
 // request; sending until the body has been written; receiving until the reply is complete. Each
 // limit covers its whole phase. A reply head arriving early ends the earlier phases.
-class HttpTransfer : public QObject {
+class VORN_PLATFORM_API HttpTransfer : public QObject {
   Q_OBJECT
 
  public:

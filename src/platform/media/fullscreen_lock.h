@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
@@ -11,7 +12,7 @@ namespace vorn::platform {
 
 // Mutual exclusion over the asynchronous sections that enter or leave the
 // video's full screen in one top-level window.
-class FullscreenLock : public QObject {
+class VORN_PLATFORM_API FullscreenLock : public QObject {
   Q_OBJECT
 
  public:

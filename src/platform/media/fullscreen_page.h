@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,7 @@ class VideoView;
 // The video's full-screen page: covers its top-level window and shows the
 // view's picture and controls. The surface stays in the same window, so its
 // GL context is kept.
-class FullscreenPage : public QWidget {
+class VORN_PLATFORM_API FullscreenPage : public QWidget {
   Q_OBJECT
 
  public:

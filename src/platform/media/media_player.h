@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ namespace vorn::platform {
 // report stream (signal) per state member. Streams deliver only values that
 // differ from the previous one, except the video parameters. After release()
 // every operation fails with StateError(kReleasedError) and no stream emits.
-class MediaPlayer : public QObject {
+class VORN_PLATFORM_API MediaPlayer : public QObject {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -11,7 +12,7 @@ namespace vorn::platform {
 
 // The video side of one player: hardware acceleration and the picture
 // settings of the video view, and the renderers that surfaces draw through.
-class VideoController : public QObject {
+class VORN_PLATFORM_API VideoController : public QObject {
   Q_OBJECT
 
  public:

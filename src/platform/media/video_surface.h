@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QColor>
 #include <QMetaObject>
 #include <QOpenGLWidget>
@@ -14,7 +15,7 @@ namespace vorn::platform {
 // A QOpenGLWidget that draws a player's picture through its renderer. When
 // the GL context goes away the renderer is shut down with it, and the next
 // context gets a new one.
-class VideoSurface : public QOpenGLWidget {
+class VORN_PLATFORM_API VideoSurface : public QOpenGLWidget {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <qcoro/qcorotask.h>
 
 #include <QPointer>
@@ -23,7 +24,7 @@ class VideoSurface;
 // settings, keeping the display awake while playing, and full screen as a
 // page of the same window. The picture and the controls move into the
 // full-screen page and back; the GL surface never leaves its window.
-class VideoView : public QWidget {
+class VORN_PLATFORM_API VideoView : public QWidget {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QIODevice>
@@ -16,7 +17,7 @@ namespace vorn::platform {
 //
 // Destroying the writer does not wait: queued writes still run and the file is closed after
 // them. Await finish() (or close()) before touching the file.
-class BackgroundFileWriter : public QIODevice {
+class VORN_PLATFORM_API BackgroundFileWriter : public QIODevice {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -20,7 +21,7 @@ struct TrayMenuItem {
 // The icon of the program in the system tray (notification area), with its
 // tooltip and a keyed context menu. The icon is shown from creation until
 // destroy() or the object's end.
-class SystemTray : public QObject {
+class VORN_PLATFORM_API SystemTray : public QObject {
   Q_OBJECT
 
  public:

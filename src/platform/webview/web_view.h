@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
@@ -14,7 +15,7 @@ namespace vorn::platform {
 // view exposes no object to their scripts, reads no local file, stores no
 // cookie and sends no credential of the user; only http and https pages
 // load.
-class WebView : public QObject {
+class VORN_PLATFORM_API WebView : public QObject {
   Q_OBJECT
 
  public:

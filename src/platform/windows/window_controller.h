@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -16,7 +17,7 @@ namespace vorn::platform {
 // window. Sizes and positions are logical pixels; bounds are the window's
 // client rectangle (for a window without a system title bar, the whole
 // window). Every operation does nothing once the window is gone.
-class WindowController : public QObject {
+class VORN_PLATFORM_API WindowController : public QObject {
   Q_OBJECT
 
  public:

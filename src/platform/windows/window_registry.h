@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -51,7 +52,7 @@ struct WindowInfo {
 // - TimeoutError "window <id> did not answer "<method>" within <n> ms" when
 //   the time limit passes (the handler's late result is dropped);
 // - a copy of the handler's failure (same kind and message) otherwise.
-class WindowRegistry : public QObject {
+class VORN_PLATFORM_API WindowRegistry : public QObject {
   Q_OBJECT
 
  public:

@@ -4,8 +4,12 @@
 
 namespace vorn::host {
 
-EmbeddedWindowMirror::EmbeddedWindowMirror(QWidget* widget, HWND hostWindow)
-    : QObject(widget), widget_(widget), hostWindow_(hostWindow) {
+EmbeddedWindowMirror::EmbeddedWindowMirror(QWidget* widget, HWND hostWindow,
+                                           std::function<void()> windowRecreated)
+    : QObject(widget),
+      widget_(widget),
+      hostWindow_(hostWindow),
+      windowRecreated_(std::move(windowRecreated)) {
   widget->installEventFilter(this);
   SetWindowTextW(hostWindow_, reinterpret_cast<const wchar_t*>(widget->windowTitle().utf16()));
 }
@@ -23,6 +27,9 @@ bool EmbeddedWindowMirror::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
       // A hide of the host itself reaches the widget as a spontaneous one.
       if (!event->spontaneous()) ShowWindow(hostWindow_, SW_HIDE);
+      break;
+    case QEvent::WinIdChange:
+      if (windowRecreated_) windowRecreated_();
       break;
     case QEvent::WindowActivate:
       if (GetForegroundWindow() != hostWindow_) SetForegroundWindow(hostWindow_);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace vorn::host {
 
@@ -14,7 +15,8 @@ namespace vorn::host {
 // sees; the frame's own operations go to it through HostWindowFrame.
 class EmbeddedWindowMirror final : public QObject {
  public:
-  EmbeddedWindowMirror(QWidget* widget, HWND hostWindow);
+  // `windowRecreated` runs when Qt made the widget's native window anew.
+  EmbeddedWindowMirror(QWidget* widget, HWND hostWindow, std::function<void()> windowRecreated);
 
   // The host window is shown only from the engine's first frame on (the
   // host's own rule); until then a show of the widget is only remembered.
@@ -26,6 +28,7 @@ class EmbeddedWindowMirror final : public QObject {
  private:
   QPointer<QWidget> widget_;
   HWND hostWindow_;
+  std::function<void()> windowRecreated_;
   bool hostShown_ = false;
 };
 

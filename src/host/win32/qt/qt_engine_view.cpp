@@ -104,6 +104,7 @@ QtEngineView::~QtEngineView() {
   QObject::disconnect(createdConnection_);
   QObject::disconnect(destroyedConnection_);
   if (!mainWindow_) return;
+  delete mirror_;
   // The host's window is going: the widget leaves it first, and every
   // window's application ends while Qt is still up.
   if (widget_ && widget_->windowHandle()) widget_->windowHandle()->setParent(nullptr);
@@ -198,7 +199,7 @@ void QtEngineView::AdoptHostWindow(HWND host) {
   GetClientRect(host, &area);
   widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
   widget_->show();
-  mirror_ = new EmbeddedWindowMirror(widget_, host);
+  mirror_ = new EmbeddedWindowMirror(widget_, host, [this, host] { KeepInHostWindow(host); });
   // The host's window is what the user sees as the main window: its place,
   // state, title bar and task-bar entry follow the application from now on.
   frame_ = std::make_shared<HostWindowFrame>(host);
@@ -214,6 +215,23 @@ void QtEngineView::AdoptHostWindow(HWND host) {
   // OpenGL contexts share with one global context (a window with both a page
   // and a video needs it); set up after the first frame so it does not delay it.
   platform::afterFirstExposure(widget_, &platform::ensureSharedOpenGlContexts);
+}
+
+void QtEngineView::SetViewWindowChangedCallback(std::function<void(HWND view)> callback) {
+  viewWindowChanged_ = std::move(callback);
+}
+
+// Qt makes a widget's native window anew when the window first needs another
+// kind of surface (the first OpenGL video in the main window). The new window
+// knows no parent: it goes back into the host's window, at the host's size.
+void QtEngineView::KeepInHostWindow(HWND host) {
+  QWindow* window = widget_ ? widget_->windowHandle() : nullptr;
+  if (!window || !hostWindow_ || window->parent() == hostWindow_ || !IsWindow(host)) return;
+  window->setParent(hostWindow_);
+  RECT area{};
+  GetClientRect(host, &area);
+  widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
+  if (viewWindowChanged_) viewWindowChanged_(ViewWindow());
 }
 
 int RunEngineMessageLoop() {

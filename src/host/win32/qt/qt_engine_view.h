@@ -40,9 +40,11 @@ class QtEngineView final : public EngineView {
   std::unique_ptr<HostMethodChannel> OpenMethodChannel(const std::string& name) override;
   void ReloadSystemFonts() override;
   void ForceRedraw() override;
+  void SetViewWindowChangedCallback(std::function<void(HWND view)> callback) override;
 
  private:
   void AdoptHostWindow(HWND host);
+  void KeepInHostWindow(HWND host);
   std::optional<LRESULT> HandleClose(HWND host);
 
   const int windowId_;
@@ -52,6 +54,7 @@ class QtEngineView final : public EngineView {
   QWindow* hostWindow_ = nullptr;  // the host's window as Qt's parent of the widget
   QPointer<EmbeddedWindowMirror> mirror_;
   std::shared_ptr<HostWindowFrame> frame_;
+  std::function<void(HWND view)> viewWindowChanged_;
   QMetaObject::Connection createdConnection_;
   QMetaObject::Connection destroyedConnection_;
 };

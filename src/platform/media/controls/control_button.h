@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QAbstractButton>
 #include <QColor>
 #include <optional>
@@ -22,7 +23,7 @@ void paintControlIcon(QPainter& painter, const QRectF& area, ControlIcon icon, c
 
 // A flat icon button of the controls: one of the drawn icons, or the
 // button's QIcon when no drawn icon is set.
-class ControlButton : public QAbstractButton {
+class VORN_PLATFORM_API ControlButton : public QAbstractButton {
   Q_OBJECT
 
  public:

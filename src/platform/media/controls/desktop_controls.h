@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -25,7 +26,7 @@ class VolumeControl;
 // for a while and come back when it moves; a press on the picture plays or
 // pauses, a double click toggles full screen, the wheel changes the volume.
 // Set them on the view with VideoView::setControls().
-class DesktopControls : public QWidget {
+class VORN_PLATFORM_API DesktopControls : public QWidget {
   Q_OBJECT
 
  public:

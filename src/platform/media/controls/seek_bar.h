@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QVariantAnimation>
 #include <QWidget>
 #include <chrono>
@@ -12,7 +13,7 @@ namespace vorn::platform {
 // The seek bar: played part, buffered range and the pointer's position over
 // the track; it grows under the pointer and shows its thumb. Pressing or
 // dragging moves the thumb; releasing asks for the seek.
-class SeekBar : public QWidget {
+class VORN_PLATFORM_API SeekBar : public QWidget {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class ControlButton;
 
 // The volume button (mute and unmute) with its slider, which slides open
 // while the pointer is over the control.
-class VolumeControl : public QWidget {
+class VORN_PLATFORM_API VolumeControl : public QWidget {
   Q_OBJECT
 
  public:

@@ -195,8 +195,11 @@ TEST_F(NotificationWsServiceTest, WithoutATokenTheDelaysGrowToOneMinute) {
   expectValue(mainAuth().login("demo", "demo123456"));
   ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
   EXPECT_EQ(mainSocket().attempt(), 0);
+  // A one-minute wait may have run out while the sign-in was on its way and
+  // added its delay; count from here.
+  const std::size_t delaysBeforeDrop = delays.size();
   socketPeer->dropAll();
-  ASSERT_TRUE(eventually([this] { return delays.size() >= 13; }));
+  ASSERT_TRUE(eventually([&] { return delays.size() > delaysBeforeDrop; }));
   EXPECT_EQ(delays.back(), 2);
 }
 
