@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_api.h"
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,7 @@ namespace vorn::platform {
 // and the view paints it. Unlike VideoView it needs no OpenGL, so its window
 // is not composed through OpenGL. While nobody can see the picture (the view
 // hidden, or scrolled out of its window) the frames are passed over undrawn.
-class VideoImageView : public QWidget {
+class VORN_PLATFORM_API VideoImageView : public QWidget {
   Q_OBJECT
 
  public:
