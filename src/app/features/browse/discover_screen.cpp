@@ -39,6 +39,14 @@ namespace {
 
 const char* const kSortValues[] = {"time", "hot", "score"};
 
+// A page of the catalogue: an array of videos, full while more may follow.
+PagedListing::Page readVideoPage(const Json& answer) {
+  PagedListing::Page page;
+  if (answer.is_array()) page.items = answer;
+  page.hasMore = page.items.size() >= static_cast<size_t>(DiscoverScreen::kPageSize);
+  return page;
+}
+
 LazyPosterGrid::Shape gridShape() {
   LazyPosterGrid::Shape shape;
   shape.minColumnWidth = bm::kDiscoverColumnWidth;
@@ -152,7 +160,10 @@ QLabel* pill(const ThemeController& theme, const QString& name, QWidget* parent)
 }  // namespace
 
 DiscoverScreen::DiscoverScreen(OpenVideo onOpenVideo, BrowseServices services, QWidget* parent)
-    : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
+    : QWidget(parent),
+      onOpenVideo_(std::move(onOpenVideo)),
+      services_(services),
+      listing_(readVideoPage) {
   setObjectName(QStringLiteral("discoverScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +293,7 @@ void DiscoverScreen::_updateFiltersByCategory() {
 
 QCoro::Task<void> DiscoverScreen::_loadVideos() {
   const platform::AliveToken alive = lifetime_.token();
-  const platform::Generation::Token token = _loadGeneration.next();
+  const platform::Generation::Token token = listing_.restart();
   gridArea_->verticalScrollBar()->setValue(0);
   _lastScrollOffset = 0;
   _showBackToTop = false;
@@ -290,75 +301,38 @@ QCoro::Task<void> DiscoverScreen::_loadVideos() {
     _showFilters = true;
     animateFilterPanel();
   }
-  _isLoading = true;
-  _isLoadingMore = false;
-  _currentPage = 1;
-  _hasMore = true;
-  _videos = Json::array();
   posterGrid_->reset();
   updateHeader();
   updateContent();
 
-  platform::QueryParameters query = _buildFilterParams();
-  query.emplace_back(QStringLiteral("page"), QStringLiteral("1"));
-  query.emplace_back(QStringLiteral("limit"), QString::number(kPageSize));
-  QCoro::Task<Json> request = services_.api.fetchVideosByCategoryRaw(std::move(query));
-  std::optional<Json> result;
-  std::exception_ptr failure;
-  try {
-    result = co_await platform::whileAlive(alive, std::move(request));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive || !_loadGeneration.isCurrent(token)) co_return;
-  if (failure || !result) {
-    _isLoading = false;
-    _hasMore = false;
-    updateHeader();
-    updateContent();
-    if (failure) emit snackBarRequested(safeErrorMessage(failure, SafeErrorKind::network));
-    co_return;
-  }
-  _videos = result->is_array() ? *result : Json::array();
-  _hasMore = _videos.size() >= static_cast<size_t>(kPageSize);
-  _isLoading = false;
+  const PagedListing::Outcome outcome =
+      co_await listing_.receiveFirst(alive, token, requestPage(1));
+  if (outcome.isStale()) co_return;
   updateHeader();
   updateContent();
+  if (outcome.failure) {
+    emit snackBarRequested(safeErrorMessage(outcome.failure, SafeErrorKind::network));
+  }
 }
 
 QCoro::Task<void> DiscoverScreen::_loadMore() {
-  if (_isLoadingMore || !_hasMore) co_return;
+  if (!listing_.canLoadMore()) co_return;
   const platform::AliveToken alive = lifetime_.token();
-  const platform::Generation::Token token = _loadGeneration.current();
-  const int next = _currentPage + 1;
-  _isLoadingMore = true;
-  _currentPage = next;
+  const platform::Generation::Token token = listing_.beginNext();
   updateContent();
 
-  platform::QueryParameters query = _buildFilterParams();
-  query.emplace_back(QStringLiteral("page"), QString::number(next));
-  query.emplace_back(QStringLiteral("limit"), QString::number(kPageSize));
-  QCoro::Task<Json> request = services_.api.fetchVideosByCategoryRaw(std::move(query));
-  std::optional<Json> result;
-  bool failed = false;
-  try {
-    result = co_await platform::whileAlive(alive, std::move(request));
-  } catch (...) {
-    failed = true;
-  }
-  if (!alive || !_loadGeneration.isCurrent(token)) co_return;
-  if (failed || !result) {
-    _currentPage = next - 1;
-    _isLoadingMore = false;
-    updateContent();
-    co_return;
-  }
-  const Json page = result->is_array() ? *result : Json::array();
-  for (const Json& video : page) _videos.push_back(video);
-  _hasMore = page.size() >= static_cast<size_t>(kPageSize);
-  _isLoadingMore = false;
-  updateHeader();
+  const PagedListing::Outcome outcome =
+      co_await listing_.receiveNext(alive, token, requestPage(listing_.requestedPage()));
+  if (outcome.isStale()) co_return;
+  if (!outcome.isFailed()) updateHeader();
   updateContent();
+}
+
+QCoro::Task<Json> DiscoverScreen::requestPage(int page) {
+  platform::QueryParameters query = _buildFilterParams();
+  query.emplace_back(QStringLiteral("page"), QString::number(page));
+  query.emplace_back(QStringLiteral("limit"), QString::number(kPageSize));
+  return services_.api.fetchVideosByCategoryRaw(std::move(query));
 }
 
 QCoro::Task<void> DiscoverScreen::_refreshAll() { co_await _loadCategories(); }
@@ -406,8 +380,7 @@ void DiscoverScreen::_onScroll() {
     backToTop_->setVisible(_showBackToTop);
   }
   _lastScrollOffset = offset;
-  if (_hasMore && !_isLoading && !_isLoadingMore &&
-      offset >= bar->maximum() - bm::kLoadMoreDistance) {
+  if (listing_.canLoadMore() && offset >= bar->maximum() - bm::kLoadMoreDistance) {
     platform::fireAndForget(_loadMore(), QStringLiteral("discover more"));
   }
 }
@@ -592,7 +565,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   posterGrid_ = new LazyPosterGrid(
       gridShape(),
       [this](int index, QWidget* parent) -> QWidget* {
-        const Json video = _videos[static_cast<size_t>(index)];
+        const Json video = listing_.items()[static_cast<size_t>(index)];
         auto* card = new VideoCard(
             video, [this, video] { if (onOpenVideo_) onOpenVideo_(video); }, services_.theme,
             services_.images, parent);
@@ -635,20 +608,22 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
 void DiscoverScreen::updateHeader() {
   const QString name = _getCategoryName(_selectedTypeId);
   browsing_->setText(QStringLiteral("正在浏览 ") + (name.isEmpty() ? QStringLiteral("全部分类") : name));
-  countPill_->setText(QString::number(_videos.size()) + QStringLiteral(" 部内容"));
+  countPill_->setText(QString::number(listing_.items().size()) + QStringLiteral(" 部内容"));
   summaryPill_->setText(_selectedFilterSummary());
-  refresh_->setEnabled(!_isLoading);
+  refresh_->setEnabled(!listing_.isLoading());
 }
 
 void DiscoverScreen::updateContent() {
-  if (_isLoading && _videos.empty()) {
+  const Json& videos = listing_.items();
+  const bool loadingMore = listing_.isLoadingMore();
+  if (listing_.isLoading() && videos.empty()) {
     content_->setCurrentWidget(loadingGrid_);
-  } else if (!_videos.empty()) {
+  } else if (!videos.empty()) {
     content_->setCurrentWidget(gridArea_);
-    moreSpinner_->setVisible(_isLoadingMore);
-    endMarker_->setVisible(!_hasMore && !_isLoadingMore);
-    footer_->setVisible(_isLoadingMore || !_hasMore);
-    posterGrid_->setCount(static_cast<int>(_videos.size()));
+    moreSpinner_->setVisible(loadingMore);
+    endMarker_->setVisible(!listing_.hasMore() && !loadingMore);
+    footer_->setVisible(loadingMore || !listing_.hasMore());
+    posterGrid_->setCount(static_cast<int>(videos.size()));
     posterGrid_->showRange(gridArea_->verticalScrollBar()->value(),
                            gridArea_->viewport()->height());
   } else {

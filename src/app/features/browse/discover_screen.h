@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/features/browse/browse_services.h"
-#include "platform/async/generation.h"
+#include "app/features/browse/paged_listing.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 #include "platform/http/request_options.h"
@@ -48,11 +48,11 @@ class DiscoverScreen : public QWidget {
   const QStringList& regions() const { return _regions; }
   const QStringList& types() const { return _types; }
   const QStringList& years() const { return _years; }
-  const Json& videos() const { return _videos; }
-  bool isLoading() const { return _isLoading; }
-  bool isLoadingMore() const { return _isLoadingMore; }
-  bool hasMore() const { return _hasMore; }
-  int currentPage() const { return _currentPage; }
+  const Json& videos() const { return listing_.items(); }
+  bool isLoading() const { return listing_.isLoading(); }
+  bool isLoadingMore() const { return listing_.isLoadingMore(); }
+  bool hasMore() const { return listing_.hasMore(); }
+  int currentPage() const { return listing_.requestedPage(); }
   bool showFilters() const { return _showFilters; }
   bool showBackToTop() const { return _showBackToTop; }
   // The number of screen updates the scroll listener made.
@@ -84,6 +84,7 @@ class DiscoverScreen : public QWidget {
   void _ensureCategorySelected();
   void _updateFiltersByCategory();
   void _onScroll();
+  QCoro::Task<Json> requestPage(int page);
   void selectOption(int& selected, int index);
 
   void _buildHeader(QVBoxLayout* layout);
@@ -112,12 +113,7 @@ class DiscoverScreen : public QWidget {
   int _selectedType = 0;
   int _selectedYear = 0;
   int _selectedSort = 0;
-  Json _videos = Json::array();
-  bool _isLoading = false;
-  bool _isLoadingMore = false;
-  bool _hasMore = true;
-  int _currentPage = 1;
-  platform::Generation _loadGeneration;
+  PagedListing listing_;
   double _lastScrollOffset = 0;
   bool _showFilters = true;
   bool _showBackToTop = false;

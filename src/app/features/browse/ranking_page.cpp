@@ -50,6 +50,17 @@ constexpr Board kBoards[] = {{"day", "日榜", BrowseGlyph::calendarDay},
 
 using browse_colors::rgba;
 
+// A ranking answer: {"list": [...], "has_more": true}.
+PagedListing::Page readRankingPage(const Json& answer) {
+  PagedListing::Page page;
+  if (!answer.is_object()) return page;
+  const auto list = answer.find("list");
+  if (list != answer.end() && list->is_array()) page.items = *list;
+  const auto more = answer.find("has_more");
+  page.hasMore = more != answer.end() && *more == Json(true);
+  return page;
+}
+
 // The dark header band: identity and board selector.
 class RankingHero : public QWidget {
  public:
@@ -271,7 +282,10 @@ class RowCanvas : public QWidget {
 }  // namespace
 
 RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget* parent)
-    : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
+    : QWidget(parent),
+      onOpenVideo_(std::move(onOpenVideo)),
+      services_(services),
+      listing_(readRankingPage) {
   setObjectName(QStringLiteral("rankingPage"));
   const ThemeController& theme = services_.theme;
   auto* layout = new QVBoxLayout(this);
@@ -400,77 +414,35 @@ RankingRow* RankingPage::builtRow(int index) const {
 
 QCoro::Task<void> RankingPage::loadRanking() {
   const platform::AliveToken alive = lifetime_.token();
-  const int generation = ++loadGeneration_;
-  const QString board = board_;
-  const qint64 categoryId = categoryId_;
-  isLoading_ = true;
-  isLoadingMore_ = false;
+  const platform::Generation::Token token = listing_.restart();
   errorMessage_.reset();
-  page_ = 1;
-  hasMore_ = true;
-  items_ = Json::array();
   clearRows();
   showState();
 
-  const std::optional<qint64> category =
-      categoryId >= 1 ? std::optional<qint64>(categoryId) : std::nullopt;
-  QCoro::Task<Json> request = services_.api.fetchRankingResult(board, category, 1);
-  std::optional<Json> result;
-  bool failed = false;
-  try {
-    result = co_await platform::whileAlive(alive, std::move(request));
-  } catch (...) {
-    failed = true;
-  }
-  if (!alive || generation != loadGeneration_) co_return;
-  if (failed || !result) {
-    isLoading_ = false;
-    hasMore_ = false;
-    errorMessage_ = QString::fromUtf8(kFailedText);
-  } else {
-    const Json& list = (*result)["list"];
-    items_ = list.is_array() ? list : Json::array();
-    hasMore_ = (*result)["has_more"] == Json(true);
-    isLoading_ = false;
-  }
+  QCoro::Task<Json> request = services_.api.fetchRankingResult(board_, selectedCategory(), 1);
+  const PagedListing::Outcome outcome =
+      co_await listing_.receiveFirst(alive, token, std::move(request));
+  if (outcome.isStale()) co_return;
+  if (outcome.isFailed()) errorMessage_ = QString::fromUtf8(kFailedText);
   showState();
 }
 
 QCoro::Task<void> RankingPage::loadMore() {
-  if (isLoading_ || isLoadingMore_ || !hasMore_) co_return;
+  if (!listing_.canLoadMore()) co_return;
   const platform::AliveToken alive = lifetime_.token();
-  const int generation = loadGeneration_;
-  const QString board = board_;
-  const qint64 categoryId = categoryId_;
-  const int next = page_ + 1;
-  isLoadingMore_ = true;
+  const platform::Generation::Token token = listing_.beginNext();
   showState();
 
-  const std::optional<qint64> category =
-      categoryId >= 1 ? std::optional<qint64>(categoryId) : std::nullopt;
-  QCoro::Task<Json> request = services_.api.fetchRankingResult(board, category, next);
-  std::optional<Json> result;
-  bool failed = false;
-  try {
-    result = co_await platform::whileAlive(alive, std::move(request));
-  } catch (...) {
-    failed = true;
-  }
-  if (!alive || generation != loadGeneration_) co_return;
-  if (failed || !result) {
-    // The same page is asked for again at the next trigger.
-    isLoadingMore_ = false;
-    showState();
-    co_return;
-  }
-  page_ = next;
-  const Json& list = (*result)["list"];
-  if (list.is_array()) {
-    for (const Json& entry : list) items_.push_back(entry);
-  }
-  hasMore_ = (*result)["has_more"] == Json(true);
-  isLoadingMore_ = false;
+  QCoro::Task<Json> request =
+      services_.api.fetchRankingResult(board_, selectedCategory(), listing_.requestedPage());
+  const PagedListing::Outcome outcome =
+      co_await listing_.receiveNext(alive, token, std::move(request));
+  if (outcome.isStale()) co_return;
   showState();
+}
+
+std::optional<qint64> RankingPage::selectedCategory() const {
+  return categoryId_ >= 1 ? std::optional<qint64>(categoryId_) : std::nullopt;
 }
 
 QCoro::Task<void> RankingPage::loadCategories() {
@@ -500,7 +472,7 @@ void RankingPage::changeCategory(qint64 id) {
 }
 
 void RankingPage::onScroll() {
-  if (!hasMore_ || isLoadingMore_) return;
+  if (!listing_.hasMore() || listing_.isLoadingMore()) return;
   const QScrollBar* bar = listArea_->verticalScrollBar();
   if (bar->value() >= bar->maximum() - bm::kLoadMoreDistance) {
     platform::fireAndForget(loadMore(), QStringLiteral("ranking more"));
@@ -542,12 +514,13 @@ void RankingPage::rebuildFilterBar() {
 }
 
 void RankingPage::showState() {
-  if (isLoading_ && items_.empty()) {
+  const Json& items = listing_.items();
+  if (listing_.isLoading() && items.empty()) {
     content_->setCurrentWidget(placeholders_);
     return;
   }
   auto* icon = messagePanel_->findChild<QWidget*>(QStringLiteral("rankingMessageIcon"));
-  if (errorMessage_ && items_.empty()) {
+  if (errorMessage_ && items.empty()) {
     static_cast<GlyphTile*>(icon)->setGlyph(BrowseGlyph::cloudOff);
     messageTitle_->setText(QStringLiteral("榜单加载失败"));
     messageText_->setText(*errorMessage_);
@@ -556,7 +529,7 @@ void RankingPage::showState() {
     content_->setCurrentWidget(messagePanel_);
     return;
   }
-  if (items_.empty()) {
+  if (items.empty()) {
     static_cast<GlyphTile*>(icon)->setGlyph(BrowseGlyph::leaderboard);
     messageTitle_->setText(QStringLiteral("暂无榜单数据"));
     messageText_->setText(QStringLiteral("当前周期和分类暂时没有上榜内容"));
@@ -583,8 +556,10 @@ void RankingPage::layoutRows() {
   const int left = (width - rowWidth) / 2;
   const int rowHeight = rowWidth < bm::kRankRowCompactWidth ? bm::kRankRowCompactHeight : bm::kRankRowHeight;
   const int pitch = rowHeight + bm::kRankRowGap;
-  const int count = static_cast<int>(items_.size());
-  const bool footer = isLoadingMore_ || !hasMore_;
+  const Json& items = listing_.items();
+  const bool loadingMore = listing_.isLoadingMore();
+  const int count = static_cast<int>(items.size());
+  const bool footer = loadingMore || !listing_.hasMore();
   const int top = 4;
   const int total = top + count * pitch + (footer ? bm::kRankFooterHeight : 0);
   listCanvas_->setMinimumHeight(total);
@@ -597,7 +572,7 @@ void RankingPage::layoutRows() {
   for (int index = first; index <= last; ++index) {
     RankingRow*& row = rows_[index];
     if (row == nullptr) {
-      const Row data = rowFor(items_[static_cast<size_t>(index)], index);
+      const Row data = rowFor(items[static_cast<size_t>(index)], index);
       std::function<void()> onTap;
       if (!data.id.isEmpty()) onTap = [this, index] { openRow(index); };
       row = new RankingRow(data, std::move(onTap), services_.theme, services_.images, listCanvas_);
@@ -610,8 +585,8 @@ void RankingPage::layoutRows() {
   footer_->setVisible(footer);
   if (footer) {
     footer_->setGeometry(left, top + count * pitch, rowWidth, bm::kRankFooterHeight);
-    footer_->findChild<QWidget*>(QStringLiteral("rankingMoreSpinner"))->setVisible(isLoadingMore_);
-    footer_->findChild<QWidget*>(QStringLiteral("rankingEnd"))->setVisible(!isLoadingMore_);
+    footer_->findChild<QWidget*>(QStringLiteral("rankingMoreSpinner"))->setVisible(loadingMore);
+    footer_->findChild<QWidget*>(QStringLiteral("rankingEnd"))->setVisible(!loadingMore);
   }
 }
 
@@ -627,9 +602,10 @@ void RankingPage::dropRowsOutside(int first, int last) {
 }
 
 void RankingPage::openRow(int index) {
-  if (!onOpenVideo_ || index < 0 || index >= static_cast<int>(items_.size())) return;
-  Json video = items_[static_cast<size_t>(index)].is_object() ? items_[static_cast<size_t>(index)]
-                                                               : Json::object();
+  const Json& items = listing_.items();
+  if (!onOpenVideo_ || index < 0 || index >= static_cast<int>(items.size())) return;
+  const Json& entry = items[static_cast<size_t>(index)];
+  Json video = entry.is_object() ? entry : Json::object();
   const QString id = jsonPickText(video, {"id", "vod_id"});
   if (id.isEmpty()) return;
   video["id"] = id.toStdString();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/features/browse/browse_services.h"
+#include "app/features/browse/paged_listing.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
@@ -55,13 +56,13 @@ class RankingPage : public QWidget {
 
   const QString& board() const { return board_; }
   qint64 categoryId() const { return categoryId_; }
-  const Json& items() const { return items_; }
+  const Json& items() const { return listing_.items(); }
   const Json& categories() const { return categories_; }
-  bool isLoading() const { return isLoading_; }
-  bool isLoadingMore() const { return isLoadingMore_; }
-  bool hasMore() const { return hasMore_; }
+  bool isLoading() const { return listing_.isLoading(); }
+  bool isLoadingMore() const { return listing_.isLoadingMore(); }
+  bool hasMore() const { return listing_.hasMore(); }
   const std::optional<QString>& errorMessage() const { return errorMessage_; }
-  int page() const { return page_; }
+  int page() const { return listing_.page(); }
 
   void changeBoard(const QString& board);
   void changeCategory(qint64 id);
@@ -85,6 +86,7 @@ class RankingPage : public QWidget {
 
  private:
   QCoro::Task<void> loadCategories();
+  std::optional<qint64> selectedCategory() const;
   void onScroll();
   void showState();
   void rebuildFilterBar();
@@ -99,13 +101,8 @@ class RankingPage : public QWidget {
   QString board_ = QStringLiteral("day");
   qint64 categoryId_ = 0;
   Json categories_ = Json::array();
-  Json items_ = Json::array();
-  bool isLoading_ = false;
-  bool isLoadingMore_ = false;
-  bool hasMore_ = true;
+  PagedListing listing_;
   std::optional<QString> errorMessage_;
-  int page_ = 1;
-  int loadGeneration_ = 0;
 
   QWidget* hero_ = nullptr;
   std::vector<RankingBoardButton*> boardButtons_;

@@ -111,7 +111,7 @@ void VideoPlayerWidget::_applyControlsTheme() {
                     QString::number(_selectableAudioTracks().size() >= 2),
                     QString::number(!_selectableSubtitleTracks().isEmpty()),
                     QString::number(_danmakuEnabled())};
-  for (const auto& [action, keyName] : state_->_shortcuts) parts << action + u'=' + keyName;
+  for (const auto& [action, keyName] : keys_.shortcuts()) parts << action + u'=' + keyName;
   const QString signature = parts.join(u'|');
   if (signature == controlsSignature_) return;
   const bool first = controlsSignature_.isEmpty();
@@ -229,17 +229,15 @@ void VideoPlayerWidget::_requestPlayerFocus(bool afterFrame) {
 // Messages.
 
 void VideoPlayerWidget::_showOperationMessage(const QString& message) {
-  State& s = *state_;
-  if (s._disposed) return;
-  s._operationMessageTimer.reset();
-  s._operationMessage = message;
+  if (state_->_disposed) return;
+  keys_.showOperationMessage(message);
   layers_->showOperationMessage(message);
-  s._operationMessageTimer =
+  keys_.keepOperationMessageTimer(
       environment_.clock->startTimer(std::chrono::milliseconds(2000), [self = QPointer(this)] {
         if (!self || self->state_->_disposed) return;
-        self->state_->_operationMessage.reset();
+        self->keys_.hideOperationMessage();
         self->layers_->showOperationMessage(std::nullopt);
-      });
+      }));
 }
 
 void VideoPlayerWidget::_showMessage(const QString& message) {

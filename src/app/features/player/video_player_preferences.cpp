@@ -126,7 +126,7 @@ QCoro::Task<void> VideoPlayerWidget::_loadPreferencesNow(Pending done) {
   const StateRef state = state_;
   DesktopPreferences* preferences = environment_.preferences;
   if (!preferences) {
-    state->_preferencesLoaded = true;
+    options_->markLoaded();
     done.complete();
     co_return;
   }
@@ -139,16 +139,16 @@ QCoro::Task<void> VideoPlayerWidget::_loadPreferencesNow(Pending done) {
     const std::optional<QString> fit = playerPreferenceText(store, kPlayerFitKey);
     const std::optional<QString> folder = playerPreferenceText(store, kPlayerScreenshotFolderKey);
     const std::optional<QString> shortcuts = playerPreferenceText(store, kPlayerShortcutsKey);
-    if (shortcuts) state->_shortcuts = overlaidShortcuts(state->_shortcuts, *shortcuts);
     if (!state->_disposed) {
+      if (shortcuts) keys_.setShortcuts(overlaidShortcuts(keys_.shortcuts(), *shortcuts));
       if (folder && !folder->isEmpty() && QDir(*folder).exists()) {
-        state->_screenshotDirectory = *folder;
+        options_->setScreenshotDirectory(*folder);
       }
       if (acceptedPlayerVolume(volume)) state->_volume = *volume;
-      state->_preferencesLoaded = true;
+      options_->markLoaded();
       if (acceptedPlayerRate(rate)) state->_rate = *rate;
-      if (aspect && !aspect->isEmpty()) state->_aspectRatio = *aspect;
-      if (fit && playerFitOf(*fit)) state->_videoFit = *playerFitOf(*fit);
+      if (aspect && !aspect->isEmpty()) options_->setAspectRatio(*aspect);
+      if (fit && playerFitOf(*fit)) options_->setVideoFit(*playerFitOf(*fit));
       _rebuild();
       const PlayerRef player = state->_player;
       if (player && acceptedPlayerRate(rate)) {
@@ -176,10 +176,10 @@ QCoro::Task<void> VideoPlayerWidget::_savePreferences() {
   if (!preferences) co_return;
   const double rate = state->_rate;
   const double volume = state->_volume;
-  const QString aspect = state->_aspectRatio;
-  const QString fit = playerFitName(state->_videoFit);
-  const std::optional<QString> folder = state->_screenshotDirectory;
-  const QString shortcuts = QString::fromStdString(shortcutsJsonText(state->_shortcuts));
+  const QString aspect = options_->aspectRatio();
+  const QString fit = playerFitName(options_->videoFit());
+  const std::optional<QString> folder = options_->screenshotDirectory();
+  const QString shortcuts = QString::fromStdString(shortcutsJsonText(keys_.shortcuts()));
   try {
     QCoro::Task<SharedPreferences> opening = SharedPreferences::getInstance(*preferences);
     SharedPreferences store = co_await std::move(opening);
@@ -228,7 +228,7 @@ QCoro::Task<void> VideoPlayerWidget::_setRate(double rate) {
 QCoro::Task<void> VideoPlayerWidget::_setAspectRatio(QString aspectRatio) {
   const StateRef state = state_;
   if (state->_disposed) co_return;
-  state->_aspectRatio = aspectRatio;
+  options_->setAspectRatio(aspectRatio);
   _rebuild();
   QCoro::Task<void> saving = _savePreferences();
   co_await std::move(saving);
@@ -237,7 +237,7 @@ QCoro::Task<void> VideoPlayerWidget::_setAspectRatio(QString aspectRatio) {
 QCoro::Task<void> VideoPlayerWidget::_setVideoFit(platform::VideoFit fit) {
   const StateRef state = state_;
   if (state->_disposed) co_return;
-  state->_videoFit = fit;
+  options_->setVideoFit(fit);
   _rebuild();
   QCoro::Task<void> saving = _savePreferences();
   co_await std::move(saving);
@@ -256,7 +256,7 @@ std::pair<std::optional<int>, std::optional<int>> playerPictureSize(
 }  // namespace
 
 std::optional<double> VideoPlayerWidget::selectedAspectRatio() const {
-  const QString& ratio = state_->_aspectRatio;
+  const QString& ratio = options_->aspectRatio();
   if (ratio == QLatin1String("16:9")) return 16.0 / 9.0;
   if (ratio == QLatin1String("4:3")) return 4.0 / 3.0;
   if (ratio == QLatin1String("21:9")) return 21.0 / 9.0;
@@ -275,7 +275,7 @@ QString VideoPlayerWidget::resolutionText() const {
 
 void VideoPlayerWidget::_applyViewSettings() {
   platform::VideoViewSettings settings;
-  settings.fit = state_->_videoFit;
+  settings.fit = options_->videoFit();
   settings.fillColor = Qt::black;
   settings.alignment = QPointF(0, 0);
   settings.aspectRatio = selectedAspectRatio();
@@ -303,8 +303,9 @@ void VideoPlayerWidget::_showPlaybackOptions() {
                                 QStringLiteral("playbackOptionsModal"));
   const QPointer<VideoPlayerWidget> self(this);
   const QPointer<PlayerModal> sheet(modal);
-  PlaybackOptionsSheet::Values values{state_->_rate, state_->_aspectRatio, state_->_videoFit,
-                                      resolutionText(), state_->_screenshotDirectory};
+  PlaybackOptionsSheet::Values values{state_->_rate, options_->aspectRatio(),
+                                      options_->videoFit(), resolutionText(),
+                                      options_->screenshotDirectory()};
   PlaybackOptionsSheet::Actions actions;
   actions.chooseRate = [self, sheet](double rate) {
     if (sheet) sheet->dismiss();

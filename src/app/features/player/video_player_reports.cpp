@@ -183,7 +183,7 @@ void VideoPlayerWidget::_onPlaying(bool playing) {
 
 void VideoPlayerWidget::_onVolume(double volume) {
   State& s = *state_;
-  if (s._disposed || !s._preferencesLoaded) return;
+  if (s._disposed || !options_->loaded()) return;
   const double clamped = std::clamp(volume, 0.0, 100.0);
   if (std::abs(clamped - s._volume) > 0.001) {
     s._volume = clamped;

@@ -110,10 +110,10 @@ QCoro::Task<void> VideoPlayerWidget::_takeScreenshotNow() {
 QCoro::Task<QString> VideoPlayerWidget::_getScreenshotDirectory() {
   const StateRef state = state_;
   const platform::StandardFolders folders = environment_.folders;
-  const std::optional<QString> chosen = state->_screenshotDirectory;
+  const std::optional<QString> chosen = options_->screenshotDirectory();
   if (chosen && !chosen->isEmpty()) {
     if (QDir(*chosen).exists()) co_return QString(*chosen);
-    state->_screenshotDirectory.reset();
+    options_->setScreenshotDirectory(std::nullopt);
     if (!state->_disposed) {
       QCoro::Task<void> saving = _savePreferences();
       co_await std::move(saving);
@@ -130,14 +130,14 @@ QCoro::Task<void> VideoPlayerWidget::_chooseScreenshotDirectory() {
   if (state->_disposed || !picker) co_return;
   try {
     QCoro::Task<std::optional<QString>> picking =
-        picker->pickFolder(this, QStringLiteral("选择截图保存目录"), state->_screenshotDirectory);
+        picker->pickFolder(this, QStringLiteral("选择截图保存目录"), options_->screenshotDirectory());
     const std::optional<QString> path = co_await std::move(picking);
     if (!path || path->isEmpty() || state->_disposed) co_return;
     if (!QDir(*path).exists()) {
       _showMessage(QStringLiteral("选择的目录不存在"));
       co_return;
     }
-    state->_screenshotDirectory = *path;
+    options_->setScreenshotDirectory(*path);
     _rebuild();
     QCoro::Task<void> saving = _savePreferences();
     co_await std::move(saving);

@@ -45,7 +45,7 @@ bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent& event) {
   }
   const int key = event.key();
   std::optional<QString> action = _shortcutActionForKey(key);
-  const auto& shortcuts = state_->_shortcuts;
+  const auto& shortcuts = keys_.shortcuts();
   const bool fullscreenOnF = std::any_of(shortcuts.begin(), shortcuts.end(), [](const auto& entry) {
     return entry.first == QLatin1String("fullscreen") && entry.second == QLatin1String("F");
   });
@@ -64,7 +64,7 @@ bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent& event) {
 
 std::optional<QString> VideoPlayerWidget::_shortcutActionForKey(int qtKey) const {
   const QString name = shortcutKeyName(qtKey);
-  for (const auto& [action, keyName] : state_->_shortcuts) {
+  for (const auto& [action, keyName] : keys_.shortcuts()) {
     if (keyName == name) return action;
   }
   return std::nullopt;
@@ -130,7 +130,7 @@ void VideoPlayerWidget::_handleShortcut(int qtKey) {
 std::vector<platform::KeyBinding> VideoPlayerWidget::_keyBindings() {
   std::vector<platform::KeyBinding> bindings;
   QList<int> claimed;
-  for (const auto& [action, keyName] : state_->_shortcuts) {
+  for (const auto& [action, keyName] : keys_.shortcuts()) {
     const int key = qtKeyOfShortcutName(keyName);
     if (key == 0) continue;
     claimed.push_back(key);
@@ -162,7 +162,7 @@ std::vector<platform::KeyBinding> VideoPlayerWidget::_keyBindings() {
 
 QCoro::Task<void> VideoPlayerWidget::_setShortcut(QString action, QString keyName) {
   if (state_->_disposed) co_return;
-  assignPlayerShortcut(state_->_shortcuts, action, keyName);
+  keys_.assign(action, keyName);
   _applyControlsTheme();
   QCoro::Task<void> saving = _savePreferences();
   co_await std::move(saving);
@@ -171,13 +171,13 @@ QCoro::Task<void> VideoPlayerWidget::_setShortcut(QString action, QString keyNam
 void VideoPlayerWidget::_showShortcutSettings() {
   if (state_->_disposed) return;
   auto* dialog = new ShortcutSettingsDialog(
-      [this] { return state_->_shortcuts; },
+      [this] { return keys_.shortcuts(); },
       [this](const QString& action, const QString& keyName) {
         platform::fireAndForget(_setShortcut(action, keyName), QStringLiteral("播放器快捷键保存"),
                                 ignoreFailure);
       },
       [this] {
-        state_->_shortcuts = defaultPlayerShortcuts();
+        keys_.setShortcuts(defaultPlayerShortcuts());
         _applyControlsTheme();
         platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
                                 ignoreFailure);

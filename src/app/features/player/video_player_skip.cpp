@@ -50,10 +50,7 @@ QCoro::Task<void> VideoPlayerWidget::_loadSkipConfigNow(QString videoId, Pending
     QCoro::Task<VideoSkipSettings> loading = service->load(skipFileIdOf(videoId));
     const VideoSkipSettings settings = co_await std::move(loading);
     if (!state->_disposed && trimmedVideoIdOf(parameters_) == videoId) {
-      state->_skipOpeningSeconds = settings.openingSeconds;
-      state->_skipEndingSeconds = settings.endingSeconds;
-      state->_autoSkipOpening = settings.autoSkipOpening;
-      state->_autoSkipEnding = settings.autoSkipEnding;
+      skip_->setSettings(settings);
       _rebuild();
     }
   } catch (...) {
@@ -64,37 +61,38 @@ QCoro::Task<void> VideoPlayerWidget::_loadSkipConfigNow(QString videoId, Pending
 }
 
 void VideoPlayerWidget::_startSkipOpeningWindow() {
-  State& s = *state_;
-  s._skipOpeningVisibleUntil = environment_.clock->now() + kSkipOpeningWindow;
-  s._skipOpeningTimer.reset();
-  s._skipOpeningTimer = environment_.clock->startTimer(kSkipOpeningWindow, [self = QPointer(this)] {
-    if (self && !self->state_->_disposed) self->_rebuild();
-  });
+  skip_->openOpeningWindow(environment_.clock->now() + kSkipOpeningWindow);
+  skip_->keepOpeningTimer(
+      environment_.clock->startTimer(kSkipOpeningWindow, [self = QPointer(this)] {
+        if (self && !self->state_->_disposed) self->_rebuild();
+      }));
 }
 
 // The rule knows nothing of live mode: a channel has no video id, so the window's default
 // lengths apply and the opening button shows for the first 30 s of each channel.
 void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   State& s = *state_;
-  const bool hasOpening = s._skipOpeningSeconds > 0;
-  if (!s._autoSkipOpening && hasOpening && !s._skipOpeningVisibleUntil && s._positionMs > 0) {
+  VideoPlayerSkipState& skip = *skip_;
+  const VideoSkipSettings& settings = skip.settings();
+  const bool hasOpening = settings.openingSeconds > 0;
+  if (!settings.autoSkipOpening && hasOpening && !skip.openingVisibleUntil() && s._positionMs > 0) {
     _startSkipOpeningWindow();
   }
   const qint64 wholeSeconds = positionMs / 1000;
-  if (!s._openingSkipped && s._autoSkipOpening && hasOpening && wholeSeconds >= 1 &&
-      wholeSeconds < s._skipOpeningSeconds) {
-    s._openingSkipped = true;
-    const std::chrono::microseconds target = std::chrono::seconds(s._skipOpeningSeconds);
+  if (!skip.openingSkipped() && settings.autoSkipOpening && hasOpening && wholeSeconds >= 1 &&
+      wholeSeconds < settings.openingSeconds) {
+    skip.markOpeningSkipped();
+    const std::chrono::microseconds target = std::chrono::seconds(settings.openingSeconds);
     _runPlayerOperation(s._player,
                         [target](platform::MediaPlayer& engine) { return engine.seek(target); });
   }
-  const qint64 endingMs = qint64(s._skipEndingSeconds) * 1000;
+  const qint64 endingMs = qint64(settings.endingSeconds) * 1000;
   const qint64 remainingMs = s._durationMs - s._positionMs;
   const bool hasNext = s._mediaCallbacks && s._mediaCallbacks->hasNextEpisode;
-  if (!s._endingSkipped && s._autoSkipEnding && s._skipEndingSeconds > 0 &&
+  if (!skip.endingSkipped() && settings.autoSkipEnding && settings.endingSeconds > 0 &&
       s._durationMs > endingMs && s._positionMs > 0 && hasNext && remainingMs > 0 &&
       remainingMs <= endingMs) {
-    s._endingSkipped = true;
+    skip.markEndingSkipped();
     s._completionHandled = true;
     const std::function<void()> next = s._mediaCallbacks->onNextEpisode;
     if (!s._disposed && next) next();
@@ -104,10 +102,11 @@ void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
 // For the whole window wherever the position is: after a resume mid-video the button takes
 // the viewer back to the opening's end.
 bool VideoPlayerWidget::_shouldShowSkipOpening() const {
-  const State& s = *state_;
-  return !s._autoSkipOpening && !s._openingSkipped && s._skipOpeningSeconds > 0 &&
-         s._positionMs > 0 && s._skipOpeningVisibleUntil &&
-         environment_.clock->now() < *s._skipOpeningVisibleUntil;
+  const VideoPlayerSkipState& skip = *skip_;
+  const std::optional<VideoPlayerSkipState::TimePoint>& until = skip.openingVisibleUntil();
+  return !skip.settings().autoSkipOpening && !skip.openingSkipped() &&
+         skip.settings().openingSeconds > 0 && state_->_positionMs > 0 && until &&
+         environment_.clock->now() < *until;
 }
 
 bool VideoPlayerWidget::_skipButtonShown() const {
@@ -117,19 +116,18 @@ bool VideoPlayerWidget::_skipButtonShown() const {
 
 bool VideoPlayerWidget::_shouldShowSkipEnding() const {
   const State& s = *state_;
+  const int endingSeconds = skip_->settings().endingSeconds;
   const qint64 remainingMs = s._durationMs - s._positionMs;
-  return !s._endingSkipped && s._skipEndingSeconds > 0 && parameters_.hasNextEpisode &&
-         s._durationMs > 0 && remainingMs > 0 &&
-         remainingMs <= qint64(s._skipEndingSeconds) * 1000;
+  return !skip_->endingSkipped() && endingSeconds > 0 && parameters_.hasNextEpisode &&
+         s._durationMs > 0 && remainingMs > 0 && remainingMs <= qint64(endingSeconds) * 1000;
 }
 
 void VideoPlayerWidget::_skipOpening() {
   State& s = *state_;
   if (!s._player || s._disposed) return;
-  s._openingSkipped = true;
-  s._skipOpeningVisibleUntil.reset();
-  s._skipOpeningTimer.reset();
-  const std::chrono::microseconds target = std::chrono::seconds(s._skipOpeningSeconds);
+  skip_->markOpeningSkipped();
+  skip_->closeOpeningWindow();
+  const std::chrono::microseconds target = std::chrono::seconds(skip_->settings().openingSeconds);
   _runPlayerOperation(s._player,
                       [target](platform::MediaPlayer& engine) { return engine.seek(target); });
   _rebuild();
@@ -138,7 +136,7 @@ void VideoPlayerWidget::_skipOpening() {
 void VideoPlayerWidget::_skipEnding() {
   State& s = *state_;
   if (s._disposed) return;
-  s._endingSkipped = true;
+  skip_->markEndingSkipped();
   s._completionHandled = true;
   const std::function<void()> next =
       s._mediaCallbacks ? s._mediaCallbacks->onNextEpisode : std::function<void()>();
@@ -178,17 +176,18 @@ QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
   const StateRef state = state_;
   const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;
   if (!service) co_return;
-  if (state->_skipConfigLoad) {
-    const Pending loading = *state->_skipConfigLoad;
+  if (skip_->settingsLoad()) {
+    const Pending loading = *skip_->settingsLoad();
     co_await loading;  // never fails
   }
   if (state->_disposed) co_return;
   const QString videoId = trimmedVideoIdOf(parameters_);
   auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, 380,
                                 QStringLiteral("skipSettingsModal"));
+  const VideoSkipSettings& current = skip_->settings();
   auto* dialog = new SkipSettingsDialog(
-      state->_skipOpeningSeconds, state->_skipEndingSeconds,
-      state->_autoSkipOpening && state->_autoSkipEnding,
+      current.openingSeconds, current.endingSeconds,
+      current.autoSkipOpening && current.autoSkipEnding,
       [service, videoId](VideoSkipSettings settings) {
         return service->save(skipFileIdOf(videoId), settings);
       },
@@ -201,20 +200,10 @@ QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
     if (!state_->_disposed) layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
   });
   connect(dialog, &SkipSettingsDialog::saved, this, [this, videoId](const VideoSkipSettings& saved) {
-    State& s = *state_;
-    if (s._disposed || trimmedVideoIdOf(parameters_) != videoId) return;
-    s._skipOpeningSeconds = saved.openingSeconds;
-    s._skipEndingSeconds = saved.endingSeconds;
-    s._autoSkipOpening = saved.autoSkipOpening;
-    s._autoSkipEnding = saved.autoSkipEnding;
-    s._openingSkipped = false;
-    s._endingSkipped = false;
-    s._skipOpeningTimer.reset();
-    if (saved.autoSkipOpening) {
-      s._skipOpeningVisibleUntil.reset();
-    } else {
-      _startSkipOpeningWindow();
-    }
+    if (state_->_disposed || trimmedVideoIdOf(parameters_) != videoId) return;
+    skip_->setSettings(saved);
+    skip_->rearm();
+    if (!saved.autoSkipOpening) _startSkipOpeningWindow();
     _rebuild();
   });
   modal->open();

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/features/player/player_shortcuts.h"
 #include "app/features/player/video_player_parameters.h"
 #include "platform/async/completion.h"
 #include "platform/media/media_player.h"
@@ -47,9 +46,10 @@ struct MediaCallbacks {
   static MediaCallbacks of(const VideoPlayerParameters& parameters);
 };
 
-// The player component's one state record. It is shared (not owned by the
-// widget alone) so that work still waiting when the widget goes away can see
-// `_disposed` and end without touching the widget.
+// The player component's core record: the engine player, media switching and
+// the engine's last reports (the parts around it keep their own state). It is
+// shared (not owned by the widget alone) so that work still waiting when the
+// widget goes away can see `_disposed` and end without touching the widget.
 struct VideoPlayerWidgetState {
   using PlayerRef = std::shared_ptr<platform::MediaPlayer>;
   using Pending = platform::Completion<void>;
@@ -86,8 +86,6 @@ struct VideoPlayerWidgetState {
   qint64 _durationMs = 0;
   std::optional<qint64> _previousPositionMs;
   std::optional<TimePoint> _previousPositionAt;
-  bool _openingSkipped = false;
-  bool _endingSkipped = false;
 
   std::unique_ptr<PlayerTimer> _retryTimer;
   int _mediaGeneration = 0;
@@ -97,9 +95,6 @@ struct VideoPlayerWidgetState {
   bool _isSwitchingMedia = false;
   bool _mediaReadyForEvents = false;
   bool _hasValidPosition = false;
-  bool _preferencesLoaded = false;
-  std::optional<Pending> _preferencesLoad;
-  std::optional<Pending> _skipConfigLoad;
   std::optional<TimePoint> _completionCooldownUntil;
   std::optional<Pending> _pendingSwitch;
   std::vector<Pending> _playerOperations;
@@ -107,7 +102,6 @@ struct VideoPlayerWidgetState {
   double _playerHeight = 0.0;
   PlaybackOverlayState _playbackOverlay;
   bool _automaticRetryActive = false;
-  int _danmakuGeneration = 0;
   int _requestGeneration = 0;
   std::optional<QString> _requestedMediaSignature;
   std::optional<QString> _activeMediaSignature;
@@ -115,24 +109,6 @@ struct VideoPlayerWidgetState {
   // request stops it, so that a media that stalls while loading does not
   // hold up the switches queued behind it.
   std::optional<int> _openingRequestGeneration;
-
-  // Options, stored with the player's preferences.
-  QString _aspectRatio = QStringLiteral("自动");
-  platform::VideoFit _videoFit = platform::VideoFit::Contain;
-  std::optional<QString> _screenshotDirectory;
-
-  // Opening and ending skip of the component's video.
-  int _skipOpeningSeconds = 30;
-  int _skipEndingSeconds = 60;
-  bool _autoSkipOpening = false;
-  bool _autoSkipEnding = false;
-  std::optional<TimePoint> _skipOpeningVisibleUntil;
-  std::unique_ptr<PlayerTimer> _skipOpeningTimer;
-
-  // Keyboard and transient messages.
-  PlayerShortcutMap _shortcuts = defaultPlayerShortcuts();
-  std::optional<QString> _operationMessage;
-  std::unique_ptr<PlayerTimer> _operationMessageTimer;
 };
 
 }  // namespace vorn

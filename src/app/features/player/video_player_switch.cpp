@@ -155,6 +155,9 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
                                                      std::optional<MediaHeaders> headers,
                                                      int requestGeneration, qint64 resumePositionMs) {
   const StateRef state = state_;
+  // Held here: the settings loads are awaited after the widget may have gone.
+  const std::shared_ptr<const VideoPlayerSkipState> skip = skip_;
+  const std::shared_ptr<const VideoPlayerPreferenceState> options = options_;
   State& s = *state;
   const int mediaGeneration = ++s._mediaGeneration;
   const auto controller = parameters_.pauseController;
@@ -190,10 +193,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   s._durationMs = 0;
   s._tracks = platform::MediaTracks{};
   s._trackPreferencesRestored = false;
-  s._openingSkipped = false;
-  s._endingSkipped = false;
-  s._skipOpeningVisibleUntil.reset();
-  s._skipOpeningTimer.reset();
+  skip_->rearm();
   _rebuild();
   _syncPlaybackOverlay();
 
@@ -232,9 +232,9 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     QCoro::Task<ResolvedVideoUrl> resolving = service->resolveVideoUrl(sourceCode, url);
     const ResolvedVideoUrl resolved = co_await std::move(resolving);
     {
-      QCoro::Task<void> preferences = awaitIgnoringFailure(state->_preferencesLoad);
+      QCoro::Task<void> preferences = awaitIgnoringFailure(options->load());
       co_await std::move(preferences);
-      QCoro::Task<void> skipConfig = awaitIgnoringFailure(state->_skipConfigLoad);
+      QCoro::Task<void> skipConfig = awaitIgnoringFailure(skip->settingsLoad());
       co_await std::move(skipConfig);
     }
     resolvedKey = playerTextKey(resolved.url);

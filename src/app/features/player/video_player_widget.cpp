@@ -135,8 +135,8 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   connect(this, &VideoPlayerWidget::stateChanged, this, &VideoPlayerWidget::_updateSkipButtons);
   _applyViewSettings();
   _updateBody();
-  state_->_preferencesLoad = _loadPreferences();
-  state_->_skipConfigLoad = _loadSkipConfig();
+  options_->setLoad(_loadPreferences());
+  skip_->setSettingsLoad(_loadSkipConfig());
   platform::fireAndForget(_ensurePlayer(), QStringLiteral("播放器创建"), [](std::exception_ptr) {});
   QMetaObject::invokeMethod(this, &VideoPlayerWidget::_requestFirstMedia, Qt::QueuedConnection);
 }
@@ -174,7 +174,7 @@ void VideoPlayerWidget::setParameters(VideoPlayerParameters parameters) {
   const auto trimmed = [](const std::optional<QString>& id) {
     return id ? std::optional<QString>(id->trimmed()) : std::nullopt;
   };
-  if (trimmed(old.videoId) != trimmed(parameters_.videoId)) s._skipConfigLoad = _loadSkipConfig();
+  if (trimmed(old.videoId) != trimmed(parameters_.videoId)) skip_->setSettingsLoad(_loadSkipConfig());
   const bool sourceChanged = old.sourceCode != parameters_.sourceCode;
   const bool urlChanged = old.url != parameters_.url;
   const bool headersChanged = !_headersEqual(parameters_.headers, old.headers);
@@ -278,8 +278,8 @@ void VideoPlayerWidget::_dispose() {
     parameters_.pauseController->detach(pauseHandler_);
   }
   s._retryTimer.reset();
-  s._operationMessageTimer.reset();
-  s._skipOpeningTimer.reset();
+  keys_.stopOperationMessageTimer();
+  skip_->stopOpeningTimer();
   for (const auto& connection : std::as_const(playerConnections_)) disconnect(connection);
   playerConnections_.clear();
   PlayerRef player = std::exchange(s._player, nullptr);
@@ -302,13 +302,14 @@ void VideoPlayerWidget::_updateBody() {
 }
 
 QCoro::Task<void> VideoPlayerWidget::whenSettingsLoaded() {
-  const StateRef state = state_;
-  if (state->_preferencesLoad) {
-    const Pending loading = *state->_preferencesLoad;
+  const std::shared_ptr<const VideoPlayerSkipState> skip = skip_;
+  const std::shared_ptr<const VideoPlayerPreferenceState> options = options_;
+  if (options->load()) {
+    const Pending loading = *options->load();
     co_await loading;
   }
-  if (state->_skipConfigLoad) {
-    const Pending loading = *state->_skipConfigLoad;
+  if (skip->settingsLoad()) {
+    const Pending loading = *skip->settingsLoad();
     co_await loading;
   }
 }

@@ -9,6 +9,9 @@
 #include "app/services/player/video_player_environment.h"
 #include "app/services/player/video_player_pause_controller.h"
 #include "app/features/player/video_player_parameters.h"
+#include "app/features/player/video_player_preference_state.h"
+#include "app/features/player/video_player_shortcut_state.h"
+#include "app/features/player/video_player_skip_state.h"
 #include "app/features/player/video_player_state.h"
 #include "platform/core/json_fwd.h"
 #include "platform/media/controls/desktop_controls_theme.h"
@@ -88,13 +91,13 @@ class VideoPlayerWidget : public QWidget {
   double playerHeight() const { return state_->_playerHeight; }
 
   // Keyboard: the assigned keys, and the dialog that reassigns them.
-  const PlayerShortcutMap& shortcuts() const { return state_->_shortcuts; }
+  const PlayerShortcutMap& shortcuts() const { return keys_.shortcuts(); }
   void showShortcutSettings() { _showShortcutSettings(); }
   QCoro::Task<void> setShortcut(QString action, QString keyName) {
     return _setShortcut(std::move(action), std::move(keyName));
   }
   // The transient message over the picture ("快进 5 秒"), none when hidden.
-  std::optional<QString> operationMessage() const { return state_->_operationMessage; }
+  std::optional<QString> operationMessage() const { return keys_.operationMessage(); }
   void showOperationMessage(const QString& message) { _showOperationMessage(message); }
   // Full screen of the video view together with the window's.
   QCoro::Task<void> toggleFullscreen() { return _toggleFullscreenWithFocus(); }
@@ -119,6 +122,8 @@ class VideoPlayerWidget : public QWidget {
   // The skip buttons over the picture and the skip settings dialog.
   bool showsSkipOpening() const { return _shouldShowSkipOpening(); }
   bool showsSkipEnding() const { return _shouldShowSkipEnding(); }
+  const VideoPlayerSkipState& skipState() const { return *skip_; }
+  const VideoPlayerPreferenceState& preferenceState() const { return *options_; }
   void showSkipSettingsDialog() { _showSkipSettingsDialog(); }
 
   // "轨道 " and the 1-based index when the track has neither title nor language.
@@ -288,6 +293,12 @@ class VideoPlayerWidget : public QWidget {
   VideoPlayerParameters parameters_;
   VideoPlayerEnvironment environment_;
   StateRef state_;
+  // Parts' states. The two with a settings load are shared with the switch
+  // under way, which awaits those loads.
+  std::shared_ptr<VideoPlayerSkipState> skip_ = std::make_shared<VideoPlayerSkipState>();
+  std::shared_ptr<VideoPlayerPreferenceState> options_ =
+      std::make_shared<VideoPlayerPreferenceState>();
+  VideoPlayerShortcutState keys_;
   VideoPlayerPauseController::HandlerRef pauseHandler_;
   QList<QMetaObject::Connection> playerConnections_;
   platform::VideoView* view_ = nullptr;

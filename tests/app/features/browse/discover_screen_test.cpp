@@ -288,6 +288,23 @@ TEST_F(DiscoverScreenTest, AFirstPageDropsTheNextPageUnderWay) {
   EXPECT_EQ(page->videos()[0]["vod_name"], "hot-1-0");
 }
 
+TEST_F(DiscoverScreenTest, NoNextPageIsAskedForWhileTheFirstLoads) {
+  servePages({45, 45});
+  auto page = open();
+  ASSERT_TRUE(waitListing(*page, 1));
+  std::shared_ptr<testing::ReplyGate> gate = hold(kListing);
+  click(child(page.get(), "discoverChip_sort_1"));
+  ASSERT_TRUE(waitFor([&] { return requestsTo(kListing).size() == 2; }));
+  platform::fireAndForget(page->_loadMore());
+  EXPECT_FALSE(page->isLoadingMore());
+  EXPECT_EQ(page->currentPage(), 1);
+  gate->open();
+  ASSERT_TRUE(waitListing(*page, 2));
+  QTest::qWait(50);
+  EXPECT_EQ(requestsTo(kListing).size(), 2) << "page 2 would be lost under page 1";
+  EXPECT_EQ(page->videos().size(), 45u);
+}
+
 TEST_F(DiscoverScreenTest, OnlyTheLastOfTwoQuickChoicesShows) {
   router->setOverride("GET", kListing, [](const RecordedRequest& request) {
     return FakeReply::json(testing::ok(pageOf(request, 3)));

@@ -145,14 +145,14 @@ TEST_F(VideoPlayerOptionsTest, StoredValuesAreTakenOnlyWithinTheirRanges) {
     create();
     testing::expectValue(widget->whenSettingsLoaded());
     const auto& s = widget->state();
-    EXPECT_TRUE(s._preferencesLoaded);
+    EXPECT_TRUE(widget->preferenceState().loaded());
     EXPECT_DOUBLE_EQ(s._rate, c.rate);
     EXPECT_DOUBLE_EQ(s._volume, c.volume);
-    EXPECT_EQ(s._aspectRatio, QString::fromUtf8(c.aspect));
-    EXPECT_EQ(s._videoFit, c.fit);
+    EXPECT_EQ(widget->preferenceState().aspectRatio(), QString::fromUtf8(c.aspect));
+    EXPECT_EQ(widget->preferenceState().videoFit(), c.fit);
     EXPECT_EQ(widget->videoView()->settings().fit, c.fit);
-    ASSERT_EQ(s._shortcuts.size(), 7u);
-    for (const auto& [action, key] : s._shortcuts) {
+    ASSERT_EQ(widget->shortcuts().size(), 7u);
+    for (const auto& [action, key] : widget->shortcuts()) {
       if (action == QLatin1String("fullscreen")) EXPECT_EQ(key, QString::fromLatin1(c.fullscreenKey));
       if (action == QLatin1String("screenshot")) EXPECT_EQ(key, QString::fromLatin1(c.screenshotKey));
     }
@@ -339,7 +339,7 @@ TEST_F(VideoPlayerOptionsTest, ScreenshotFolderFallsBackAndDropsAVanishedChoice)
   QDir(chosen).removeRecursively();
   EXPECT_EQ(testing::expectValue(widget->screenshotDirectory()), environment.folders.downloads);
   EXPECT_FALSE(relay.store.contains("desktop_screenshot_directory"));
-  EXPECT_FALSE(widget->state()._screenshotDirectory);
+  EXPECT_FALSE(widget->preferenceState().screenshotDirectory());
   delete widget;
   widget = nullptr;
   environment.folders.downloads.clear();

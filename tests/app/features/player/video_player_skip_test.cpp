@@ -298,8 +298,8 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   settle();
   EXPECT_EQ(testing::expectValue(service->load(QStringLiteral("42"))),
             (VideoSkipSettings{45, 60, true, true}));
-  EXPECT_EQ(widget->state()._skipOpeningSeconds, 45);
-  EXPECT_TRUE(widget->state()._autoSkipEnding);
+  EXPECT_EQ(widget->skipState().settings().openingSeconds, 45);
+  EXPECT_TRUE(widget->skipState().settings().autoSkipEnding);
   // With the switch on, playing inside the opening skips it at the next position.
   at(2s);
   EXPECT_EQ(player().state().position, std::chrono::microseconds(45s));
