@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
   }
 
   // OpenGL contexts share with one global context (the web engine and a
-  // window with both a page and a video need it), made on a worker so that
-  // setting up OpenGL does not hold the first frame.
+  // window with both a page and a video need it), made on a worker when the
+  // first of them is on its way, so that neither the first frame nor a page
+  // without OpenGL pays for setting up OpenGL.
   vorn::platform::prepareSharedOpenGlContexts();
   vorn::platform::HostApplication application(argc, argv);
-  vorn::platform::startSharedOpenGlContext();
   // Ends before the application object, on every way out of here.
   const auto finishSharedOpenGl = qScopeGuard(vorn::platform::finishSharedOpenGlContexts);
   // The program runs until the main window is gone, whatever other windows

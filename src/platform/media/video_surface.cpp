@@ -15,12 +15,8 @@ namespace vorn::platform {
 
 bool VideoSurface::isSupported() {
   static const bool supported = [] {
-    // These platforms compose no OpenGL widgets into their windows, even where
-    // they can make a GL context (offscreen does, through GLX, when DISPLAY
-    // is set).
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen" || platform == u"minimal") return false;
-    // Where the global context is made (on a worker since start-up), whether
+    if (!isPlatformComposing()) return false;
+    // Where the global context is made (on a worker), whether
     // it could be made answers this without another context here.
     awaitSharedOpenGlContext();
     if (const QOpenGLContext* global = qt_gl_global_share_context(); global && global->isValid()) {
@@ -30,6 +26,14 @@ bool VideoSurface::isSupported() {
     return probe.create();
   }();
   return supported;
+}
+
+bool VideoSurface::isPlatformComposing() {
+  // These platforms compose no OpenGL widgets into their windows, even where
+  // they can make a GL context (offscreen does, through GLX, when DISPLAY
+  // is set).
+  const QString platform = QGuiApplication::platformName();
+  return platform != u"offscreen" && platform != u"minimal";
 }
 
 namespace {

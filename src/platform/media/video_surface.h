@@ -25,6 +25,9 @@ class VORN_PLATFORM_API VideoSurface : public QOpenGLWidget {
   // Whether the platform can draw OpenGL widgets at all: not so on the
   // offscreen platform that headless tests use, with or without a display.
   static bool isSupported();
+  // Whether the platform composes OpenGL widgets into its windows, before
+  // any OpenGL is set up.
+  static bool isPlatformComposing();
 
   void setController(VideoController* controller);
   VideoController* controller() const { return controller_; }

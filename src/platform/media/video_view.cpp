@@ -9,6 +9,7 @@
 #include "platform/media/fullscreen_lock.h"
 #include "platform/media/fullscreen_page.h"
 #include "platform/media/video_surface.h"
+#include "platform/system/shared_opengl_contexts.h"
 
 namespace vorn::platform {
 
@@ -47,15 +48,15 @@ VideoView::VideoView(QWidget* parent)
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->addWidget(stage_);
   setFocusProxy(stage_);
-  if (VideoSurface::isSupported()) {
-    surface_ = new VideoSurface(stage_);
-    picture_ = surface_;
-  } else {
-    picture_ = new QWidget(stage_);
-    picture_->setAutoFillBackground(true);
-  }
+  picture_ = new QWidget(stage_);
+  picture_->setAutoFillBackground(true);
   picture_->setFocusPolicy(Qt::NoFocus);
   applyFillColor();
+  // The fill colour shows until the window's OpenGL can share with the
+  // global context, made on a worker for the first OpenGL user.
+  if (VideoSurface::isPlatformComposing()) {
+    whenSharedOpenGlContextReady(this, [this] { showSurface(); });
+  }
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           &VideoView::onApplicationStateChanged);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -140,6 +141,21 @@ VideoView* VideoView::of(const QWidget* widget) {
     if (auto* view = qobject_cast<const VideoView*>(current)) return const_cast<VideoView*>(view);
   }
   return nullptr;
+}
+
+void VideoView::showSurface() {
+  if (!VideoSurface::isSupported()) return;
+  QWidget* fill = picture_;
+  surface_ = new VideoSurface(stage_);
+  surface_->setFocusPolicy(Qt::NoFocus);
+  surface_->setController(controller_);
+  picture_ = surface_;
+  delete fill;
+  picture_->lower();
+  picture_->show();
+  applyFillColor();
+  layoutStage();
+  emit surfaceShown(surface_);
 }
 
 bool VideoView::handleKey(QKeyEvent& event) {

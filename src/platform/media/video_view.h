@@ -71,7 +71,9 @@ class VORN_PLATFORM_API VideoView : public QWidget {
   // For callers already holding the window's FullscreenLock.
   QCoro::Task<void> exitFullscreenWhileLocked();
 
-  // Null on a platform without OpenGL, where the view shows its fill colour.
+  // Null on a platform without OpenGL, where the view shows its fill colour,
+  // and until the global OpenGL context is made where the program shares
+  // contexts (surfaceShown() tells when it comes).
   VideoSurface* surface() const { return surface_; }
   // The view whose picture or controls contain `widget`, in the window or in
   // full screen; null when there is none.
@@ -80,12 +82,14 @@ class VORN_PLATFORM_API VideoView : public QWidget {
  signals:
   void fullscreenChanged(bool fullscreen);
   void controllerChanged(vorn::platform::VideoController* controller);
+  void surfaceShown(vorn::platform::VideoSurface* surface);
 
  private:
   class Stage;
   friend class Stage;
 
   bool handleKey(QKeyEvent& event);
+  void showSurface();
   void layoutStage();
   void applyOutputSettings();
   void applyFillColor();

@@ -1,7 +1,10 @@
 #include "platform/system/shared_opengl_contexts.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QThread>
@@ -53,6 +56,13 @@ void dropStandIn(QOpenGLContext* replacement) {
   state.standIn = nullptr;
 }
 
+// Sharing was asked for and the global context is not installed yet: an
+// OpenGL user made now would not share.
+bool isInstallPending() {
+  const SharedContextState& state = sharedContextState();
+  return hasGuiApplication() && state.standIn && !state.installed && !state.finished;
+}
+
 void install(QOpenGLContext* context) {
   sharedContextState().installed = true;
   if (context) context->setParent(QCoreApplication::instance());
@@ -67,6 +77,33 @@ void prepareSharedOpenGlContexts() {
   if (qt_gl_global_share_context() || state.standIn) return;
   state.standIn = new QOpenGLContext;
   qt_gl_set_global_share_context(state.standIn);
+}
+
+void whenSharedOpenGlContextReady(QObject* receiver, std::function<void()> action) {
+  if (!isInstallPending()) {
+    action();
+    return;
+  }
+  startSharedOpenGlContext();
+  // Owned by the receiver: an action for a receiver gone is dropped with it.
+  auto* watcher = new QFutureWatcher<QOpenGLContext*>(receiver);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
+                   [watcher, action = std::move(action)] {
+                     watcher->deleteLater();
+                     if (sharedContextState().finished) return;
+                     ensureSharedOpenGlContexts();
+                     action();
+                   });
+  watcher->setFuture(sharedContextState().making);
+}
+
+QCoro::Task<void> sharedOpenGlContextReady() {
+  if (!isInstallPending()) co_return;
+  startSharedOpenGlContext();
+  // A copy: finishSharedOpenGlContexts() may drop the state's own meanwhile.
+  QFuture<QOpenGLContext*> making = sharedContextState().making;
+  co_await making;
+  ensureSharedOpenGlContexts();
 }
 
 void startSharedOpenGlContext() {
@@ -105,9 +142,11 @@ void ensureSharedOpenGlContexts() {
 }
 
 void awaitSharedOpenGlContext() {
-  SharedContextState& state = sharedContextState();
-  if (state.installed || state.finished || !state.making.isValid()) return;
-  install(state.making.result());
+  if (!isInstallPending()) return;
+  // Blocks until made: callers that can wait without holding the GUI thread
+  // go through whenSharedOpenGlContextReady() first.
+  startSharedOpenGlContext();
+  install(sharedContextState().making.result());
 }
 
 void finishSharedOpenGlContexts() {

@@ -20,6 +20,7 @@
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
+#include "platform/system/shared_opengl_contexts.h"
 
 namespace vorn {
 
@@ -182,6 +183,10 @@ QCoro::Task<void> DesktopCustomPageScreen::initializeWebView() {
 #endif
   std::exception_ptr failure;
   try {
+    // The web engine sets itself up against the global OpenGL context, made
+    // on a worker for the first page that needs it.
+    co_await platform::sharedOpenGlContextReady();
+    if (!alive || disposed_ || !starts_.isCurrent(start)) co_return;
     disposeWebView();
     if (!services_.createWebView) throw platform::Error(QStringLiteral("no web view"));
     webView_ = services_.createWebView(webHolder_);

@@ -11,6 +11,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "platform/media/media_address.h"
+#include "platform/system/shared_opengl_contexts.h"
 
 namespace vorn {
 
@@ -267,6 +268,15 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       }
     } catch (...) {
     }
+    if (!stillCurrent()) {
+      bailOut();
+      co_return;
+    }
+
+    // The picture's OpenGL surface comes once the global OpenGL context is
+    // made (on a worker, for the first video): a media opened before it has
+    // no video, and fails as a whole where no sound has started.
+    co_await platform::sharedOpenGlContextReady();
     if (!stillCurrent()) {
       bailOut();
       co_return;

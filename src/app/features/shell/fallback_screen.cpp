@@ -18,6 +18,7 @@
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
+#include "platform/system/shared_opengl_contexts.h"
 #include "platform/windows/first_exposure.h"
 
 namespace vorn {
@@ -170,6 +171,10 @@ QCoro::Task<void> FallbackScreen::loadPage() {
     co_return;
   }
   try {
+    // The web engine sets itself up against the global OpenGL context, made
+    // on a worker for the first page that needs it.
+    co_await platform::sharedOpenGlContextReady();
+    if (!alive.alive()) co_return;
     if (!inputs_.createWebView) throw platform::Error(QStringLiteral("no web view"));
     webView_ = inputs_.createWebView(webHolder_);
     webView_->widget()->setParent(webHolder_);
