@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <string>
+#include <vector>
 
 #include "app/services/preferences/desktop_font_settings.h"
 #include "app/theme/theme_controller.h"
@@ -16,11 +18,25 @@
 namespace vorn {
 namespace {
 
-const DesktopFontScale kScales[] = {DesktopFontScale::standard, DesktopFontScale::large,
-                                    DesktopFontScale::extraLarge};
+// Every text size with the system font, then the largest size with the fonts
+// whose Chinese glyphs come from a fallback or are wider, and the boldest weight.
+std::vector<Typography> typographies() {
+  std::vector<Typography> all;
+  for (const DesktopFontScale scale :
+       {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
+    all.push_back({DesktopFontFamily::system, DesktopFontWeight::regular, infoOf(scale).factor});
+  }
+  const double largest = infoOf(DesktopFontScale::extraLarge).factor;
+  for (const DesktopFontFamily family : {DesktopFontFamily::sfPro, DesktopFontFamily::dongFang}) {
+    all.push_back({family, DesktopFontWeight::bold, largest});
+  }
+  return all;
+}
 
-Typography typographyAt(DesktopFontScale scale) {
-  return Typography{DesktopFontFamily::system, DesktopFontWeight::regular, infoOf(scale).factor};
+std::string describe(const Typography& typography) {
+  return "family " + std::to_string(static_cast<int>(typography.family)) + " weight " +
+         std::to_string(static_cast<int>(typography.weight)) + " scale " +
+         std::to_string(typography.textScale);
 }
 
 // Every label and button of the card shows its whole text: no wrapped label
@@ -43,9 +59,9 @@ void expectNothingCut(QWidget* card, const std::string& where) {
 }
 
 TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSize) {
-  for (const DesktopFontScale scale : kScales) {
+  for (const Typography& typography : typographies()) {
     ThemeController theme;
-    theme.setTypography(typographyAt(scale));
+    theme.setTypography(typography);
     QWidget host;
     host.resize(1100, 760);
     host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
@@ -61,15 +77,15 @@ TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSi
     QCoreApplication::processEvents();
     auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("longMessage"));
     ASSERT_NE(overlay, nullptr);
-    expectNothingCut(overlay->card(), "scale " + std::to_string(infoOf(scale).factor));
+    expectNothingCut(overlay->card(), describe(typography));
     overlay->dismiss();
   }
 }
 
 TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
-  for (const DesktopFontScale scale : kScales) {
+  for (const Typography& typography : typographies()) {
     ThemeController theme;
-    theme.setTypography(typographyAt(scale));
+    theme.setTypography(typography);
     QWidget host;
     host.resize(1100, 760);
     host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
@@ -78,7 +94,7 @@ TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
     QCoreApplication::processEvents();
     auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
     ASSERT_NE(overlay, nullptr);
-    const std::string where = "scale " + std::to_string(infoOf(scale).factor);
+    const std::string where = describe(typography);
     expectNothingCut(overlay->card(), where);
     const AppThemeData& look = theme.theme();
     const int lines = QFontMetrics(look.font(15, 600)).height() +
