@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/features/shell/window_close_dialog.h"
 #include "app/services/preferences/desktop_font_settings.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/message_dialog.h"
 #include "app/ui/modal_overlay.h"
-#include "app/features/shell/window_close_dialog.h"
 
 namespace vorn {
 namespace {
@@ -44,15 +44,16 @@ std::string describe(const Typography& typography) {
 void expectNothingCut(QWidget* card, const std::string& where) {
   for (QLabel* label : card->findChildren<QLabel*>()) {
     if (!label->isVisibleTo(card) || label->text().isEmpty()) continue;
-    const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                         : label->sizeHint().height();
+    const int needed =
+        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
     EXPECT_GE(label->height(), needed) << where << ": " << label->text().toStdString();
     EXPECT_TRUE(card->rect().contains(QRect(label->mapTo(card, QPoint()), label->size())))
         << where << ": " << label->text().toStdString();
   }
   for (QPushButton* button : card->findChildren<QPushButton*>()) {
     if (!button->isVisibleTo(card)) continue;
-    EXPECT_GE(button->height(), button->sizeHint().height()) << where << ": " << button->text().toStdString();
+    EXPECT_GE(button->height(), button->sizeHint().height())
+        << where << ": " << button->text().toStdString();
     EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())))
         << where << ": " << button->text().toStdString();
   }
@@ -83,29 +84,39 @@ TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSi
 }
 
 TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
+  const double standard = infoOf(DesktopFontScale::standard).factor;
   for (const Typography& typography : typographies()) {
-    ThemeController theme;
-    theme.setTypography(typography);
-    QWidget host;
-    host.resize(1100, 760);
-    host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
-    host.show();
-    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"));
-    QCoreApplication::processEvents();
-    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
-    ASSERT_NE(overlay, nullptr);
-    const std::string where = describe(typography);
-    expectNothingCut(overlay->card(), where);
-    const AppThemeData& look = theme.theme();
-    const int lines = QFontMetrics(look.font(15, 600)).height() +
-                      QFontMetrics(look.font(12, 400)).height();
-    for (const char* name : {"closeOptionMinimize", "closeOptionExit"}) {
-      auto* option = overlay->findChild<QWidget*>(QString::fromLatin1(name));
-      ASSERT_NE(option, nullptr);
-      EXPECT_GT(option->height(), lines) << where << ": " << name;
-      EXPECT_TRUE(overlay->card()->rect().contains(option->geometry())) << where << ": " << name;
+    for (const bool trayAvailable : {true, false}) {
+      ThemeController theme;
+      theme.setTypography(typography);
+      QWidget host;
+      host.resize(1100, 760);
+      host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
+      host.show();
+      auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), trayAvailable);
+      QCoreApplication::processEvents();
+      auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+      ASSERT_NE(overlay, nullptr);
+      const std::string where = describe(typography);
+      expectNothingCut(overlay->card(), where);
+      const AppThemeData& look = theme.theme();
+      const int lines =
+          QFontMetrics(look.font(15, 600)).height() + QFontMetrics(look.font(12, 400)).height();
+      for (const char* name : {"closeOptionMinimize", "closeOptionExit"}) {
+        auto* option = overlay->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(option, nullptr);
+        EXPECT_GT(option->height(), lines) << where << ": " << name;
+        EXPECT_TRUE(overlay->card()->rect().contains(option->geometry())) << where << ": " << name;
+        if (typography.textScale != standard) continue;
+        // At the standard size the dialog is wide enough for every description
+        // (the one telling there is no tray included) between icon and check mark.
+        const int besideIconAndCheck = option->width() - 100;
+        EXPECT_GE(besideIconAndCheck,
+                  QFontMetrics(look.font(12, 400)).horizontalAdvance(option->toolTip()))
+            << where << ": " << option->toolTip().toStdString();
+      }
+      overlay->dismiss();
     }
-    overlay->dismiss();
   }
 }
 
