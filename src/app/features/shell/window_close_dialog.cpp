@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/dialog_parts.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
 
@@ -150,16 +151,6 @@ class RememberRow : public QWidget {
   QCheckBox* box_;
 };
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* result = new QLabel(text, parent);
-  result->setFont(font);
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color);
-  result->setPalette(palette);
-  result->setWordWrap(true);
-  return result;
-}
-
 class HeaderTile : public QWidget {
  public:
   explicit HeaderTile(QWidget* parent) : QWidget(parent) { setFixedSize(kIconTile, kIconTile); }
@@ -185,10 +176,11 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   header->addWidget(new HeaderTile(card), 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  titles->addWidget(label(QStringLiteral("关闭 ") + appName, theme.font(theme.dialogTitle),
-                          theme.colors.textPrimary, card));
-  titles->addWidget(label(QStringLiteral("请选择关闭窗口后的处理方式"), theme.font(13, 400),
-                          theme.colors.textSecondary, card));
+  titles->addWidget(colouredDialogLabel(QStringLiteral("关闭 ") + appName,
+                                        theme.font(theme.dialogTitle), theme.colors.textPrimary,
+                                        card));
+  titles->addWidget(colouredDialogLabel(QStringLiteral("请选择关闭窗口后的处理方式"),
+                                        theme.font(13, 400), theme.colors.textSecondary, card));
   header->addLayout(titles, 1);
   auto* cancelIcon =
       new IconButton(AppIcon::close, QStringLiteral("取消"), themeController, 32, 18, card);
@@ -239,8 +231,9 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   auto* rememberLayout = new QHBoxLayout(rememberRow);
   rememberLayout->setContentsMargins(0, 0, 0, 0);
   rememberLayout->addWidget(rememberBox);
-  QLabel* rememberText = label(QStringLiteral("记住我的选择，下次关闭时不再询问"),
-                               theme.font(13, 400), theme.colors.textSecondary, rememberRow);
+  QLabel* rememberText =
+      colouredDialogLabel(QStringLiteral("记住我的选择，下次关闭时不再询问"), theme.font(13, 400),
+                          theme.colors.textSecondary, rememberRow);
   rememberText->setAttribute(Qt::WA_TransparentForMouseEvents);
   rememberLayout->addWidget(rememberText, 1);
   column->addWidget(rememberRow);
