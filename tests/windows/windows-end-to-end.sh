@@ -40,6 +40,10 @@ window=$("$here/run-windows-program.sh" "$bin" "$state" 10) || fail "the main wi
 export DISPLAY=":$(tr -d '[:space:]' <"$state/session/display")"
 title=$(timeout 10 xdotool getwindowname "$window")
 [ "$title" = "澜屿视频" ] || fail "main window title is '$title'"
+# One main window: the host's. Qt's widget stays inside it, also once Qt makes
+# its native window anew.
+shown=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | wc -l)
+[ "$shown" -eq 1 ] || fail "$shown windows named '澜屿视频' show"
 # The home page's requests travel sealed; its banners' images are plain.
 grep -q '^request: GET /posters/banner-' "$state/demo-service.log" ||
   fail "the home page's content was not fetched"

@@ -28,6 +28,17 @@ QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const App
   return label;
 }
 
+QLabel* colouredDialogLabel(const QString& text, const QFont& font, const QColor& color,
+                            QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  label->setWordWrap(true);
+  return label;
+}
+
 QString dangerButtonStyleSheet() {
   return QStringLiteral("QPushButton { background: %1; color: %2; }")
       .arg(QColor::fromRgba(AppTheme::kError).name(), QColor::fromRgba(AppTheme::kOnAccent).name());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -23,6 +24,9 @@ void useTextColour(QWidget* widget, const ThemeController& theme);
 // A wrapped label in a text style of the theme (its font and colour).
 QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
                           QWidget* parent);
+// A wrapped label in `font`, its text drawn in `color` (through its palette).
+QLabel* colouredDialogLabel(const QString& text, const QFont& font, const QColor& color,
+                            QWidget* parent);
 // The style sheet of a red button for an action that cannot be undone.
 QString dangerButtonStyleSheet();
 // A scroll area that shows the card through it.

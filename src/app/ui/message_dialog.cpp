@@ -13,10 +13,8 @@
 
 namespace vorn {
 
-namespace {
-
-void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const MessageDialogSpec& spec,
-                  std::shared_ptr<std::optional<int>> pressed) {
+void buildMessageCard(ModalOverlay& overlay, const AppThemeData& theme,
+                      const MessageDialogSpec& spec, std::function<void(int)> pressed) {
   QWidget* card = overlay.card();
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(metrics::kMessageDialogPadding, metrics::kMessageDialogPadding,
@@ -40,15 +38,13 @@ void buildMessage(ModalOverlay& overlay, const AppThemeData& theme, const Messag
     }
     QObject::connect(widget, &QAbstractButton::clicked, &overlay,
                      [pressed, index, overlay = &overlay] {
-                       *pressed = index;
+                       pressed(index);
                        overlay->dismiss();
                      });
     row->addWidget(widget);
   }
   column->addLayout(row);
 }
-
-}  // namespace
 
 QCoro::Task<std::optional<int>> showMessageDialog(QWidget* host, const ThemeController& theme,
                                                   MessageDialogSpec spec) {
@@ -57,7 +53,7 @@ QCoro::Task<std::optional<int>> showMessageDialog(QWidget* host, const ThemeCont
   auto* overlay =
       new ModalOverlay(host, theme, spec.barrierDismissible, metrics::kDialogMaxWidth);
   overlay->setObjectName(spec.objectName);
-  buildMessage(*overlay, theme.theme(), spec, pressed);
+  buildMessageCard(*overlay, theme.theme(), spec, [pressed](int index) { *pressed = index; });
   overlay->open();
   co_await overlay->closed();
   co_return *pressed;

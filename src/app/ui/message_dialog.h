@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,7 +11,9 @@ class QWidget;
 
 namespace vorn {
 
+class ModalOverlay;
 class ThemeController;
+struct AppThemeData;
 
 // A button of a message dialog: its text, object name and look.
 struct MessageDialogButton {
@@ -27,6 +30,11 @@ struct MessageDialogSpec {
   std::vector<MessageDialogButton> buttons;
   bool barrierDismissible = false;
 };
+
+// Lays the spec's title, text and row of buttons on the overlay's card. A
+// button pressed reports its index to `pressed`, then dismisses the overlay.
+void buildMessageCard(ModalOverlay& overlay, const AppThemeData& theme,
+                      const MessageDialogSpec& spec, std::function<void(int)> pressed);
 
 // A titled message with buttons in a row, shown over `host`. Gives the index
 // of the button pressed, or nothing when it was dismissed otherwise (the

@@ -83,7 +83,7 @@ class DetailDisplayTest : public DetailScreenTest {
   }
   bool playingPast(DetailScreen& screen, qint64 ms) {
     return QTest::qWaitFor(
-        [&] { return screen.player() && screen.player()->state()._positionMs > ms; }, 10000);
+        [&] { return screen.player() && screen.player()->reportState().positionMs() > ms; }, 10000);
   }
 
   QWidget window;

@@ -149,7 +149,7 @@ TEST_F(LiveScreenDisplayTest, LivePlaylistPlaysPastItsLoopAndTheNextChannelKeyKe
       [&] { return requestsOf(segment0) >= 2 && requestsOf(segment1) >= 1; }, 15000));
   QTest::qWait(1000);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
-  EXPECT_FALSE(player->state()._completionHandled);
+  EXPECT_FALSE(player->reportState().completionHandled());
 
   // "]" on the player: the next channel, in the same player.
   // The picture's stage holds the player's keyboard focus.

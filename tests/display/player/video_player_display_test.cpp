@@ -80,7 +80,7 @@ TEST_F(VideoPlayerDisplayTest, ResolvedAndLiveHeadersReachTheMediaServer) {
     EXPECT_EQ(request.headers.value("x-is-live"), "1");
     EXPECT_EQ(request.headers.value("referer"), "https://vorn.test/");
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return widget->state()._positionMs > 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return widget->reportState().positionMs() > 0; }, 10000));
 }
 
 TEST_F(VideoPlayerDisplayTest, RefusedMediaShowsThePlaybackFailure) {
@@ -104,7 +104,7 @@ TEST_F(VideoPlayerDisplayTest, AStalledMediaIsSupersededByANewRequest) {
   widget->setParameters(parametersFor(QStringLiteral("clip15")));
   ASSERT_TRUE(readyAfter(1, 8s));
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(widget->state()._activeMediaSignature,
+  EXPECT_EQ(widget->switchState().activeSignature(),
             VideoPlayerWidget::_mediaSignature(QStringLiteral("src1"),
                                                QStringLiteral("https://site.test/episode/clip15"),
                                                std::nullopt));

@@ -94,7 +94,7 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
 TEST_F(VideoPlayerOptionsDisplayTest, ScreenshotsAreRealPngFilesWithNumberedNamesInOneSecond) {
   environment.clock = std::make_shared<StillWallClock>();
   create(parametersFor(QStringLiteral("clip15")));
-  ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->state()._positionMs > 500; }));
+  ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->reportState().positionMs() > 500; }));
   // Paused, so that the position part of the names stays too.
   testing::awaitWithin(widget->state()._player->pause());
   testing::awaitWithin(widget->takeScreenshot(), 10s);

@@ -135,7 +135,7 @@ class PlayerWindowDisplayTest : public ::testing::Test {
           DetailScreen* page = playerPage();
           return screen && page && screen->video() &&
                  PlayerWindowService::videoId(*screen->video()) == QString::number(videoId) &&
-                 page->player() && page->player()->state()._positionMs > 0;
+                 page->player() && page->player()->reportState().positionMs() > 0;
         },
         kPlaybackLimitMs);
   }
@@ -229,7 +229,7 @@ TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTh
       kWindowLimitMs));
   // Past the first seconds, where no position is kept.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return page && page->player() && page->player()->state()._positionMs > 7000; },
+      [&] { return page && page->player() && page->player()->reportState().positionMs() > 7000; },
       kPlaybackLimitMs));
 
   awaitWithin(mainContext->playerWindows().closeAndStop(),

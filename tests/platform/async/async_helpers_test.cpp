@@ -7,6 +7,8 @@
 #include "platform/async/delay.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/async/generation.h"
+#include "platform/async/lifetime_guard.h"
+#include "platform/async/noted_step.h"
 #include "platform/core/errors.h"
 #include "support/task_outcome.h"
 
@@ -52,6 +54,34 @@ TEST(FireAndForgetTest, TheFailureGoesToTheHandlerOrTheLogNeverToTheCaller) {
   gate.complete();
   ASSERT_TRUE(handled);
   EXPECT_EQ(errorText(handled), QStringLiteral("后台任务失败"));
+}
+
+TEST(NoteFailureOfTest, TheFailureIsNotedOnlyWhileTheOwnerLivesAndNeverThrown) {
+  const auto step = [](Completion<void> gate, bool fails) -> QCoro::Task<void> {
+    co_await gate;
+    if (fails) throw StateError("步骤失败");
+  };
+  struct Case {
+    bool fails;
+    bool ownerEndsFirst;
+    bool expectedResult;
+    bool expectedNote;
+  };
+  for (const Case& c : {Case{false, false, true, false}, Case{true, false, false, true},
+                        Case{true, true, false, false}}) {
+    LifetimeGuard owner;
+    Completion<void> gate;
+    std::exception_ptr noted;
+    auto waiting = noteFailureOf(step(gate, c.fails), owner.token(),
+                                 [&](std::exception_ptr error) { noted = error; });
+    if (c.ownerEndsFirst) owner.end();
+    gate.complete();
+    EXPECT_EQ(testing::expectValue(std::move(waiting)), c.expectedResult);
+    EXPECT_EQ(static_cast<bool>(noted), c.expectedNote);
+    if (noted) {
+      EXPECT_EQ(errorText(noted), QStringLiteral("步骤失败"));
+    }
+  }
 }
 
 TEST(DelayTest, ResumesAfterTheDuration) {

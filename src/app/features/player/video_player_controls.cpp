@@ -131,18 +131,19 @@ void VideoPlayerWidget::_applyControlsTheme() {
 void VideoPlayerWidget::_onNextEpisodePressed() {
   const State& s = *state_;
   vorn::Json fields = vorn::Json::object();
-  fields["mediaGeneration"] = s._mediaGeneration;
-  fields["requestGeneration"] = s._requestGeneration;
-  if (s._requestedMediaSignature) {
-    fields["signatureHash"] = playerTextKey(*s._requestedMediaSignature).toStdString();
+  const VideoPlayerSwitchState& switching = s._switching;
+  fields["mediaGeneration"] = switching.mediaGeneration();
+  fields["requestGeneration"] = switching.requestGeneration();
+  if (switching.requestedSignature()) {
+    fields["signatureHash"] = playerTextKey(*switching.requestedSignature()).toStdString();
   } else {
     fields["signatureHash"] = nullptr;
   }
   fields["hasNextEpisodeCallback"] = parameters_.onNextEpisode != nullptr;
   fields["hasActiveMediaCallback"] =
-      s._mediaCallbacks.has_value() && s._mediaCallbacks->onNextEpisode != nullptr;
-  fields["isMediaReady"] = s._mediaReadyForEvents;
-  fields["isSwitchingMedia"] = s._isSwitchingMedia;
+      switching.callbacks().has_value() && switching.callbacks()->onNextEpisode != nullptr;
+  fields["isMediaReady"] = switching.readyForEvents();
+  fields["isSwitchingMedia"] = switching.isSwitching();
   fields["mounted"] = !s._disposed;
   _logInfo(QStringLiteral("播放器控制栏下一集点击"), std::move(fields));
   if (parameters_.onNextEpisode) parameters_.onNextEpisode();

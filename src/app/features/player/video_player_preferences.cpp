@@ -441,10 +441,10 @@ QCoro::Task<void> VideoPlayerWidget::_restoreTrackPreferencesNow(PlayerRef playe
   const StateRef state = state_;
   DesktopPreferences* preferences = environment_.preferences;
   if (!preferences) co_return;
-  const int mediaGeneration = state->_mediaGeneration;
+  const int mediaGeneration = state->_switching.mediaGeneration();
   const auto current = [state, player, mediaGeneration] {
     return !state->_disposed && state->_player == player &&
-           state->_mediaGeneration == mediaGeneration;
+           state->_switching.mediaGeneration() == mediaGeneration;
   };
   try {
     QCoro::Task<SharedPreferences> opening = SharedPreferences::getInstance(*preferences);

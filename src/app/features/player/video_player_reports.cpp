@@ -83,38 +83,37 @@ void VideoPlayerWidget::_setupStreamListeners(const PlayerRef& player) {
 
 void VideoPlayerWidget::_onPosition(const PlayerRef& player, std::chrono::microseconds position) {
   State& s = *state_;
-  if (s._disposed || !s._mediaCallbacks) return;
+  const VideoPlayerSwitchState& switching = s._switching;
+  VideoPlayerReportState& reports = s._reports;
+  if (s._disposed || !switching.callbacks()) return;
   const qint64 ms = position.count() / 1000;
   const auto now = environment_.clock->now();
-  if (s._previousPositionMs && s._previousPositionAt) {
-    const qint64 delta = ms - *s._previousPositionMs;
-    const qint64 elapsed = (now - *s._previousPositionAt).count();
+  if (reports.previousPositionMs() && reports.previousPositionAt()) {
+    const qint64 delta = ms - *reports.previousPositionMs();
+    const qint64 elapsed = (now - *reports.previousPositionAt()).count();
     if (delta >= kJumpWarningMs && elapsed <= kJumpWindowMs) {
       vorn::Json fields = vorn::Json::object();
-      fields["previousPositionMs"] = *s._previousPositionMs;
+      fields["previousPositionMs"] = *reports.previousPositionMs();
       fields["currentPositionMs"] = ms;
       fields["deltaMs"] = delta;
       fields["elapsedWallClockMs"] = elapsed;
       fields["playing"] = s._player ? s._player->state().playing : false;
-      fields["mediaGeneration"] = s._mediaGeneration;
-      fields["requestGeneration"] = s._requestGeneration;
-      fields["isSwitchingMedia"] = s._isSwitchingMedia;
-      fields["seekInProgress"] = s._seekInProgress;
-      fields["needsSeekAfterReady"] = s._needsSeekAfterReady;
-      fields["resumeRestoreCompleted"] = s._resumeRestoreCompleted;
+      fields["mediaGeneration"] = switching.mediaGeneration();
+      fields["requestGeneration"] = switching.requestGeneration();
+      fields["isSwitchingMedia"] = switching.isSwitching();
+      fields["seekInProgress"] = reports.seekInProgress();
+      fields["needsSeekAfterReady"] = reports.needsSeekAfterReady();
+      fields["resumeRestoreCompleted"] = reports.resumeRestoreCompleted();
       _logWarning(QStringLiteral("播放器播放位置短时大幅前跳"), std::move(fields));
     }
   }
-  s._previousPositionMs = ms;
-  s._previousPositionAt = now;
-  s._positionMs = ms;
-  s._danmakuPosition = static_cast<double>(position.count()) / 1'000'000.0;
-  emit danmakuPositionChanged(s._danmakuPosition);
+  reports.recordPosition(position, now);
+  emit danmakuPositionChanged(reports.danmakuPosition());
   if (s._disposed) return;
-  if (ms > 0) s._hasValidPosition = true;
+  if (ms > 0) reports.markValidPosition();
   _requestResumeRestore(player);
-  if (s._isSwitchingMedia || !s._resumeRestoreCompleted) return;
-  const MediaCallbacks callbacks = *s._mediaCallbacks;
+  if (switching.isSwitching() || !reports.resumeRestoreCompleted()) return;
+  const MediaCallbacks callbacks = *switching.callbacks();
   if (callbacks.onPositionChanged) callbacks.onPositionChanged(ms);
   if (s._disposed) return;
   _runSkipRule(ms);
@@ -125,11 +124,11 @@ void VideoPlayerWidget::_onPosition(const PlayerRef& player, std::chrono::micros
 
 void VideoPlayerWidget::_onDuration(const PlayerRef& player, std::chrono::microseconds duration) {
   State& s = *state_;
-  if (s._disposed || !s._mediaCallbacks) return;
+  if (s._disposed || !s._switching.callbacks()) return;
   const qint64 ms = duration.count() / 1000;
-  s._durationMs = ms;
+  s._reports.setDuration(ms);
   _requestResumeRestore(player);
-  const MediaCallbacks callbacks = *s._mediaCallbacks;
+  const MediaCallbacks callbacks = *s._switching.callbacks();
   if (callbacks.onDurationChanged && ms > 0) callbacks.onDurationChanged(ms);
 }
 
@@ -139,20 +138,21 @@ void VideoPlayerWidget::_onCompleted(bool completed) {
   // The layer also reports the end being left (a seek back, a new media):
   // only reaching it is a completion.
   if (!completed) return;
-  const bool ignoreNotReady = !s._mediaReadyForEvents;
-  const bool ignoreNoValidPosition = !s._hasValidPosition;
-  const bool ignoreAlreadyHandled = s._completionHandled;
-  const bool ignoreSwitching = s._isSwitchingMedia;
-  const bool ignoreCooldown =
-      s._completionCooldownUntil && environment_.clock->now() < *s._completionCooldownUntil;
-  const bool hasCompletedCallback = s._mediaCallbacks && s._mediaCallbacks->onCompleted;
+  const VideoPlayerSwitchState& switching = s._switching;
+  VideoPlayerReportState& reports = s._reports;
+  const bool ignoreNotReady = !switching.readyForEvents();
+  const bool ignoreNoValidPosition = !reports.hasValidPosition();
+  const bool ignoreAlreadyHandled = reports.completionHandled();
+  const bool ignoreSwitching = switching.isSwitching();
+  const bool ignoreCooldown = reports.completionCooldownUntil() &&
+                              environment_.clock->now() < *reports.completionCooldownUntil();
+  const bool hasCompletedCallback = switching.callbacks() && switching.callbacks()->onCompleted;
   if (ignoreNotReady || ignoreNoValidPosition || ignoreAlreadyHandled || ignoreSwitching ||
       ignoreCooldown) {
-    if (s._completionIgnoreLoggedGeneration != s._mediaGeneration) {
-      s._completionIgnoreLoggedGeneration = s._mediaGeneration;
+    if (reports.firstIgnoredCompletionOf(switching.mediaGeneration())) {
       vorn::Json fields = vorn::Json::object();
-      fields["mediaGeneration"] = s._mediaGeneration;
-      fields["requestGeneration"] = s._requestGeneration;
+      fields["mediaGeneration"] = switching.mediaGeneration();
+      fields["requestGeneration"] = switching.requestGeneration();
       fields["hasCompletedCallback"] = hasCompletedCallback;
       fields["ignoreDisposed"] = false;
       fields["ignoreNotReady"] = ignoreNotReady;
@@ -164,14 +164,14 @@ void VideoPlayerWidget::_onCompleted(bool completed) {
     }
     return;
   }
-  s._completionHandled = true;
+  reports.markCompletionHandled();
   vorn::Json fields = vorn::Json::object();
-  fields["mediaGeneration"] = s._mediaGeneration;
-  fields["requestGeneration"] = s._requestGeneration;
+  fields["mediaGeneration"] = switching.mediaGeneration();
+  fields["requestGeneration"] = switching.requestGeneration();
   fields["hasCompletedCallback"] = hasCompletedCallback;
   _logInfo(QStringLiteral("播放器播放完成事件"), std::move(fields));
   if (hasCompletedCallback) {
-    const auto onCompleted = s._mediaCallbacks->onCompleted;
+    const auto onCompleted = switching.callbacks()->onCompleted;
     onCompleted();
   }
 }
@@ -205,14 +205,15 @@ void VideoPlayerWidget::_onRate(double rate) {
 
 void VideoPlayerWidget::_requestResumeRestore(const PlayerRef& player) {
   State& s = *state_;
-  if (s._resumeApplied || s._seekInProgress || s._disposed || !player || player != s._player ||
-      !s._mediaReadyForEvents || !s._needsSeekAfterReady || s._resumeTargetMs <= 0 ||
-      s._durationMs <= 0) {
+  VideoPlayerReportState& reports = s._reports;
+  if (reports.resumeApplied() || reports.seekInProgress() || s._disposed || !player ||
+      player != s._player || !s._switching.readyForEvents() || !reports.needsSeekAfterReady() ||
+      reports.resumeTargetMs() <= 0 || reports.durationMs() <= 0) {
     return;
   }
-  const int mediaGeneration = s._mediaGeneration;
-  const int requestGeneration = s._requestGeneration;
-  s._seekInProgress = true;
+  const int mediaGeneration = s._switching.mediaGeneration();
+  const int requestGeneration = s._switching.requestGeneration();
+  reports.beginSeek();
   // Runs right after the current report or switch step.
   QMetaObject::invokeMethod(
       this,
@@ -226,36 +227,30 @@ void VideoPlayerWidget::_requestResumeRestore(const PlayerRef& player) {
 QCoro::Task<void> VideoPlayerWidget::_restoreResumePosition(PlayerRef player, int mediaGeneration,
                                                             int requestGeneration) {
   const StateRef state = state_;
+  VideoPlayerReportState& reports = state->_reports;
   const auto stillCurrent = [state, player, mediaGeneration, requestGeneration] {
     return !state->_disposed && state->_player == player &&
-           state->_mediaGeneration == mediaGeneration &&
-           state->_requestGeneration == requestGeneration;
+           state->_switching.isCurrent(requestGeneration, mediaGeneration);
   };
   try {
-    if (stillCurrent() && state->_needsSeekAfterReady && state->_resumeTargetMs > 0 &&
-        state->_durationMs > 0) {
-      const qint64 target = state->_resumeTargetMs;
+    if (stillCurrent() && reports.needsSeekAfterReady() && reports.resumeTargetMs() > 0 &&
+        reports.durationMs() > 0) {
+      const qint64 target = reports.resumeTargetMs();
       auto seek = [target](platform::MediaPlayer& engine) {
         return engine.seek(std::chrono::milliseconds(target));
       };
       Pending seeking = _runPlayerOperation(player, std::move(seek));
       co_await seeking;
       if (stillCurrent()) {
-        state->_resumeApplied = true;
-        state->_needsSeekAfterReady = false;
-        state->_resumeRestoreCompleted = true;
-        state->_positionMs = target;
-        state->_hasValidPosition = true;
-        state->_danmakuPosition = static_cast<double>(target) / 1000.0;
-        emit danmakuPositionChanged(state->_danmakuPosition);
-        if (!state->_disposed && state->_mediaCallbacks &&
-            state->_mediaCallbacks->onPositionChanged) {
-          const auto onPosition = state->_mediaCallbacks->onPositionChanged;
+        reports.markResumed(target);
+        emit danmakuPositionChanged(reports.danmakuPosition());
+        const std::optional<MediaCallbacks>& callbacks = state->_switching.callbacks();
+        if (!state->_disposed && callbacks && callbacks->onPositionChanged) {
+          const auto onPosition = callbacks->onPositionChanged;
           onPosition(target);
         }
         qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 恢复定位完成 target=%1ms").arg(target);
-        if (!state->_disposed && state->_playWhenReady) {
-          state->_playWhenReady = false;
+        if (!state->_disposed && reports.takePlayWhenReady()) {
           QCoro::Task<void> playing = _playUnlessPaused(player);
           co_await std::move(playing);
         }
@@ -266,16 +261,14 @@ QCoro::Task<void> VideoPlayerWidget::_restoreResumePosition(PlayerRef player, in
     qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 恢复定位失败: ") +
                                        platform::errorText(failure);
     if (stillCurrent()) {
-      state->_needsSeekAfterReady = false;
-      state->_resumeRestoreCompleted = true;
-      if (state->_playWhenReady) {
-        state->_playWhenReady = false;
+      reports.abandonResume();
+      if (reports.takePlayWhenReady()) {
         platform::fireAndForget(_playUnlessPaused(player), QStringLiteral("播放"),
                                 [](std::exception_ptr) {});
       }
     }
   }
-  if (stillCurrent()) state->_seekInProgress = false;
+  if (stillCurrent()) reports.endSeek();
 }
 
 QCoro::Task<void> VideoPlayerWidget::_playUnlessPaused(PlayerRef player) {
@@ -301,8 +294,7 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
   const auto controller = parameters_.pauseController;
   const auto current = [state, player, mediaGeneration, requestGeneration] {
     return !state->_disposed && state->_player == player &&
-           state->_mediaGeneration == mediaGeneration &&
-           state->_requestGeneration == requestGeneration;
+           state->_switching.isCurrent(requestGeneration, mediaGeneration);
   };
   for (int attempt = 1; attempt <= kAutoPlayAttempts; ++attempt) {
     QCoro::Task<void> waiting = clock->delay(attempt == 1 ? 80ms : 250ms);
@@ -325,7 +317,8 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
                  platform::errorText(std::current_exception());
     }
   }
-  if (!state->_disposed && state->_player == player && state->_mediaGeneration == mediaGeneration) {
+  if (!state->_disposed && state->_player == player &&
+      state->_switching.mediaGeneration() == mediaGeneration) {
     qCDebug(lcPlayer).noquote()
         << QStringLiteral("播放器媒体请求[%1]: 自动播放重试结束，playing=").arg(requestGeneration) +
                flagText(player->state().playing) + QStringLiteral(",position=") +

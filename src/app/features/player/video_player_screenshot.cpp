@@ -89,8 +89,8 @@ QCoro::Task<void> VideoPlayerWidget::_takeScreenshotNow() {
     if (image->isEmpty()) throw platform::Error("截图数据为空");
     QCoro::Task<QString> choosing = _getScreenshotDirectory();
     const QString folder = co_await std::move(choosing);
-    const QString base = _screenshotBaseName(
-        title, state->_positionMs, QDateTime::fromMSecsSinceEpoch(clock->now().count()));
+    const QString base = _screenshotBaseName(title, state->_reports.positionMs(),
+                                             QDateTime::fromMSecsSinceEpoch(clock->now().count()));
     const QByteArray bytes = *image;
     QCoro::Task<QString> writing =
         platform::runOnWorker([folder, base, bytes] { return _writeScreenshotFile(folder, base, bytes); });

@@ -72,10 +72,12 @@ void VideoPlayerWidget::_startSkipOpeningWindow() {
 // lengths apply and the opening button shows for the first 30 s of each channel.
 void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   State& s = *state_;
+  VideoPlayerReportState& reports = s._reports;
   VideoPlayerSkipState& skip = *skip_;
   const VideoSkipSettings& settings = skip.settings();
   const bool hasOpening = settings.openingSeconds > 0;
-  if (!settings.autoSkipOpening && hasOpening && !skip.openingVisibleUntil() && s._positionMs > 0) {
+  if (!settings.autoSkipOpening && hasOpening && !skip.openingVisibleUntil() &&
+      reports.positionMs() > 0) {
     _startSkipOpeningWindow();
   }
   const qint64 wholeSeconds = positionMs / 1000;
@@ -87,14 +89,15 @@ void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
                         [target](platform::MediaPlayer& engine) { return engine.seek(target); });
   }
   const qint64 endingMs = qint64(settings.endingSeconds) * 1000;
-  const qint64 remainingMs = s._durationMs - s._positionMs;
-  const bool hasNext = s._mediaCallbacks && s._mediaCallbacks->hasNextEpisode;
+  const qint64 remainingMs = reports.durationMs() - reports.positionMs();
+  const std::optional<MediaCallbacks>& callbacks = s._switching.callbacks();
+  const bool hasNext = callbacks && callbacks->hasNextEpisode;
   if (!skip.endingSkipped() && settings.autoSkipEnding && settings.endingSeconds > 0 &&
-      s._durationMs > endingMs && s._positionMs > 0 && hasNext && remainingMs > 0 &&
+      reports.durationMs() > endingMs && reports.positionMs() > 0 && hasNext && remainingMs > 0 &&
       remainingMs <= endingMs) {
     skip.markEndingSkipped();
-    s._completionHandled = true;
-    const std::function<void()> next = s._mediaCallbacks->onNextEpisode;
+    reports.markCompletionHandled();
+    const std::function<void()> next = callbacks->onNextEpisode;
     if (!s._disposed && next) next();
   }
 }
@@ -105,7 +108,7 @@ bool VideoPlayerWidget::_shouldShowSkipOpening() const {
   const VideoPlayerSkipState& skip = *skip_;
   const std::optional<VideoPlayerSkipState::TimePoint>& until = skip.openingVisibleUntil();
   return !skip.settings().autoSkipOpening && !skip.openingSkipped() &&
-         skip.settings().openingSeconds > 0 && state_->_positionMs > 0 && until &&
+         skip.settings().openingSeconds > 0 && state_->_reports.positionMs() > 0 && until &&
          environment_.clock->now() < *until;
 }
 
@@ -115,11 +118,11 @@ bool VideoPlayerWidget::_skipButtonShown() const {
 }
 
 bool VideoPlayerWidget::_shouldShowSkipEnding() const {
-  const State& s = *state_;
+  const VideoPlayerReportState& reports = state_->_reports;
   const int endingSeconds = skip_->settings().endingSeconds;
-  const qint64 remainingMs = s._durationMs - s._positionMs;
+  const qint64 remainingMs = reports.durationMs() - reports.positionMs();
   return !skip_->endingSkipped() && endingSeconds > 0 && parameters_.hasNextEpisode &&
-         s._durationMs > 0 && remainingMs > 0 && remainingMs <= qint64(endingSeconds) * 1000;
+         reports.durationMs() > 0 && remainingMs > 0 && remainingMs <= qint64(endingSeconds) * 1000;
 }
 
 void VideoPlayerWidget::_skipOpening() {
@@ -137,9 +140,9 @@ void VideoPlayerWidget::_skipEnding() {
   State& s = *state_;
   if (s._disposed) return;
   skip_->markEndingSkipped();
-  s._completionHandled = true;
+  s._reports.markCompletionHandled();
   const std::function<void()> next =
-      s._mediaCallbacks ? s._mediaCallbacks->onNextEpisode : std::function<void()>();
+      s._switching.callbacks() ? s._switching.callbacks()->onNextEpisode : std::function<void()>();
   _rebuild();
   if (next) next();
 }

@@ -56,39 +56,38 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
                                         std::optional<MediaHeaders> headers,
                                         qint64 resumePositionMs, bool force) {
   State& s = *state_;
+  VideoPlayerSwitchState& switching = s._switching;
   if (s._disposed) return finishedCompletion();
   const QString signature = _mediaSignature(sourceCode, url, headers);
   const QString signatureHash = playerTextKey(signature);
   const auto dedupe = [&](const QString& debugLine) {
     vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = s._mediaGeneration;
-    fields["requestGeneration"] = s._requestGeneration;
+    fields["mediaGeneration"] = switching.mediaGeneration();
+    fields["requestGeneration"] = switching.requestGeneration();
     fields["signatureHash"] = signatureHash.toStdString();
-    fields["isSwitchingMedia"] = s._isSwitchingMedia;
-    fields["mediaReadyForEvents"] = s._mediaReadyForEvents;
-    fields["hasQueuedSwitch"] = s._pendingSwitch.has_value();
+    fields["isSwitchingMedia"] = switching.isSwitching();
+    fields["mediaReadyForEvents"] = switching.readyForEvents();
+    fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
     fields["force"] = force;
     _logInfo(QStringLiteral("播放器媒体请求去重"), std::move(fields));
     qCDebug(lcPlayer).noquote() << debugLine + signatureHash;
     return finishedCompletion();
   };
-  if (!force && signature == s._requestedMediaSignature &&
-      (s._isSwitchingMedia || s._mediaReadyForEvents || s._pendingSwitch)) {
+  if (!force && signature == switching.requestedSignature() &&
+      (switching.isSwitching() || switching.readyForEvents() || switching.queuedSwitch())) {
     return dedupe(QStringLiteral("播放器媒体请求: 忽略重复媒体请求 signatureKey="));
   }
-  if (!force && signature == s._activeMediaSignature && !s._isSwitchingMedia) {
+  if (!force && signature == switching.activeSignature() && !switching.isSwitching()) {
     return dedupe(QStringLiteral("播放器媒体请求: 已是当前媒体，忽略重复媒体请求 signatureKey="));
   }
-  s._retryTimer.reset();
-  s._requestedMediaSignature = signature;
-  const int requestGeneration = ++s._requestGeneration;
+  const int requestGeneration = switching.acceptRequest(signature);
   {
     vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = s._mediaGeneration;
+    fields["mediaGeneration"] = switching.mediaGeneration();
     fields["requestGeneration"] = requestGeneration;
     fields["signatureHash"] = signatureHash.toStdString();
-    fields["isSwitchingMedia"] = s._isSwitchingMedia;
-    fields["hasQueuedSwitch"] = s._pendingSwitch.has_value();
+    fields["isSwitchingMedia"] = switching.isSwitching();
+    fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
     fields["force"] = force;
     _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
   }
@@ -98,22 +97,18 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
                                      QStringLiteral(",autoPlay=") + flagText(autoPlay) +
                                      QStringLiteral(",hasHeaders=") +
                                      flagText(headers && !headers->isEmpty());
-  if (s._openingRequestGeneration && *s._openingRequestGeneration < requestGeneration &&
-      s._player) {
+  if (switching.openingRequest() && *switching.openingRequest() < requestGeneration && s._player) {
     // Fails the superseded open at once instead of after the engine's network time-out.
     Pending stopping =
         _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.stop(); });
-    s._openingRequestGeneration.reset();
+    switching.forgetOpening();
   }
   MediaCallbacks callbacks = MediaCallbacks::of(parameters_);
-  s._mediaCallbacks = callbacks;
-  s._isSwitchingMedia = true;
-  s._mediaReadyForEvents = false;
-  s._hasValidPosition = false;
-  s._completionHandled = true;
-  const Pending previous = s._pendingSwitch.value_or(finishedCompletion());
+  switching.beginSwitch(callbacks);
+  s._reports.holdForRequest();
+  const Pending previous = switching.queuedSwitch().value_or(finishedCompletion());
   Pending done;
-  s._pendingSwitch = done;
+  switching.queueSwitch(done);
   QCoro::Task<void> chained =
       _runQueuedSwitch(previous, state_, requestGeneration, signatureHash, std::move(sourceCode),
                        std::move(url), autoPlay, std::move(callbacks), std::move(headers),
@@ -130,7 +125,7 @@ QCoro::Task<void> VideoPlayerWidget::_runQueuedSwitch(
     co_await previous;
   } catch (...) {
   }
-  if (!state->_disposed && requestGeneration == state->_requestGeneration) {
+  if (!state->_disposed && state->_switching.isCurrentRequest(requestGeneration)) {
     try {
       QCoro::Task<void> switching =
           _switchMediaNow(std::move(sourceCode), std::move(url), autoPlay, std::move(callbacks),
@@ -140,14 +135,14 @@ QCoro::Task<void> VideoPlayerWidget::_runQueuedSwitch(
     }
   } else if (log) {
     vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = state->_mediaGeneration;
+    fields["mediaGeneration"] = state->_switching.mediaGeneration();
     fields["requestGeneration"] = requestGeneration;
-    fields["currentRequestGeneration"] = state->_requestGeneration;
+    fields["currentRequestGeneration"] = state->_switching.requestGeneration();
     fields["signatureHash"] = signatureHash.toStdString();
     fields["reason"] = state->_disposed ? "disposed" : "superseded";
     log->post(DiagnosticLevel::warning, QStringLiteral("播放器媒体请求排队取消"), std::move(fields));
   }
-  if (state->_pendingSwitch && *state->_pendingSwitch == done) state->_pendingSwitch.reset();
+  state->_switching.endQueuedSwitch(done);
   done.complete();
 }
 
@@ -160,7 +155,8 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   const std::shared_ptr<const VideoPlayerSkipState> skip = skip_;
   const std::shared_ptr<const VideoPlayerPreferenceState> options = options_;
   State& s = *state;
-  const int mediaGeneration = ++s._mediaGeneration;
+  VideoPlayerSwitchState& switching = s._switching;
+  const int mediaGeneration = switching.startMedia();
   const auto controller = parameters_.pauseController;
   if (controller) controller->updatePlaybackIntent(autoPlay);
   bool shouldPlay = autoPlay && !(controller && controller->isPaused());
@@ -170,28 +166,16 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
                                      sourceCode + QStringLiteral(",urlKey=") + playerTextKey(url);
 
   // Step 3 and 4: a clean record for the new media.
-  s._completionHandled = false;
-  s._isSwitchingMedia = true;
-  s._mediaReadyForEvents = false;
-  s._hasValidPosition = false;
+  switching.markSwitching();
+  s._reports.startMedia(resumePositionMs, shouldPlay,
+                        environment_.clock->now() + kCompletionCooldown);
   _reloadDanmaku();
-  s._retryTimer.reset();
-  s._completionCooldownUntil = environment_.clock->now() + kCompletionCooldown;
+  switching.stopRetryTimer();
   s._isReady = false;
-  if (!s._automaticRetryActive) {
+  if (!switching.automaticRetryActive()) {
     s._hasError = false;
     s._errorMessage.clear();
   }
-  s._resumeApplied = false;
-  s._seekInProgress = false;
-  s._needsSeekAfterReady = resumePositionMs > 0;
-  s._resumeTargetMs = resumePositionMs;
-  s._playWhenReady = shouldPlay;
-  s._resumeRestoreCompleted = resumePositionMs < 1;
-  s._positionMs = 0;
-  s._previousPositionMs.reset();
-  s._previousPositionAt.reset();
-  s._durationMs = 0;
   s._tracks = platform::MediaTracks{};
   s._trackPreferencesRestored = false;
   skip_->rearm();
@@ -199,11 +183,10 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   _syncPlaybackOverlay();
 
   const auto generationsMatch = [state, requestGeneration, mediaGeneration] {
-    return requestGeneration == state->_requestGeneration &&
-           mediaGeneration == state->_mediaGeneration;
+    return state->_switching.isCurrent(requestGeneration, mediaGeneration);
   };
   const auto bailOut = [state, generationsMatch] {
-    if (generationsMatch()) state->_isSwitchingMedia = false;
+    if (generationsMatch()) state->_switching.stopSwitching();
   };
 
   // Step 5: the player.
@@ -285,7 +268,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     // Step 9 and 10: open.
     if (_isCurrentPauseOn()) {
       shouldPlay = false;
-      state->_playWhenReady = false;
+      state->_reports.setPlayWhenReady(false);
     }
     qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: player.open 开始 mediaGeneration=%2,resolvedUrlKey=")
                                            .arg(requestGeneration)
@@ -296,18 +279,14 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
       const bool play = shouldPlay;
       auto open = [media, play](platform::MediaPlayer& engine) { return engine.open(media, play); };
       Pending opening = _runPlayerOperation(player, std::move(open));
-      state->_openingRequestGeneration = requestGeneration;
+      state->_switching.markOpening(requestGeneration);
       try {
         co_await opening;
       } catch (...) {
-        if (state->_openingRequestGeneration == requestGeneration) {
-          state->_openingRequestGeneration.reset();
-        }
+        state->_switching.endOpening(requestGeneration);
         throw;
       }
-      if (state->_openingRequestGeneration == requestGeneration) {
-        state->_openingRequestGeneration.reset();
-      }
+      state->_switching.endOpening(requestGeneration);
     }
     if (!stillCurrent()) {
       bailOut();
@@ -356,18 +335,16 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     }
 
     // Step 15 to 18: success.
-    s._activeMediaSignature = _mediaSignature(sourceCode, url, headers);
-    s._automaticRetryActive = false;
+    switching.markActive(_mediaSignature(sourceCode, url, headers));
     s._isReady = true;
     s._hasError = false;
     s._errorMessage.clear();
     _rebuild();
     _syncPlaybackOverlay();
-    s._mediaReadyForEvents = true;
-    s._isSwitchingMedia = false;
+    switching.markReadyForEvents();
     _requestResumeRestore(player);
-    if (s._playWhenReady && !s._needsSeekAfterReady) {
-      s._playWhenReady = false;
+    if (s._reports.playWhenReady() && !s._reports.needsSeekAfterReady()) {
+      s._reports.setPlayWhenReady(false);
       QCoro::Task<void> playing = _playUnlessPaused(player);
       co_await std::move(playing);
       if (!stillCurrent()) { bailOut(); co_return; }
@@ -389,9 +366,9 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     }
     if (callbacks.onMediaReady) callbacks.onMediaReady();
     if (state->_disposed) co_return;
-    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 切换资源完成, resolvedUrlKey=") + resolvedKey +
-                                       QStringLiteral(", resume=") +
-                                       QString::number(state->_resumeTargetMs) +
+    qCDebug(lcPlayer).noquote() << QStringLiteral("播放器: 切换资源完成, resolvedUrlKey=") +
+                                       resolvedKey + QStringLiteral(", resume=") +
+                                       QString::number(state->_reports.resumeTargetMs()) +
                                        QStringLiteral("ms, autoPlay=") + flagText(autoPlay);
     emit mediaSwitchEnded(requestGeneration);
     co_return;
@@ -401,9 +378,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
 
   // Step 19: the failure of a switch that is still current.
   if (state->_disposed || state->_player != player || !generationsMatch()) co_return;
-  s._isSwitchingMedia = false;
-  s._mediaReadyForEvents = false;
-  s._automaticRetryActive = false;
+  switching.markFailed();
   QString message = kPlaybackFailed;
   bool retryable = false;
   try {
@@ -429,19 +404,20 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   if (callbacks.onPlaybackError) callbacks.onPlaybackError(message);
   if (state->_disposed) co_return;
   _scheduleAutomaticRetry(sourceCode, url, autoPlay, headers, requestGeneration,
-                          s._positionMs > 0 ? s._positionMs : resumePositionMs, retryable);
+                          s._reports.positionMs() > 0 ? s._reports.positionMs() : resumePositionMs,
+                          retryable);
   emit mediaSwitchEnded(requestGeneration);
 }
 
 // The stream broke after it opened: the failure state with its retry, as for a failed open.
 void VideoPlayerWidget::_onStreamError(const PlayerRef& player, const QString& message) {
   State& s = *state_;
-  if (s._disposed || s._player != player || s._isSwitchingMedia || s._hasError) return;
+  if (s._disposed || s._player != player || s._switching.isSwitching() || s._hasError) return;
   {
     vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = s._mediaGeneration;
-    fields["requestGeneration"] = s._requestGeneration;
-    fields["positionMs"] = s._positionMs;
+    fields["mediaGeneration"] = s._switching.mediaGeneration();
+    fields["requestGeneration"] = s._switching.requestGeneration();
+    fields["positionMs"] = s._reports.positionMs();
     _logError(QStringLiteral("播放器播放中断"), std::make_exception_ptr(platform::Error(message)),
               std::move(fields));
   }
@@ -450,8 +426,9 @@ void VideoPlayerWidget::_onStreamError(const PlayerRef& player, const QString& m
   s._errorMessage = kPlaybackFailed;
   _rebuild();
   _syncPlaybackOverlay();
-  const std::function<void(const QString&)> report =
-      s._mediaCallbacks ? s._mediaCallbacks->onPlaybackError : parameters_.onPlaybackError;
+  const std::function<void(const QString&)> report = s._switching.callbacks()
+                                                         ? s._switching.callbacks()->onPlaybackError
+                                                         : parameters_.onPlaybackError;
   if (report) report(kPlaybackFailed);
 }
 
@@ -460,31 +437,29 @@ void VideoPlayerWidget::_scheduleAutomaticRetry(QString sourceCode, QString url,
                                                 int requestGeneration, qint64 resumePositionMs,
                                                 bool retryable) {
   State& s = *state_;
-  if (s._disposed || requestGeneration != s._requestGeneration || !retryable) return;
-  if (s._automaticRetryCount >= 2) return;
-  const int attempt = s._automaticRetryCount;
-  s._automaticRetryCount = attempt + 1;
-  s._retryTimer.reset();
+  VideoPlayerSwitchState& switching = s._switching;
+  if (s._disposed || !switching.isCurrentRequest(requestGeneration) || !retryable) return;
+  if (switching.automaticRetryCount() >= 2) return;
+  const int attempt = switching.countAutomaticRetry();
+  switching.stopRetryTimer();
   const std::weak_ptr<State> weak = state_;
   QPointer<VideoPlayerWidget> self(this);
-  s._retryTimer = environment_.clock->startTimer(
+  switching.keepRetryTimer(environment_.clock->startTimer(
       std::chrono::seconds(2 * (attempt + 1)),
       [self, weak, sourceCode, url, autoPlay, headers, requestGeneration, resumePositionMs] {
         const auto state = weak.lock();
         if (!state || !self) return;
-        state->_retryTimer.reset();
-        if (state->_disposed || requestGeneration != state->_requestGeneration) return;
-        state->_automaticRetryActive = true;
+        state->_switching.stopRetryTimer();
+        if (state->_disposed || !state->_switching.isCurrentRequest(requestGeneration)) return;
+        state->_switching.markAutomaticRetryActive();
         self->_switchMedia(sourceCode, url, autoPlay, headers, resumePositionMs, true);
-      });
+      }));
 }
 
 QCoro::Task<void> VideoPlayerWidget::_retry() {
   const StateRef state = state_;
-  if (state->_disposed || state->_isSwitchingMedia) co_return;
-  state->_automaticRetryCount = 0;
-  state->_retryTimer.reset();
-  state->_automaticRetryActive = false;
+  if (state->_disposed || state->_switching.isSwitching()) co_return;
+  state->_switching.resetAutomaticRetries();
   const Pending switching = _switchMedia(parameters_.sourceCode, parameters_.url, true,
                                          parameters_.headers, parameters_.resumePositionMs, true);
   co_await switching;

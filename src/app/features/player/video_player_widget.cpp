@@ -186,22 +186,20 @@ void VideoPlayerWidget::setParameters(VideoPlayerParameters parameters) {
     }
     const qint64 resume = parameters_.resumePositionMs;
     if (resume == old.resumePositionMs) return;
-    if (resume <= 5000 || s._resumeApplied || s._disposed) return;
-    s._resumeTargetMs = resume;
-    s._needsSeekAfterReady = true;
-    s._resumeRestoreCompleted = false;
-    if (s._player && s._mediaReadyForEvents && !s._seekInProgress) _requestResumeRestore(s._player);
+    if (resume <= 5000 || s._reports.resumeApplied() || s._disposed) return;
+    s._reports.requestResume(resume);
+    if (s._player && s._switching.readyForEvents() && !s._reports.seekInProgress()) {
+      _requestResumeRestore(s._player);
+    }
     return;
   }
-  s._automaticRetryCount = 0;
-  s._retryTimer.reset();
-  s._automaticRetryActive = false;
+  s._switching.resetAutomaticRetries();
   const QString oldSignature = _mediaSignature(old.sourceCode, old.url, old.headers);
   const QString newSignature =
       _mediaSignature(parameters_.sourceCode, parameters_.url, parameters_.headers);
   vorn::Json fields = vorn::Json::object();
-  fields["mediaGeneration"] = s._mediaGeneration;
-  fields["requestGeneration"] = s._requestGeneration;
+  fields["mediaGeneration"] = s._switching.mediaGeneration();
+  fields["requestGeneration"] = s._switching.requestGeneration();
   fields["sourceChanged"] = sourceChanged;
   fields["urlChanged"] = urlChanged;
   fields["headersChanged"] = headersChanged;
@@ -277,13 +275,13 @@ void VideoPlayerWidget::_dispose() {
   if (parameters_.pauseController && pauseHandler_) {
     parameters_.pauseController->detach(pauseHandler_);
   }
-  s._retryTimer.reset();
+  s._switching.stopRetryTimer();
   keys_.stopOperationMessageTimer();
   skip_->stopOpeningTimer();
   for (const auto& connection : std::as_const(playerConnections_)) disconnect(connection);
   playerConnections_.clear();
   PlayerRef player = std::exchange(s._player, nullptr);
-  const std::optional<Pending> pendingSwitch = s._pendingSwitch;
+  const std::optional<Pending> pendingSwitch = s._switching.queuedSwitch();
   const std::vector<Pending> operations = s._playerOperations;
   view_->setController(nullptr);
   s._videoController.reset();
@@ -429,7 +427,7 @@ QCoro::Task<void> VideoPlayerWidget::_initializePlayerState() {
     fields["hardwareDecode"] = state->_hardwareDecode;
     fields["disposed"] = state->_disposed;
     fields["hasPlayer"] = state->_player != nullptr;
-    fields["hasActiveMedia"] = state->_requestedMediaSignature.has_value();
+    fields["hasActiveMedia"] = state->_switching.requestedSignature().has_value();
     if (log) log->post(DiagnosticLevel::error, QStringLiteral("播放器初始化失败"), std::move(fields), failure);
     if (!state->_disposed) {
       state->_hasError = true;
@@ -462,7 +460,7 @@ QCoro::Task<void> VideoPlayerWidget::_handleExternalPause(bool paused) {
   const StateRef state = state_;
   if (state->_disposed) co_return;
   if (paused) {
-    state->_playWhenReady = false;
+    state->_reports.setPlayWhenReady(false);
     if (state->_player) {
       Pending pausing = _runPlayerOperation(
           state->_player, [](platform::MediaPlayer& player) { return player.pause(); });
@@ -473,9 +471,10 @@ QCoro::Task<void> VideoPlayerWidget::_handleExternalPause(bool paused) {
   const auto controller = parameters_.pauseController;
   if (!controller || !controller->resumeAfterPause()) co_return;
   const PlayerRef player = state->_player;
-  if (!player || !state->_mediaReadyForEvents || state->_needsSeekAfterReady) {
-    state->_playWhenReady = true;
-    if (player && state->_mediaReadyForEvents) _requestResumeRestore(player);
+  const bool readyForEvents = state->_switching.readyForEvents();
+  if (!player || !readyForEvents || state->_reports.needsSeekAfterReady()) {
+    state->_reports.setPlayWhenReady(true);
+    if (player && readyForEvents) _requestResumeRestore(player);
     co_return;
   }
   Pending playing =

@@ -86,7 +86,7 @@ class VideoPlayerWidget : public QWidget {
   VideoPlayerDanmaku& danmaku() const { return *danmaku_; }
 
   // Playback position in seconds for the danmaku layer.
-  double danmakuPosition() const { return state_->_danmakuPosition; }
+  double danmakuPosition() const { return state_->_reports.danmakuPosition(); }
   // Height of the windowed player.
   double playerHeight() const { return state_->_playerHeight; }
 
@@ -124,6 +124,9 @@ class VideoPlayerWidget : public QWidget {
   bool showsSkipEnding() const { return _shouldShowSkipEnding(); }
   const VideoPlayerSkipState& skipState() const { return *skip_; }
   const VideoPlayerPreferenceState& preferenceState() const { return *options_; }
+  // Media switching, and what the engine's progress reports left.
+  const VideoPlayerSwitchState& switchState() const { return state_->_switching; }
+  const VideoPlayerReportState& reportState() const { return state_->_reports; }
   void showSkipSettingsDialog() { _showSkipSettingsDialog(); }
 
   // "轨道 " and the 1-based index when the track has neither title nor language.

@@ -13,6 +13,7 @@
 #include "app/services/windows/player_window_service.h"
 #include "app/utils/player_window_geometry.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/async/noted_step.h"
 #include "platform/core/errors.h"
 #include "platform/engine/engine.h"
 #include "platform/windows/window_controller.h"
@@ -187,14 +188,11 @@ QCoro::Task<void> PlayerWindowScreen::setVideo(Json video) {
   const QString id = PlayerWindowService::videoId(video);
   if (!id.isEmpty() && video_ && id == PlayerWindowService::videoId(*video_)) co_return;
   const std::int64_t generation = ++videoGeneration_;
-  try {
-    QCoro::Task<void> saving = syncPlayback();
-    co_await std::move(saving);
-  } catch (...) {
-    if (alive) {
-      logError(QStringLiteral("切换影片前保存播放状态失败，继续切换"), std::current_exception());
-    }
-  }
+  const auto logSaveFailure = [this](std::exception_ptr error) {
+    logError(QStringLiteral("切换影片前保存播放状态失败，继续切换"), error);
+  };
+  QCoro::Task<bool> saving = platform::noteFailureOf(syncPlayback(), alive, logSaveFailure);
+  co_await std::move(saving);
   if (!alive) co_return;
   QCoro::Task<void> exiting = exitFullscreenForCleanup(QStringLiteral("set_video"));
   co_await std::move(exiting);
@@ -228,29 +226,24 @@ QCoro::Task<void> PlayerWindowScreen::syncPlayback() {
 
 QCoro::Task<void> PlayerWindowScreen::syncPlaybackForExit(QString action) {
   const AliveToken alive = lifetime_.token();
-  try {
-    QCoro::Task<void> saving = syncPlayback();
-    co_await std::move(saving);
-  } catch (...) {
-    if (alive) {
-      logError(QStringLiteral("播放窗口退出时保存播放状态失败，继续退出"), std::current_exception(),
-               playerChannelAction(action));
-    }
-  }
+  const auto logSaveFailure = [this, action](std::exception_ptr error) {
+    logError(QStringLiteral("播放窗口退出时保存播放状态失败，继续退出"), error,
+             playerChannelAction(action));
+  };
+  QCoro::Task<bool> saving = platform::noteFailureOf(syncPlayback(), alive, logSaveFailure);
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> PlayerWindowScreen::exitFullscreenForCleanup(QString action) {
   if (!inputs_.onExitFullscreen) co_return;
   const AliveToken alive = lifetime_.token();
-  try {
-    QCoro::Task<void> exiting = inputs_.onExitFullscreen();
-    co_await std::move(exiting);
-  } catch (...) {
-    if (alive) {
-      logError(QStringLiteral("播放窗口退出全屏失败，继续释放资源"), std::current_exception(),
-               playerChannelAction(action));
-    }
-  }
+  const auto logExitFailure = [this, action](std::exception_ptr error) {
+    logError(QStringLiteral("播放窗口退出全屏失败，继续释放资源"), error,
+             playerChannelAction(action));
+  };
+  QCoro::Task<bool> exiting =
+      platform::noteFailureOf(inputs_.onExitFullscreen(), alive, logExitFailure);
+  co_await std::move(exiting);
 }
 
 QCoro::Task<void> PlayerWindowScreen::releaseVideoResources() {
@@ -316,15 +309,13 @@ QCoro::Task<void> PlayerWindowScreen::hideBody(bool forBossKey, platform::Comple
         QCoro::Task<void> pausing = pauseController_->setPaused(true);
         co_await std::move(pausing);
       } else {
-        try {
-          QCoro::Task<void> releasing = releaseVideoResources();
-          co_await std::move(releasing);
-        } catch (...) {
-          if (alive) {
-            logError(QStringLiteral("播放窗口视频资源释放异常，继续隐藏或关闭"),
-                     std::current_exception(), playerChannelAction("hide_and_stop"));
-          }
-        }
+        const auto logReleaseFailure = [this](std::exception_ptr error) {
+          logError(QStringLiteral("播放窗口视频资源释放异常，继续隐藏或关闭"), error,
+                   playerChannelAction("hide_and_stop"));
+        };
+        QCoro::Task<bool> releasing =
+            platform::noteFailureOf(releaseVideoResources(), alive, logReleaseFailure);
+        co_await std::move(releasing);
       }
     } catch (...) {
       failure = std::current_exception();

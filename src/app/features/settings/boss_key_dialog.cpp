@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/theme/theme_controller.h"
+#include "app/ui/dialog_parts.h"
 #include "platform/async/completion.h"
 
 namespace vorn {
@@ -124,16 +125,6 @@ class BossKeyCaptureArea : public QWidget {
   const ThemeController& theme_;
 };
 
-QLabel* bossKeyText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* result = new QLabel(text, parent);
-  result->setFont(font);
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color);
-  result->setPalette(palette);
-  result->setWordWrap(true);
-  return result;
-}
-
 }  // namespace
 
 BossKeyDialog::BossKeyDialog(BossKeyShortcut initial, const ThemeController& themeController,
@@ -151,23 +142,24 @@ BossKeyDialog::BossKeyDialog(BossKeyShortcut initial, const ThemeController& the
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(14);
-  column->addWidget(bossKeyText(QStringLiteral("设置老板键"), theme.font(theme.dialogTitle),
-                                theme.colors.textPrimary, this));
-  column->addWidget(bossKeyText(QStringLiteral("点击下方区域后按下新的快捷键"), theme.font(14, 400),
-                                theme.colors.textSecondary, this));
+  column->addWidget(colouredDialogLabel(QStringLiteral("设置老板键"), theme.font(theme.dialogTitle),
+                                        theme.colors.textPrimary, this));
+  column->addWidget(colouredDialogLabel(QStringLiteral("点击下方区域后按下新的快捷键"),
+                                        theme.font(14, 400), theme.colors.textSecondary, this));
 
   auto* area = new BossKeyCaptureArea(*this, themeController, this);
   area->setObjectName(QStringLiteral("bossKeyCaptureArea"));
   area->setFixedWidth(kBossKeyContentWidth);
   auto* areaLayout = new QVBoxLayout(area);
-  label_ = bossKeyText(QString(), theme.font(24, 700), theme.colors.textPrimary, area);
+  label_ = colouredDialogLabel(QString(), theme.font(24, 700), theme.colors.textPrimary, area);
   label_->setObjectName(QStringLiteral("bossKeyLabel"));
   label_->setAlignment(Qt::AlignCenter);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   areaLayout->addWidget(label_);
   column->addWidget(area);
-  column->addWidget(bossKeyText(QStringLiteral("支持 Alt、Ctrl、Shift、Win 加字母、数字或功能键。"),
-                                theme.font(12, 400), theme.colors.textSecondary, this));
+  column->addWidget(
+      colouredDialogLabel(QStringLiteral("支持 Alt、Ctrl、Shift、Win 加字母、数字或功能键。"),
+                          theme.font(12, 400), theme.colors.textSecondary, this));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

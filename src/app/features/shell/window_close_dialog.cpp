@@ -1,8 +1,8 @@
 #include "app/features/shell/window_close_dialog.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/dialog_parts.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
 
@@ -28,6 +29,9 @@ constexpr double kOptionRadius = 12;
 constexpr int kOptionMinHeight = 76;
 constexpr int kOptionTextTop = 14;
 constexpr int kOptionLineGap = 4;
+// The texts sit between the icon (16 + 24 + 14 from the left) and the check mark.
+constexpr int kTextLeft = 55;
+constexpr int kTextRight = 45;
 
 // What the dialog's controls share while it is open.
 struct CloseDialogState {
@@ -44,8 +48,13 @@ class CloseOptionCard : public QWidget {
  public:
   CloseOptionCard(QString title, QString description, AppIcon icon, QColor accent,
                   const ThemeController& theme, std::function<void()> onClick, QWidget* parent)
-      : QWidget(parent), title_(std::move(title)), description_(std::move(description)),
-        icon_(icon), accent_(accent), theme_(theme), onClick_(std::move(onClick)) {
+      : QWidget(parent),
+        title_(std::move(title)),
+        description_(std::move(description)),
+        icon_(icon),
+        accent_(accent),
+        theme_(theme),
+        onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(description_);
     const QFontMetrics titleMetrics(titleFont()), bodyMetrics(descriptionFont());
@@ -60,6 +69,14 @@ class CloseOptionCard : public QWidget {
     return QFontMetrics(descriptionFont())
         .elidedText(description_, Qt::ElideRight, textRect().width());
   }
+  // Wide enough for the whole texts, so the dialog takes the width they need
+  // (up to its largest) before anything is cut.
+  QSize sizeHint() const override {
+    const int textWidth = std::max(QFontMetrics(titleFont()).horizontalAdvance(title_),
+                                   QFontMetrics(descriptionFont()).horizontalAdvance(description_));
+    return {kTextLeft + textWidth + kTextRight, height()};
+  }
+  QSize minimumSizeHint() const override { return {kTextLeft + kTextRight, height()}; }
   void setSelected(bool selected) {
     selected_ = selected;
     update();
@@ -87,28 +104,27 @@ class CloseOptionCard : public QWidget {
     const QFontMetrics titleMetrics(titleFont());
     const QFontMetrics bodyMetrics(descriptionFont());
     const int titleHeight = titleMetrics.height();
-    const int top = text.top() + (text.height() - titleHeight - kOptionLineGap -
-                                  bodyMetrics.height()) / 2;
+    const int top =
+        text.top() + (text.height() - titleHeight - kOptionLineGap - bodyMetrics.height()) / 2;
     painter.setPen(theme.colors.textPrimary);
     painter.setFont(titleFont());
     painter.drawText(QRect(text.left(), top, text.width(), titleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     painter.setPen(theme.colors.textSecondary);
     painter.setFont(descriptionFont());
-    painter.drawText(QRect(text.left(), top + titleHeight + kOptionLineGap, text.width(),
-                           bodyMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDescription());
+    painter.drawText(
+        QRect(text.left(), top + titleHeight + kOptionLineGap, text.width(), bodyMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDescription());
     if (selected_) {
-      AppIcons::paint(painter, AppIcon::check, QRectF(box.right() - 36, box.center().y() - 11, 22, 22),
-                      accent_);
+      AppIcons::paint(painter, AppIcon::check,
+                      QRectF(box.right() - 36, box.center().y() - 11, 22, 22), accent_);
     }
   }
 
  private:
   QFont titleFont() const { return theme_.theme().font(15, 600); }
   QFont descriptionFont() const { return theme_.theme().font(12, 400); }
-  // Between the icon (16 + 24 + 14 from the left) and the check mark.
-  QRect textRect() const { return rect().adjusted(55, 0, -45, 0); }
+  QRect textRect() const { return rect().adjusted(kTextLeft, 0, -kTextRight, 0); }
 
   QString title_;
   QString description_;
@@ -135,16 +151,6 @@ class RememberRow : public QWidget {
   QCheckBox* box_;
 };
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* result = new QLabel(text, parent);
-  result->setFont(font);
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color);
-  result->setPalette(palette);
-  result->setWordWrap(true);
-  return result;
-}
-
 class HeaderTile : public QWidget {
  public:
   explicit HeaderTile(QWidget* parent) : QWidget(parent) { setFixedSize(kIconTile, kIconTile); }
@@ -170,13 +176,14 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   header->addWidget(new HeaderTile(card), 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  titles->addWidget(label(QStringLiteral("关闭 ") + appName, theme.font(theme.dialogTitle),
-                          theme.colors.textPrimary, card));
-  titles->addWidget(label(QStringLiteral("请选择关闭窗口后的处理方式"), theme.font(13, 400),
-                          theme.colors.textSecondary, card));
+  titles->addWidget(colouredDialogLabel(QStringLiteral("关闭 ") + appName,
+                                        theme.font(theme.dialogTitle), theme.colors.textPrimary,
+                                        card));
+  titles->addWidget(colouredDialogLabel(QStringLiteral("请选择关闭窗口后的处理方式"),
+                                        theme.font(13, 400), theme.colors.textSecondary, card));
   header->addLayout(titles, 1);
-  auto* cancelIcon = new IconButton(AppIcon::close, QStringLiteral("取消"), themeController, 32,
-                                    18, card);
+  auto* cancelIcon =
+      new IconButton(AppIcon::close, QStringLiteral("取消"), themeController, 32, 18, card);
   cancelIcon->setObjectName(QStringLiteral("closeDialogCancelIcon"));
   QObject::connect(cancelIcon, &QAbstractButton::clicked, &overlay, &ModalOverlay::dismiss);
   header->addWidget(cancelIcon, 0, Qt::AlignTop);
@@ -224,8 +231,9 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   auto* rememberLayout = new QHBoxLayout(rememberRow);
   rememberLayout->setContentsMargins(0, 0, 0, 0);
   rememberLayout->addWidget(rememberBox);
-  QLabel* rememberText = label(QStringLiteral("记住我的选择，下次关闭时不再询问"),
-                               theme.font(13, 400), theme.colors.textSecondary, rememberRow);
+  QLabel* rememberText =
+      colouredDialogLabel(QStringLiteral("记住我的选择，下次关闭时不再询问"), theme.font(13, 400),
+                          theme.colors.textSecondary, rememberRow);
   rememberText->setAttribute(Qt::WA_TransparentForMouseEvents);
   rememberLayout->addWidget(rememberText, 1);
   column->addWidget(rememberRow);

@@ -267,13 +267,10 @@ QCoro::Task<void> WindowExitCoordinator::toggleBossKey() {
     if (bossKeyHidden_) {
       co_await restoreBossKeyWindow();
     } else {
-      try {
-        co_await context_.playerWindows().hideForBossKey();
-      } catch (...) {
-        if (!alive.alive()) co_return;
-        printFailure(QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "),
-                         std::current_exception());
-      }
+      QCoro::Task<bool> hiding =
+          printFailureOf(context_.playerWindows().hideForBossKey(),
+                         QStringLiteral("老板键隐藏播放窗口失败，继续隐藏主窗口: "), alive);
+      co_await std::move(hiding);
       if (!alive.alive()) co_return;
       if (auto* window = context_.engine()->windowController()) {
         window->setSkipTaskbar(true);
@@ -298,12 +295,9 @@ QCoro::Task<void> WindowExitCoordinator::restoreBossKeyWindow() {
     window->focus();
   }
   if (mounted()) bossKeyHidden_ = false;
-  try {
-    co_await context_.playerWindows().show();
-  } catch (...) {
-    if (!alive.alive()) co_return;
-    printFailure(QStringLiteral("恢复播放窗口失败: "), std::current_exception());
-  }
+  QCoro::Task<bool> showing =
+      printFailureOf(context_.playerWindows().show(), QStringLiteral("恢复播放窗口失败: "), alive);
+  co_await std::move(showing);
 }
 
 QCoro::Task<void> WindowExitCoordinator::showAndFocusWindow() {

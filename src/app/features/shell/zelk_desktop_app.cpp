@@ -196,12 +196,10 @@ QCoro::Task<void> ZelkDesktopApp::loadBossKey() {
       !modifiers->is_number_integer() || !virtualKey->is_number_integer()) {
     co_return;
   }
-  try {
-    // Stored values go unchanged: the host refuses what is not a 32-bit value.
-    co_await bossKey.configure(*modifiers, *virtualKey);
-  } catch (...) {
-    printFailure(QStringLiteral("加载老板键失败: "), std::current_exception());
-  }
+  // Stored values go unchanged: the host refuses what is not a 32-bit value.
+  QCoro::Task<bool> configuring = printFailureOf(bossKey.configure(*modifiers, *virtualKey),
+                                                 QStringLiteral("加载老板键失败: "), alive);
+  co_await std::move(configuring);
 }
 
 QCoro::Task<void> ZelkDesktopApp::loadFontSettings() {
@@ -226,12 +224,9 @@ QCoro::Task<void> ZelkDesktopApp::setThemeMode(ThemeMode mode) {
   co_await preferences.setString(kThemeModeKey, text);
   if (!alive.alive()) co_return;
   applyThemeMode(mode);
-  try {
-    co_await playerWindows.syncThemeMode(text);
-  } catch (...) {
-    if (alive.alive())
-      printFailure(QStringLiteral("同步播放窗口主题失败: "), std::current_exception());
-  }
+  QCoro::Task<bool> syncing = printFailureOf(playerWindows.syncThemeMode(text),
+                                             QStringLiteral("同步播放窗口主题失败: "), alive);
+  co_await std::move(syncing);
 }
 
 void ZelkDesktopApp::applyThemeMode(ThemeMode mode) { theme_->setMode(mode); }
@@ -352,13 +347,10 @@ QCoro::Task<void> ZelkDesktopApp::renewEncryptionSession() {
   const platform::AliveToken alive = lifetime_.token();
   renewingKeys_ = true;
   EncryptionService& encryption = context_.encryption();
-  try {
-    encryption.clearKeys();
-    co_await encryption.ensureValidKeys();
-  } catch (...) {
-    if (alive.alive())
-      printFailure(QStringLiteral("恢复加密会话失败: "), std::current_exception());
-  }
+  encryption.clearKeys();
+  QCoro::Task<bool> renewing =
+      printFailureOf(encryption.ensureValidKeys(), QStringLiteral("恢复加密会话失败: "), alive);
+  co_await std::move(renewing);
   if (alive.alive()) renewingKeys_ = false;
 }
 

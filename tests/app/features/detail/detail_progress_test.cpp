@@ -86,7 +86,8 @@ TEST_F(DetailProgressTest, APendingResumeIgnoresEarlierReports) {
   ASSERT_EQ(screen.state().resumePositionMs, 600000);
   // The player seeks to the resume point once it knows the duration.
   reportDuration(screen, 1800000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->state()._resumeRestoreCompleted; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, 5000));
   reportPosition(screen, 584999);
   EXPECT_EQ(screen.state().currentPositionMs, 600000);
   clock.advance(10s);

@@ -229,8 +229,8 @@ class DetailScreenTest : public CloudSyncTest {
         [&] {
           VideoPlayerWidget* player = screen.player();
           if (!player) return false;
-          const auto& state = player->state();
-          return state._player && state._mediaReadyForEvents && !state._isSwitchingMedia;
+          const VideoPlayerSwitchState& switching = player->switchState();
+          return player->state()._player && switching.readyForEvents() && !switching.isSwitching();
         },
         limitMs);
   }

@@ -311,7 +311,7 @@ TEST_F(VideoPlayerControlsTest, NextEpisodeLogsItsFieldsFirst) {
   const auto lines = log->with(QStringLiteral("播放器控制栏下一集点击"));
   ASSERT_EQ(lines.size(), 1u);
   const vorn::Json& f = lines.front().fields;
-  EXPECT_EQ(f["mediaGeneration"], widget->state()._mediaGeneration);
+  EXPECT_EQ(f["mediaGeneration"], widget->switchState().mediaGeneration());
   EXPECT_EQ(f["requestGeneration"], 1);
   EXPECT_TRUE(f["signatureHash"].is_string());
   EXPECT_EQ(f["hasNextEpisodeCallback"], true);

@@ -62,7 +62,7 @@ TEST_F(VideoPlayerReportsTest, ResumeWaitsForTheDurationThenSeeksAndReportsTheTa
   ASSERT_EQ(player().count(Op::Seek), 1);
   EXPECT_EQ(lastSeekMs(player()), 600000);
   EXPECT_EQ(positions, std::vector<qint64>{600000});
-  EXPECT_TRUE(widget->state()._resumeApplied);
+  EXPECT_TRUE(widget->reportState().resumeApplied());
   EXPECT_DOUBLE_EQ(widget->danmakuPosition(), 600.0);
   // The seek's own jump came within 5 s of the report before it.
   EXPECT_EQ(log->with(QStringLiteral("播放器播放位置短时大幅前跳")).size(), 1u);
@@ -91,9 +91,9 @@ TEST_F(VideoPlayerReportsTest, FailedResumeSeekGivesTheResumeUp) {
   player().failNext(Op::Seek, QStringLiteral("seek refused"));
   player().reportDuration(1800s);
   settle();
-  EXPECT_FALSE(widget->state()._needsSeekAfterReady);
-  EXPECT_TRUE(widget->state()._resumeRestoreCompleted);
-  EXPECT_FALSE(widget->state()._seekInProgress);
+  EXPECT_FALSE(widget->reportState().needsSeekAfterReady());
+  EXPECT_TRUE(widget->reportState().resumeRestoreCompleted());
+  EXPECT_FALSE(widget->reportState().seekInProgress());
   player().reportPosition(3s);
   EXPECT_EQ(positions, std::vector<qint64>{3000});
 }

@@ -74,8 +74,8 @@ TEST_F(VideoPlayerWidgetTest, OpensTheFirstMediaWithTheWindowsPlayerConfiguratio
   EXPECT_TRUE(player().state().playing);
   EXPECT_EQ(ready, 1);
   EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
-  EXPECT_TRUE(widget->state()._mediaReadyForEvents);
-  EXPECT_FALSE(widget->state()._isSwitchingMedia);
+  EXPECT_TRUE(widget->switchState().readyForEvents());
+  EXPECT_FALSE(widget->switchState().isSwitching());
 }
 
 TEST_F(VideoPlayerWidgetTest, OnlyTheNewestOfQuicklyQueuedRequestsIsPerformed) {
@@ -242,7 +242,7 @@ TEST_P(VideoPlayerFailureTest, ShowsTheFailureAndDoesNotRetryByItself) {
   // The retry button starts over.
   awaitWithin(widget->retry());
   settle();
-  EXPECT_FALSE(widget->state()._isSwitchingMedia);
+  EXPECT_FALSE(widget->switchState().isSwitching());
   EXPECT_EQ(widget->playbackOverlay().isReady, failure.retryPlays);
   EXPECT_EQ(ready, failure.retryPlays ? 1 : 0);
 }
@@ -326,7 +326,7 @@ TEST_F(VideoPlayerWidgetTest, AutomaticRetryResumesAtThePreviousMediasLastPositi
   ASSERT_EQ(errors.size(), 1u);
   clock->advance(2s);
   EXPECT_EQ(opened(player()).back(), stream(QStringLiteral("b")));
-  EXPECT_EQ(widget->state()._resumeTargetMs, 42000);
+  EXPECT_EQ(widget->reportState().resumeTargetMs(), 42000);
 }
 
 TEST_F(VideoPlayerWidgetTest, FailingPauseOrStopOfTheOldMediaDoesNotStopTheSwitch) {
