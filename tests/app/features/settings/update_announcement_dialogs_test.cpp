@@ -151,7 +151,9 @@ TEST_F(UpdateDialogTest, SizeAndProgressAreInMebibytesWithOneDecimal) {
     EXPECT_TRUE(dialog.isDownloading());
     EXPECT_FALSE(dialog.isClosable());
     ASSERT_EQ(dialog.progress().has_value(), test.progress.has_value());
-    if (test.progress) EXPECT_DOUBLE_EQ(*dialog.progress(), *test.progress);
+    if (test.progress) {
+      EXPECT_DOUBLE_EQ(*dialog.progress(), *test.progress);
+    }
     auto* bar = child<QProgressBar>(&dialog, "updateDialogProgress");
     EXPECT_EQ(bar->maximum() == 0, !test.progress);  // indeterminate without a length
     EXPECT_EQ(child<QLabel>(&dialog, "updateDialogProgressText")->text(), test.text);
