@@ -14,22 +14,22 @@
 namespace vorn {
 
 void buildMessageCard(ModalOverlay& overlay, const AppThemeData& theme,
-                      const MessageDialogSpec& spec, std::function<void(int)> pressed) {
+                      const MessageDialogContent& dialogMessage, std::function<void(int)> pressed) {
   QWidget* card = overlay.card();
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(metrics::kMessageDialogPadding, metrics::kMessageDialogPadding,
                              metrics::kMessageDialogPadding, metrics::kMessageDialogPadding);
   column->setSpacing(metrics::kMessageDialogGap);
-  QLabel* title = styledDialogLabel(spec.title, theme.dialogTitle, theme, card);
-  title->setObjectName(spec.objectName + QStringLiteral("Title"));
+  QLabel* title = styledDialogLabel(dialogMessage.title, theme.dialogTitle, theme, card);
+  title->setObjectName(dialogMessage.objectName + QStringLiteral("Title"));
   column->addWidget(title);
-  QLabel* text = styledDialogLabel(spec.text, theme.dialogContent, theme, card);
-  text->setObjectName(spec.objectName + QStringLiteral("Text"));
+  QLabel* text = styledDialogLabel(dialogMessage.text, theme.dialogContent, theme, card);
+  text->setObjectName(dialogMessage.objectName + QStringLiteral("Text"));
   column->addWidget(text);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  for (int index = 0; index < static_cast<int>(spec.buttons.size()); ++index) {
-    const MessageDialogButton& button = spec.buttons[index];
+  for (int index = 0; index < static_cast<int>(dialogMessage.buttons.size()); ++index) {
+    const MessageDialogButton& button = dialogMessage.buttons[index];
     auto* widget = new QPushButton(button.text, card);
     widget->setObjectName(button.objectName);
     if (!button.primary) widget->setProperty("buttonRole", QStringLiteral("text"));
@@ -47,13 +47,14 @@ void buildMessageCard(ModalOverlay& overlay, const AppThemeData& theme,
 }
 
 QCoro::Task<std::optional<int>> showMessageDialog(QWidget* host, const ThemeController& theme,
-                                                  MessageDialogSpec spec) {
+                                                  MessageDialogContent dialogMessage) {
   if (!host) co_return std::nullopt;
   auto pressed = std::make_shared<std::optional<int>>();
   auto* overlay =
-      new ModalOverlay(host, theme, spec.barrierDismissible, metrics::kDialogMaxWidth);
-  overlay->setObjectName(spec.objectName);
-  buildMessageCard(*overlay, theme.theme(), spec, [pressed](int index) { *pressed = index; });
+      new ModalOverlay(host, theme, dialogMessage.barrierDismissible, metrics::kDialogMaxWidth);
+  overlay->setObjectName(dialogMessage.objectName);
+  buildMessageCard(*overlay, theme.theme(), dialogMessage,
+                   [pressed](int index) { *pressed = index; });
   overlay->open();
   co_await overlay->closed();
   co_return *pressed;

@@ -23,7 +23,7 @@ struct MessageDialogButton {
   bool destructive = false;  // drawn in the error colour
 };
 
-struct MessageDialogSpec {
+struct MessageDialogContent {
   QString objectName;
   QString title;
   QString text;
@@ -31,15 +31,15 @@ struct MessageDialogSpec {
   bool barrierDismissible = false;
 };
 
-// Lays the spec's title, text and row of buttons on the overlay's card. A
+// Lays the dialog's title, text and row of buttons on the overlay's card. A
 // button pressed reports its index to `pressed`, then dismisses the overlay.
 void buildMessageCard(ModalOverlay& overlay, const AppThemeData& theme,
-                      const MessageDialogSpec& spec, std::function<void(int)> pressed);
+                      const MessageDialogContent& dialogMessage, std::function<void(int)> pressed);
 
 // A titled message with buttons in a row, shown over `host`. Gives the index
 // of the button pressed, or nothing when it was dismissed otherwise (the
 // barrier, Escape, the host going away).
 QCoro::Task<std::optional<int>> showMessageDialog(QWidget* host, const ThemeController& theme,
-                                                  MessageDialogSpec spec);
+                                                  MessageDialogContent dialogMessage);
 
 }  // namespace vorn

@@ -67,14 +67,14 @@ TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSi
     host.resize(1100, 760);
     host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
     host.show();
-    MessageDialogSpec spec;
-    spec.objectName = QStringLiteral("longMessage");
-    spec.title = QStringLiteral("看广告解锁");
-    spec.text = QStringLiteral(
+    MessageDialogContent dialogMessage;
+    dialogMessage.objectName = QStringLiteral("longMessage");
+    dialogMessage.title = QStringLiteral("看广告解锁");
+    dialogMessage.text = QStringLiteral(
         "Windows端暂未接入激励广告，请在手机端观看完整广告解锁。解锁权限同步后可在PC端继续观看。");
-    spec.buttons = {{QStringLiteral("稍后再说"), QStringLiteral("later"), false},
-                    {QStringLiteral("注册登录"), QStringLiteral("login"), true}};
-    auto asking = showMessageDialog(&host, theme, spec);
+    dialogMessage.buttons = {{QStringLiteral("稍后再说"), QStringLiteral("later"), false},
+                             {QStringLiteral("注册登录"), QStringLiteral("login"), true}};
+    auto asking = showMessageDialog(&host, theme, dialogMessage);
     QCoreApplication::processEvents();
     auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("longMessage"));
     ASSERT_NE(overlay, nullptr);

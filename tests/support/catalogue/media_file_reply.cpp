@@ -16,11 +16,11 @@ struct Range {
 std::optional<Range> requestedRange(const QByteArray& header, qint64 size) {
   const QByteArray value = header.trimmed();
   if (!value.startsWith("bytes=") || value.contains(',')) return std::nullopt;
-  const QByteArray spec = value.mid(6).trimmed();
-  const qsizetype dash = spec.indexOf('-');
+  const QByteArray range = value.mid(6).trimmed();
+  const qsizetype dash = range.indexOf('-');
   if (dash < 0) return std::nullopt;
-  const QByteArray start = spec.left(dash).trimmed();
-  const QByteArray end = spec.mid(dash + 1).trimmed();
+  const QByteArray start = range.left(dash).trimmed();
+  const QByteArray end = range.mid(dash + 1).trimmed();
   bool ok = false;
   if (start.isEmpty()) {
     const qint64 suffix = end.toLongLong(&ok);

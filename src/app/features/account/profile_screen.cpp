@@ -176,14 +176,15 @@ QCoro::Task<void> ProfileScreen::showLoginDialog() {
 QCoro::Task<void> ProfileScreen::handleLogout() {
   const AliveToken alive = lifetime_.token();
   AuthService& auth = *services_.auth;
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("profileLogoutDialog");
-  spec.title = QStringLiteral("确认退出");
-  spec.text = QStringLiteral("退出后将停止当前账号的云端同步。");
-  spec.buttons = {{QStringLiteral("取消"), QStringLiteral("profileLogoutCancel")},
-                  {QStringLiteral("退出"), QStringLiteral("profileLogoutConfirm"), true, true}};
-  spec.barrierDismissible = true;
-  auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("profileLogoutDialog");
+  dialogMessage.title = QStringLiteral("确认退出");
+  dialogMessage.text = QStringLiteral("退出后将停止当前账号的云端同步。");
+  dialogMessage.buttons = {
+      {QStringLiteral("取消"), QStringLiteral("profileLogoutCancel")},
+      {QStringLiteral("退出"), QStringLiteral("profileLogoutConfirm"), true, true}};
+  dialogMessage.barrierDismissible = true;
+  auto asking = showMessageDialog(dialogHost(), theme_, std::move(dialogMessage));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   const bool signedOut =

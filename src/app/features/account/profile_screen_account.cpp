@@ -575,16 +575,17 @@ QCoro::Task<void> ProfileScreen::showVipDialog() {
   } else {
     text = QStringLiteral("当前暂未开通会员权益。");
   }
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("vipDialog");
-  spec.title = QStringLiteral("会员中心");
-  spec.text = text;
-  spec.buttons = {{QStringLiteral("关闭"), QStringLiteral("vipDialogClose")}};
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("vipDialog");
+  dialogMessage.title = QStringLiteral("会员中心");
+  dialogMessage.text = text;
+  dialogMessage.buttons = {{QStringLiteral("关闭"), QStringLiteral("vipDialogClose")}};
   if (!signedIn_) {
-    spec.buttons.push_back({QStringLiteral("去登录"), QStringLiteral("vipDialogLogin"), true});
+    dialogMessage.buttons.push_back(
+        {QStringLiteral("去登录"), QStringLiteral("vipDialogLogin"), true});
   }
-  spec.barrierDismissible = true;
-  auto asking = showMessageDialog(dialogHost(), theme_, std::move(spec));
+  dialogMessage.barrierDismissible = true;
+  auto asking = showMessageDialog(dialogHost(), theme_, std::move(dialogMessage));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   start(showLoginDialog(), "sign-in");

@@ -370,28 +370,30 @@ QCoro::Task<void> DetailScreen::refreshVipAndRetry() {
 
 QCoro::Task<void> DetailScreen::showMobileAdUnlock() {
   if (lifetime_.ended() || !services_.theme) co_return;
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("mobileAdUnlockDialog");
-  spec.title = QStringLiteral("手机端看广告获取会员");
-  spec.text = QStringLiteral(
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("mobileAdUnlockDialog");
+  dialogMessage.title = QStringLiteral("手机端看广告获取会员");
+  dialogMessage.text = QStringLiteral(
       "Windows端暂未接入激励广告，请到手机端观看完整广告获取会员。获取成功后返回PC端，"
       "点击“刷新会员状态”即可继续观看。");
-  spec.buttons = {{QStringLiteral("知道了"), QStringLiteral("mobileAdUnlockOkButton"), true}};
-  auto dialog = showMessageDialog(this, *services_.theme, std::move(spec));
+  dialogMessage.buttons = {
+      {QStringLiteral("知道了"), QStringLiteral("mobileAdUnlockOkButton"), true}};
+  auto dialog = showMessageDialog(this, *services_.theme, std::move(dialogMessage));
   co_await std::move(dialog);
 }
 
 QCoro::Task<void> DetailScreen::showGuestUnlockUnavailable() {
   const AliveToken alive = lifetime_.token();
   if (!services_.theme) co_return;
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("guestUnlockDialog");
-  spec.title = QStringLiteral("看广告解锁");
-  spec.text = QStringLiteral(
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("guestUnlockDialog");
+  dialogMessage.title = QStringLiteral("看广告解锁");
+  dialogMessage.text = QStringLiteral(
       "Windows端暂未接入激励广告，请在手机端观看完整广告解锁。解锁权限同步后可在PC端继续观看。");
-  spec.buttons = {{QStringLiteral("稍后再说"), QStringLiteral("guestUnlockLaterButton"), false},
-                  {QStringLiteral("注册登录"), QStringLiteral("guestUnlockLoginButton"), true}};
-  auto dialog = showMessageDialog(this, *services_.theme, std::move(spec));
+  dialogMessage.buttons = {
+      {QStringLiteral("稍后再说"), QStringLiteral("guestUnlockLaterButton"), false},
+      {QStringLiteral("注册登录"), QStringLiteral("guestUnlockLoginButton"), true}};
+  auto dialog = showMessageDialog(this, *services_.theme, std::move(dialogMessage));
   const std::optional<int> pressed = co_await std::move(dialog);
   if (!alive || pressed != 1) co_return;
   auto login = openLoginAndRetry();

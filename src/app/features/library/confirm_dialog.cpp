@@ -10,24 +10,25 @@ namespace {
 
 constexpr int kConfirmIndex = 1;
 
-MessageDialogSpec confirmMessage(const ConfirmDialogSpec& spec) {
-  return MessageDialogSpec{
-      spec.objectName,
-      spec.title,
-      spec.text,
-      {MessageDialogButton{spec.cancelText, spec.objectName + QStringLiteral("Cancel")},
-       MessageDialogButton{spec.confirmText, spec.objectName + QStringLiteral("Confirm"), true,
-                           true}},
+MessageDialogContent confirmMessage(const ConfirmDialogContent& dialogMessage) {
+  return MessageDialogContent{
+      dialogMessage.objectName,
+      dialogMessage.title,
+      dialogMessage.text,
+      {MessageDialogButton{dialogMessage.cancelText,
+                           dialogMessage.objectName + QStringLiteral("Cancel")},
+       MessageDialogButton{dialogMessage.confirmText,
+                           dialogMessage.objectName + QStringLiteral("Confirm"), true, true}},
       true};
 }
 
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget* host, const ThemeController& theme,
-                             const ConfirmDialogSpec& spec)
+                             const ConfirmDialogContent& dialogMessage)
     : ModalOverlay(host, theme, true, metrics::kDialogMaxWidth) {
-  setObjectName(spec.objectName);
-  buildMessageCard(*this, theme.theme(), confirmMessage(spec),
+  setObjectName(dialogMessage.objectName);
+  buildMessageCard(*this, theme.theme(), confirmMessage(dialogMessage),
                    [this](int index) { confirmed_ = index == kConfirmIndex; });
   connect(this, &ModalOverlay::dismissed, this, [this] { emit finished(confirmed_); });
 }

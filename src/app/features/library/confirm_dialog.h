@@ -8,7 +8,7 @@ namespace vorn {
 
 class ThemeController;
 
-struct ConfirmDialogSpec {
+struct ConfirmDialogContent {
   // The overlay's name; its buttons are named objectName + "Cancel" and
   // objectName + "Confirm", its texts + "Title" and + "Text".
   QString objectName;
@@ -27,7 +27,8 @@ class ConfirmDialog : public ModalOverlay {
   Q_OBJECT
 
  public:
-  ConfirmDialog(QWidget* host, const ThemeController& theme, const ConfirmDialogSpec& spec);
+  ConfirmDialog(QWidget* host, const ThemeController& theme,
+                const ConfirmDialogContent& dialogMessage);
 
  signals:
   void finished(bool confirmed);

@@ -35,7 +35,7 @@ LazyPosterGrid::Shape favoritesGridShape() {
   return shape;
 }
 
-ConfirmDialogSpec favoriteRemoveDialog() {
+ConfirmDialogContent favoriteRemoveDialog() {
   return {QStringLiteral("favoriteRemoveDialog"), QStringLiteral("确认移除"),
           QStringLiteral("确定要从收藏中移除吗？"), QStringLiteral("取消"),
           QStringLiteral("移除")};

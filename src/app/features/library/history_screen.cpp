@@ -25,13 +25,13 @@ namespace bm = metrics::browse;
 
 namespace {
 
-ConfirmDialogSpec historyDeleteDialog(const QString& title) {
+ConfirmDialogContent historyDeleteDialog(const QString& title) {
   return {QStringLiteral("historyDeleteDialog"), QStringLiteral("删除观看记录"),
           QStringLiteral("确定删除“") + title + QStringLiteral("”的观看记录吗？"),
           QStringLiteral("取消"), QStringLiteral("删除")};
 }
 
-ConfirmDialogSpec historyClearDialog() {
+ConfirmDialogContent historyClearDialog() {
   return {QStringLiteral("historyClearDialog"), QStringLiteral("确认清空"),
           QStringLiteral("确定要清空所有观看历史吗？"), QStringLiteral("取消"),
           QStringLiteral("清空")};

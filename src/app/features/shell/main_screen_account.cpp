@@ -67,14 +67,14 @@ QCoro::Task<void> MainScreen::onLoginSuccess(QPointer<QWidget> dialog) {
 QCoro::Task<void> MainScreen::handleLogout() {
   const platform::AliveToken alive = lifetime_.token();
   AuthService& auth = context_.auth();
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("logoutDialog");
-  spec.title = QStringLiteral("确认退出");
-  spec.text = QStringLiteral("确定要退出登录吗？");
-  spec.buttons = {{QStringLiteral("取消"), QStringLiteral("logoutCancel")},
-                  {QStringLiteral("退出"), QStringLiteral("logoutConfirm"), true, true}};
-  spec.barrierDismissible = true;
-  auto asking = showMessageDialog(this, theme_, std::move(spec));
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("logoutDialog");
+  dialogMessage.title = QStringLiteral("确认退出");
+  dialogMessage.text = QStringLiteral("确定要退出登录吗？");
+  dialogMessage.buttons = {{QStringLiteral("取消"), QStringLiteral("logoutCancel")},
+                           {QStringLiteral("退出"), QStringLiteral("logoutConfirm"), true, true}};
+  dialogMessage.barrierDismissible = true;
+  auto asking = showMessageDialog(this, theme_, std::move(dialogMessage));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   const bool signedOut =
@@ -124,15 +124,16 @@ QCoro::Task<void> MainScreen::selectThemeMode(ThemeMode mode, QPointer<QWidget> 
 QCoro::Task<void> MainScreen::clearCache(QWidget* host) {
   const platform::AliveToken alive = lifetime_.token();
   CacheService& cache = context_.cache();
-  MessageDialogSpec spec;
-  spec.objectName = QStringLiteral("clearCacheDialog");
-  spec.title = QStringLiteral("清理缓存");
-  spec.text = QStringLiteral(
-      "将清理图片缓存和更新临时文件，不会删除登录信息、主题、线路、收藏、历史或播放记忆。是否继续？");
-  spec.buttons = {{QStringLiteral("取消"), QStringLiteral("clearCacheCancel")},
-                  {QStringLiteral("清理"), QStringLiteral("clearCacheConfirm"), true}};
-  spec.barrierDismissible = true;
-  auto asking = showMessageDialog(host ? host : this, theme_, std::move(spec));
+  MessageDialogContent dialogMessage;
+  dialogMessage.objectName = QStringLiteral("clearCacheDialog");
+  dialogMessage.title = QStringLiteral("清理缓存");
+  dialogMessage.text = QStringLiteral(
+      "将清理图片缓存和更新临时文件，不会删除登录信息、主题、线路、收藏、历史或播放记忆。是否继续"
+      "？");
+  dialogMessage.buttons = {{QStringLiteral("取消"), QStringLiteral("clearCacheCancel")},
+                           {QStringLiteral("清理"), QStringLiteral("clearCacheConfirm"), true}};
+  dialogMessage.barrierDismissible = true;
+  auto asking = showMessageDialog(host ? host : this, theme_, std::move(dialogMessage));
   const std::optional<int> answer = co_await std::move(asking);
   if (!alive.alive() || answer != 1) co_return;
   auto clearing = cache.clear();

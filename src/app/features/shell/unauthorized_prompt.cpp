@@ -26,8 +26,8 @@ LogFields contextUnavailable() {
 
 }  // namespace
 
-MessageDialogSpec sessionEndedDialogSpec() {
-  return MessageDialogSpec{
+MessageDialogContent sessionEndedDialogSpec() {
+  return MessageDialogContent{
       QStringLiteral("unauthorizedDialog"),
       QStringLiteral("登录状态已失效"),
       QStringLiteral("本地登录信息已清理，请重新登录后继续使用。"),

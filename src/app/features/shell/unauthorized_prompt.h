@@ -16,7 +16,7 @@ QCoro::Task<void> runMainWindowUnauthorized(AppContext& context);
 
 // The dialog "登录状态已失效" with "知道了" and "重新登录"; a tap beside it
 // does not close it.
-MessageDialogSpec sessionEndedDialogSpec();
+MessageDialogContent sessionEndedDialogSpec();
 inline constexpr int kSessionEndedRelogin = 1;
 
 }  // namespace vorn
