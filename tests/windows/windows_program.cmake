@@ -32,13 +32,15 @@ ExternalProject_Add(vorn_windows_program
   USES_TERMINAL_BUILD ON)
 
 # The Windows test programs as one entry: the inner CTest starts a fresh Wine
-# session, runs them and stops it.
+# session, runs them and stops it. Each Wine test has its own prefix and Xvfb,
+# so it runs beside the other tests, one Wine test at a time; it is started
+# first (COST) so that it does not run alone at the end.
 add_test(NAME windows_program_tests
   COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${VORN_WINDOWS_BUILD_DIR} --output-on-failure)
-set_tests_properties(windows_program_tests PROPERTIES TIMEOUT 600 LABELS wine RUN_SERIAL ON)
+set_tests_properties(windows_program_tests PROPERTIES TIMEOUT 600 LABELS wine RESOURCE_LOCK wine COST 100000)
 
 # End to end: the demo service here, vorn_desktop.exe under Wine against it.
 add_test(NAME windows_program_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-end-to-end.sh ${VORN_WINDOWS_BUILD_DIR}/bin
           $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-end-to-end)
-set_tests_properties(windows_program_end_to_end PROPERTIES TIMEOUT 900 LABELS wine RUN_SERIAL ON)
+set_tests_properties(windows_program_end_to_end PROPERTIES TIMEOUT 900 LABELS wine RESOURCE_LOCK wine COST 200000)
