@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end for the Windows program: the demo service on this machine,
 # vorn_desktop.exe under Wine against it. Checks the main window's title, that
-# the home page's content was fetched (the demo's request log), then clicks the
-# home page's banner and checks that the player window opens and draws moving
+# the home page's content was fetched (the demo's request log), that the live
+# page's channel shows moving video inside the main window, then goes home,
+# clicks the banner and checks that the player window opens and draws moving
 # video frames.
 #   windows-end-to-end.sh BIN DEMO_SERVICE STATE
 set -uo pipefail
@@ -49,6 +50,66 @@ grep -q '^request: GET /posters/banner-' "$state/demo-service.log" ||
   fail "the home page's content was not fetched"
 echo "main window '$title'; home page fetched"
 
+screen_area() { timeout 30 import -display "$DISPLAY" -window root -crop "$1" +repage "$2"; }
+# A moving picture in the area that the function $2 prints (WxH+X+Y on the
+# screen, looked up again for every screenshot: Wine may replace the X window
+# behind a Windows window, as it did once a GL surface came). The area first
+# shows a picture (a spinner on black has about a hundred colours, the samples
+# thousands), then a later screenshot of it differs. A loaded machine opens the
+# video late and draws few frames, so screenshots are taken every second and a
+# half for up to a minute.
+expect_moving_picture() {
+  local label=$1 area_of=$2 area shot colours first='' difference=0
+  for shot in $(seq 1 40); do
+    area=$($area_of) || fail "the $label went away"
+    screen_area "$area" "$state/$label-$shot.png" || fail "no screenshot of the $label"
+    colours=$(convert "$state/$label-$shot.png" -format '%k' info:)
+    if [ "${colours:-0}" -gt 1000 ]; then
+      if [ -z "$first" ]; then
+        first=$shot
+      else
+        difference=$(compare -metric AE "$state/$label-$first.png" "$state/$label-$shot.png" null: 2>&1 | cut -d' ' -f1)
+        echo "$label: $colours colours, ${difference:-?} pixels changed from screenshot $first to $shot"
+        [ "${difference%.*}" -gt 1000 ] 2>/dev/null && break
+      fi
+    fi
+    sleep 1.5
+  done
+  timeout 30 import -display "$DISPLAY" -window root "$state/screen-$label.png" || true
+  [ -n "$first" ] || fail "the $label shows no picture"
+  [ "${difference%.*}" -gt 1000 ] 2>/dev/null || fail "the $label's picture does not move"
+}
+main_window_at() {
+  local id geometry
+  for _ in $(seq 1 20); do
+    id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ] && geometry=$(timeout 10 xdotool getwindowgeometry --shell "$id" 2>/dev/null); then
+      eval "$(sed 's/^/MAIN_/' <<<"$geometry")"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+# The sidebar keeps its size: its entries sit at fixed places from the
+# window's top left corner.
+click_sidebar() {
+  main_window_at || fail "the main window went away"
+  timeout 10 xdotool mousemove $((MAIN_X + 69)) $((MAIN_Y + $1)) click 1
+}
+# The live page's player: right of the sidebar and the channel groups, under
+# the page's title; inset from its edges and clear of the controls.
+live_video_area() {
+  main_window_at || return 1
+  echo "600x300+$((MAIN_X + 560))+$((MAIN_Y + 220))"
+}
+
+# A channel of the live page plays inside the main window.
+click_sidebar 333
+expect_moving_picture live-video live_video_area
+click_sidebar 141
+sleep 3
+
 # The banner fills the upper middle of the home page.
 eval "$(timeout 10 xdotool getwindowgeometry --shell "$window")"
 timeout 10 xdotool mousemove $((X + WIDTH * 56 / 100)) $((Y + HEIGHT * 36 / 100)) click 1
@@ -59,9 +120,8 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 [ -n "$player" ] || fail "the player window did not open"
-# Taken from the screen, the window looked up again first: Wine may replace
-# the X window behind a Windows window (it did once a GL surface came).
-video_area() {
+# The player window's video, from the window's place on the screen.
+player_video_area() {
   local id geometry
   for _ in $(seq 1 20); do
     id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
@@ -75,29 +135,5 @@ video_area() {
   done
   return 1
 }
-screen_area() { timeout 30 import -display "$DISPLAY" -window root -crop "$1" +repage "$2"; }
-area=$(video_area) || fail "the player window went away"
-# Frames: the video area first shows a picture (the loading spinner on black
-# has about a hundred colours, the sample thousands), then a later screenshot
-# of it differs. A loaded machine opens the video late and draws few frames,
-# so screenshots are taken every second and a half for up to a minute.
-first=
-difference=0
-for shot in $(seq 1 40); do
-  screen_area "$area" "$state/video-$shot.png" || fail "no screenshot of the player window"
-  colours=$(convert "$state/video-$shot.png" -format '%k' info:)
-  if [ "${colours:-0}" -gt 1000 ]; then
-    if [ -z "$first" ]; then
-      first=$shot
-    else
-      difference=$(compare -metric AE "$state/video-$first.png" "$state/video-$shot.png" null: 2>&1 | cut -d' ' -f1)
-      echo "video: $colours colours, ${difference:-?} pixels changed from screenshot $first to $shot"
-      [ "${difference%.*}" -gt 1000 ] 2>/dev/null && break
-    fi
-  fi
-  sleep 1.5
-done
-timeout 30 import -display "$DISPLAY" -window root "$state/screen.png" || true
-[ -n "$first" ] || fail "the player window shows no picture"
-[ "${difference%.*}" -gt 1000 ] 2>/dev/null || fail "the player window's picture does not move"
+expect_moving_picture player-window player_video_area
 echo PASS

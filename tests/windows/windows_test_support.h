@@ -8,6 +8,8 @@ namespace vorn::test {
 
 // The argument that starts the test program as the lock-holding helper.
 inline constexpr const char* kHoldLockRole = "--hold-lock";
+// The argument that starts it as the helper that sets up OpenGL sharing.
+inline constexpr const char* kShareOpenGlRole = "--share-opengl";
 
 // The test program itself, started again as a helper in `role` with one
 // argument; waits until it has started.

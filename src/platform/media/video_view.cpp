@@ -8,6 +8,8 @@
 #include "platform/media/detached_player_call.h"
 #include "platform/media/fullscreen_lock.h"
 #include "platform/media/fullscreen_page.h"
+#include "platform/media/video_image_view.h"
+#include "platform/media/video_picture_choice.h"
 #include "platform/media/video_surface.h"
 #include "platform/system/shared_opengl_contexts.h"
 
@@ -52,9 +54,11 @@ VideoView::VideoView(QWidget* parent)
   picture_->setAutoFillBackground(true);
   picture_->setFocusPolicy(Qt::NoFocus);
   applyFillColor();
-  // The fill colour shows until the window's OpenGL can share with the
-  // global context, made on a worker for the first OpenGL user.
-  if (VideoSurface::isPlatformComposing()) {
+  if (drawsVideoPicturesAsImages(this)) {
+    showImagePicture();
+  } else if (VideoSurface::isPlatformComposing()) {
+    // The fill colour shows until the window's OpenGL can share with the
+    // global context, made on a worker for the first OpenGL user.
     whenSharedOpenGlContextReady(this, [this] { showSurface(); });
   }
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -85,6 +89,7 @@ void VideoView::setController(VideoController* controller) {
   controller_ = controller;
   pausedForBackground_ = false;
   if (surface_) surface_->setController(controller);
+  if (imagePicture_) imagePicture_->setController(controller);
   if (controller && controller->player()) {
     playerConnections_.append(connect(controller->player(), &MediaPlayer::playingChanged, this,
                                       &VideoView::updateDisplayAwake));
@@ -145,17 +150,28 @@ VideoView* VideoView::of(const QWidget* widget) {
 
 void VideoView::showSurface() {
   if (!VideoSurface::isSupported()) return;
-  QWidget* fill = picture_;
   surface_ = new VideoSurface(stage_);
-  surface_->setFocusPolicy(Qt::NoFocus);
   surface_->setController(controller_);
-  picture_ = surface_;
+  replacePicture(surface_);
+  emit surfaceShown(surface_);
+}
+
+void VideoView::showImagePicture() {
+  imagePicture_ = new VideoImageView(stage_);
+  imagePicture_->setController(controller_);
+  replacePicture(imagePicture_);
+}
+
+// The plain filled widget makes way for `picture`, under the controls.
+void VideoView::replacePicture(QWidget* picture) {
+  QWidget* fill = picture_;
+  picture_ = picture;
   delete fill;
+  picture_->setFocusPolicy(Qt::NoFocus);
   picture_->lower();
   picture_->show();
   applyFillColor();
   layoutStage();
-  emit surfaceShown(surface_);
 }
 
 bool VideoView::handleKey(QKeyEvent& event) {
@@ -172,6 +188,8 @@ void VideoView::layoutStage() {
 void VideoView::applyFillColor() {
   if (surface_) {
     surface_->setFillColor(settings_.fillColor);
+  } else if (imagePicture_) {
+    imagePicture_->setSettings(settings_);
   } else {
     QPalette palette = picture_->palette();
     palette.setColor(QPalette::Window, settings_.fillColor);

@@ -18,12 +18,16 @@ class QVBoxLayout;
 
 namespace vorn::platform {
 
+class VideoImageView;
 class VideoSurface;
 
 // The video view: a player's picture with its controls over it, the view
 // settings, keeping the display awake while playing, and full screen as a
 // page of the same window. The picture and the controls move into the
-// full-screen page and back; the GL surface never leaves its window.
+// full-screen page and back; the GL surface never leaves its window. In a
+// window that draws video pictures as images (drawVideoPicturesAsImages) the
+// picture is a VideoImageView instead of the GL surface, chosen when the view
+// is made.
 class VORN_PLATFORM_API VideoView : public QWidget {
   Q_OBJECT
 
@@ -75,6 +79,8 @@ class VORN_PLATFORM_API VideoView : public QWidget {
   // and until the global OpenGL context is made where the program shares
   // contexts (surfaceShown() tells when it comes).
   VideoSurface* surface() const { return surface_; }
+  // The picture drawn into images, in a window that draws them so; else null.
+  VideoImageView* imagePicture() const { return imagePicture_; }
   // The view whose picture or controls contain `widget`, in the window or in
   // full screen; null when there is none.
   static VideoView* of(const QWidget* widget);
@@ -90,6 +96,8 @@ class VORN_PLATFORM_API VideoView : public QWidget {
 
   bool handleKey(QKeyEvent& event);
   void showSurface();
+  void showImagePicture();
+  void replacePicture(QWidget* picture);
   void layoutStage();
   void applyOutputSettings();
   void applyFillColor();
@@ -103,7 +111,9 @@ class VORN_PLATFORM_API VideoView : public QWidget {
   QVBoxLayout* layout_;
   Stage* stage_;
   VideoSurface* surface_ = nullptr;
-  QWidget* picture_;  // the surface, or a plain filled widget without OpenGL
+  VideoImageView* imagePicture_ = nullptr;
+  // The surface, the image picture, or a plain filled widget without either.
+  QWidget* picture_;
   QPointer<QWidget> controls_;
   QPointer<FullscreenPage> page_;
   QPointer<VideoController> controller_;

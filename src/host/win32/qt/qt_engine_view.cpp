@@ -11,8 +11,8 @@
 
 #include "platform/engine/host_application.h"
 #include "platform/engine/method_channel.h"
+#include "platform/media/video_picture_choice.h"
 #include "platform/system/shared_opengl_contexts.h"
-#include "platform/windows/first_exposure.h"
 #include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
 #include "qt/embedded_window_mirror.h"
@@ -47,6 +47,11 @@ void EnsureApplication() {
   static int argc = 1;
   static char programName[] = "vorn_desktop";
   static char* argv[] = {programName, nullptr};
+  // OpenGL contexts share with one global context (a window with both a page
+  // and a video needs it), made on a worker when the first OpenGL user is on
+  // its way, so that neither the first frame nor a page without OpenGL waits
+  // for setting up OpenGL.
+  platform::prepareSharedOpenGlContexts();
   auto* application = new platform::HostApplication(argc, argv);
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
@@ -70,6 +75,10 @@ void InstallEngineStarter(const EngineProject& project) {
           return;
         }
         firstWindow = false;
+        // The main window becomes a child of the host's window, where what
+        // OpenGL draws may not show (under Wine it does not): its videos are
+        // drawn as images, marked before the application makes any.
+        platform::drawVideoPicturesAsImages(engine->window());
         new platform::MethodChannel(QString::fromUtf8(kBossKeyChannel), engine);
         entry(engine, mainArguments->count(), mainArguments->pointers.data());
       });
@@ -212,9 +221,6 @@ void QtEngineView::AdoptHostWindow(HWND host) {
                                             if (windowId == self && IsWindow(host))
                                               PostMessageW(host, WM_CLOSE, 0, 0);
                                           });
-  // OpenGL contexts share with one global context (a window with both a page
-  // and a video needs it); set up after the first frame so it does not delay it.
-  platform::afterFirstExposure(widget_, &platform::ensureSharedOpenGlContexts);
 }
 
 void QtEngineView::SetViewWindowChangedCallback(std::function<void(HWND view)> callback) {
@@ -236,7 +242,11 @@ void QtEngineView::KeepInHostWindow(HWND host) {
 
 int RunEngineMessageLoop() {
   if (!QCoreApplication::instance()) return RunMessageLoop();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // Nothing makes OpenGL after the loop; a worker still making the global
+  // context is waited for.
+  platform::finishSharedOpenGlContexts();
+  return exitCode;
 }
 
 std::unique_ptr<EngineView> CreateQtEngineView(int width, int height,
