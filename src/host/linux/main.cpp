@@ -15,6 +15,7 @@
 #include "platform/folders/crash_dump_folder.h"
 #include "platform/folders/standard_folders.h"
 #include "platform/engine/host_application.h"
+#include "platform/system/font_database_preload.h"
 #include "platform/system/free_memory.h"
 #include "platform/system/shared_opengl_contexts.h"
 #include "platform/windows/window_registry.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
   vorn::platform::HostApplication application(argc, argv);
   // Ends before the application object, on every way out of here.
   const auto finishSharedOpenGl = qScopeGuard(vorn::platform::finishSharedOpenGlContexts);
+  // The fonts load meanwhile start-up waits for the service; ends before the
+  // application object.
+  const vorn::platform::FontDatabasePreload fontPreload;
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
   // must not end it.

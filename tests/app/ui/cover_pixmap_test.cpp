@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QThreadPool>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "app/ui/cover_pixmap.h"
@@ -85,6 +88,71 @@ TEST(CoverPixmapTest, APaintedCoverFillsOnlyItsBoxAndARepaintScalesNothing) {
   EXPECT_EQ(QColor(shown.pixel(65, 55)), QColor(Qt::white));
   EXPECT_EQ(QColor(shown.pixel(30, 2)), QColor(Qt::white));
   EXPECT_TRUE(testing::repaintsWithoutScaling(box));
+}
+
+// A widget that counts its paints and draws one cover over its whole area.
+class CountingCover : public QWidget {
+ public:
+  explicit CountingCover(QImage image = QImage()) : image_(std::move(image)) { resize(120, 60); }
+  // Repaints nothing by itself.
+  void setImage(QImage image) { image_ = std::move(image); }
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter painter(this);
+    paintCoverImage(painter, cover_, image_, QRectF(rect()));
+  }
+
+ private:
+  QImage image_;
+  CoverPixmap cover_;
+};
+
+// A widget's paint scales nothing itself: it draws the image as it goes and
+// asks a worker for the cover, then the widget is repainted with the cover,
+// the event loop running meanwhile.
+TEST(CoverPixmapTest, AWidgetsCoverIsMadeOffItsPaintAndRepaintsItWhenReady) {
+  CountingCover widget;
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  QCoreApplication::processEvents();
+  widget.setImage(halves().scaled(2000, 1000));
+  testing::PaintRecorder recorder(widget.size());
+  recorder.record(widget);
+  EXPECT_EQ(recorder.images(), 1);
+  EXPECT_TRUE(recorder.pixmaps().empty());
+  const int paintsBefore = widget.paints;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget.paints > paintsBefore; }));
+  recorder.clear();
+  recorder.record(widget);
+  EXPECT_EQ(recorder.images(), 0);
+  ASSERT_EQ(recorder.pixmaps().size(), 1u);
+
+  QImage shown(widget.size(), QImage::Format_RGB32);
+  widget.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(QColor(shown.pixel(1, 30)), QColor(Qt::red));
+  EXPECT_EQ(QColor(shown.pixel(118, 30)), QColor(Qt::blue));
+}
+
+// A cover asked for while an earlier one is being made replaces it: only the
+// last box's cover is ever given.
+TEST(CoverPixmapTest, OnlyTheLastAskedCoverIsKept) {
+  const QImage image = halves();
+  CountingCover owner(image);
+  CoverPixmap cover;
+  EXPECT_EQ(cover.ready(image, {50, 100}, 1.0, &owner), nullptr);
+  EXPECT_EQ(cover.ready(image, {80, 100}, 1.0, &owner), nullptr);
+  const QPixmap* made = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (made = cover.ready(image, {80, 100}, 1.0, &owner)); }));
+  EXPECT_EQ(made->size(), QSize(80, 100));
+  // The earlier box's cover never replaces it, even once its worker is done.
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cover.ready(image, {80, 100}, 1.0, &owner)->cacheKey(), made->cacheKey());
+  EXPECT_TRUE(cover.ready(QImage(), {80, 100}, 1.0, &owner)->isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPixmap>
 #include <QSize>
+#include <QTest>
 #include <QWidget>
 #include <vector>
 
@@ -82,10 +83,17 @@ class PaintRecorder : public QPaintDevice {
   mutable Engine engine_;
 };
 
-// Paints the widget twice: both paints draw at least one pixmap, the second
-// the very pixmaps of the first (nothing scaled again), and neither an image.
+// Once the widget's pictures are scaled (on workers, from its first paint
+// on), paints it twice: both paints draw at least one pixmap, the second the
+// very pixmaps of the first (nothing scaled again), and neither an image.
 inline ::testing::AssertionResult repaintsWithoutScaling(QWidget& widget) {
   PaintRecorder recorder(widget.size());
+  QTest::qWaitFor([&] {
+    recorder.clear();
+    recorder.record(widget);
+    return recorder.images() == 0;
+  });
+  recorder.clear();
   recorder.record(widget);
   const std::vector<qint64> first = recorder.pixmaps();
   const int firstImages = recorder.images();
