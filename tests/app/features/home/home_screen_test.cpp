@@ -2,7 +2,9 @@
 // and its completion report, the guess-you-like row and the module rows.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/features/browse/browse_test_support.h"
 #include "app/features/home/home_banner_band.h"
@@ -165,12 +167,23 @@ TEST_F(HomeScreenTest, TheBodyComesARowPerTurnInOrder) {
   QStringList atData;
   onComplete = [&] { atData = rowTitles(*home); };
   home = open();
-  ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  // Turn by turn from here on: waitFor would run several turns between two looks.
+  QTimer wake;  // a lost reply ends the wait instead of blocking it
+  wake.start(20);
+  const QDeadlineTimer deadline(10000);
+  while (completions == 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  wake.stop();
+  ASSERT_EQ(completions, 1);
   EXPECT_EQ(atData, QStringList{QStringLiteral("第1")}) << "the data's own event builds one row";
   ASSERT_NE(home->rankingSection(), nullptr) << "and the strip above it";
 
-  // Every later turn adds at most one row, below the others.
+  // Every later turn adds at most one row, below the others (the turn that
+  // brought the data may have gone on to the next row's).
   QStringList shown = rowTitles(*home);
+  ASSERT_EQ(shown.mid(0, 1), atData);
+  ASSERT_LE(shown.size(), 2);
   int turns = 0;
   while (shown.size() < 5 && turns < 100) {
     QCoreApplication::processEvents();
@@ -180,7 +193,7 @@ TEST_F(HomeScreenTest, TheBodyComesARowPerTurnInOrder) {
     shown = now;
     ++turns;
   }
-  EXPECT_GE(turns, 4);
+  EXPECT_GE(turns, 3);
   EXPECT_EQ(shown, (QStringList{"第1", "第2", "第3", "第4", "第5"}));
 }
 
