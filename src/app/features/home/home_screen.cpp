@@ -31,10 +31,9 @@ namespace bm = metrics::browse;
 
 namespace {
 
-// The rows built with the trend strip (all that the first screenful shows
-// below the band), then the rows added per event-loop turn, so that no turn
-// holds the GUI thread for longer than a frame.
-constexpr size_t kRowsAtOnce = 1;
+// The band and the trend strip fill the first screenful; the module rows
+// below them come one per event-loop turn after, so that no turn holds the
+// GUI thread for longer than a frame.
 constexpr size_t kRowsPerTurn = 1;
 
 // A centred icon over a line of text ("暂无内容", the error message).
@@ -481,7 +480,7 @@ void HomeScreen::rebuildBody() {
     return;
   }
   updateRankingSection();
-  addPendingRows(kRowsAtOnce);
+  rowFill_->start();
 }
 
 // Adds the next rows of the current body, then leaves the rest to a later

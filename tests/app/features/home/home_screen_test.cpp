@@ -176,14 +176,13 @@ TEST_F(HomeScreenTest, TheBodyComesARowPerTurnInOrder) {
   }
   wake.stop();
   ASSERT_EQ(completions, 1);
-  EXPECT_EQ(atData, QStringList{QStringLiteral("第1")}) << "the data's own event builds one row";
-  ASSERT_NE(home->rankingSection(), nullptr) << "and the strip above it";
+  EXPECT_TRUE(atData.isEmpty()) << "the data's own event builds the strip only";
+  ASSERT_NE(home->rankingSection(), nullptr);
 
   // Every later turn adds at most one row, below the others (the turn that
-  // brought the data may have gone on to the next row's).
+  // brought the data may have gone on to the first row).
   QStringList shown = rowTitles(*home);
-  ASSERT_EQ(shown.mid(0, 1), atData);
-  ASSERT_LE(shown.size(), 2);
+  ASSERT_LE(shown.size(), 1);
   int turns = 0;
   while (shown.size() < 5 && turns < 100) {
     QCoreApplication::processEvents();
@@ -193,7 +192,7 @@ TEST_F(HomeScreenTest, TheBodyComesARowPerTurnInOrder) {
     shown = now;
     ++turns;
   }
-  EXPECT_GE(turns, 3);
+  EXPECT_GE(turns, 4);
   EXPECT_EQ(shown, (QStringList{"第1", "第2", "第3", "第4", "第5"}));
 }
 
@@ -394,6 +393,7 @@ TEST_F(HomeScreenTest, RowsStepAsymmetricallyAndBuildOnlyNearbyCards) {
 TEST_F(HomeScreenTest, TapsHandTheirMapsOn) {
   auto home = open();
   ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  ASSERT_TRUE(waitForAllRows(*home));
   QCoreApplication::processEvents();
   // A module card.
   const Json& firstModule = home->modules()[0];
