@@ -127,7 +127,7 @@ class HomeScreen : public QWidget {
   RankingSection* ranking_ = nullptr;
   QWidget* body_ = nullptr;
   std::map<QString, HomeModuleRow*> rows_;
-  // The body's rows come a few per event-loop turn: the next module to add
+  // The body's rows come one per event-loop turn: the next module to add
   // and the zero timer that adds them.
   size_t nextModule_ = 0;
   QTimer* rowFill_ = nullptr;
