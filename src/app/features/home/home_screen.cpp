@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <random>
@@ -29,6 +30,11 @@ namespace vorn {
 namespace bm = metrics::browse;
 
 namespace {
+
+// The band and the trend strip fill the first screenful; the module rows
+// below them come one per event-loop turn after, so that no turn holds the
+// GUI thread for longer than a frame.
+constexpr size_t kRowsPerTurn = 1;
 
 // A centred icon over a line of text ("暂无内容", the error message).
 class IconMessage : public QWidget {
@@ -129,6 +135,11 @@ HomeScreen::HomeScreen(Inputs inputs, BrowseServices services, BannerMedia media
   area_->setWidget(content);
   states_->addWidget(area_);
 
+  rowFill_ = new QTimer(this);
+  rowFill_->setSingleShot(true);
+  rowFill_->setInterval(0);
+  connect(rowFill_, &QTimer::timeout, this, [this] { addPendingRows(kRowsPerTurn); });
+
   showState();
   platform::fireAndForget(loadData(), QStringLiteral("home load"));
 }
@@ -228,9 +239,10 @@ QCoro::Task<void> HomeScreen::loadGuessLike(quint64 generation) {
   if (!alive || !loads_.isCurrent(generation)) co_return;
   if (videos.empty() || home::hasModuleNamed(modules_, guessTitle_)) co_return;
   modules_.push_back(home::moduleEntry(guessTitle_, videos));
-  // Added below the rows already shown, which keep their state.
+  // Added below the rows already shown, which keep their state; while rows
+  // are still to come it takes its turn after them.
   if (body_ != nullptr && body_->findChild<QWidget*>(QStringLiteral("homeEmpty")) == nullptr) {
-    addModuleRow(modules_.back());
+    if (!rowFill_->isActive()) addPendingRows(kRowsPerTurn);
   } else {
     rebuildBody();
   }
@@ -378,6 +390,8 @@ void HomeScreen::rememberScroll(const QString& title, double offset, double maxE
 // ---- view ----
 
 void HomeScreen::showState() {
+  // The rows of a page about to be replaced are not worth building.
+  rowFill_->stop();
   if (loading_) {
     states_->setCurrentWidget(loadingArea_);
     return;
@@ -448,6 +462,8 @@ void HomeScreen::rebuildBody() {
   }
   rows_.clear();
   ranking_ = nullptr;
+  rowFill_->stop();
+  nextModule_ = 0;
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("homeBody"));
   auto* layout = new QVBoxLayout(body_);
@@ -464,7 +480,18 @@ void HomeScreen::rebuildBody() {
     return;
   }
   updateRankingSection();
-  for (const Json& module : modules_) addModuleRow(module);
+  rowFill_->start();
+}
+
+// Adds the next rows of the current body, then leaves the rest to a later
+// turn. A new body starts over from the first module and stops the timer, so
+// no row of an earlier body reaches it; the timer dies with the page.
+void HomeScreen::addPendingRows(size_t count) {
+  if (lifetime_.ended() || body_ == nullptr) return;
+  for (size_t added = 0; added < count && nextModule_ < modules_.size(); ++added) {
+    addModuleRow(modules_[nextModule_++]);
+  }
+  if (nextModule_ < modules_.size()) rowFill_->start();
 }
 
 void HomeScreen::addModuleRow(const Json& module) {

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace vorn {
@@ -84,6 +85,7 @@ class HomeScreen : public QWidget {
   void showContent();
   void rebuildBand();
   void rebuildBody();
+  void addPendingRows(size_t count);
   void addModuleRow(const Json& module);
   void updateRankingSection();
   void completeLoad();
@@ -125,6 +127,10 @@ class HomeScreen : public QWidget {
   RankingSection* ranking_ = nullptr;
   QWidget* body_ = nullptr;
   std::map<QString, HomeModuleRow*> rows_;
+  // The body's rows come one per event-loop turn: the next module to add
+  // and the zero timer that adds them.
+  size_t nextModule_ = 0;
+  QTimer* rowFill_ = nullptr;
   platform::LifetimeGuard lifetime_;
 };
 

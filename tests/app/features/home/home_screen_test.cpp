@@ -2,7 +2,9 @@
 // and its completion report, the guess-you-like row and the module rows.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/features/browse/browse_test_support.h"
 #include "app/features/home/home_banner_band.h"
@@ -33,7 +35,10 @@ class HomeScreenTest : public testing::BrowsePageTest {
   std::unique_ptr<HomeScreen> open(int width = 1280) {
     HomeScreen::Inputs inputs;
     inputs.onOpenVideo = [this](const Json& video) { opened.push_back(video); };
-    inputs.onInitialLoadComplete = [this] { ++completions; };
+    inputs.onInitialLoadComplete = [this] {
+      ++completions;
+      if (onComplete) onComplete();
+    };
     BannerMedia media;
     media.createPlayer = BannerMedia::immediatePlayers(
         [] { return std::make_unique<testing::FakeMediaPlayer>(); });
@@ -48,7 +53,44 @@ class HomeScreenTest : public testing::BrowsePageTest {
 
   void serveHome(const Json& document) { answer(kHome, document); }
 
+  // Modules named prefix1..prefixN of one card each; no latest or guess-you-like row.
+  void serveModules(const QString& prefix, int count) {
+    Json modules = Json::array();
+    for (int index = 1; index <= count; ++index) {
+      modules.push_back(Json{{"name", (prefix + QString::number(index)).toStdString()},
+                             {"content", videos(1, index)}});
+    }
+    serveHome(Json{{"modules", modules},
+                   {"latest", Json{{"visible", false}}},
+                   {"guessLike", Json{{"visible", false}}}});
+  }
+
+  // The titles of the shown body's rows, top to bottom.
+  static QStringList rowTitles(const HomeScreen& home) {
+    QStringList titles;
+    for (QWidget* body : home.findChildren<QWidget*>(QStringLiteral("homeBody"))) {
+      if (body->isHidden()) continue;  // a replaced body waiting for deletion
+      for (int index = 0; index < body->layout()->count(); ++index) {
+        if (auto* row = qobject_cast<HomeModuleRow*>(body->layout()->itemAt(index)->widget())) {
+          titles << row->title();
+        }
+      }
+    }
+    return titles;
+  }
+
+  // The rows come a few per event-loop turn after the data: waits for the last.
+  static bool waitForAllRows(const HomeScreen& home) {
+    return waitFor([&] {
+      if (home.modules().empty()) return false;
+      const Json& last = home.modules().back();
+      const std::string title = last.value("title", last.value("name", std::string()));
+      return home.moduleRow(QString::fromStdString(title)) != nullptr;
+    });
+  }
+
   int completions = 0;
+  std::function<void()> onComplete;
   std::vector<Json> opened;
 };
 
@@ -73,6 +115,7 @@ TEST_F(HomeScreenTest, HiddenPartsSendNoRequest) {
     completions = 0;
     auto home = open();
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(waitForAllRows(*home));
     // The guess-you-like row comes after the completion: wait for its request where it is
     // shown (on a loaded machine it can come late and would count for the next case).
     if (c.guess) {
@@ -116,6 +159,59 @@ TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
   ASSERT_NE(home->bannerBand(), nullptr);
   EXPECT_TRUE(home->rankingSection()->isVisible());
   EXPECT_FALSE(placeholder->isSweeping()) << "the hidden placeholder stops its frames";
+}
+
+TEST_F(HomeScreenTest, TheBodyComesARowPerTurnInOrder) {
+  serveModules(QStringLiteral("第"), 5);
+  std::unique_ptr<HomeScreen> home;
+  QStringList atData;
+  onComplete = [&] { atData = rowTitles(*home); };
+  home = open();
+  // Turn by turn from here on: waitFor would run several turns between two looks.
+  QTimer wake;  // a lost reply ends the wait instead of blocking it
+  wake.start(20);
+  const QDeadlineTimer deadline(10000);
+  while (completions == 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  wake.stop();
+  ASSERT_EQ(completions, 1);
+  EXPECT_TRUE(atData.isEmpty()) << "the data's own event builds the strip only";
+  ASSERT_NE(home->rankingSection(), nullptr);
+
+  // Every later turn adds at most one row, below the others (the turn that
+  // brought the data may have gone on to the first row).
+  QStringList shown = rowTitles(*home);
+  ASSERT_LE(shown.size(), 1);
+  int turns = 0;
+  while (shown.size() < 5 && turns < 100) {
+    QCoreApplication::processEvents();
+    const QStringList now = rowTitles(*home);
+    ASSERT_LE(now.size(), shown.size() + 1);
+    ASSERT_EQ(now.mid(0, shown.size()), shown);
+    shown = now;
+    ++turns;
+  }
+  EXPECT_GE(turns, 4);
+  EXPECT_EQ(shown, (QStringList{"第1", "第2", "第3", "第4", "第5"}));
+}
+
+TEST_F(HomeScreenTest, AReloadWhileRowsAreComingLeavesOnlyTheNewRows) {
+  serveModules(QStringLiteral("旧"), 6);
+  std::unique_ptr<HomeScreen> home;
+  onComplete = [&] {
+    if (completions != 1) return;
+    serveModules(QStringLiteral("新"), 3);
+    platform::fireAndForget(home->loadData());
+  };
+  home = open();
+  ASSERT_TRUE(waitFor([&] { return completions == 2; }));
+  ASSERT_TRUE(waitForAllRows(*home));
+  QTest::qWait(100);  // turns enough for any row of the earlier body
+  EXPECT_EQ(rowTitles(*home), (QStringList{"新1", "新2", "新3"}));
+  for (const HomeModuleRow* row : home->findChildren<HomeModuleRow*>()) {
+    EXPECT_FALSE(row->title().startsWith(QStringLiteral("旧"))) << row->title().toStdString();
+  }
 }
 
 TEST_F(HomeScreenTest, AReloadWithTheSameBannersKeepsTheBandAndItsPreview) {
@@ -297,6 +393,7 @@ TEST_F(HomeScreenTest, RowsStepAsymmetricallyAndBuildOnlyNearbyCards) {
 TEST_F(HomeScreenTest, TapsHandTheirMapsOn) {
   auto home = open();
   ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  ASSERT_TRUE(waitForAllRows(*home));
   QCoreApplication::processEvents();
   // A module card.
   const Json& firstModule = home->modules()[0];
