@@ -79,18 +79,21 @@ expect_moving_picture() {
   [ -n "$first" ] || fail "the $label shows no picture"
   [ "${difference%.*}" -gt 1000 ] 2>/dev/null || fail "the $label's picture does not move"
 }
-main_window_at() {
+# The place of the visible window titled $1 on the screen, looked up again on
+# every call, as ${2}_X, ${2}_Y, ${2}_WIDTH and ${2}_HEIGHT.
+window_place() {
   local id geometry
   for _ in $(seq 1 20); do
-    id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
+    id=$(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
     if [ -n "$id" ] && geometry=$(timeout 10 xdotool getwindowgeometry --shell "$id" 2>/dev/null); then
-      eval "$(sed 's/^/MAIN_/' <<<"$geometry")"
+      eval "$(sed "s/^/$2_/" <<<"$geometry")"
       return 0
     fi
     sleep 0.5
   done
   return 1
 }
+main_window_at() { window_place '澜屿视频' MAIN; }
 # The sidebar keeps its size: its entries sit at fixed places from the
 # window's top left corner.
 click_sidebar() {
@@ -122,18 +125,9 @@ done
 [ -n "$player" ] || fail "the player window did not open"
 # The player window's video, from the window's place on the screen.
 player_video_area() {
-  local id geometry
-  for _ in $(seq 1 20); do
-    id=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频 - 播放$' 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ] && geometry=$(timeout 10 xdotool getwindowgeometry --shell "$id" 2>/dev/null); then
-      eval "$(sed 's/^/PLAYER_/' <<<"$geometry")"
-      # The video fills the left part under the title bar; inset from its edges.
-      echo "$((PLAYER_WIDTH * 55 / 100))x$((PLAYER_HEIGHT * 47 / 100))+$((PLAYER_X + PLAYER_WIDTH * 5 / 100))+$((PLAYER_Y + PLAYER_HEIGHT * 10 / 100))"
-      return 0
-    fi
-    sleep 0.5
-  done
-  return 1
+  window_place '澜屿视频 - 播放' PLAYER || return 1
+  # The video fills the left part under the title bar; inset from its edges.
+  echo "$((PLAYER_WIDTH * 55 / 100))x$((PLAYER_HEIGHT * 47 / 100))+$((PLAYER_X + PLAYER_WIDTH * 5 / 100))+$((PLAYER_Y + PLAYER_HEIGHT * 10 / 100))"
 }
 expect_moving_picture player-window player_video_area
 echo PASS
