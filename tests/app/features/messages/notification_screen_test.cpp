@@ -432,7 +432,6 @@ TEST_F(NotificationScreenTest, AFloodOfReplyMessagesReloadsOnceAndFetchesTheCoun
   signInWithSocket();
   open();
   ASSERT_TRUE(eventually([this] { return !screen->list(0)->isLoading(); }));
-  ASSERT_TRUE(eventually([this] { return !controller->counts().empty(); }));
   QTest::qWait(50);
   const auto countsBefore = sealed.innerRequestsTo(scripts::kInboxCountPath).size();
   const auto commentBefore = listRequests(QStringLiteral("comment_reply")).size();

@@ -233,7 +233,7 @@ TEST_F(SealedTransportTest, RepliesThatNeverEndAreRefusedAtTheLimitOfTheirKind) 
     return QStringLiteral("The response body exceeds the limit of %1 bytes").arg(limit).toStdString();
   };
 
-  expectValue(main->encryption->ensureValidKeys());
+  testing::expectValue(main->encryption->ensureValidKeys());
   service.setReply("POST", SealedTransportPeer::sealedPath(), endless);
   EXPECT_EQ(send(request(QStringLiteral("GET"), QStringLiteral("/api/videos/1"))).errorText(),
             refusal(api_reply_limits::kJsonBytes));
