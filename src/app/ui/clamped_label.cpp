@@ -153,8 +153,9 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(pare
 }
 
 QSize WrappingLabel::sizeHint() const {
-  const int width = std::min(QLabel::sizeHint().width(), metrics::kTextPreferredWidthMax);
-  return {width, heightForWidth(width)};
+  const QSize natural = QLabel::sizeHint();
+  const int width = std::min(natural.width(), metrics::kTextPreferredWidthMax);
+  return {width, wordWrap() ? heightForWidth(width) : natural.height()};
 }
 
 QSize WrappingLabel::minimumSizeHint() const {
