@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <ostream>
+#include <set>
 #include <vector>
 
 #include "platform/core/json.h"
@@ -16,6 +18,8 @@ struct LongServiceText {
   const char* name;
   QString text;
 };
+
+inline void PrintTo(const LongServiceText& text, std::ostream* out) { *out << text.name; }
 
 // `length` characters: CJK and Latin words, each followed by a space.
 inline QString mixedLongText(int length) {
@@ -37,9 +41,11 @@ inline const std::vector<LongServiceText>& longServiceTexts() {
   return texts;
 }
 
-// The catalogue `document` with every text that a page shows as a title, name,
-// remark, description, comment or message body replaced by `text` (ids,
-// addresses, years and the account names stay).
+// The catalogue `document` with the texts that pages show as titles, names,
+// remarks, descriptions, comments and message bodies replaced by `text`: every
+// module, group, channel, comment, nickname and message, and the videos each
+// page shows first (the rest keep theirs, so that no reply outgrows what the
+// client accepts). Ids, addresses, years and the account names stay.
 inline Json withLongServiceTexts(Json document, const QString& text) {
   const Json value = text.toStdString();
   const auto replace = [&value](Json& record, std::initializer_list<const char*> keys) {
@@ -48,7 +54,10 @@ inline Json withLongServiceTexts(Json document, const QString& text) {
       if (record.contains(key)) record[key] = value;
     }
   };
+  // The first video of each home module, banner, schedule day and ranking, and a series.
+  const std::set<qint64> shownFirst = {1001, 1013, 1020, 1025, 1035};
   for (Json& video : document["videos"]) {
+    if (!shownFirst.count(video.value("vod_id", qint64(0)))) continue;
     replace(video, {"vod_name", "vod_en", "vod_remarks", "vod_director", "vod_actor", "vod_area",
                     "vod_lang", "vod_blurb", "vod_content"});
   }

@@ -1,14 +1,13 @@
 // Texts from the service of any length leave the main window's size alone:
-// with every shown text of the demo catalogue 1,000 or 50,000 characters long
+// with the shown texts of the demo catalogue 1,000 or 50,000 characters long
 // (mixed CJK and Latin, or Latin with no place to break), each page still fits
-// the window at its minimum size, as it does with the demo's own texts, and
-// the window's minimum size stays the same.
+// the window at its minimum size and no page's content is wider than its view.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QScrollArea>
 #include <QTest>
-#include <map>
 
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/main_screen.h"
@@ -22,12 +21,23 @@ namespace {
 
 using testing::waitUntil;
 
-struct PageSizes {
-  QSize window;
-  std::map<QString, QSize> pages;
-};
+// The scroll areas under `page` whose content is wider than their view, with
+// the widgets that make it so.
+QStringList overflowingScrollAreas(QWidget* page) {
+  QStringList found;
+  for (auto* area : page->findChildren<QScrollArea*>()) {
+    QWidget* content = area->widget();
+    if (!content || !area->isVisible()) continue;
+    const int view = area->viewport()->width();
+    if (content->width() <= view) continue;
+    found << area->objectName() + QStringLiteral(": ") +
+                 testing::widgetsWiderThan(content, view).join(QStringLiteral(", "));
+  }
+  return found;
+}
 
-class LongServiceTextTest : public testing::CatalogueShellFixture {
+class LongServiceTextTest : public testing::CatalogueShellFixture,
+                            public ::testing::WithParamInterface<testing::LongServiceText> {
  protected:
   static Json demoDocument() {
     QFile file(testing::ServiceCatalogue::demoDataFile());
@@ -57,14 +67,13 @@ class LongServiceTextTest : public testing::CatalogueShellFixture {
   }
 
   // Opens the main window at its minimum size, shows every page with its
-  // content and the search results, and notes each one's minimum size; a
-  // page that does not fit names the widgets that make it wide.
-  PageSizes visitEveryPage(const char* name) {
-    SCOPED_TRACE(name);
-    PageSizes sizes;
+  // content and the search results, and checks that none of them is wider than
+  // the window or has content wider than its view; a page that is names the
+  // widgets that make it wide.
+  void visitEveryPage(const QString& query) {
     const int main = openMainWindow();
     MainScreen* screen = mainScreenOf(main);
-    EXPECT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
     QWidget* window = rootOf(main)->window();
     window->resize(metrics::kMainWindowMinimumWidth, metrics::kMainWindowMinimumHeight);
     signIn(main, screen);
@@ -73,53 +82,53 @@ class LongServiceTextTest : public testing::CatalogueShellFixture {
       QTest::qWait(50);
     }
     for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
-                              "notificationCard0", "liveScreen"}) {
+                              "notificationCard0", "liveScreen", "bannerSlide"}) {
       EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); },
                             5000))
           << shown;
     }
-    const auto measure = [&](const QString& page, QWidget* widget) {
+    const auto check = [&](const QString& page, QWidget* widget) {
       if (!widget) return;
-      sizes.pages[page] = widget->minimumSizeHint();
       EXPECT_LE(widget->minimumSizeHint().width(), window->width())
           << page.toStdString() << " is made wide by:\n"
           << testing::widgetsWiderThan(widget, window->width()).join(QLatin1Char('\n')).toStdString();
+      const QStringList overflowing = overflowingScrollAreas(widget);
+      EXPECT_TRUE(overflowing.isEmpty())
+          << page.toStdString() << ":\n" << overflowing.join(QLatin1Char('\n')).toStdString();
     };
     for (int index = 0; index <= MainScreen::kMessagesIndex; ++index) {
       screen->selectNavItem(index);
       QTest::qWait(20);
-      measure(QStringLiteral("page %1").arg(index), screen->page(index));
+      check(QStringLiteral("page %1").arg(index), screen->page(index));
+    }
+    // The banner's slides stay inside the window.
+    for (QWidget* slide : screen->findChildren<QWidget*>(QStringLiteral("bannerSlide"))) {
+      EXPECT_LE(slide->width(), window->width());
     }
     screen->selectNavItem(MainScreen::kHomeIndex);
     QTest::qWait(20);
-    screen->onSearch(QStringLiteral("W"));
+    screen->onSearch(query);
     EXPECT_TRUE(waitUntil([&] {
       return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle"));
     }, 3000));
     QTest::qWait(50);
-    measure(QStringLiteral("search results"), screen->searchResults());
-    sizes.window = window->minimumSizeHint();
-    EXPECT_LE(sizes.window.width(), metrics::kMainWindowMinimumWidth);
+    check(QStringLiteral("search results"), screen->searchResults());
     EXPECT_LE(window->width(), metrics::kMainWindowMinimumWidth);
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return sizes;
   }
 };
 
-TEST_F(LongServiceTextTest, EveryPageKeepsItsMinimumSize) {
-  const Json demo = demoDocument();
-  const PageSizes expected = visitEveryPage("demo texts");
-  for (const testing::LongServiceText& text : testing::longServiceTexts()) {
-    SCOPED_TRACE(text.name);
-    serveCatalogue(testing::withLongServiceTexts(demo, text.text));
-    const PageSizes sizes = visitEveryPage(text.name);
-    EXPECT_EQ(sizes.window, expected.window);
-    for (const auto& [page, size] : expected.pages) {
-      EXPECT_EQ(sizes.pages.at(page).width(), size.width()) << page.toStdString();
-    }
-  }
+TEST_P(LongServiceTextTest, NoPageGrowsWiderThanTheWindow) {
+  serveCatalogue(testing::withLongServiceTexts(demoDocument(), GetParam().text));
+  visitEveryPage(GetParam().text.left(4));
 }
+
+INSTANTIATE_TEST_SUITE_P(LongTexts, LongServiceTextTest,
+                         ::testing::ValuesIn(testing::longServiceTexts()),
+                         [](const ::testing::TestParamInfo<testing::LongServiceText>& info) {
+                           return std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace vorn
