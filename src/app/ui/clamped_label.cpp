@@ -37,7 +37,7 @@ QString elideToWidth(const QString& text, const QFontMetrics& metrics, int width
 }
 
 int naturalTextWidth(const QString& text, const QFontMetrics& metrics, int limit) {
-  return std::min(limit, metrics.horizontalAdvance(text.left(charactersThatCanFit(limit))));
+  return std::min(limit, metrics.size(Qt::TextSingleLine, text.left(charactersThatCanFit(limit))).width());
 }
 
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
