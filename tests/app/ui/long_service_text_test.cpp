@@ -10,9 +10,12 @@
 #include <QTest>
 
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/settings/pc_announcement_dialog.h"
+#include "app/features/settings/pc_update_dialog.h"
 #include "app/features/shell/main_screen.h"
 #include "app/long_service_texts.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/theme_controller.h"
 #include "support/task_outcome.h"
 #include "app/theme/theme_metrics.h"
 
@@ -129,6 +132,31 @@ INSTANTIATE_TEST_SUITE_P(LongTexts, LongServiceTextTest,
                          [](const ::testing::TestParamInfo<testing::LongServiceText>& info) {
                            return std::to_string(info.index);
                          });
+
+// The announcement and the update offer: a long title, message, feature or
+// note leaves the dialog as wide as the demo's texts do.
+TEST(LongServiceTextDialogTest, DialogsKeepTheirMinimumWidth) {
+  ThemeController theme;
+  const auto minimumWidths = [&theme](const QString& text) {
+    PCAnnouncementConfig announcement;
+    announcement.isMaintenance = true;
+    announcement.title = text;
+    announcement.message = text;
+    announcement.affectedFeatures = {text};
+    PCAnnouncementDialog notice(announcement, theme, [] { return QDateTime::currentDateTime(); });
+    PCUpdateInfo offer;
+    offer.version = text;
+    offer.versionCode = 200;
+    offer.description = text;
+    offer.downloadUrl = QStringLiteral("https://example.test/a.exe");
+    PCUpdateDialog update(offer, UpdateDialogServices{}, theme);
+    return std::pair(notice.minimumSizeHint().width(), update.minimumSizeHint().width());
+  };
+  const auto expected = minimumWidths(QStringLiteral("系统维护通知"));
+  for (const testing::LongServiceText& text : testing::longServiceTexts()) {
+    EXPECT_EQ(minimumWidths(text.text), expected) << text.name;
+  }
+}
 
 }  // namespace
 }  // namespace vorn
