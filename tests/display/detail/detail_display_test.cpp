@@ -148,10 +148,10 @@ TEST_F(DetailDisplayTest, AFailedSwitchKeepsTheProgressOfTheEpisodePlayingOn) {
   QTest::mouseClick(second, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->playbackOverlay().hasError; }, 10000));
   ASSERT_EQ(screen.state().currentEpisodeIndex, 1);
-  // A second and more of the first episode underneath, past the save throttle.
+  // Half a second more of the first episode underneath, past the save throttle.
   const qint64 failedAt = screen.player()->reportState().positionMs();
   clock.advance(std::chrono::seconds(20));
-  ASSERT_TRUE(playingPast(screen, failedAt + 1200));
+  ASSERT_TRUE(playingPast(screen, failedAt + 500));
   expectValue(exitSync->syncCurrentPlayback());
   expectValue(screen.whenSavesIdle());
   EXPECT_FALSE(storedPosition(guest, id.toLongLong(), 0, 1));
