@@ -337,7 +337,6 @@ class ScheduleAtScaleTest : public ScheduleScreenTest {
   void scrollTodayToItsEnd(const ScheduleScreen& page) {
     ASSERT_TRUE(waitFor([&] { return loaded(page) && todaysBar(&page)->maximum() > 0; }));
     QScrollBar* bar = todaysBar(&page);
-    for (int offset = 0; offset <= bar->maximum(); offset += 400) bar->setValue(offset);
     bar->setValue(bar->maximum());
     LazyPosterGrid* grid = todaysGrid(&page);
     ASSERT_NE(grid->tile(grid->count() - 1), nullptr);

@@ -165,12 +165,12 @@ class LiveAtScaleTest : public LiveScreenTest {
 
   static LiveChannelGrid* grid(const LiveScreen& page) { return page.channelGrid(); }
 
-  // The panel scrolled to the end of the first group.
+  // The panel's scroll bar dragged to the end of the first group, past
+  // rows never built.
   static void scrollToTheFirstGroupsEnd(LiveScreen& page) {
     click(page.findChild<QWidget*>(QStringLiteral("liveGroup0")));
     ASSERT_TRUE(waitFor([&] { return grid(page)->count() >= 30 && channelBar(&page)->maximum() > 0; }));
     QScrollBar* bar = channelBar(&page);
-    for (int offset = 0; offset <= bar->maximum(); offset += 300) bar->setValue(offset);
     bar->setValue(bar->maximum());
     ASSERT_NE(grid(page)->tile(grid(page)->count() - 1), nullptr);
   }
