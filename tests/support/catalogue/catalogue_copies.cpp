@@ -17,7 +17,8 @@ using json_values::text;
 using json_values::utf8;
 
 // How much older each copy is than the one before.
-constexpr int kVideoStepDays = 5;
+constexpr int kVideoStepDays = 3;
+constexpr int kVideoScatterDays = 720;
 constexpr int kFavouriteStepDays = 20;
 constexpr int kMessageStepDays = 6;
 constexpr qint64 kHistoryStepMinutes = 30LL * 24 * 60;
@@ -85,7 +86,10 @@ Json videoCopy(const Json& video, int copy, const Json& categories) {
   for (const char* key : {"vod_hits_day", "vod_hits_week", "vod_hits_month"}) {
     if (video.contains(key)) result[key] = spread(integerOr(video, key, 0), id, copy);
   }
-  moveBack(result, "updated_at", copy * kVideoStepDays);
+  // Scattered over two years, so a listing by time mixes the titles instead
+  // of lining up one title's copies.
+  moveBack(result, "updated_at",
+           copy * kVideoStepDays + static_cast<int>((copy * 131 + id * 17) % kVideoScatterDays));
   result["rank_change"] = 0;
   result["is_new"] = false;
   // The large and compressed comment files stay with their samples.
