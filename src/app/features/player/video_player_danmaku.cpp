@@ -69,6 +69,8 @@ VideoPlayerDanmaku::VideoPlayerDanmaku(VideoPlayerWidget& player,
   connect(player_.videoView(), &platform::VideoView::fullscreenChanged, this,
           &VideoPlayerDanmaku::syncOverlay);
   connect(&loader_, &DanmakuLoader::documentChanged, this, &VideoPlayerDanmaku::syncOverlay);
+  // Comments are drawn in the window's font family, weight and text scale.
+  connect(theme_, &ThemeController::changed, this, &VideoPlayerDanmaku::syncOverlay);
   syncOverlay();
 }
 
@@ -109,15 +111,35 @@ void VideoPlayerDanmaku::syncOverlay() {
     if (overlay_) player_.setDanmakuLayer(nullptr);
     return;
   }
+  const AppThemeData& theme = theme_->theme();
   DanmakuOverlayParameters parameters{loader_.document(), &loader_.position(), settings_,
-                                      player_.videoView()->isFullscreen(), player_.state()._rate};
+                                      player_.videoView()->isFullscreen(), player_.state()._rate,
+                                      DanmakuTypeface{theme.font(settings_.fontSize),
+                                                      theme.typography.textScale}};
   if (overlay_) {
     overlay_->setParameters(std::move(parameters));
+    syncKeepClear();
     return;
   }
   overlay_ = new DanmakuOverlay(std::move(parameters));
   overlay_->setObjectName(QStringLiteral("danmakuOverlay"));
   player_.setDanmakuLayer(overlay_);
+  syncKeepClear();
+}
+
+void VideoPlayerDanmaku::keepClearOf(const std::vector<QRect>& areas) {
+  keepClear_ = areas;
+  syncKeepClear();
+}
+
+// The buttons lie on the component, the overlay inside its view: placed through the screen.
+void VideoPlayerDanmaku::syncKeepClear() {
+  if (!overlay_) return;
+  std::vector<QRect> areas;
+  for (const QRect& area : keepClear_) {
+    areas.emplace_back(overlay_->mapFromGlobal(player_.mapToGlobal(area.topLeft())), area.size());
+  }
+  overlay_->setKeepClear(std::move(areas));
 }
 
 void VideoPlayerDanmaku::syncButtons() {
