@@ -327,8 +327,8 @@ TEST(DanmakuOverlayTest, CommentsOfOneKindNeverMeetOnScreen) {
     testing::DrawnCommentReader reader;
     std::size_t mostScrolling = 0;
     std::size_t mostFixed = 0;
-    for (int step = 0; step < 400; ++step) {
-      if (step % 100 >= 60 && step % 100 < 90) {
+    for (int step = 0; step < 320; ++step) {
+      if (step % 80 >= 45 && step % 80 < 75) {
         rig.wait(1);  // a stall of 1.2 s
       } else {
         rig.play(1, rate);
