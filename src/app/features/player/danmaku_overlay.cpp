@@ -85,8 +85,14 @@ double DanmakuOverlay::lineHeight() const {
 // times the window's text scale), so a larger text scale gives taller, fewer rows.
 void DanmakuOverlay::updateDrawnFont() {
   drawnFont_ = DanmakuSprite::fontFor(parameters_.typeface, parameters_.settings.fontSize);
-  rowSettings_ = parameters_.settings;
-  rowSettings_.fontSize = drawnFont_.pixelSize();
+  rowSettings_ = rowSettingsFor(parameters_.settings, parameters_.typeface);
+}
+
+DanmakuSettings DanmakuOverlay::rowSettingsFor(const DanmakuSettings& settings,
+                                               const DanmakuTypeface& typeface) {
+  DanmakuSettings rows = settings;
+  rows.fontSize = DanmakuSprite::fontFor(typeface, settings.fontSize).pixelSize();
+  return rows;
 }
 
 // ---- parameters and layout ----

@@ -108,6 +108,10 @@ class DanmakuOverlay : public QWidget {
   const std::vector<QRect>& keepClear() const { return keepClear_; }
   // The font comments are drawn in now.
   const QFont& drawnFont() const { return drawnFont_; }
+  // The settings with the size their text is drawn at in that typeface, which rows and line
+  // counts are worked out from.
+  static DanmakuSettings rowSettingsFor(const DanmakuSettings& settings,
+                                        const DanmakuTypeface& typeface);
 
   // One 40 ms pass (the frame driver calls it).
   void pass();

@@ -61,6 +61,8 @@ class PlayerLayers : public QWidget {
   bool isCursorVisible() const { return cursorVisible_; }
 
   static constexpr int kControlBarRoom = 80;
+  // What the controls take at the bottom (their seek bar and bar), which danmaku keep clear of.
+  int controlsRoom() const;
 
  signals:
   void retryRequested();
@@ -70,8 +72,6 @@ class PlayerLayers : public QWidget {
 
  private:
   void stack();
-  // What the controls take at the bottom (their seek bar and bar), which danmaku keep clear of.
-  int controlsRoom() const;
   void updateTitle();
   void setCursorVisible(bool visible);
 

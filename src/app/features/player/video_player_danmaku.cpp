@@ -8,6 +8,7 @@
 #include "app/features/player/danmaku_overlay.h"
 #include "app/features/player/danmaku_settings_dialog.h"
 #include "app/features/player/danmaku_toggle_button.h"
+#include "app/features/player/player_layers.h"
 #include "app/features/player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -59,11 +60,11 @@ VideoPlayerDanmaku::VideoPlayerDanmaku(VideoPlayerWidget& player,
             });
     platform::fireAndForget(loadSettings(), QStringLiteral("danmaku settings load"));
   }
-  playerHeight_.setValue(player_.playerHeight());
+  setPlayerHeight(player_.playerHeight());
   connect(&player_, &VideoPlayerWidget::danmakuPositionChanged, this,
           [this](double seconds) { position().setValue(seconds); });
   connect(&player_, &VideoPlayerWidget::playerHeightChanged, this,
-          [this](double height) { playerHeight_.setValue(height); });
+          &VideoPlayerDanmaku::setPlayerHeight);
   // The rate and the full-screen flag reach the overlay with the component's rebuilds.
   connect(&player_, &VideoPlayerWidget::stateChanged, this, &VideoPlayerDanmaku::syncOverlay);
   connect(player_.videoView(), &platform::VideoView::fullscreenChanged, this,
@@ -81,6 +82,12 @@ VideoPlayerDanmaku::~VideoPlayerDanmaku() {
 }
 
 DanmakuOverlay* VideoPlayerDanmaku::overlay() const { return overlay_; }
+
+// The dialog counts the lines of the picture above the controls, where comments are shown.
+void VideoPlayerDanmaku::setPlayerHeight(double height) {
+  const PlayerLayers* layers = player_.findChild<PlayerLayers*>();
+  playerHeight_.setValue(std::max(0.0, height - (layers ? layers->controlsRoom() : 0)));
+}
 
 bool VideoPlayerDanmaku::mounted() const { return !player_.state()._disposed; }
 

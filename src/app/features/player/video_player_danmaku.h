@@ -70,6 +70,7 @@ class VideoPlayerDanmaku : public QObject {
   void syncOverlay();
   void syncButtons();
   void syncKeepClear();
+  void setPlayerHeight(double height);
   QCoro::Task<void> loadSettings();
   QCoro::Task<void> saveSettings(DanmakuSettings settings);
   QCoro::Task<void> openDialog(QWidget* host);

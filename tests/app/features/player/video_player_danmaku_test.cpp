@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 
 #include "app/qstring_printer.h"
 #include "app/services/danmaku/danmaku_settings_service.h"
@@ -12,6 +14,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/features/player/danmaku_drawn_text.h"
 #include "app/features/player/danmaku_overlay.h"
+#include "app/features/player/danmaku_settings_dialog.h"
 #include "app/features/player/danmaku_toggle_button.h"
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/video_player_danmaku.h"
@@ -277,6 +280,30 @@ TEST_F(VideoPlayerDanmakuTest, CommentsStayApartAboveTheControlsAndClearOfTheSki
     EXPECT_FALSE(inPlayer.intersects(opening->geometry())) << comment.text.toStdString();
     EXPECT_FALSE(inPlayer.intersects(ending->geometry())) << comment.text.toStdString();
   }
+}
+
+// The settings dialog counts the lines the overlay shows: in the picture above the controls, at
+// the size the text is drawn at.
+TEST_F(VideoPlayerDanmakuTest, TheDialogCountsTheLinesTheOverlayShows) {
+  ThemeController theme;
+  theme.setTypography(Typography{DesktopFontFamily::system, DesktopFontWeight::regular,
+                                 infoOf(DesktopFontScale::extraLarge).factor});
+  environment.theme = &theme;
+  create(parametersFor("ep1"));
+  widget->resize(960, 540);
+  settle();
+  auto* overlay = qobject_cast<DanmakuOverlay*>(widget->danmakuLayer());
+  ASSERT_NE(overlay, nullptr);
+  const int lines = overlay->trackCount();
+  ASSERT_LT(lines, DanmakuSettings::kMaxWindowLines);
+  widget->danmaku().showSettingsDialog(widget.get());
+  settle();
+  auto* dialog = widget->findChild<DanmakuSettingsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>("danmakuMaxLinesText")->text(),
+            QStringLiteral("当前播放器最多 %1 行").arg(lines));
+  dialog->findChild<QPushButton*>("danmakuSettingsCancel")->click();
+  settle();
 }
 
 }  // namespace
