@@ -9,7 +9,9 @@ namespace vorn::api_reply_limits {
 
 // Any JSON reply, plain or sealed: the largest real ones (the home document, a live catalogue,
 // a page of history) stay well under 1 MiB, and a sealed reply adds a third for its Base64.
-inline constexpr qint64 kJsonBytes = 8LL * 1024 * 1024;
+// The room above that is for a home document whose every title is tens of thousands of
+// characters long: the page still shows it, cut to its boxes.
+inline constexpr qint64 kJsonBytes = 16LL * 1024 * 1024;
 // The key exchange's answer: a status, a message and the sealed session keys, under 1 KiB.
 inline constexpr qint64 kKeyExchangeBytes = 64LL * 1024;
 
