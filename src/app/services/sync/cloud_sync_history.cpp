@@ -197,7 +197,8 @@ bool passHeldEverything(const std::vector<Json>& stored, const std::vector<Json>
 }
 
 QCoro::Task<void> performUpload(ContextPtr context, StatePtr, AuthSession owner) {
-  std::vector<Json> items = (co_await readStoredUploads(context, owner)).pending;
+  StoredUploads stored = co_await readStoredUploads(context, owner);
+  std::vector<Json> items = std::move(stored.pending);
   while (!items.empty()) {
     const std::vector<Json> pass = items;
     for (const Json& item : pass) {
@@ -207,7 +208,8 @@ QCoro::Task<void> performUpload(ContextPtr context, StatePtr, AuthSession owner)
       if (!accepted) continue;  // stays pending for a later run
       co_await editStored(context, owner, uploadSettled(owner, item));
     }
-    items = (co_await readStoredUploads(context, owner)).pending;
+    stored = co_await readStoredUploads(context, owner);
+    items = std::move(stored.pending);
     // Another pass when items came in meanwhile; it retries the refused ones too.
     if (passHeldEverything(items, pass)) break;
   }
@@ -311,7 +313,8 @@ QCoro::Task<bool> syncNow(ContextPtr context, StatePtr state, AuthSession owner)
       co_return false;
     }
     QCoro::Task<Json> reading = context->history->getHistory(owner);
-    const std::map<QString, std::string> baseline = baselineTexts(co_await reading);
+    const Json baselineEntries = co_await reading;
+    const std::map<QString, std::string> baseline = baselineTexts(baselineEntries);
     if (!context->ownerCurrent(owner)) co_return false;
     QCoro::Task<void> run = uploadRun(context, state, owner);
     co_await run;

@@ -123,7 +123,8 @@ QCoro::Task<Json> changeHistory(std::shared_ptr<const Services> services, std::s
     const auto& queue = require(services->queueHistoryUpload, method);
     const auto item = arguments.find("item");
     if (item == arguments.end() || !item->is_object()) co_return Json(false);
-    co_return Json(co_await queue(*item, owner));
+    const bool queued = co_await queue(*item, owner);
+    co_return Json(queued);
   }
   if (method == window_method::kHistoryUpload) {
     require(services->startHistoryUpload, method)(owner);

@@ -78,7 +78,8 @@ class LoopbackHistoryRelay final : public HistoryRelay {
       if (callDelay.count() > 0) co_await platform::delay(callDelay);
       if (!mainWindowOpen) throw platform::StateError("主窗口不可用");
       const platform::WindowMethodCall carried{2, method, acrossWindows(arguments)};
-      co_return acrossWindows(co_await handler_.handle(carried));
+      const Json reply = co_await handler_.handle(carried);
+      co_return acrossWindows(reply);
     };
     return queue_.run<Json>(std::move(call));
   }

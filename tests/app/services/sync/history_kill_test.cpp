@@ -62,7 +62,7 @@ TEST(HistoryKillChild, PlaysAndSavesUntilKilled) {
     expectValue(player.savePlayPosition(id, 0, 0, *entry.positionMs, owner));
     expectValue(player.addToHistory(entry, owner));
     report(QStringLiteral("WRITTEN ") + id);
-    valueOf(w.playerSync->queueWatchHistoryItem(entry, owner));
+    static_cast<void>(valueOf(w.playerSync->queueWatchHistoryItem(entry, owner)));
     expectValue(w.playerSync->uploadPendingWatchHistory(owner));
     clock.advance(1s);
     QTest::qWait(5);
@@ -126,7 +126,7 @@ TEST_F(HistoryKillTest, EveryEntryWrittenBeforeAKillIsThereAfterTheNextStart) {
     }
     open();  // the next start, over the files the kill left
     ASSERT_EQ(owner(), viewer);
-    valueOf(mainSync().syncWatchHistory());  // the start-up synchronisation
+    static_cast<void>(valueOf(mainSync().syncWatchHistory()));  // the start-up synchronisation
     const QStringList local = videoIdsOf(valueOf(mainMemory().getHistory(viewer)));
     for (const QString& id : written) {
       EXPECT_TRUE(local.contains(id)) << id.toStdString() << " was written before the kill";
