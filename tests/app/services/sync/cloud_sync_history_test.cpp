@@ -235,7 +235,9 @@ TEST_F(CloudSyncHistoryTest, ASyncKeepsWhatNeverReachedTheServiceAndDropsWhatWas
   ids.sort();
   EXPECT_EQ(ids, (QStringList{"local1", "q1"}));
   for (const Json& entry : local) {
-    if (entry["videoId"] == "q1") EXPECT_EQ(entry["episodeIndex"], "4") << "from the pending item";
+    if (entry["videoId"] == "q1") {
+      EXPECT_EQ(entry["episodeIndex"], "4") << "from the pending item";
+    }
   }
 
   EXPECT_FALSE(valueOf(mainSync().syncWatchHistory())) << "the same on the next start";
