@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QTimer>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -73,9 +75,10 @@ TEST(HistoryKillChild, PlaysAndSavesUntilKilled) {
 
 class HistoryKillTest : public testing::CloudSyncTest {
  protected:
-  // Runs one child until the random moment after it is ready, kills it, and
-  // gives the videos it reported as written.
-  QStringList playAndKill(int round, std::chrono::milliseconds killAfter) {
+  // Runs one child and kills it `delay` after it reported the save `killAt`
+  // as written (or after it reported all of them); gives the videos it
+  // reported as written.
+  QStringList playAndKill(int round, int killAt, std::chrono::milliseconds delay) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kFolderVariable), folder.path());
@@ -84,18 +87,28 @@ class HistoryKillTest : public testing::CloudSyncTest {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QByteArray killLine = "WRITTEN " + killedVideoId(round, killAt).toUtf8() + "\n";
     QByteArray output;
-    QObject::connect(&child, &QProcess::readyReadStandardOutput,
-                     [&] { output += child.readAllStandardOutput(); });
+    bool killScheduled = false;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] {
+      output += child.readAllStandardOutput();
+      if (killScheduled || (!output.contains(killLine) && !output.contains("DONE\n"))) return;
+      killScheduled = true;
+      // SIGKILL, while the child goes on with the save it reported.
+      QTimer::singleShot(delay, Qt::PreciseTimer, &child, [&child] { child.kill(); });
+    });
+    // An event loop that wakes for each line at once (QTest::qWaitFor sleeps
+    // between its looks): the kill lands within milliseconds of the report.
+    QEventLoop running;
+    QObject::connect(&child, &QProcess::finished, &running, &QEventLoop::quit);
+    QTimer::singleShot(60'000, &running, &QEventLoop::quit);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=HistoryKillChild.PlaysAndSavesUntilKilled")});
     EXPECT_TRUE(child.waitForStarted(10'000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return output.contains("READY\n"); }, 30'000))
-        << "the child did not start: " << output.toStdString();
-    QTest::qWait(int(killAfter.count()));
-    child.kill();  // SIGKILL
-    EXPECT_TRUE(child.waitForFinished(10'000));
+    if (child.state() != QProcess::NotRunning) running.exec();
+    EXPECT_EQ(child.state(), QProcess::NotRunning) << "not killed: " << output.toStdString();
     output += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     QStringList written;
     for (const QByteArray& line : output.split('\n')) {
@@ -109,19 +122,22 @@ TEST_F(HistoryKillTest, EveryEntryWrittenBeforeAKillIsThereAfterTheNextStart) {
   const AuthSession viewer = signIn(QStringLiteral("viewer"));
   // Signing in synchronises at once, as the session's background services do.
   EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
+  constexpr int kRounds = 6;
   // Some uploads are refused: their items stay pending across the restarts.
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     catalogue->sync().faults().refusedHistoryUploads.insert(killedVideoId(round, 3));
     catalogue->sync().faults().refusedHistoryUploads.insert(killedVideoId(round, 7));
   }
   w.reset();
 
   std::mt19937 random(20'250'219);
-  std::uniform_int_distribution<int> killAfterMs(0, 150);
+  std::uniform_int_distribution<int> killAt(0, kSavesPerRound - 1);
+  std::uniform_int_distribution<int> delayMs(0, 8);
   QSet<QString> written;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
-    for (const QString& id : playAndKill(round, std::chrono::milliseconds(killAfterMs(random)))) {
+    const int save = killAt(random);
+    for (const QString& id : playAndKill(round, save, std::chrono::milliseconds(delayMs(random)))) {
       written.insert(id);
     }
     open();  // the next start, over the files the kill left
@@ -133,7 +149,7 @@ TEST_F(HistoryKillTest, EveryEntryWrittenBeforeAKillIsThereAfterTheNextStart) {
     }
     w.reset();
   }
-  EXPECT_GE(written.size(), 6) << "the kills came after some saves";
+  EXPECT_GE(written.size(), kRounds) << "every child wrote before it was killed";
 }
 
 }  // namespace
