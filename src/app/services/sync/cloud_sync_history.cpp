@@ -324,12 +324,14 @@ QCoro::Task<bool> syncNow(ContextPtr context, StatePtr state, AuthSession owner)
     const StoredUploads stored = co_await readStoredUploads(context, owner);
     if (!context->ownerCurrent(owner)) co_return false;
     const QSet<QString> serverIds = serverIdsOf(*serverItems);
-    QCoro::Task<void> merge = context->history->mergeHistorySnapshot(
-        baseline, mergeSource(*serverItems, stored.pending), owner,
-        localEntriesKept(baseline, serverIds, stored));
-    co_await merge;
-    if (!context->ownerCurrent(owner)) co_return false;
+    const QSet<QString> kept = localEntriesKept(baseline, serverIds, stored);
+    // Recorded first: the merge's change is the last thing the history's
+    // readers see of the synchronisation.
     co_await editStored(context, owner, knownIdsReplaced(owner, serverIds));
+    if (!context->ownerCurrent(owner)) co_return false;
+    QCoro::Task<void> merge = context->history->mergeHistorySnapshot(
+        baseline, mergeSource(*serverItems, stored.pending), owner, kept);
+    co_await merge;
     co_return context->ownerCurrent(owner) && stored.pending.empty();
   } catch (...) {
     co_return false;
