@@ -33,7 +33,7 @@ constexpr int kSavesPerRound = 10;
 
 QString killedVideoId(int round, int save) { return QStringLiteral("r%1-%2").arg(round).arg(save); }
 
-void report(const QString& line) {
+void reportToParent(const QString& line) {
   std::cout << line.toStdString() << std::endl;
   std::fflush(stdout);
 }
@@ -56,20 +56,20 @@ TEST(HistoryKillChild, PlaysAndSavesUntilKilled) {
   ASSERT_NE(owner.account, QStringLiteral("guest"));
 
   auto startup = w.mainSync->syncWatchHistory(owner);
-  report(QStringLiteral("READY"));
+  reportToParent(QStringLiteral("READY"));
   PlaybackMemoryService& player = *w.memories->player;
   for (int save = 0; save < kSavesPerRound; ++save) {
     const QString id = killedVideoId(round, save);
     const HistoryEntryFields entry = historyEntry(id, 0, 0, 10'000 + save * 1000);
     expectValue(player.savePlayPosition(id, 0, 0, *entry.positionMs, owner));
     expectValue(player.addToHistory(entry, owner));
-    report(QStringLiteral("WRITTEN ") + id);
+    reportToParent(QStringLiteral("WRITTEN ") + id);
     static_cast<void>(valueOf(w.playerSync->queueWatchHistoryItem(entry, owner)));
     expectValue(w.playerSync->uploadPendingWatchHistory(owner));
     clock.advance(1s);
     QTest::qWait(5);
   }
-  report(QStringLiteral("DONE"));
+  reportToParent(QStringLiteral("DONE"));
   QTest::qWait(60'000);  // the parent kills it before
 }
 
