@@ -25,6 +25,7 @@
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/playback/history_relay.h"
 #include "app/services/playback/history_window_methods.h"
+#include "app/services/sync/cloud_history_window_methods.h"
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/sync/cloud_sync_service.h"
@@ -151,7 +152,8 @@ void AppContext::createPlaybackServices() {
       CloudSyncService::Dependencies{.preferences = preferences_.get(),
                                      .auth = auth_.get(),
                                      .api = &api_->api(),
-                                     .history = playbackMemory_.get()});
+                                     .history = playbackMemory_.get(),
+                                     .relay = historyRelay_.get()});
   backgroundServices_ = std::make_unique<WindowBackgroundServices>(*cloudSync_);
   auth_->setBackgroundServices(backgroundServices_.get());
 }
@@ -192,6 +194,7 @@ platform::WindowMethodHandler AppContext::mainWindowMethodHandler() const {
     return encryption->currentSessionForPlayer(std::move(arguments));
   };
   serveHistoryMethods(services, *playbackMemory_);
+  serveCloudHistoryMethods(services, *cloudSync_);
   return MainWindowMethodHandler(std::move(services)).asWindowMethodHandler();
 }
 

@@ -11,7 +11,8 @@
 namespace vorn {
 
 // How the player window hands its history changes to the main window, which
-// applies them for the session that sent them.
+// applies them for the session that sent them: the local history, and the
+// items waiting for upload, whose list only the main window writes.
 class HistoryRelay {
  public:
   virtual ~HistoryRelay() = default;
@@ -19,6 +20,12 @@ class HistoryRelay {
   virtual QCoro::Task<void> pushHistoryItem(vorn::Json item, AuthSession owner) = 0;
   virtual QCoro::Task<void> removeHistoryItem(QString videoId, AuthSession owner) = 0;
   virtual QCoro::Task<void> clearHistory(AuthSession owner) = 0;
+  // Puts an upload item at the front of the owner's pending list; gives
+  // whether the main window took it.
+  virtual QCoro::Task<bool> pushHistoryUploadItem(vorn::Json item, AuthSession owner) = 0;
+  // Starts the main window's upload of the owner's pending list; does not
+  // wait for it.
+  virtual QCoro::Task<void> requestHistoryUpload(AuthSession owner) = 0;
 };
 
 // Adapts any object with the relay's methods under the same names (the
@@ -36,6 +43,12 @@ class ForwardingHistoryRelay final : public HistoryRelay {
   }
   QCoro::Task<void> clearHistory(AuthSession owner) override {
     return service_.clearHistory(std::move(owner));
+  }
+  QCoro::Task<bool> pushHistoryUploadItem(vorn::Json item, AuthSession owner) override {
+    return service_.pushHistoryUploadItem(std::move(item), std::move(owner));
+  }
+  QCoro::Task<void> requestHistoryUpload(AuthSession owner) override {
+    return service_.requestHistoryUpload(std::move(owner));
   }
 
  private:

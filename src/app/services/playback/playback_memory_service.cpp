@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/services/playback/history_relay.h"
+#include "app/services/playback/store_step_view.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/main_preference_store.h"
 #include "app/services/session/auth_service.h"
@@ -38,12 +39,6 @@ QString sourceSuffix(const QString& videoId) { return QStringLiteral("source_") 
 
 QString episodeSuffix(const QString& videoId, qint64 sourceIndex) {
   return QStringLiteral("episode_%1_%2").arg(videoId).arg(sourceIndex);
-}
-
-// A read-only view of the main window's store inside one of its queued steps.
-SharedPreferences viewOf(MainPreferenceStore& store) {
-  return SharedPreferences(nullptr, std::shared_ptr<MainPreferenceStore>(std::shared_ptr<void>(),
-                                                                         &store));
 }
 
 bool ownsStore(const AuthService& auth, const SharedPreferences& store,
@@ -101,7 +96,7 @@ void removeDeletionMark(MainPreferenceStore& store, const std::string& key,
 
 bool addInStore(const AuthService& auth, MainPreferenceStore& store,
                 const HistoryEntryFields& fields, const AuthSession& owner, qint64 nowMs) {
-  if (!ownsStore(auth, viewOf(store), owner)) return false;
+  if (!ownsStore(auth, storeStepView(store), owner)) return false;
   const std::string listKey = PlaybackMemoryService::key(owner, kHistoryItems);
   std::vector<Json> entries = lenientList(store.get(listKey));
   removeDeletionMark(store, PlaybackMemoryService::key(owner, kHistoryDeleted), fields.videoId);
@@ -112,7 +107,7 @@ bool addInStore(const AuthService& auth, MainPreferenceStore& store,
 
 bool removeInStore(const AuthService& auth, MainPreferenceStore& store, const QString& videoId,
                    const AuthSession& owner) {
-  if (!ownsStore(auth, viewOf(store), owner)) return false;
+  if (!ownsStore(auth, storeStepView(store), owner)) return false;
   const std::string listKey = PlaybackMemoryService::key(owner, kHistoryItems);
   const std::optional<Json> stored = store.get(listKey);
   if (!stored) return true;
@@ -129,7 +124,7 @@ bool removeInStore(const AuthService& auth, MainPreferenceStore& store, const QS
 }
 
 bool clearInStore(const AuthService& auth, MainPreferenceStore& store, const AuthSession& owner) {
-  if (!ownsStore(auth, viewOf(store), owner)) return false;
+  if (!ownsStore(auth, storeStepView(store), owner)) return false;
   store.remove(PlaybackMemoryService::key(owner, kHistoryItems),
                QStringLiteral("历史记录删除失败"));
   return true;
@@ -143,7 +138,7 @@ struct SnapshotMerge {
 
 bool mergeInStore(const AuthService& auth, MainPreferenceStore& store, const SnapshotMerge& merge,
                   const AuthSession& owner) {
-  if (!ownsStore(auth, viewOf(store), owner)) return false;
+  if (!ownsStore(auth, storeStepView(store), owner)) return false;
   const std::string listKey = PlaybackMemoryService::key(owner, kHistoryItems);
   const std::optional<Json> stored = store.get(listKey);
   const std::vector<Json> local =

@@ -26,6 +26,9 @@ struct CloudSyncService::Context {
   AuthService* auth = nullptr;
   ApiService* api = nullptr;
   LocalWatchHistory* history = nullptr;
+  // Player window: the way to the main window, which alone writes the
+  // pending uploads. Null in the main window.
+  HistoryRelay* relay = nullptr;
   CloudSyncSettings settings;
   platform::AliveToken alive;
 
@@ -37,23 +40,11 @@ struct CloudSyncService::Context {
   void requireAlive() const;
 };
 
-// An upload item waiting in the account's pending list. The serial tells
-// the very item apart from an equal one queued later.
-struct PendingHistoryItem {
-  quint64 serial = 0;
-  QString videoId;
-  vorn::Json item;
-};
-
 // One account's synchronisation state in this window.
 struct CloudSyncService::SyncState {
   platform::SerialQueue historyQueue;
   platform::SerialQueue favoritesQueue;
   platform::SerialQueue statisticsQueue;
-  // Newest first, one item per video: the stored list as last read. Both
-  // windows write that list, so every change reads it again first.
-  std::vector<PendingHistoryItem> pendingHistory;
-  quint64 nextSerial = 1;
   platform::SingleFlight<void> pendingUpload;
   platform::SingleFlight<bool> historySync;
   std::optional<std::chrono::system_clock::time_point> lastHistoryFlush;
@@ -83,6 +74,9 @@ QCoro::Task<vorn::Json> getHistory(ContextPtr context, StatePtr state, AuthSessi
 QCoro::Task<bool> deleteWatchHistoryItem(ContextPtr context, StatePtr state, QString videoId,
                                          AuthSession owner);
 QCoro::Task<bool> clearWatchHistory(ContextPtr context, StatePtr state, AuthSession owner);
+// Main window: an item the player window handed over, and the upload it asks for.
+QCoro::Task<bool> acceptUploadItem(ContextPtr context, vorn::Json item, AuthSession owner);
+QCoro::Task<void> uploadOnRequest(ContextPtr context, StatePtr state, AuthSession owner);
 
 // Favourites and statistics (cloud_sync_favorites.cpp).
 QCoro::Task<vorn::Json> getFavorites(ContextPtr context, AuthSession owner);

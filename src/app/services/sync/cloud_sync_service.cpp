@@ -93,6 +93,7 @@ CloudSyncService::CloudSyncService(Dependencies dependencies, CloudSyncSettings 
   context_->auth = dependencies.auth;
   context_->api = dependencies.api;
   context_->history = dependencies.history;
+  context_->relay = dependencies.relay;
   context_->settings = std::move(settings);
   context_->alive = lifetime_.token();
 }
@@ -144,6 +145,15 @@ QCoro::Task<bool> CloudSyncService::deleteWatchHistoryItem(QString videoId) {
 QCoro::Task<bool> CloudSyncService::clearWatchHistory() {
   const AuthSession owner = context_->auth->currentSession();
   return cloud_sync::clearWatchHistory(context_, stateFor(owner.account), owner);
+}
+
+QCoro::Task<bool> CloudSyncService::acceptUploadItem(Json item, AuthSession owner) {
+  return cloud_sync::acceptUploadItem(context_, std::move(item), std::move(owner));
+}
+
+void CloudSyncService::startUpload(AuthSession owner) {
+  platform::fireAndForget(cloud_sync::uploadOnRequest(context_, stateFor(owner.account), owner),
+                          QStringLiteral("history upload for the player window"));
 }
 
 QCoro::Task<Json> CloudSyncService::getFavorites() {

@@ -21,6 +21,7 @@ namespace vorn {
 class ApiService;
 class AuthService;
 class DesktopPreferences;
+class HistoryRelay;
 class LocalWatchHistory;
 
 // How CloudSyncService paces itself and tells time.
@@ -41,11 +42,19 @@ struct CloudSyncSettings {
 // Each account has a state that lives as long as the window (never removed,
 // not even at sign-out): three serial queues (history, favourites,
 // statistics work), the history entries waiting for upload (newest first,
-// one per video, stored under "cloud_pending_history_items_<account>", which
-// both windows change: read again before every use and change and written
-// whole right after), and single flights for
-// the upload run and the history synchronisation, so overlapping triggers
-// share one run.
+// one per video, stored under "cloud_pending_history_items_<account>"), and
+// single flights for the upload run and the history synchronisation, so
+// overlapping triggers share one run.
+//
+// The main window alone writes the pending list, each change one step of the
+// preference write queue that reads the list and writes it back; the player
+// window hands it items and upload requests over the window channel (its
+// history relay), in the order it makes them. The main window also keeps the
+// ids the service is known to have had ("cloud_history_known_ids_<account>":
+// the ids of the last history read, plus each upload taken since), so that a
+// synchronisation drops an untouched local entry the service lacks only when
+// the service had it: a deletion made elsewhere. An entry that never reached
+// the service stays, and a pending item wins in every case.
 //
 // The gate of the synchronisations, in this order: an access token is held
 // in this window; the account's switch "cloud_sync_enabled_<account>" is not
@@ -64,6 +73,8 @@ class CloudSyncService {
     AuthService* auth = nullptr;
     ApiService* api = nullptr;
     LocalWatchHistory* history = nullptr;
+    // The player window's way to the main window; null in the main window.
+    HistoryRelay* relay = nullptr;
   };
 
   // Each dependency must outlive the service.
@@ -97,6 +108,17 @@ class CloudSyncService {
   QCoro::Task<bool> deleteWatchHistoryItem(QString videoId);
   // The same for the whole history.
   QCoro::Task<bool> clearWatchHistory();
+
+  // Main window, for the player window's history relay: puts the item at the
+  // front of the owner's pending list (replacing the video's earlier item)
+  // without waiting behind the history work; gives whether it was queued and
+  // the owner is still current. And the upload it asks for, started here and
+  // not waited for.
+  QCoro::Task<bool> acceptUploadItem(vorn::Json item, AuthSession owner);
+  void startUpload(AuthSession owner);
+
+  // Ends with the service (for handlers that may outlive it).
+  platform::AliveToken aliveToken() const { return lifetime_.token(); }
 
   // ---- favourites and statistics ----
   // The current account's stored favourites, tombstones included (a JSON

@@ -116,7 +116,20 @@ QCoro::Task<Json> changeHistory(std::shared_ptr<const Services> services, std::s
   const AuthSession owner = historyOwner(arguments);
   // Work the player window started for a session that has since ended is
   // dropped, successfully.
-  if (!isCurrent(owner)) co_return Json();
+  if (!isCurrent(owner)) {
+    co_return method == window_method::kHistoryUploadItem ? Json(false) : Json();
+  }
+  if (method == window_method::kHistoryUploadItem) {
+    const auto& queue = require(services->queueHistoryUpload, method);
+    const auto item = arguments.find("item");
+    if (item == arguments.end() || !item->is_object()) co_return Json(false);
+    const bool queued = co_await queue(*item, owner);
+    co_return Json(queued);
+  }
+  if (method == window_method::kHistoryUpload) {
+    require(services->startHistoryUpload, method)(owner);
+    co_return Json();
+  }
   if (method == window_method::kHistoryItem) {
     const auto& add = require(services->addToHistory, method);
     const auto item = arguments.find("item");
@@ -167,7 +180,8 @@ QCoro::Task<Json> dispatch(std::shared_ptr<const Services> services, std::string
     co_return co_await require(services->encryptionSessionForPlayer, method)(std::move(arguments));
   }
   if (method == m::kAuthTokensChanged) co_return co_await reloadSession(services, arguments);
-  if (method == m::kHistoryItem || method == m::kHistoryRemove || method == m::kHistoryClear) {
+  if (method == m::kHistoryItem || method == m::kHistoryRemove || method == m::kHistoryClear ||
+      method == m::kHistoryUploadItem || method == m::kHistoryUpload) {
     co_return co_await changeHistory(services, method, arguments);
   }
   throw PlayerWindowService::mainWindowMethodNotImplemented(method);

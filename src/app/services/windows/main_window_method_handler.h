@@ -68,6 +68,12 @@ class MainWindowMethodHandler {
     std::function<QCoro::Task<void>(RelayedHistoryEntry entry, AuthSession owner)> addToHistory;
     std::function<QCoro::Task<void>(QString videoId, AuthSession owner)> removeHistoryItem;
     std::function<QCoro::Task<void>(AuthSession owner)> clearHistory;
+
+    // The pending uploads, whose list the main window alone writes: an item
+    // from the player window (whether it was taken), and the start of an
+    // upload, which the call does not wait for.
+    std::function<QCoro::Task<bool>(vorn::Json item, AuthSession owner)> queueHistoryUpload;
+    std::function<void(AuthSession owner)> startHistoryUpload;
   };
 
   explicit MainWindowMethodHandler(Services services);

@@ -109,6 +109,14 @@ QCoro::Task<void> relayHistory(int from, std::string method, Json arguments) {
                            kDefaultLimit);
 }
 
+// A history call whose answer is a flag; anything else counts as false.
+QCoro::Task<bool> relayHistoryFlag(int from, std::string method, Json arguments) {
+  const int main = requireMainWindow("主窗口不可用");
+  const Json reply = co_await invokeWithRetry(from, main, std::move(method), std::move(arguments),
+                                              true, kDefaultLimit);
+  co_return reply.is_boolean() && reply.get<bool>();
+}
+
 void writeInfo(const PlayerState& state, const char* message, Json fields) {
   if (state.log) state.log->info(QString::fromUtf8(message), std::move(fields));
 }
@@ -314,6 +322,22 @@ QCoro::Task<void> PlayerWindowService::clearHistory(AuthSession owner) {
   const int own = state_->ownWindowId;
   return historyRelay_.run<void>(
       [own, arguments] { return relayHistory(own, window_method::kHistoryClear, arguments); });
+}
+
+QCoro::Task<bool> PlayerWindowService::pushHistoryUploadItem(Json item, AuthSession owner) {
+  Json arguments = owner.ownerArguments();
+  arguments["item"] = std::move(item);
+  const int own = state_->ownWindowId;
+  return historyRelay_.run<bool>([own, arguments] {
+    return relayHistoryFlag(own, window_method::kHistoryUploadItem, arguments);
+  });
+}
+
+QCoro::Task<void> PlayerWindowService::requestHistoryUpload(AuthSession owner) {
+  const Json arguments = owner.ownerArguments();
+  const int own = state_->ownWindowId;
+  return historyRelay_.run<void>(
+      [own, arguments] { return relayHistory(own, window_method::kHistoryUpload, arguments); });
 }
 
 QCoro::Task<Json> PlayerWindowService::getMainEncryptionSession(Json arguments) {

@@ -34,6 +34,8 @@ inline constexpr const char* kMainPreferenceRemove = "main_preference_remove";
 inline constexpr const char* kHistoryItem = "history_item";
 inline constexpr const char* kHistoryRemove = "history_remove";
 inline constexpr const char* kHistoryClear = "history_clear";
+inline constexpr const char* kHistoryUploadItem = "history_upload_item";
+inline constexpr const char* kHistoryUpload = "history_upload";
 inline constexpr const char* kGetEncryptionSession = "get_encryption_session";
 // Any window to every other window.
 inline constexpr const char* kAuthTokensChanged = "auth_tokens_changed";
@@ -89,6 +91,11 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   QCoro::Task<void> pushHistoryItem(vorn::Json item, AuthSession owner);
   QCoro::Task<void> removeHistoryItem(QString videoId, AuthSession owner);
   QCoro::Task<void> clearHistory(AuthSession owner);
+  // Player window: an item for the main window's list of pending uploads
+  // (true when it took it), and the request to upload that list; on the same
+  // queue as the history changes, tried 5 times.
+  QCoro::Task<bool> pushHistoryUploadItem(vorn::Json item, AuthSession owner);
+  QCoro::Task<void> requestHistoryUpload(AuthSession owner);
 
   // Player window: the main window's encryption session
   // {"aesKey", "hmacKey", "expiresAt"}; `arguments` may ask the main window

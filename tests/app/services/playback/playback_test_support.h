@@ -43,6 +43,12 @@ class LoopbackHistoryRelay final : public HistoryRelay {
   // While false, every call fails as when the main window is gone.
   bool mainWindowOpen = true;
 
+  // How long a call takes to reach the main window.
+  std::chrono::milliseconds callDelay{0};
+
+  // The main window's handler from now on (one that serves more methods).
+  void setHandler(MainWindowMethodHandler handler) { handler_ = std::move(handler); }
+
   QCoro::Task<void> pushHistoryItem(Json item, AuthSession owner) override {
     Json arguments = owner.ownerArguments();
     arguments["item"] = std::move(item);
@@ -56,15 +62,29 @@ class LoopbackHistoryRelay final : public HistoryRelay {
   QCoro::Task<void> clearHistory(AuthSession owner) override {
     return relay(window_method::kHistoryClear, owner.ownerArguments());
   }
+  QCoro::Task<bool> pushHistoryUploadItem(Json item, AuthSession owner) override {
+    Json arguments = owner.ownerArguments();
+    arguments["item"] = std::move(item);
+    const Json reply = co_await answer(window_method::kHistoryUploadItem, std::move(arguments));
+    co_return reply.is_boolean() && reply.get<bool>();
+  }
+  QCoro::Task<void> requestHistoryUpload(AuthSession owner) override {
+    return relay(window_method::kHistoryUpload, owner.ownerArguments());
+  }
 
  private:
-  QCoro::Task<void> relay(std::string method, Json arguments) {
-    std::function<QCoro::Task<void>()> call = [this, method, arguments]() -> QCoro::Task<void> {
+  QCoro::Task<Json> answer(std::string method, Json arguments) {
+    std::function<QCoro::Task<Json>()> call = [this, method, arguments]() -> QCoro::Task<Json> {
+      if (callDelay.count() > 0) co_await platform::delay(callDelay);
       if (!mainWindowOpen) throw platform::StateError("主窗口不可用");
       const platform::WindowMethodCall carried{2, method, acrossWindows(arguments)};
-      co_await handler_.handle(carried);
+      const Json reply = co_await handler_.handle(carried);
+      co_return acrossWindows(reply);
     };
-    return queue_.run<void>(std::move(call));
+    return queue_.run<Json>(std::move(call));
+  }
+  QCoro::Task<void> relay(std::string method, Json arguments) {
+    co_await answer(std::move(method), std::move(arguments));
   }
 
   MainWindowMethodHandler handler_;

@@ -54,6 +54,8 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
   int removeCalls = 0;
   // How long the main window takes to answer a snapshot.
   std::chrono::milliseconds snapshotDelay{0};
+  // How long a relayed write takes to reach the main window.
+  std::chrono::milliseconds writeDelay{0};
 
   // A call still waiting when a test tears the relay down (its queue's last write
   // finishing on a worker) ends there instead of touching the relay.
@@ -76,6 +78,10 @@ class LoopbackPreferenceRelay final : public PreferenceRelay {
     std::function<QCoro::Task<bool>()> call = [this, alive = lifetime_.token(), key, value,
                                                owner]() -> QCoro::Task<bool> {
       requireRelay(alive);
+      if (writeDelay.count() > 0) {
+        co_await platform::delay(writeDelay);
+        requireRelay(alive);
+      }
       requireMainWindow();
       Json carried = acrossWindows(value);
       co_return co_await main_.set(key, std::move(carried), owner);

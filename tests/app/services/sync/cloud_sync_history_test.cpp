@@ -181,8 +181,9 @@ TEST_F(CloudSyncHistoryTest, DeletingAndClearingReachTheServerThePendingListAndT
 TEST_F(CloudSyncHistoryTest, ThePlayerWindowUploadsButLeavesTheMergeToTheMainWindow) {
   const AuthSession viewer = signIn("viewer");
   expectValue(playerSync().addWatchHistoryItem(historyEntry("v1"), viewer));
+  // The main window uploads on the player window's request, without it waiting.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, 5000));
   EXPECT_EQ(serverHistoryIds("viewer"), QStringList{"v1"});
-  EXPECT_EQ(pendingIds(viewer), QStringList{});
   EXPECT_FALSE(valueOf(playerSync().syncWatchHistory())) << "its merge is refused";
   EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
 
@@ -214,6 +215,69 @@ TEST_F(CloudSyncHistoryTest, AnItemThePlayerWindowCouldNotUploadOutlivesMainWind
   EXPECT_EQ(pendingIds(viewer), QStringList{});
   EXPECT_TRUE(serverHistoryIds("viewer").contains("p1"));
   EXPECT_TRUE(videoIdsOf(valueOf(mainMemory().getHistory(viewer))).contains("p1"));
+}
+
+TEST_F(CloudSyncHistoryTest, ASyncKeepsWhatNeverReachedTheServiceAndDropsWhatWasDeletedThere) {
+  const AuthSession viewer = signIn("viewer");
+  ASSERT_FALSE(catalogue->sync().putHistory(userIds.at("viewer"), serverItem("s1")));
+  EXPECT_TRUE(valueOf(mainSync().syncWatchHistory())) << "s1 is now known to be on the service";
+  // Written locally, but no upload queued: the program was killed in between.
+  expectValue(mainMemory().addToHistory(historyEntry("local1"), viewer));
+  // Queued for upload, the service refuses it, and the local entry is missing.
+  catalogue->sync().faults().refusedHistoryUploads = {QStringLiteral("q1")};
+  EXPECT_TRUE(valueOf(mainSync().queueWatchHistoryItem(historyEntry("q1", 0, 4), viewer)));
+  // Deleted on another device.
+  catalogue->sync().removeHistory(userIds.at("viewer"), QStringLiteral("s1"));
+
+  EXPECT_FALSE(valueOf(mainSync().syncWatchHistory())) << "q1 is still pending";
+  const Json local = valueOf(mainMemory().getHistory(viewer));
+  QStringList ids = videoIdsOf(local);
+  ids.sort();
+  EXPECT_EQ(ids, (QStringList{"local1", "q1"}));
+  for (const Json& entry : local) {
+    if (entry["videoId"] == "q1") {
+      EXPECT_EQ(entry["episodeIndex"], "4") << "from the pending item";
+    }
+  }
+
+  EXPECT_FALSE(valueOf(mainSync().syncWatchHistory())) << "the same on the next start";
+  ids = videoIdsOf(valueOf(mainMemory().getHistory(viewer)));
+  ids.sort();
+  EXPECT_EQ(ids, (QStringList{"local1", "q1"}));
+}
+
+TEST_F(CloudSyncHistoryTest, ThePlayerWindowsSavesNeverUndoTheMainWindowsDeletionsClearsAndUploads) {
+  const AuthSession viewer = signIn("viewer");
+  catalogue->sync().faults().refusedHistoryUploads = {QStringLiteral("p1"), QStringLiteral("p2")};
+  for (const char* id : {"p1", "p2"}) {
+    EXPECT_TRUE(valueOf(playerSync().queueWatchHistoryItem(historyEntry(id), viewer)));
+  }
+  catalogue->sync().faults().refusedHistoryUploads.clear();
+  // Calls from the player window take a while to reach the main window.
+  w->windows.relay->writeDelay = 300ms;
+  w->memories->relay->callDelay = 300ms;
+
+  // A save on its way while the main window uploads what is pending and deletes p2.
+  auto save = playerSync().queueWatchHistoryItem(historyEntry("p3"), viewer);
+  EXPECT_TRUE(valueOf(mainSync().deleteWatchHistoryItem("p2")));
+  EXPECT_TRUE(expectValue(std::move(save)));
+  EXPECT_FALSE(pendingIds(viewer).contains("p2")) << "the deleted video is not uploaded again";
+  EXPECT_FALSE(pendingIds(viewer).contains("p1")) << "uploaded by the deletion";
+
+  // A save on its way while the main window clears the history.
+  auto late = playerSync().queueWatchHistoryItem(historyEntry("p4"), viewer);
+  EXPECT_TRUE(valueOf(mainSync().clearWatchHistory()));
+  EXPECT_TRUE(expectValue(std::move(late)));
+  EXPECT_FALSE(pendingIds(viewer).contains("p3")) << "cleared, not uploaded again";
+
+  expectValue(playerSync().uploadPendingWatchHistory(viewer));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, 5000));
+  EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
+  for (const QString& id : {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}) {
+    EXPECT_FALSE(serverHistoryIds("viewer").contains(id)) << id.toStdString();
+    EXPECT_FALSE(videoIdsOf(valueOf(mainMemory().getHistory(viewer))).contains(id))
+        << id.toStdString();
+  }
 }
 
 }  // namespace

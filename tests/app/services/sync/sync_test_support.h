@@ -13,6 +13,7 @@
 
 #include "app/services/api/api_test_support.h"
 #include "app/services/playback/playback_test_support.h"
+#include "app/services/sync/cloud_history_window_methods.h"
 #include "app/services/sync/cloud_sync_service.h"
 #include "support/catalogue/account_store.h"
 #include "support/catalogue/api_reply.h"
@@ -52,8 +53,15 @@ struct SyncWindows {
         CloudSyncService::Dependencies{.preferences = windows.player.preferences.get(),
                                        .auth = windows.player.auth.get(),
                                        .api = playerApi->api.get(),
-                                       .history = memories->player.get()},
+                                       .history = memories->player.get(),
+                                       .relay = memories->relay.get()},
         syncSettings);
+    // The main window's handler serves the pending uploads too, as the program's does.
+    MainWindowMethodHandler::Services services =
+        MainWindowMethodHandler::servicesOf(*windows.main.preferences, *windows.main.auth);
+    serveHistoryMethods(services, *memories->main);
+    serveCloudHistoryMethods(services, *mainSync);
+    memories->relay->setHandler(MainWindowMethodHandler(std::move(services)));
   }
 
   TwoWindows windows;

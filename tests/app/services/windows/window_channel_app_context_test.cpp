@@ -168,6 +168,33 @@ TEST_F(WindowChannelAppContextTest, ThePlayerWindowsHistoryAndTheBackgroundSyncA
   EXPECT_FALSE(main.cloudSync().periodicSyncRunning()) << "stopped with the credentials";
 }
 
+TEST_F(WindowChannelAppContextTest, ThePlayerWindowsUploadItemsAreWrittenByTheMainWindow) {
+  const int mainId = WindowRegistry::instance().createWindow(QString());
+  AppContext& main = *contexts_.at(mainId);
+  expectValue(main.auth().init());
+  expectValue(main.auth().saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  expectValue(main.playerWindows().open(Json{{"vod_id", "42"}}));
+  AppContext& player = *std::prev(contexts_.end())->second;
+  expectValue(player.auth().init());
+  const AuthSession owner = player.auth().currentSession();
+  ASSERT_EQ(owner, main.auth().currentSession());
+
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("42");
+  entry.title = QStringLiteral("雾港来信");
+  entry.positionMs = 60'000;
+  EXPECT_TRUE(expectValue(player.cloudSync().queueWatchHistoryItem(entry, owner)));
+  entry.positionMs = 70'000;
+  EXPECT_TRUE(expectValue(player.cloudSync().queueWatchHistoryItem(entry, owner)));
+
+  const Json snapshot = expectValue(main.preferences().snapshot());
+  const auto stored = snapshot.find(owner.key(QStringLiteral("cloud_pending_history_items")).toStdString());
+  ASSERT_NE(stored, snapshot.end());
+  const Json pending = Json::parse(stored->get<std::string>());
+  ASSERT_EQ(pending.size(), 1u) << "one item per video, the newer one";
+  EXPECT_EQ(pending.front()["progress"], 70);
+}
+
 TEST_F(WindowChannelAppContextTest, ThePlayerWindowCopiesTheMainWindowsSessionKeys) {
   testing::FakeService service;
   ASSERT_TRUE(service.listen());
