@@ -5,8 +5,7 @@
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$TK/lib/cmake/mingw64-posix.cmake \
 #     -DCMAKE_PREFIX_PATH=$TK -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release
 # Builds the platform layer, app.dll in bin/data, vorn_desktop.exe with the
-# Qt engine, the DLLs and plugins it ships, and, apart in test-bin, the
-# Windows test programs.
+# Qt engine, the DLLs and plugins it ships, and the Windows test programs.
 get_filename_component(VORN_WINDOWS_TOOLKIT ${CMAKE_TOOLCHAIN_FILE}/../../.. ABSOLUTE)
 
 # A batch of sources has more sections than COFF's 32k.
