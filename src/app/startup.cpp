@@ -27,6 +27,15 @@ namespace {
 
 const QString kAppName = QString::fromUtf8(ZelkDesktopApp::kAppName);
 
+// The log is best effort: it reports its own failure once on standard error,
+// and the window starts without it.
+QCoro::Task<void> startupLineWrittenOrNot(QCoro::Task<void> line) {
+  try {
+    co_await std::move(line);
+  } catch (...) {
+  }
+}
+
 // The fields of the stage lines: the window id and the role once known.
 class StageLogger {
  public:
@@ -37,12 +46,15 @@ class StageLogger {
     role_ = role == WindowRole::player ? QStringLiteral("player") : QStringLiteral("main");
   }
 
-  QCoro::Task<void> stage(const QString& stage) const {
+  // Waits until the line is written, so the stages keep their order; a line
+  // that cannot be written does not stop the start-up.
+  QCoro::Task<void> stage(QString stage) const {
     LogFields fields = LogFields::object();
     fields["stage"] = stage.toStdString();
     if (windowId_) fields["windowId"] = windowId_->toStdString();
     if (role_) fields["role"] = role_->toStdString();
-    return log_.info(QStringLiteral("启动阶段：") + stage, std::move(fields));
+    QCoro::Task<void> line = log_.info(QStringLiteral("启动阶段：") + stage, std::move(fields));
+    co_await startupLineWrittenOrNot(std::move(line));
   }
 
  private:
@@ -160,7 +172,8 @@ AppContext* startApplication(platform::Engine* engine, StartupOptions options) {
 QCoro::Task<void> runStartup(QPointer<AppContext> context, StartupOptions options) {
   DiagnosticLogService& log = context->diagnosticLog();
   StageLogger logger(log);
-  co_await log.init();
+  QCoro::Task<void> initialising = log.init();
+  co_await startupLineWrittenOrNot(std::move(initialising));
   if (!context) co_return;
   co_await logger.stage(QStringLiteral("log_ready"));
   if (!context) co_return;
@@ -192,8 +205,10 @@ QCoro::Task<void> runStartup(QPointer<AppContext> context, StartupOptions option
   if (!context) co_return;
   if (repairFailure) {
     // Only the stage: the window's id and role are not part of this line.
-    co_await log.error(QStringLiteral("启动阶段：本地偏好恢复检查失败"), repairFailure,
-                       std::nullopt, stageOnly("preferences_recovery_failed"));
+    QCoro::Task<void> line = log.error(QStringLiteral("启动阶段：本地偏好恢复检查失败"),
+                                       repairFailure, std::nullopt,
+                                       stageOnly("preferences_recovery_failed"));
+    co_await startupLineWrittenOrNot(std::move(line));
   } else {
     co_await logger.stage(QStringLiteral("preferences_recovery_checked"));
   }

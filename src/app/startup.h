@@ -16,10 +16,10 @@ namespace vorn {
 class AppContext;
 
 // What a window's start-up is given from outside: the platform layers of the
-// shell and the services it leans on (stand-ins by default).
+// shell and the services it leans on (the window's own by default).
 struct StartupOptions {
   ShellPlatform platform = ShellPlatform::system();
-  std::function<ShellServices(AppContext&)> services = &ShellServices::standIns;
+  std::function<ShellServices(AppContext&)> services = &ShellServices::ofWindow;
 };
 
 // The application of one window: creates the window's AppContext on the

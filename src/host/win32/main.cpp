@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app_library.h"
@@ -12,6 +11,7 @@
 #include "fake_engine_view.h"
 #include "host_window.h"
 #include "launch_arguments.h"
+#include "start_failure.h"
 #ifdef VORN_QT_ENGINE
 #include "qt/qt_engine_view.h"
 #endif
@@ -22,6 +22,8 @@ constexpr wchar_t kMainWindowTitle[] = L"澜屿视频";
 constexpr POINT kMainWindowOrigin{10, 10};
 constexpr SIZE kMainWindowSize{1440, 900};
 }  // namespace
+
+using vorn::host::ReportStartFailure;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vorn::host::InstallCrashHandler();
@@ -42,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::string error;
   auto app = vorn::host::AppLibrary::Load(vorn::host::ProgramFolder(), &error);
   if (!app) {
-    std::fprintf(stderr, "vorn_desktop: %s\n", error.c_str());
+    ReportStartFailure(error);
     return 1;
   }
   vorn::host::EngineProject project;

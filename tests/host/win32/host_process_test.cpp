@@ -51,6 +51,55 @@ TEST(HostProcessTest, ASecondCopyEndsWithZeroAndTheFirstKeepsItsWindow) {
   SetEnvironmentVariableW(L"VORN_TEST_ARGUMENTS_FILE", nullptr);
 }
 
+// A message box of the process: its window, title and text.
+struct MessageBoxSeen {
+  HWND window = nullptr;
+  std::string title;
+  std::string text;
+};
+
+struct MessageBoxSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchMessageBox(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<MessageBoxSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  if (owner == search->processId && lstrcmpW(className, L"#32770") == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string WindowText(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return WideToUtf8(text);
+}
+
+MessageBoxSeen WaitForMessageBox(DWORD processId, DWORD limit) {
+  const ULONGLONG end = GetTickCount64() + limit;
+  MessageBoxSeen seen;
+  do {
+    MessageBoxSearch search{processId, nullptr};
+    EnumWindows(&MatchMessageBox, reinterpret_cast<LPARAM>(&search));
+    // The text control of a message box has the id 0xFFFF.
+    if (search.found && GetDlgItem(search.found, 0xFFFF)) {
+      seen.window = search.found;
+      seen.title = WindowText(search.found);
+      seen.text = WindowText(GetDlgItem(search.found, 0xFFFF));
+      return seen;
+    }
+    Sleep(20);
+  } while (GetTickCount64() < end);
+  return seen;
+}
+
 TEST(HostProcessTest, AMissingOrBrokenApplicationEndsWithOneAndSaysWhy) {
   struct Case {
     const char* label;
@@ -67,12 +116,19 @@ TEST(HostProcessTest, AMissingOrBrokenApplicationEndsWithOneAndSaysWhy) {
     test::ScratchFolder scratch;
     ChildProcess process(MakeProgramFolder(scratch, c.appLibrary), {});
     ASSERT_TRUE(process.Started());
+    // Started from Explorer there is no standard error: a message box says
+    // it, and the program ends once it is closed.
+    const MessageBoxSeen box = WaitForMessageBox(process.Id(), 20000);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.title, "澜屿视频");
+    EXPECT_EQ(box.text.rfind(c.expectedStart, 0), 0u) << box.text;
+    PostMessageW(box.window, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.WaitForExit(10000), 1u);
     const std::string error = process.StandardError();
-    EXPECT_EQ(error.rfind(c.expectedStart, 0), 0u) << error;
+    EXPECT_EQ(error.rfind(box.text, 0), 0u) << error;
     if (!c.appLibrary) {
       const std::string path = WideToUtf8((scratch.Path() + L"\\data\\app.dll").c_str());
-      EXPECT_NE(error.find(path), std::string::npos) << error;
+      EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
     }
   }
 }
@@ -115,9 +171,14 @@ TEST(HostProcessTest, TheProgramCarriesItsVersionManifestAndIcons) {
   const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                          SizeofResource(module, manifest));
   for (const char* part : {"level=\"asInvoker\"", "uiAccess=\"false\"", ">PerMonitorV2<",
-                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"}) {
+                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  // Windows 10 and 11 only: Qt 6 runs on nothing older (8.1, 8, 7).
+  for (const char* older : {"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                            "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"}) {
+    EXPECT_EQ(text.find(older), std::string::npos) << older;
   }
   HRSRC icons = FindResourceW(module, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14));
   ASSERT_NE(icons, nullptr);

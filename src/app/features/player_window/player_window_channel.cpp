@@ -113,6 +113,8 @@ QCoro::Task<Json> PlayerWindowScreen::answerMethod(platform::WindowMethodCall ca
     if (!arguments.is_object() || !arguments.contains("video") || !arguments["video"].is_object()) {
       co_return Json();
     }
+    // The caller must not take the dropped video as shown.
+    if (isClosing_) throw PlayerWindowService::playerWindowClosing();
     QCoro::Task<void> switching = queueSetVideo(arguments["video"]);
     co_await std::move(switching);
     co_return Json();
@@ -149,6 +151,7 @@ QCoro::Task<Json> PlayerWindowScreen::answerMethod(platform::WindowMethodCall ca
     co_return Json();
   }
   if (method == m::kWindowShow) {
+    if (isClosing_) throw PlayerWindowService::playerWindowClosing();
     std::function<QCoro::Task<void>()> task = [this, alive = lifetime_.token()] {
       return alive ? showWindow() : playerChannelNothing();
     };
@@ -376,6 +379,7 @@ QCoro::Task<void> PlayerWindowScreen::closeSequence(platform::Completion<void> d
     co_await std::move(saving);
   }
   if (alive) {
+    bool ending = false;
     try {
       logInfo(QStringLiteral("播放窗口开始关闭原生窗口"));
       if (controller) {
@@ -385,13 +389,17 @@ QCoro::Task<void> PlayerWindowScreen::closeSequence(platform::Completion<void> d
         QTimer::singleShot(0, controller, [controller] {
           if (controller) controller->destroy();
         });
+        ending = true;
       }
     } catch (...) {
       if (!failure) failure = std::current_exception();
       logError(QStringLiteral("播放窗口关闭失败"), std::current_exception());
     }
-    isClosing_ = false;
-    closeFuture_.reset();
+    // A window that ends on the next turn still answers as closing until then.
+    if (!ending) {
+      isClosing_ = false;
+      closeFuture_.reset();
+    }
   }
   if (failure) {
     done.fail(failure);
@@ -403,7 +411,8 @@ QCoro::Task<void> PlayerWindowScreen::closeSequence(platform::Completion<void> d
 // ---- show, focus and fitting ----
 
 QCoro::Task<void> PlayerWindowScreen::showWindow() {
-  if (isClosing_) co_return;
+  // A close began after the call arrived: the window will not be shown.
+  if (isClosing_) throw PlayerWindowService::playerWindowClosing();
   auto* controller = window();
   if (!controller) co_return;
   const std::optional<QRectF> target =

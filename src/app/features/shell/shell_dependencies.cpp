@@ -68,7 +68,7 @@ ShellPlatform ShellPlatform::system() {
   return platform;
 }
 
-ShellServices ShellServices::standIns(AppContext& context) {
+ShellServices ShellServices::ofWindow(AppContext& context) {
   ShellServices services;
   services.syncCurrentPlayback = [context = QPointer<AppContext>(&context)] {
     return syncPlayback(context);

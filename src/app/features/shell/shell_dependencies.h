@@ -68,7 +68,7 @@ struct ShellServices {
 
   // The window's PlaybackExitSyncService for the save, its
   // PCAnnouncementService and PCUpdateService, and their dialogs.
-  static ShellServices standIns(AppContext& context);
+  static ShellServices ofWindow(AppContext& context);
 };
 
 // What the update dialog uses of the window: its update service, both

@@ -7,6 +7,7 @@
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/window_close_preference_service.h"
 #include "app/services/windows/player_window_service.h"
+#include "app/utils/ignore_failure.h"
 #include "app/utils/print_failure.h"
 #include "platform/async/delay.h"
 #include "platform/async/fire_and_forget.h"
@@ -30,6 +31,13 @@ QCoro::Task<void> removeTrayStep(std::function<void()> removeTray) {
 
 QCoro::Task<void> runOrNothing(const std::function<QCoro::Task<void>()>& operation) {
   if (operation) co_await operation();
+}
+
+QCoro::Task<void> lastRecordWrittenOrNot(QCoro::Task<void> record) {
+  try {
+    co_await std::move(record);
+  } catch (...) {
+  }
 }
 
 // The failure of a step, the time-out included; none when it worked.
@@ -89,8 +97,9 @@ QCoro::Task<void> WindowExitCoordinator::writeExitRecord(const QString& method,
 }
 
 void WindowExitCoordinator::record(const QString& stage, std::exception_ptr error) {
+  // The log reports its own failures once; a record never holds up the exit.
   platform::fireAndForget(writeExitRecord(kCloseMethod, stage, error),
-                          QStringLiteral("window exit record"));
+                          QStringLiteral("window exit record"), &ignoreFailure);
 }
 
 void WindowExitCoordinator::requestWindowClose() {
@@ -238,8 +247,12 @@ QCoro::Task<void> WindowExitCoordinator::closeAfterSync() {
     record(failure ? QStringLiteral("tray_destroy_failed") : QStringLiteral("tray_destroy_after"),
            failure);
 
-    // The process ends once this line, and so every line before it, is written.
-    co_await writeExitRecord(kCloseMethod, QStringLiteral("process_exit_before"));
+    // The process ends once this line, and so every line before it, is
+    // written, or could not be: a log that cannot be written never keeps the
+    // program running.
+    QCoro::Task<void> lastRecord =
+        writeExitRecord(kCloseMethod, QStringLiteral("process_exit_before"));
+    co_await lastRecordWrittenOrNot(std::move(lastRecord));
     if (!alive.alive()) co_return;
     if (!dependencies_.exitProcess) throw platform::StateError("no way to end the process");
     dependencies_.exitProcess(0);

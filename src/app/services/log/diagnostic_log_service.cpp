@@ -1,5 +1,6 @@
 #include "app/services/log/diagnostic_log_service.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <memory>
@@ -38,6 +39,8 @@ struct DiagnosticLogService::State {
   platform::SerialQueue queue;
   // The most recently queued line; the export waits for it.
   Completion<void> lastWrite;
+  // The first failure goes to standard error; the program goes on without its log.
+  bool failureReported = false;
 };
 
 namespace {
@@ -133,11 +136,22 @@ QCoro::Task<void> writeLine(std::shared_ptr<LogState> state, DiagnosticEntry ent
   co_await appending;
 }
 
-QCoro::Task<void> settleInto(QCoro::Task<void> work, Completion<void> done) {
+// A log that cannot be written (a full disk, a broken folder) is said once;
+// later failures go only to the callers of their lines.
+void reportFailureOnce(LogState& state, const std::exception_ptr& failure) {
+  if (state.failureReported) return;
+  state.failureReported = true;
+  qWarning().noquote() << QStringLiteral("vorn_desktop: the diagnostic log cannot be written: ") +
+                              platform::errorText(failure);
+}
+
+QCoro::Task<void> settleInto(std::shared_ptr<LogState> state, QCoro::Task<void> work,
+                             Completion<void> done) {
   try {
     co_await work;
     done.complete();
   } catch (...) {
+    reportFailureOnce(*state, std::current_exception());
     done.fail(std::current_exception());
   }
 }
@@ -147,7 +161,7 @@ QCoro::Task<void> queueLine(std::shared_ptr<LogState> state, DiagnosticEntry ent
   state->lastWrite = written;
   // Dropped on purpose: the settling frame lives until the line is written.
   settleInto(
-      state->queue.run([state, entry = std::move(entry)]() { return writeLine(state, entry); }),
+      state, state->queue.run([state, entry = std::move(entry)]() { return writeLine(state, entry); }),
       written);
   co_await written;
 }
@@ -167,7 +181,12 @@ LogFields exportFields(std::int64_t size, std::size_t fileCount, const QString& 
 QCoro::Task<void> initialize(std::shared_ptr<LogState> state) {
   if (state->initialized) co_return;
   const QString folder = diagnosticLogFolder(state->folders);
-  if (!QDir().mkpath(folder)) throw Error(QStringLiteral("Cannot create the folder ") + folder);
+  if (!QDir().mkpath(folder)) {
+    const auto failure =
+        std::make_exception_ptr(Error(QStringLiteral("Cannot create the folder ") + folder));
+    reportFailureOnce(*state, failure);
+    std::rethrow_exception(failure);
+  }
   state->directory = folder;
   state->initialized = true;
 
@@ -178,7 +197,12 @@ QCoro::Task<void> initialize(std::shared_ptr<LogState> state) {
   co_await queueLine(state, infoEntry(QStringLiteral("应用启动"), runtimeFields()));
   const auto prune = [folder] { pruneDiagnosticLogFiles(folder); };
   QCoro::Task<void> pruning = underLogLock(folder, prune);
-  co_await pruning;
+  try {
+    co_await pruning;
+  } catch (...) {
+    reportFailureOnce(*state, std::current_exception());
+    throw;
+  }
 }
 
 QString exportWorkingFolder(const LogState& state) {

@@ -41,6 +41,11 @@ using SaveFileChooser = std::function<QCoro::Task<std::optional<QString>>(SaveFi
 // when writing it failed; callers may await it or drop it, and a failure never
 // stops later lines. Queued lines are still written when the service object is
 // destroyed first.
+//
+// The log is best effort: its first failure (of init() or of a line) is
+// written once to standard error, "vorn_desktop: the diagnostic log cannot be
+// written: <error>"; nothing else of the program waits on a log that cannot
+// be written.
 class DiagnosticLogService {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;

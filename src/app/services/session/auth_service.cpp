@@ -192,11 +192,12 @@ QCoro::Task<void> AuthService::reloadFromStorage(bool notify) {
   if (storedSession) {
     sessionId_ = *storedSession;
   } else {
-    sessionId_ = newSessionId();
+    const QString sessionId = newSessionId();
     std::string key = kSessionIdKey;
-    Json value = sessionId_.toStdString();
+    Json value = sessionId.toStdString();
     co_await preferences_.set(std::move(key), std::move(value));
     requireSessionAlive(alive);
+    sessionId_ = sessionId;
   }
 
   const bool changed = beforeAccess.value_or(QString()) != accessToken_.value_or(QString()) ||
@@ -333,26 +334,31 @@ QCoro::Task<void> AuthService::clearTokensUnlocked() {
                         {"versionBefore", versionBefore}};
   logDirect(QStringLiteral("凭据清理开始"), std::move(startFields));
 
-  sessionId_ = newSessionId();
-  {
-    std::string key = kSessionIdKey;
-    Json value = sessionId_.toStdString();
-    co_await preferences_.set(std::move(key), std::move(value));
+  // Memory follows each write only once the store has taken it, so a failed
+  // write leaves the two alike (owner checks compare them).
+  bool storeChanged = false;
+  std::exception_ptr failure;
+  try {
+    const QString sessionId = newSessionId();
+    std::string sessionKey = kSessionIdKey;
+    Json value = sessionId.toStdString();
+    co_await preferences_.set(std::move(sessionKey), std::move(value));
     requireSessionAlive(alive);
+    sessionId_ = sessionId;
+    storeChanged = true;
+    for (const char* name : kClearedKeys) {
+      std::string key = name;
+      co_await preferences_.remove(std::move(key));
+      requireSessionAlive(alive);
+      forgetClearedField(name);
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
-  for (const char* name : kClearedKeys) {
-    std::string key = name;
-    co_await preferences_.remove(std::move(key));
-    requireSessionAlive(alive);
+  if (failure) {
+    if (alive && storeChanged) announcePartialCredentialChange();
+    std::rethrow_exception(failure);
   }
-
-  accessToken_.reset();
-  refreshToken_.reset();
-  userId_.reset();
-  nickname_.reset();
-  avatar_.reset();
-  vipExpire_.reset();
-  vipFlag_ = false;
   bumpAuthStateVersion();
   broadcast(std::nullopt, std::nullopt);
   if (background_) background_->stop();
@@ -534,6 +540,21 @@ QString AuthService::newSessionId() {
 void AuthService::bumpAuthStateVersion() {
   ++authStateVersion_;
   emit authStateVersionChanged(authStateVersion_);
+}
+
+void AuthService::forgetClearedField(std::string_view key) {
+  if (key == kAccessTokenKey) accessToken_.reset();
+  if (key == kRefreshTokenKey) refreshToken_.reset();
+  if (key == kUserIdKey) userId_.reset();
+  if (key == kNicknameKey) nickname_.reset();
+  if (key == kAvatarKey) avatar_.reset();
+  if (key == kIsVipKey) vipFlag_ = false;
+  if (key == kVipExpireKey) vipExpire_.reset();
+}
+
+void AuthService::announcePartialCredentialChange() {
+  bumpAuthStateVersion();
+  broadcast(accessToken_, refreshToken_);
 }
 
 void AuthService::broadcast(std::optional<QString> accessToken,

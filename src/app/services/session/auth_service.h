@@ -215,6 +215,8 @@ class AuthService : public QObject {
   QCoro::Task<vorn::Json> checkQrCodeStatus(QString qrToken, std::function<bool()> stillValid);
   // Voids a running sign-in, tells the service (reply and failure ignored)
   // and clears the credentials when the store still records this session.
+  // When it records another one (another window signed out or in), this
+  // window reloads, and fails when a sign-in is still held.
   QCoro::Task<void> logout();
   // Stores the renewed tokens; the session stays. The profile calls below
   // and this one apply their reply only while the session they started
@@ -269,6 +271,14 @@ class AuthService : public QObject {
   // while `stillValid` holds; gives whether it did.
   QCoro::Task<bool> saveLoginFromResponse(vorn::Json data, std::function<bool()> stillValid);
   QCoro::Task<bool> saveLoginUnlocked(SignInFields fields, std::function<bool()> stillValid);
+  // Takes into memory the sign-in's value of a key the store has just taken.
+  void rememberSignInField(std::string_view key, const SignInFields& fields,
+                           const QString& sessionId);
+  // Takes into memory the removal of a key the store has just removed.
+  void forgetClearedField(std::string_view key);
+  // A credential change stopped by a failed write after some keys were
+  // stored: the window's listeners and the other windows follow the store.
+  void announcePartialCredentialChange();
   QCoro::Task<void> saveProfileFields(vorn::Json reply, AuthSession owner);
   QCoro::Task<void> writePreference(const char* key, vorn::Json value);
   // Written only while the owner's session is current; fails with

@@ -452,24 +452,42 @@ QCoro::Task<bool> AuthService::saveLoginUnlocked(SignInFields fields,
   requireAccountAlive(alive);
   if (!stillValid()) co_return false;
 
-  sessionId_ = newSessionId();
+  // Memory takes each value only once the store has it, so a failed write
+  // leaves the two alike (owner checks compare them).
+  const QString sessionId = newSessionId();
   const std::vector<std::pair<const char*, Json>> writes =
-      fields.preferenceWrites(sessionId_, protector_);
-  for (const auto& [key, value] : writes) {
-    co_await writePreference(key, value);
-    requireAccountAlive(alive);
+      fields.preferenceWrites(sessionId, protector_);
+  std::size_t stored = 0;
+  std::exception_ptr failure;
+  try {
+    for (const auto& [key, value] : writes) {
+      co_await writePreference(key, value);
+      requireAccountAlive(alive);
+      rememberSignInField(key, fields, sessionId);
+      ++stored;
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
-
-  accessToken_ = fields.accessToken;
-  refreshToken_ = fields.refreshToken;
-  userId_ = fields.userId;
-  nickname_ = fields.nickname;
-  avatar_ = fields.avatar;
-  vipFlag_ = fields.vip;
-  vipExpire_ = fields.vipExpire;
+  if (failure) {
+    if (alive && stored > 0) announcePartialCredentialChange();
+    std::rethrow_exception(failure);
+  }
   bumpAuthStateVersion();
   broadcast(fields.accessToken, fields.refreshToken);
   co_return true;
+}
+
+void AuthService::rememberSignInField(std::string_view key, const SignInFields& fields,
+                                      const QString& sessionId) {
+  if (key == "auth_session_id") sessionId_ = sessionId;
+  if (key == "auth_token") accessToken_ = fields.accessToken;
+  if (key == "auth_refresh_token") refreshToken_ = fields.refreshToken;
+  if (key == "auth_user_id") userId_ = fields.userId;
+  if (key == "auth_nickname") nickname_ = fields.nickname;
+  if (key == "auth_avatar") avatar_ = fields.avatar;
+  if (key == "auth_is_vip") vipFlag_ = fields.vip;
+  if (key == "auth_vip_expire") vipExpire_ = fields.vipExpire;
 }
 
 // ---- sign-in and registration ----
@@ -605,7 +623,15 @@ QCoro::Task<void> AuthService::logout() {
     }
     requireAccountAlive(alive);
   }
-  co_await clearSessionIfCurrent(session);
+  const bool cleared = co_await clearSessionIfCurrent(session);
+  requireAccountAlive(alive);
+  if (cleared) co_return;
+  // The store holds another session: another window signed out or in
+  // meanwhile. This window follows the store; a sign-in still stored was not
+  // ended here, and the caller must not say it was.
+  co_await reloadFromStorage(true);
+  requireAccountAlive(alive);
+  if (isLoggedIn()) throw platform::StateError("the sign-out found another session stored");
 }
 
 // ---- password and profile ----

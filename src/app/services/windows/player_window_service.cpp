@@ -38,6 +38,10 @@ constexpr auto kEncryptionSessionLimit = 10s;
 constexpr auto kShowLimit = 3s;
 constexpr auto kPlaybackControlLimit = 15s;
 constexpr int kTriesWithRetry = 5;
+// How long an open waits for a closing player window to end.
+constexpr auto kClosingWindowLimit = 20s;
+constexpr auto kClosingWindowPoll = 20ms;
+constexpr const char* kPlayerWindowClosingText = "播放窗口正在关闭";
 
 const char* const kVideoIdKeys[] = {"vod_id", "id",    "vodId",    "videoId", "video_id",
                                     "vid",    "vodID", "movie_id", "item_id", "content_id"};
@@ -91,7 +95,10 @@ QCoro::Task<Json> invokeWithRetry(int from, int to, std::string method, Json arg
     } catch (...) {
       failure = std::current_exception();
     }
-    if (attempt + 1 >= tries) std::rethrow_exception(failure);
+    // A closing window will not answer otherwise: no point in trying again.
+    if (attempt + 1 >= tries || PlayerWindowService::isPlayerWindowClosing(failure)) {
+      std::rethrow_exception(failure);
+    }
     co_await platform::delay(std::chrono::milliseconds(100 + 75 * attempt));
   }
 }
@@ -214,30 +221,65 @@ Json windowBoundsArguments(const QRectF& bounds) {
 
 Json videoArguments(const Json& video) { return Json{{"video", video}}; }
 
+bool isListedWindow(int windowId) {
+  for (const auto& window : registry().windows()) {
+    if (window.id == windowId) return true;
+  }
+  return false;
+}
+
+// A closing player window leaves the list once its close has ended.
+QCoro::Task<void> untilWindowClosed(int windowId) {
+  QElapsedTimer waited;
+  waited.start();
+  while (isListedWindow(windowId)) {
+    if (std::chrono::milliseconds(waited.elapsed()) >= kClosingWindowLimit) {
+      throw platform::TimeoutError("the closing player window did not end");
+    }
+    co_await platform::delay(kClosingWindowPoll);
+  }
+}
+
+// Hands the video to the existing player window and shows it.
+QCoro::Task<void> showInPlayerWindow(int own, int player, Json video, Json boundsArguments) {
+  co_await invokeWithRetry(own, player, window_method::kSyncWindowBounds, boundsArguments, true,
+                           kDefaultLimit);
+  const Json shown =
+      co_await invokeOnce(own, player, window_method::kGetVideoId, nullptr, kDefaultLimit);
+  const QString wanted = PlayerWindowService::videoId(video);
+  // The same video, already shown, is not sent again, so its playback goes on.
+  if (wanted.isEmpty() || textFormOf(shown).value_or(QString()) != wanted) {
+    co_await invokeOnce(own, player, window_method::kSetVideo, videoArguments(video),
+                        kDefaultLimit);
+  }
+  co_await invokeWithRetry(own, player, window_method::kWindowShow, nullptr, true, kShowLimit);
+  co_await invokeWithRetry(own, player, window_method::kWindowFocus, nullptr, true, kShowLimit);
+}
+
 QCoro::Task<void> openPlayerWindow(std::shared_ptr<PlayerState> state, Json video) {
   const int own = state->ownWindowId;
-  std::optional<int> player = findPlayerWindow();
-  const QRectF bounds = mainWindowBounds(*state);
-  const Json boundsArguments = windowBoundsArguments(bounds);
-  if (!player) {
-    player = registry().createWindow(PlayerWindowService::encodeVideo(video, bounds));
-    // The tries also cover the time the new window needs to install its handler.
-    co_await invokeWithRetry(own, *player, window_method::kSyncWindowBounds, boundsArguments, true,
-                             kDefaultLimit);
-  } else {
-    co_await invokeWithRetry(own, *player, window_method::kSyncWindowBounds, boundsArguments, true,
-                             kDefaultLimit);
-    const Json shown =
-        co_await invokeOnce(own, *player, window_method::kGetVideoId, nullptr, kDefaultLimit);
-    const QString wanted = PlayerWindowService::videoId(video);
-    // The same video, already shown, is not sent again, so its playback goes on.
-    if (wanted.isEmpty() || textFormOf(shown).value_or(QString()) != wanted) {
-      co_await invokeOnce(own, *player, window_method::kSetVideo, videoArguments(video),
-                          kDefaultLimit);
+  const std::optional<int> existing = findPlayerWindow();
+  if (existing) {
+    std::exception_ptr failure;
+    try {
+      QCoro::Task<void> showing =
+          showInPlayerWindow(own, *existing, video, windowBoundsArguments(mainWindowBounds(*state)));
+      co_await std::move(showing);
+      co_return;
+    } catch (...) {
+      failure = std::current_exception();
     }
+    // A window on its way out shows nothing: wait for it and make a new one.
+    if (!PlayerWindowService::isPlayerWindowClosing(failure)) std::rethrow_exception(failure);
+    co_await untilWindowClosed(*existing);
   }
-  co_await invokeWithRetry(own, *player, window_method::kWindowShow, nullptr, true, kShowLimit);
-  co_await invokeWithRetry(own, *player, window_method::kWindowFocus, nullptr, true, kShowLimit);
+  const QRectF bounds = mainWindowBounds(*state);
+  const int player = registry().createWindow(PlayerWindowService::encodeVideo(video, bounds));
+  // The tries also cover the time the new window needs to install its handler.
+  co_await invokeWithRetry(own, player, window_method::kSyncWindowBounds,
+                           windowBoundsArguments(bounds), true, kDefaultLimit);
+  co_await invokeWithRetry(own, player, window_method::kWindowShow, nullptr, true, kShowLimit);
+  co_await invokeWithRetry(own, player, window_method::kWindowFocus, nullptr, true, kShowLimit);
 }
 
 // One call to the player window, skipped when there is none.
@@ -470,6 +512,21 @@ platform::NotImplementedError PlayerWindowService::mainWindowMethodNotImplemente
 platform::NotImplementedError PlayerWindowService::playerWindowMethodNotImplemented(
     const std::string& method) {
   return platform::NotImplementedError("未实现的播放窗口方法: " + method);
+}
+
+platform::StateError PlayerWindowService::playerWindowClosing() {
+  return StateError(kPlayerWindowClosingText);
+}
+
+bool PlayerWindowService::isPlayerWindowClosing(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StateError& error) {
+    return QString::fromUtf8(error.what()) == QString::fromUtf8(kPlayerWindowClosingText);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace vorn

@@ -110,7 +110,9 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   // Main window: creates the player window hidden with the video in its
   // launch text, or hands the video to the existing one; then shows and
   // focuses it. Opens run one at a time; an open asked for while another runs
-  // starts when that one has ended, whatever its outcome.
+  // starts when that one has ended, whatever its outcome. A player window
+  // that answers it is closing is waited for (at most 20 s) and a new one is
+  // made.
   QCoro::Task<void> open(vorn::Json video);
 
   // Main window: operations on the player window; each does nothing when
@@ -144,6 +146,10 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   // The failures of a method a window does not serve.
   static platform::NotImplementedError mainWindowMethodNotImplemented(const std::string& method);
   static platform::NotImplementedError playerWindowMethodNotImplemented(const std::string& method);
+  // The player window's answer to "set_video" and "window_show" while it
+  // closes, and whether a failure is that answer.
+  static platform::StateError playerWindowClosing();
+  static bool isPlayerWindowClosing(const std::exception_ptr& failure);
 
   struct State;
 

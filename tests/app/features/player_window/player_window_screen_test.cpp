@@ -175,10 +175,11 @@ TEST_F(PlayerWindowScreenTest, TheCloseIsJoinedByLaterClosesAndHidesAndReportsAP
   // The channel's callers share the close's outcome.
   expectFailure<platform::StateError>(std::move(again), "pause failed");
   expectFailure<platform::StateError>(std::move(hide), "pause failed");
-  expectValue(std::move(video));
+  // A video or a show sent to a closing window says so: it is not shown.
+  expectFailure<platform::StateError>(std::move(video), "播放窗口正在关闭");
+  expectFailure<platform::StateError>(std::move(show), "播放窗口正在关闭");
   EXPECT_TRUE(waitForWindowGone(id));
   EXPECT_EQ(windows_.windowCount(), 1);
-  (void)waitForOutcome(std::move(show));
 }
 
 TEST_F(PlayerWindowScreenTest, ShowsFitTheLaunchBoundsFirstAndTheCurrentBoundsLater) {

@@ -130,7 +130,7 @@ TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResum
   EXPECT_NE(find<QWidget>(screen, "userAreaLogin"), nullptr);
 }
 
-TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn) {
+TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndTheSessionGoesOnAsStored) {
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
   ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
@@ -148,6 +148,46 @@ TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn
   EXPECT_NE(screen->snackBar()->text(), QStringLiteral("已退出登录"));
   EXPECT_TRUE(screen->snackBar()->text().contains(QStringLiteral("退出登录失败")));
   QTest::qWait(50);
+  EXPECT_TRUE(screen->isSignedIn());
+
+  // Once the store takes writes again, the session's own saves are kept and
+  // the next sign-out ends it.
+  ASSERT_TRUE(QDir(store).removeRecursively());
+  HistoryEntryFields entry;
+  entry.videoId = QStringLiteral("v7");
+  entry.title = QStringLiteral("流浪地球");
+  testing::expectValue(contextOf(main)->playbackMemory().addToHistory(entry, auth.currentSession()));
+  const Json history = testing::expectValue(contextOf(main)->playbackMemory().getHistory());
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["videoId"], "v7");
+
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isSignedIn(); }));
+  EXPECT_TRUE(waitUntil([&] { return screen->snackBar()->text() == QStringLiteral("已退出登录"); }));
+  const Json stored = testing::expectValue(contextOf(main)->preferences().snapshot());
+  EXPECT_FALSE(stored.contains("auth_token"));
+  EXPECT_FALSE(stored.contains("auth_refresh_token"));
+}
+
+TEST_F(MainScreenAccountTest, ASignOutThatFindsAnotherSignInStoredSaysItEndedNothing) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  AppContext* context = contextOf(main);
+  testing::expectValue(
+      context->auth().saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+  ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }));
+  // Another window signed in anew; its announcement has not arrived yet.
+  testing::expectValue(context->preferences().set("auth_session_id", "1700000000000000_9"));
+  testing::expectValue(context->preferences().set("auth_token", "access-2"));
+
+  find(screen, "userAreaSignedIn")->click();
+  find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
+  EXPECT_TRUE(screen->snackBar()->text().contains(QStringLiteral("退出登录失败")));
+  EXPECT_EQ(context->auth().accessToken(), QStringLiteral("access-2"));
+  EXPECT_EQ(context->auth().sessionId(), QStringLiteral("1700000000000000_9"));
   EXPECT_TRUE(screen->isSignedIn());
 }
 

@@ -104,7 +104,7 @@ MainScreenSettings ShellWindowsFixture::quickMainScreenSettings() {
 }
 
 ShellServices ShellWindowsFixture::servicesFor(AppContext& context) {
-  ShellServices services = ShellServices::standIns(context);
+  ShellServices services = ShellServices::ofWindow(context);
   if (adjustServices) adjustServices(services);
   return services;
 }

@@ -79,7 +79,7 @@ class ShellWindowsFixture : public ::testing::Test {
   static MainScreenSettings quickMainScreenSettings();
   // Changes to the player window screen's services (light pages), when set.
   std::function<void(PlayerWindowScreenServices&)> adjustPlayerWindow;
-  // Overrides of the service stand-ins, when set.
+  // Overrides of the window's services, when set.
   std::function<void(ShellServices&)> adjustServices;
   // Main windows get the host's channel "vorn/boss_key"; this serves its
   // host side.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 #include "app/features/shell/fallback_screen.h"
 #include "app/features/shell/main_screen.h"
 #include "app/features/player_window/player_window_app.h"
+#include "app/features/player_window/player_window_screen.h"
+#include "app/services/windows/player_window_service.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/services/api/api_service.h"
 #include "app/services/preferences/desktop_preferences.h"
@@ -148,6 +151,32 @@ TEST_F(StartupTest, AFailedStoreRepairIsOneErrorLineWithOnlyTheStageAndStartUpGo
   EXPECT_TRUE(linesWithMessage(lines, kStagePrefix + "preferences_recovery_checked").isEmpty());
   // The API client was still initialised.
   EXPECT_FALSE(service.requestsTo(QStringLiteral("/zelk.json")).isEmpty());
+}
+
+TEST_F(StartupTest, AnUnusableLogFolderStopsNeitherWindowAndIsReportedOncePerWindow) {
+  adjustPlayerWindow = [](PlayerWindowScreenServices& services) {
+    services.createPage = [](PlayerPageInputs, QWidget* parent) { return new QWidget(parent); };
+  };
+  // A file where the folder "logs" should be: no line can be written.
+  QFile blocker(QDir(supportDir.path()).filePath(QStringLiteral("logs")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  testing::ConsoleCapture console;
+
+  const int main = openMainWindow();
+  EXPECT_FALSE(contextOf(main)->shell().startupFailed);
+  ASSERT_TRUE(waitUntil([&] { return registry().window(main)->isVisible(); }));
+
+  expectValue(contextOf(main)->playerWindows().open(Json{{"vod_id", "7"}}));
+  const std::vector<platform::WindowInfo> windows = registry().windows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_TRUE(registry().window(windows.back().id)->isVisible());
+  EXPECT_NE(qobject_cast<PlayerWindowApp*>(registry().engine(windows.back().id)->rootWidget()),
+            nullptr);
+  EXPECT_EQ(console.lines()
+                .filter(QStringLiteral("vorn_desktop: the diagnostic log cannot be written: "))
+                .size(),
+            2);
 }
 
 TEST_F(StartupTest, AFailingApiStartShowsTheFallbackScreenAndStillAppliesTheWindowOptions) {

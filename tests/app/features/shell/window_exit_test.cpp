@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -220,6 +221,27 @@ TEST_F(WindowExitTest, TheExitEndsTheProcessWhenThePlayerWindowNeverAnswers) {
                                    "preferences_flush_after", "tray_destroy_before",
                                    "tray_destroy_after", "process_exit_before"}));
   EXPECT_EQ(errorTypes, QStringList{"TimeoutError"});
+}
+
+TEST_F(WindowExitTest, TheTrayExitEndsTheProcessWhenTheLogCanNoLongerBeWritten) {
+  const int main = openMainWindow();
+  logLines(main);  // every line so far is written
+  // The log folder breaks while the program runs: a file now stands in its place.
+  const QString logs = supportDir.filePath(QStringLiteral("logs"));
+  ASSERT_TRUE(QDir().rename(logs, logs + QStringLiteral("-moved")));  // at once, beside lines in flight
+  QFile blocker(logs);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  testing::ConsoleCapture console;
+
+  trays.current()->clickMenuItem(QStringLiteral("exit_app"));
+  ASSERT_TRUE(waitUntil([&] { return !exitCodes.empty(); }));
+  EXPECT_EQ(exitCodes, std::vector<int>{0});
+  EXPECT_TRUE(rootOf(main)->exits().isClosing());
+  EXPECT_EQ(console.lines()
+                .filter(QStringLiteral("vorn_desktop: the diagnostic log cannot be written: "))
+                .size(),
+            1);
 }
 
 TEST_F(WindowExitTest, TwoQuickBossKeyPressesToggleOnceAndTheNextRestoresEverything) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "app/services/windows/channel_test_windows.h"
 #include "platform/windows/window_controller.h"
@@ -88,6 +89,34 @@ TEST_F(PlayerWindowOpenTest, OpensRetargetsAndClosesThePlayerWindow) {
   ASSERT_TRUE(windows_.playerWindowId());
   EXPECT_NE(*windows_.playerWindowId(), closedId);
   EXPECT_EQ(takeCalls(), kFirstOpen);
+}
+
+TEST_F(PlayerWindowOpenTest, AnOpenWhileThePlayerWindowClosesWaitsForItAndOpensANewOne) {
+  const Json first{{"vod_id", "42"}};
+  // The video the closing window showed, and another one.
+  for (const Json& next : {first, Json{{"vod_id", "43"}}}) {
+    expectValue(service().open(first));
+    const int closing = *windows_.playerWindowId();
+    // The user closes the player window; its save takes a while.
+    platform::Completion<void> save;
+    player().holdSaves = save;
+    player().screen().closeWindowFromUi();
+    ASSERT_FALSE(playerWindow().isVisible());
+
+    player().calls.clear();
+    auto opening = service().open(next);
+    // The bounds, the shown id, then the video or the show, which the closing window refuses.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player().calls.size() == 3; }));
+    save.complete();
+    expectValue(std::move(opening));
+    ASSERT_TRUE(windows_.playerWindowId());
+    EXPECT_NE(*windows_.playerWindowId(), closing);
+    EXPECT_EQ(windows_.windowCount(), 2);
+    EXPECT_TRUE(playerWindow().isVisible());
+    EXPECT_EQ(player().shownVideo(), next);
+    player().screen().closeWindowFromUi();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows_.windowCount() == 1; }));
+  }
 }
 
 TEST_F(PlayerWindowOpenTest, HideReleasesTheVideoWhileTheBossKeyKeepsIt) {
