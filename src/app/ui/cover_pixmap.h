@@ -6,15 +6,12 @@
 #include <QSize>
 #include <memory>
 
+#include "app/utils/cover_image.h"
+
 class QPainter;
 class QWidget;
 
 namespace vorn {
-
-// `image` scaled to cover `box` (logical pixels, at `devicePixelRatio`) and
-// cropped to its centre, in a format a pixmap takes without converting; null
-// for a null image or an empty box. Touches nothing else: safe on a worker.
-QImage coverImage(const QImage& image, const QSize& box, qreal devicePixelRatio);
 
 // An image cropped to fill a box, scaled once per box: a poster painted on
 // every frame of a scroll or a hover then only copies pixels instead of

@@ -1,5 +1,7 @@
 #include "app/ui/network_image_loader.h"
 
+#include <QWidget>
+
 #include "platform/async/fire_and_forget.h"
 #include "platform/http/image_source.h"
 
@@ -7,12 +9,13 @@ namespace vorn {
 
 namespace {
 
-QCoro::Task<void> fetchImage(platform::ImageSource& images, QString url, platform::AliveToken alive,
-                             std::function<void(QImage)> apply, std::function<void()> onFailure) {
+QCoro::Task<void> fetchImage(platform::ImageSource& images, QString url, QSize devicePixels,
+                             platform::AliveToken alive, std::function<void(QImage)> apply,
+                             std::function<void()> onFailure) {
   std::optional<QImage> image;
   bool failed = false;
   try {
-    image = co_await platform::whileAlive(alive, images.load(url));
+    image = co_await platform::whileAlive(alive, images.load(url, devicePixels));
   } catch (...) {
     failed = true;
   }
@@ -26,21 +29,33 @@ QCoro::Task<void> fetchImage(platform::ImageSource& images, QString url, platfor
 
 }  // namespace
 
-bool loadNetworkImage(platform::ImageSource& images, const QString& url, platform::AliveToken alive,
-                      std::function<void(QImage)> apply, std::function<void()> onFailure) {
+QSize imagePixelsFor(const QWidget& widget, const QSizeF& box) {
+  // Rounded as the covers painted from it are, so they need no scaling.
+  return (box * widget.devicePixelRatioF()).toSize();
+}
+
+bool loadNetworkImage(platform::ImageSource& images, const QString& url, QSize devicePixels,
+                      platform::AliveToken alive, std::function<void(QImage)> apply,
+                      std::function<void()> onFailure) {
   if (url.isEmpty()) {
     if (onFailure) onFailure();
     return false;
   }
-  const QImage cached = images.cached(url);
+  const QImage cached = images.cached(url, devicePixels);
   if (!cached.isNull()) {
     apply(cached);
     return true;
   }
-  platform::fireAndForget(
-      fetchImage(images, url, std::move(alive), std::move(apply), std::move(onFailure)),
-      QStringLiteral("network image"), [](std::exception_ptr) {});
+  platform::fireAndForget(fetchImage(images, url, devicePixels, std::move(alive), std::move(apply),
+                                     std::move(onFailure)),
+                          QStringLiteral("network image"), [](std::exception_ptr) {});
   return false;
+}
+
+bool loadNetworkImage(platform::ImageSource& images, const QString& url, platform::AliveToken alive,
+                      std::function<void(QImage)> apply, std::function<void()> onFailure) {
+  return loadNetworkImage(images, url, QSize(), std::move(alive), std::move(apply),
+                          std::move(onFailure));
 }
 
 }  // namespace vorn

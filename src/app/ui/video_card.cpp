@@ -10,9 +10,8 @@
 #include "app/ui/clamped_label.h"
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
-#include "platform/async/fire_and_forget.h"
+#include "app/ui/network_image_loader.h"
 #include "platform/http/image_source.h"
-#include "platform/async/alive_token.h"
 
 namespace vorn {
 
@@ -20,14 +19,9 @@ namespace {
 
 constexpr int kPreferredWidth = 180;
 constexpr double kBadgeOpacity = 0.75;
-
-QCoro::Task<void> fetchPoster(QPointer<VideoCard> card, platform::AliveToken alive,
-                              platform::ImageSource& images, QString url,
-                              std::function<void(QImage)> apply) {
-  const std::optional<QImage> image = co_await platform::whileAlive(alive, images.load(url));
-  if (!image || !card) co_return;
-  apply(*image);
-}
+// A resize drag passes through many sizes: the poster of a new size is fetched
+// once the size has held this long.
+constexpr int kPosterResizeSettleMs = 200;
 
 }  // namespace
 
@@ -45,7 +39,11 @@ VideoCard::VideoCard(Json video, std::function<void()> onTap, const ThemeControl
   setObjectName(QStringLiteral("videoCard"));
   setCursor(Qt::PointingHandCursor);
   connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
-  loadPoster();
+  posterTimer_.setSingleShot(true);
+  connect(&posterTimer_, &QTimer::timeout, this, &VideoCard::loadPoster);
+  // Laid out, the card may take another size than it asks for: the fetch waits
+  // for the event loop, when the layout has given it its size.
+  if (!posterUrl_.isEmpty() && !showCachedPoster(posterPixels())) posterTimer_.start(0);
 }
 
 QString VideoCard::pickFirstNonEmpty(const Json& video, std::initializer_list<const char*> keys) {
@@ -56,22 +54,43 @@ QString VideoCard::shownTitle() const {
   return title_.isEmpty() ? QStringLiteral("未知") : title_;
 }
 
+QSize VideoCard::posterPixels() const {
+  const QSize cardSize = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+  return imagePixelsFor(*this, posterRectFor(cardSize).size());
+}
+
+bool VideoCard::showCachedPoster(const QSize& pixels) {
+  const QImage cached = images_.cached(posterUrl_, pixels);
+  if (cached.isNull()) return false;
+  posterPixels_ = pixels;
+  poster_ = cached;
+  update();
+  return true;
+}
+
 void VideoCard::loadPoster() {
-  if (posterUrl_.isEmpty()) return;
-  const QImage cached = images_.cached(posterUrl_);
-  if (!cached.isNull()) {
-    poster_ = cached;
-    return;
-  }
-  auto apply = [this](QImage image) {
+  const QSize pixels = posterPixels();
+  if (posterUrl_.isEmpty() || pixels.isEmpty() || pixels == posterPixels_) return;
+  posterPixels_ = pixels;
+  auto apply = [this, pixels](QImage image) {
+    if (pixels != posterPixels_) return;  // a later size asked for its own
     poster_ = std::move(image);
     update();
     emit posterLoaded();
   };
   // A poster that cannot be loaded leaves the placeholder.
-  platform::fireAndForget(
-      fetchPoster(this, lifetime_.token(), images_, posterUrl_, std::move(apply)),
-      QStringLiteral("poster"), [](std::exception_ptr) {});
+  loadNetworkImage(images_, posterUrl_, pixels, lifetime_.token(), std::move(apply));
+}
+
+void VideoCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (posterUrl_.isEmpty()) return;
+  const QSize pixels = posterPixels();
+  if (pixels.isEmpty() || pixels == posterPixels_ || showCachedPoster(pixels)) {
+    posterTimer_.stop();
+    return;
+  }
+  posterTimer_.start(poster_.isNull() ? 0 : kPosterResizeSettleMs);
 }
 
 QFont VideoCard::titleFont() const { return theme_.theme().font(metrics::kCardTitleSize, 600); }
@@ -98,9 +117,12 @@ QSize VideoCard::sizeHint() const {
                static_cast<int>(kPreferredWidth / metrics::kPosterAspect) + textBlockHeight());
 }
 
-QRectF VideoCard::posterRect() const {
-  const double availableHeight = std::max(0, height() - textBlockHeight());
-  const double posterWidth = std::min<double>(width(), availableHeight * metrics::kPosterAspect);
+QRectF VideoCard::posterRect() const { return posterRectFor(size()); }
+
+QRectF VideoCard::posterRectFor(const QSize& cardSize) const {
+  const double availableHeight = std::max(0, cardSize.height() - textBlockHeight());
+  const double posterWidth =
+      std::min<double>(cardSize.width(), availableHeight * metrics::kPosterAspect);
   return QRectF(0, 0, posterWidth, posterWidth / metrics::kPosterAspect);
 }
 

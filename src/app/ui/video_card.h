@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -49,6 +50,7 @@ class VideoCard : public QWidget {
   const QString& remarks() const { return remarks_; }
   const QString& year() const { return year_; }
   bool hasPoster() const { return !poster_.isNull(); }
+  const QImage& poster() const { return poster_; }
 
   QSize sizeHint() const override;
   // The poster box for the card's size: as large as fits at the poster ratio
@@ -60,6 +62,7 @@ class VideoCard : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -68,6 +71,11 @@ class VideoCard : public QWidget {
   int titleLineHeight() const;
   int yearLineHeight() const;
   int textBlockHeight() const;
+  QRectF posterRectFor(const QSize& cardSize) const;
+  // The poster box in device pixels: at the card's size once it has one, else
+  // at the size it asks for.
+  QSize posterPixels() const;
+  bool showCachedPoster(const QSize& pixels);
   void loadPoster();
   void paintPoster(QPainter& painter, const QRectF& box) const;
   void paintBadge(QPainter& painter, const QRectF& box) const;
@@ -81,6 +89,8 @@ class VideoCard : public QWidget {
   QString remarks_;
   QString year_;
   QImage poster_;
+  QSize posterPixels_;  // the box the poster was last asked for
+  QTimer posterTimer_;  // a new box's poster, once the size settles
   mutable CoverPixmap cover_;  // the poster scaled for the current box
   platform::LifetimeGuard lifetime_;
 };

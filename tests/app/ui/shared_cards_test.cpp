@@ -85,7 +85,7 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   card.resize(card.sizeHint());
   card.show();
   ASSERT_TRUE(waitUntilTrue([&] { return card.hasPoster(); }));
-  EXPECT_FALSE(images.cached(service.url("/poster.png")).isNull());
+  EXPECT_EQ(images.cachedBytes(), card.poster().sizeInBytes());
   // A second card of the same poster does not fetch it again.
   VideoCard again(video, {}, theme, images);
   EXPECT_TRUE(again.hasPoster());
@@ -137,14 +137,14 @@ TEST(NetworkImageCacheTest, OnlyHttpAddressesAreFetchedAndClearEmptiesTheCache) 
   service.setReply("GET", QStringLiteral("/a.png"),
                    FakeReply{200, {{"Content-Type", "image/png"}}, pngOf({4, 4}, Qt::blue)});
   NetworkImageCache images;
-  testing::expectFailure<platform::InvalidArgumentError>(images.load("file:///etc/passwd"),
+  testing::expectFailure<platform::InvalidArgumentError>(images.load("file:///etc/passwd", {}),
                                                          "图片地址无效");
-  const QImage image = testing::expectValue(images.load(service.url("/a.png")));
+  const QImage image = testing::expectValue(images.load(service.url("/a.png"), {}));
   EXPECT_EQ(image.size(), QSize(4, 4));
   EXPECT_GT(images.cachedBytes(), 0);
   images.clear();
   EXPECT_EQ(images.cachedBytes(), 0);
-  testing::expectFailure<platform::Error>(images.load(service.url("/missing.png")),
+  testing::expectFailure<platform::Error>(images.load(service.url("/missing.png"), {}),
                                           "图片加载失败 HTTP 404");
 }
 

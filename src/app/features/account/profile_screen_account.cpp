@@ -54,7 +54,9 @@ class ProfileAvatarChoice : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(pm::kAvatarChoiceSize, pm::kAvatarChoiceSize);
     loadNetworkImage(
-        images, normalizeImageUrl(url), lifetime_.token(),
+        images, normalizeImageUrl(url),
+        imagePixelsFor(*this, QSizeF(pm::kAvatarChoiceSize, pm::kAvatarChoiceSize)),
+        lifetime_.token(),
         [this](QImage image) {
           image_ = std::move(image);
           update();

@@ -53,7 +53,7 @@ void ProfileAvatar::setAvatar(NetworkImageCache& images, const QString& imageUrl
   if (url_.isEmpty()) return;
   const QString requested = url_;
   loadNetworkImage(
-      images, url_, lifetime_.token(),
+      images, url_, imagePixelsFor(*this, QSizeF(sizes_.image, sizes_.image)), lifetime_.token(),
       [this, requested](QImage image) {
         if (requested != url_) return;
         image_ = std::move(image);

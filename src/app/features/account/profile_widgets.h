@@ -44,6 +44,7 @@ class ProfileAvatar : public QWidget {
   void setAvatar(NetworkImageCache& images, const QString& imageUrl, const QString& letter);
 
   bool showsImage() const { return !image_.isNull(); }
+  const QImage& image() const { return image_; }
   bool hasFailed() const { return failed_; }
   const QString& letter() const { return letter_; }
   const QString& imageUrl() const { return url_; }

@@ -124,7 +124,9 @@ QWidget* HistoryEntryCard::buildPoster() {
   posterBox_ = new HistoryPosterBox(theme_, &poster_, this);
   const QString url = view_.poster.isEmpty() ? QString() : normalizeImageUrl(view_.poster);
   if (!url.isEmpty()) {
-    loadNetworkImage(images_, url, lifetime_.token(), [this](QImage image) {
+    const QSize box(bm::kHistoryPosterWidth, bm::kHistoryPosterHeight);
+    loadNetworkImage(images_, url, imagePixelsFor(*posterBox_, box), lifetime_.token(),
+                     [this](QImage image) {
       poster_ = std::move(image);
       posterBox_->update();
     });

@@ -53,6 +53,7 @@ class HistoryEntryCard : public QWidget {
   // The ring replaces the delete button, which is disabled.
   void setDeleting(bool deleting);
   bool hasPosterImage() const { return !poster_.isNull(); }
+  const QImage& posterImage() const { return poster_; }
 
  signals:
   void openRequested();

@@ -15,6 +15,7 @@
 #include "app/utils/history_resume.h"
 #include "app/utils/image_url.h"
 #include "app/ui/icon_button.h"
+#include "app/ui/network_image_loader.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/async/alive_token.h"
 
@@ -26,7 +27,7 @@ QCoro::Task<void> loadPosterInto(NetworkImageCache& images, QString url, QLabel*
                                  platform::AliveToken alive, const QString* current) {
   QImage image;
   try {
-    image = co_await images.load(url);
+    image = co_await images.load(url, imagePixelsFor(*poster, poster->size()));
   } catch (...) {
     co_return;  // the film placeholder stays
   }

@@ -14,6 +14,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
 #include "app/ui/clamped_label.h"
+#include "app/ui/network_image_loader.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/async/alive_token.h"
 
@@ -53,7 +54,8 @@ QCoro::Task<void> loadAvatar(NetworkImageCache& images, QString url, QPointer<QL
                              platform::AliveToken alive) {
   QImage image;
   try {
-    image = co_await images.load(url);
+    const QSizeF box(metrics::kUserAvatar, metrics::kUserAvatar);
+    image = co_await images.load(url, imagePixelsFor(*avatar, box));
   } catch (...) {
     co_return;  // the person icon stays
   }

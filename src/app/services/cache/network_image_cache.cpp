@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <map>
 
+#include "app/services/cache/image_decoding.h"
+#include "platform/async/serial_queue.h"
 #include "platform/async/single_flight.h"
 #include "platform/async/worker.h"
 #include "platform/core/errors.h"
@@ -19,6 +21,8 @@ struct NetworkImageCache::State {
 
   QCache<QString, QImage> images;
   std::map<QString, platform::SingleFlight<QImage>> fetches;
+  // One decode at a time: a large body is held at full size while decoded.
+  platform::SerialQueue decodes;
   platform::PlainHttpClient client;
 };
 
@@ -28,7 +32,23 @@ constexpr std::chrono::seconds kFetchLimit{20};
 
 qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.sizeInBytes()); }
 
-QCoro::Task<QImage> fetchImage(std::weak_ptr<NetworkImageCache::State> weak, QUrl url) {
+// An address and the box it is decoded for: two boxes never share an image.
+QString imageCacheKey(const QUrl& url, const QSize& devicePixels) {
+  const QSize box = devicePixels.isEmpty() ? QSize() : devicePixels;
+  return url.toString() + QStringLiteral(" @%1x%2").arg(box.width()).arg(box.height());
+}
+
+// A plain function, so that the worker's lambda never lives in a coroutine
+// frame.
+QCoro::Task<QImage> decodeInTurn(platform::SerialQueue& decodes, QByteArray body,
+                                 QSize devicePixels) {
+  return decodes.run([body = std::move(body), devicePixels]() -> QCoro::Task<QImage> {
+    return platform::runOnWorker([body, devicePixels] { return decodeImageForBox(body, devicePixels); });
+  });
+}
+
+QCoro::Task<QImage> fetchImage(std::weak_ptr<NetworkImageCache::State> weak, QUrl url,
+                               QSize devicePixels) {
   const auto state = weak.lock();
   if (!state) throw platform::StateError("image cache released");
   platform::RequestOptions options;
@@ -41,13 +61,9 @@ QCoro::Task<QImage> fetchImage(std::weak_ptr<NetworkImageCache::State> weak, QUr
   if (response.statusCode < 200 || response.statusCode >= 300) {
     throw Error(QStringLiteral("图片加载失败 HTTP ") + QString::number(response.statusCode));
   }
-  // Decoding a large poster takes longer than the event loop may be held.
-  const QByteArray body = response.body;
-  const auto decode = [body] { return QImage::fromData(body); };
-  QImage image = co_await platform::runOnWorker(decode);
-  if (image.isNull()) throw Error(QStringLiteral("图片无法解码"));
+  QImage image = co_await decodeInTurn(state->decodes, response.body, devicePixels);
   if (const auto alive = weak.lock()) {
-    alive->images.insert(url.toString(), new QImage(image), costOf(image));
+    alive->images.insert(imageCacheKey(url, devicePixels), new QImage(image), costOf(image));
   }
   co_return image;
 }
@@ -59,16 +75,18 @@ NetworkImageCache::NetworkImageCache(qint64 budgetBytes)
 
 NetworkImageCache::~NetworkImageCache() = default;
 
-QCoro::Task<QImage> NetworkImageCache::load(QString address) {
+QCoro::Task<QImage> NetworkImageCache::load(QString address, QSize devicePixels) {
   const QUrl url(address.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
     throw InvalidArgumentError(QStringLiteral("图片地址无效"));
   }
-  const QString key = url.toString();
+  const QString key = imageCacheKey(url, devicePixels);
   if (const QImage* image = state_->images.object(key)) co_return QImage(*image);
   std::weak_ptr<State> weak = state_;
-  const std::function<QCoro::Task<QImage>()> start = [weak, url] { return fetchImage(weak, url); };
+  const std::function<QCoro::Task<QImage>()> start = [weak, url, devicePixels] {
+    return fetchImage(weak, url, devicePixels);
+  };
   QCoro::Task<QImage> fetch = state_->fetches[key].run(start);
   std::exception_ptr failure;
   QImage image;
@@ -85,8 +103,8 @@ QCoro::Task<QImage> NetworkImageCache::load(QString address) {
   co_return image;
 }
 
-QImage NetworkImageCache::cached(const QString& url) const {
-  const QImage* image = state_->images.object(QUrl(url.trimmed()).toString());
+QImage NetworkImageCache::cached(const QString& url, QSize devicePixels) const {
+  const QImage* image = state_->images.object(imageCacheKey(QUrl(url.trimmed()), devicePixels));
   return image ? *image : QImage();
 }
 

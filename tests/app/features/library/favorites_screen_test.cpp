@@ -111,6 +111,17 @@ TEST_F(FavoritesScreenTest, ThePreloadedListCountsAtOnceAndTheLoadShowsTheDemosF
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(FavoritesScreenTest, LargePostersAreHeldAtTheCardsPosterBox) {
+  signInAsDemo();
+  serveLargePosters({"1002", "1013"});
+  FavoritesScreen* page = loadedPage(8);
+  for (const char* id : {"1002", "1013"}) {
+    const VideoCard* card = tileOf(page, QString::fromLatin1(id))->videoCard();
+    ASSERT_TRUE(waitFor([&] { return card->hasPoster(); }, 10000)) << id;
+    EXPECT_EQ(card->poster().size(), devicePixelsOf(*card, card->posterRect().size())) << id;
+  }
+}
+
 TEST_F(FavoritesScreenTest, AConfirmedRemovalDropsTheCardAndCancellingSendsNothing) {
   signInAsDemo();
   FavoritesScreen* page = loadedPage(8);

@@ -110,6 +110,27 @@ TEST_F(HistoryScreenTest, TheDemosLocalListShowsFirstThenTheSyncedHistoryWithIts
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(HistoryScreenTest, LargePostersAreHeldAtTheFramesSizeOnly) {
+  signInAsDemo();
+  const QStringList large = {"1013", "1035", "1037"};
+  serveLargePosters(large);
+  HistoryScreen* page = loadedPage(12);
+  const auto posters = [&] {
+    int shown = 0;
+    for (HistoryEntryCard* card : page->entryCards()) shown += card->hasPosterImage() ? 1 : 0;
+    return shown;
+  };
+  ASSERT_TRUE(waitFor([&] { return posters() == 12; }, 10000)) << posters();
+  qint64 held = 0;
+  for (const QString& id : large) {
+    HistoryEntryCard* card = cardOf(page, id);
+    const QWidget* frame = child(card, QStringLiteral("historyEntryPoster"));
+    EXPECT_EQ(card->posterImage().size(), devicePixelsOf(*frame, frame->size())) << id.toStdString();
+  }
+  for (HistoryEntryCard* card : page->entryCards()) held += card->posterImage().sizeInBytes();
+  EXPECT_EQ(images.cachedBytes(), held);
+}
+
 TEST_F(HistoryScreenTest, AFailedSyncOrAGuestShowsTheLocalListSilently) {
   struct Case {
     const char* name;

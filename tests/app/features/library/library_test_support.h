@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "app/features/library/library_services.h"
+#include "app/services/cache/large_png.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/services/sync/sync_test_support.h"
 #include "app/theme/theme_controller.h"
@@ -39,6 +40,19 @@ class LibraryPageTest : public CloudSyncTest {
       service.setReply("GET", QStringLiteral("/posters/%1.png").arg(id),
                        FakeReply{200, {{"Content-Type", "image/png"}}, png});
     }
+  }
+
+  // The posters of these videos become pictures far larger than any box.
+  void serveLargePosters(const QStringList& ids) {
+    for (const QString& id : ids) {
+      service.setReply("GET", QStringLiteral("/posters/%1.png").arg(id),
+                       FakeReply{200, {{"Content-Type", "image/png"}}, largePngBody()});
+    }
+  }
+
+  // The device pixels of a box of `box` in `widget`.
+  static QSize devicePixelsOf(const QWidget& widget, const QSizeF& box) {
+    return (box * widget.devicePixelRatioF()).toSize();
   }
 
   void TearDown() override {

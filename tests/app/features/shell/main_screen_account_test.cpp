@@ -204,7 +204,7 @@ TEST_F(MainScreenAccountTest, ClearingTheCacheEmptiesTheWindowsImages) {
   MainScreen* screen = mainScreenOf(main);
   ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
   NetworkImageCache& images = contextOf(main)->images();
-  testing::expectValue(images.load(service.url(QStringLiteral("/poster.png"))));
+  testing::expectValue(images.load(service.url(QStringLiteral("/poster.png")), QSize(16, 16)));
   ASSERT_GT(images.cachedBytes(), 0);
 
   screen->showSettings(screen);
@@ -213,7 +213,7 @@ TEST_F(MainScreenAccountTest, ClearingTheCacheEmptiesTheWindowsImages) {
   ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }));
   EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("缓存清理完成"));
   EXPECT_EQ(images.cachedBytes(), 0);
-  EXPECT_TRUE(images.cached(service.url(QStringLiteral("/poster.png"))).isNull());
+  EXPECT_TRUE(images.cached(service.url(QStringLiteral("/poster.png")), QSize(16, 16)).isNull());
 }
 
 TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) {

@@ -1,0 +1,27 @@
+// A picture far larger than any box it is shown in, as a small PNG body.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace vorn::testing {
+
+inline constexpr QSize kLargePngSize{5700, 5700};
+
+// A 5700 × 5700 PNG of one grey, a few hundred kilobytes at most: made once.
+inline const QByteArray& largePngBody() {
+  static const QByteArray body = [] {
+    QImage image(kLargePngSize, QImage::Format_Grayscale8);
+    image.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+  }();
+  return body;
+}
+
+}  // namespace vorn::testing
