@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/controllers/notification_controller.h"
+#include "app/features/messages/notification_card.h"
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/stepped_timers.h"
@@ -336,6 +337,35 @@ TEST_F(NotificationScreenTest, ScrollingNearTheEndLoadsTheNextPage) {
   EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 3);
 }
 
+// Endless scrolling appends the next page's cards to the ones shown, and a tap
+// restyles only the tapped card: every card keeps its widget.
+TEST_F(NotificationScreenTest, ANextPageAppendsCardsAndATapRestylesOnlyItsCard) {
+  scripts::serveInboxList(*router, QStringLiteral("comment_reply"), 45);
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* list = screen->list(0);
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 20u && !list->isLoading(); }));
+  const std::vector<NotificationCard*> firstPage = list->cards();
+  ASSERT_EQ(firstPage.size(), 20u);
+  QScrollBar* bar = scrollBar(0);
+  ASSERT_TRUE(eventually([bar] { return bar->maximum() > NotificationTabList::kEndlessScrollMargin; }));
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 40u && !list->isLoading(); }));
+  const std::vector<NotificationCard*> twoPages = list->cards();
+  ASSERT_EQ(twoPages.size(), 40u);
+  EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), twoPages.begin()));
+  EXPECT_EQ(twoPages[25]->notification().id(), list->items()[25].id());
+
+  NotificationCard* tapped = twoPages[3];
+  ASSERT_TRUE(tapped->property("unread").toBool());
+  QTest::mouseClick(tapped, Qt::LeftButton);
+  ASSERT_TRUE(eventually([list] { return list->items()[3].isRead(); }));
+  EXPECT_EQ(list->cards(), twoPages);
+  EXPECT_FALSE(tapped->property("unread").toBool());
+  EXPECT_TRUE(tapped->notification().isRead());
+  EXPECT_TRUE(twoPages[4]->property("unread").toBool());
+}
+
 TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
   expectValue(mainAuth().login("demo", "demo123456"));
   const auto gate = scripts::holdInboxLists(*router);
@@ -343,7 +373,9 @@ TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
   NotificationTabList* list = screen->list(0);
   ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 1; }));
   ASSERT_TRUE(list->isLoading());
-  ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("notificationListLoading")), nullptr);
+  auto* spinner = list->findChild<QWidget*>(QStringLiteral("notificationListLoading"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_TRUE(spinner->isVisible());
   list->findChild<PullToRefreshArea*>()->pull();
   QTest::qWait(30);
   EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
