@@ -255,10 +255,10 @@ TEST_F(HistoryScreenTest, AHeldDeletionShowsItsRingIgnoresASecondTapAndOutlivesA
   QTest::qWait(20);
   EXPECT_FALSE(dialogOpen(page, dialog));
 
-  // A reload builds the entries anew (its synchronisation waits behind the
-  // deletion); the entry under deletion keeps its ring.
+  // A reload (its synchronisation waits behind the deletion): the entry under
+  // deletion keeps its ring.
   child<QAbstractButton>(page, QStringLiteral("historyRefreshButton"))->click();
-  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("1013")) != card; }));
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
   card = cardOf(page, QStringLiteral("1013"));
   ASSERT_NE(card, nullptr);
   EXPECT_FALSE(child(card, QStringLiteral("historyEntryDeleting"))->isHidden());

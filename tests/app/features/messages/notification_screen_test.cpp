@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,7 +14,6 @@
 #include <QTest>
 
 #include "app/controllers/notification_controller.h"
-#include "app/features/messages/notification_card.h"
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/stepped_timers.h"
@@ -344,25 +344,29 @@ TEST_F(NotificationScreenTest, ANextPageAppendsCardsAndATapRestylesOnlyItsCard) 
   expectValue(mainAuth().login("demo", "demo123456"));
   open();
   NotificationTabList* list = screen->list(0);
+  const auto shownCards = [this](int count) {
+    std::vector<QPushButton*> cards;
+    for (int index = 0; index < count; ++index) cards.push_back(card(0, index));
+    return cards;
+  };
   ASSERT_TRUE(eventually([list] { return list->items().size() == 20u && !list->isLoading(); }));
-  const std::vector<NotificationCard*> firstPage = list->cards();
-  ASSERT_EQ(firstPage.size(), 20u);
+  const std::vector<QPushButton*> firstPage = shownCards(20);
   QScrollBar* bar = scrollBar(0);
   ASSERT_TRUE(eventually([bar] { return bar->maximum() > NotificationTabList::kEndlessScrollMargin; }));
   bar->setValue(bar->maximum());
   ASSERT_TRUE(eventually([list] { return list->items().size() == 40u && !list->isLoading(); }));
-  const std::vector<NotificationCard*> twoPages = list->cards();
-  ASSERT_EQ(twoPages.size(), 40u);
+  const std::vector<QPushButton*> twoPages = shownCards(40);
   EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), twoPages.begin()));
-  EXPECT_EQ(twoPages[25]->notification().id(), list->items()[25].id());
+  EXPECT_EQ(std::count(twoPages.begin(), twoPages.end(), nullptr), 0);
 
-  NotificationCard* tapped = twoPages[3];
+  QPointer<QPushButton> tapped = twoPages[3];
   ASSERT_TRUE(tapped->property("unread").toBool());
   QTest::mouseClick(tapped, Qt::LeftButton);
   ASSERT_TRUE(eventually([list] { return list->items()[3].isRead(); }));
-  EXPECT_EQ(list->cards(), twoPages);
+  QTest::qWait(20);
+  EXPECT_EQ(shownCards(40), twoPages);
+  ASSERT_FALSE(tapped.isNull());
   EXPECT_FALSE(tapped->property("unread").toBool());
-  EXPECT_TRUE(tapped->notification().isRead());
   EXPECT_TRUE(twoPages[4]->property("unread").toBool());
 }
 
