@@ -206,8 +206,8 @@ TEST_F(LiveScreenDisplayTest, APlayedChannelLeavesTheWindowComposedWithoutOpenGl
   ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, 10000))
       << player->state()._errorMessage.toStdString();
   platform::VideoView* view = player->videoView();
-  // Frames reach the picture while the channel plays.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->imagePicture() != nullptr; }, 2000));
+  // The picture is an image view, not an OpenGL surface.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->imagePicture() != nullptr; }, 2000));
   EXPECT_EQ(view->surface(), nullptr);
 
   pages->setCurrentWidget(other);
