@@ -10,7 +10,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/features/live/live_screen.h"
 #include "app/services/player/player_clock.h"
@@ -22,6 +26,8 @@
 #include "app/features/player/video_player_widget.h"
 #include "platform/core/errors.h"
 #include "platform/media/media_engine.h"
+#include "platform/media/video_image_view.h"
+#include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
 #include "support/catalogue/live_streams.h"
 #include "support/catalogue/service_clock.h"
@@ -172,6 +178,45 @@ TEST_F(LiveScreenDisplayTest, LivePlaylistPlaysPastItsLoopAndTheNextChannelKeyKe
   EXPECT_TRUE(player->state()._isReady);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
   EXPECT_EQ(requestsOf(stream), 1);
+}
+
+// The channel's picture is drawn into images: once an OpenGL surface joins a
+// window, Qt composes the whole window through OpenGL for good, so every page
+// shown after leaving the live page would keep the (software) GL busy.
+TEST_F(LiveScreenDisplayTest, APlayedChannelLeavesTheWindowComposedWithoutOpenGl) {
+  if (!platform::VideoSurface::isPlatformComposing()) GTEST_SKIP() << "no composing platform";
+  LiveScreenServices services;
+  services.fetchCatalog = [] { return displayLiveCatalog(); };
+  services.openPreferences = [] { return displayNoStore(); };
+  services.clock = environment.clock;
+  auto* pages = new QStackedWidget(&window);
+  window.layout()->addWidget(pages);
+  auto* other = new QWidget(pages);
+  pages->addWidget(other);
+  page = std::make_unique<LiveScreen>(true, services, environment, theme);
+  pages->addWidget(page.get());
+  pages->setCurrentWidget(page.get());
+  QWidget* first = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; },
+      5000));
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, 5000));
+  QPointer<VideoPlayerWidget> player = page->player();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, 10000))
+      << player->state()._errorMessage.toStdString();
+  platform::VideoView* view = player->videoView();
+  // The picture is an image view, not an OpenGL surface.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->imagePicture() != nullptr; }, 2000));
+  EXPECT_EQ(view->surface(), nullptr);
+
+  pages->setCurrentWidget(other);
+  page->setPageActive(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }, 5000));
+  QTest::qWait(200);
+  EXPECT_EQ(window.findChild<QOpenGLWidget*>(), nullptr);
+  ASSERT_NE(window.windowHandle(), nullptr);
+  EXPECT_NE(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
 }
 
 }  // namespace

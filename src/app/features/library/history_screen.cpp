@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 #include "app/features/library/history_entry_card.h"
 #include "app/features/library/history_screen_rules.h"
@@ -279,33 +280,64 @@ void HistoryScreen::render() {
   }
   if (_history.empty()) {
     content_->setCurrentWidget(empty_);
-    if (entriesChanged_) rebuildEntries();
+    if (entriesChanged_) syncEntryCards();
     return;
   }
-  if (entriesChanged_) rebuildEntries();
+  if (entriesChanged_) syncEntryCards();
   content_->setCurrentWidget(list_);
 }
 
-void HistoryScreen::rebuildEntries() {
+// Cards of entries that did not change stay the same widgets: a position
+// saved while a video plays rebuilds that entry's card only, a new entry adds
+// one card and a removed entry takes its card away.
+void HistoryScreen::syncEntryCards() {
   entriesChanged_ = false;
+  std::unordered_multimap<std::string, HistoryEntryCard*> shown;
+  for (HistoryEntryCard* card : cards_) shown.emplace(card->entry().dump(), card);
+  std::vector<HistoryEntryCard*> cards;
+  cards.reserve(_history.size());
+  const QDateTime now = services_.currentTime();
+  for (const Json& entry : _history) {
+    const auto same = shown.find(entry.dump());
+    if (same != shown.end()) {
+      cards.push_back(same->second);
+      shown.erase(same);
+    } else {
+      cards.push_back(buildEntryCard(entry, now));
+    }
+  }
   // Later, not now: the card whose button started this may still be in its
   // click.
-  for (HistoryEntryCard* card : cards_) {
+  for (const auto& [text, card] : shown) {
+    entryColumn_->removeWidget(card);
     card->hide();
     card->deleteLater();
   }
-  cards_.clear();
-  const QDateTime now = services_.currentTime();
-  int position = 0;
-  for (const Json& entry : _history) {
-    auto* card = new HistoryEntryCard(entry, now, services_.theme, services_.images, entries_);
-    connect(card, &HistoryEntryCard::openRequested, this, [this, card] { openEntry(card->entry()); });
-    connect(card, &HistoryEntryCard::deleteRequested, this,
-            [this, card] { _deleteHistoryItem(card->entry()); });
-    entryColumn_->insertWidget(position++, card);
-    cards_.push_back(card);
-  }
+  cards_ = std::move(cards);
+  placeEntryCards();
   renderDeleting();
+}
+
+HistoryEntryCard* HistoryScreen::buildEntryCard(const Json& entry, const QDateTime& now) {
+  auto* card = new HistoryEntryCard(entry, now, services_.theme, services_.images, entries_);
+  connect(card, &HistoryEntryCard::openRequested, this, [this, card] { openEntry(card->entry()); });
+  connect(card, &HistoryEntryCard::deleteRequested, this,
+          [this, card] { _deleteHistoryItem(card->entry()); });
+  return card;
+}
+
+// Puts the cards in list order ahead of the column's closing stretch, moving
+// only those not already in place.
+void HistoryScreen::placeEntryCards() {
+  for (std::size_t position = 0; position < cards_.size(); ++position) {
+    HistoryEntryCard* card = cards_[position];
+    const int row = static_cast<int>(position);
+    QLayoutItem* item = entryColumn_->itemAt(row);
+    if (item != nullptr && item->widget() == card) continue;
+    entryColumn_->removeWidget(card);
+    entryColumn_->insertWidget(row, card);
+    card->show();
+  }
 }
 
 void HistoryScreen::renderDeleting() {

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -67,7 +68,9 @@ class HistoryScreen : public QWidget {
   void buildHeader(QVBoxLayout* layout);
   void buildContent(QVBoxLayout* layout);
   void render();
-  void rebuildEntries();
+  void syncEntryCards();
+  HistoryEntryCard* buildEntryCard(const Json& entry, const QDateTime& now);
+  void placeEntryCards();
   void renderDeleting();
 
   OpenVideo onOpenVideo_;

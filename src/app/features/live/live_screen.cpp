@@ -30,6 +30,7 @@
 #include "app/ui/plain_text_label.h"
 #include "app/ui/state_view.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/media/video_picture_choice.h"
 
 namespace vorn {
 
@@ -483,6 +484,10 @@ void LiveScreen::syncPlayer() {
     player_->setParameters(std::move(parameters));
     return;
   }
+  // The picture is drawn into images: an OpenGL surface would switch the whole
+  // window to OpenGL composition, which Qt keeps after the surface is gone, so
+  // every page shown after a visit here would be composed through OpenGL.
+  platform::drawVideoPicturesAsImages(this);
   player_ = new VideoPlayerWidget(std::move(parameters), playerEnvironment_, playerArea_);
   player_->setObjectName(QStringLiteral("livePlayer"));
   playerArea_->layout()->addWidget(player_);

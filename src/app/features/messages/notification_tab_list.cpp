@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QEvent>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/controllers/notification_controller.h"
+#include "app/features/messages/notification_card.h"
 #include "app/features/messages/notification_glyphs.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/session/auth_service.h"
@@ -24,63 +24,6 @@ namespace vorn {
 
 namespace nc = notification_colors;
 
-namespace {
-
-// Plain text on at most `maxLines` lines, the last one cut with an ellipsis
-// at the current width.
-class NotificationCardLabel : public QLabel {
- public:
-  NotificationCardLabel(QString text, int maxLines) : fullText_(std::move(text)), maxLines_(maxLines) {
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(fontMetrics().lineSpacing() * maxLines_ + 2);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  }
-
-  const QString& fullText() const { return fullText_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(elided(width()));
-  }
-
-  void changeEvent(QEvent* event) override {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-      setFixedHeight(fontMetrics().lineSpacing() * maxLines_ + 2);
-      setText(elided(width()));
-    }
-  }
-
- private:
-  QString elided(int width) const {
-    if (width <= 0) return fullText_;
-    const QFontMetrics metrics = fontMetrics();
-    QString flat = fullText_;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QStringList lines;
-    QTextLayout layout(flat, font());
-    layout.beginLayout();
-    while (lines.size() < maxLines_ - 1) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(width);
-      lines << flat.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    qsizetype used = 0;
-    for (const QString& line : lines) used += line.size();
-    if (used >= flat.size()) return lines.join(QLatin1Char('\n'));
-    lines << metrics.elidedText(flat.mid(used), Qt::ElideRight, width);
-    return lines.join(QLatin1Char('\n'));
-  }
-
-  QString fullText_;
-  int maxLines_;
-};
-
-}  // namespace
 
 std::vector<NotificationModel> mergeGlobalAndInbox(const std::vector<NotificationModel>& global,
                                                    const std::vector<NotificationModel>& inbox) {
@@ -120,6 +63,7 @@ NotificationTabList::NotificationTabList(Services services, NotificationType kin
   layout_->setSpacing(10);
   area_->setWidget(content_);
   outer->addWidget(area_);
+  buildListParts();
   connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationTabList::onScrolled);
   connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotificationTabList::onScrolled);
   render();
@@ -220,123 +164,80 @@ QCoro::Task<void> NotificationTabList::tap(NotificationModel notification) {
   if (onOpenDetail_) onOpenDetail_(std::move(notification));
 }
 
-void NotificationTabList::render() {
-  const int scroll = area_->verticalScrollBar()->value();
-  while (QLayoutItem* item = layout_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      // Out of the page at once; deleted later, as it may be the clicked button.
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  if (items_.empty() && !loading_) {
-    const auto& theme = services_.theme.theme();
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("notificationEmpty"));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    auto* title = new QLabel(QStringLiteral("这里还没有消息"));
-    setThemedFont(title, services_.theme, [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
-    setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
-    auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
-    setNotificationTextColour(hint, services_.theme, &DesktopThemeColors::textSecondary);
-    title->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(notificationGlyphLabel(notificationKindGlyph(kind_),
-                                                  theme.scheme.outline, nc::kEmptyGlyph),
-                           0, Qt::AlignCenter);
-    emptyLayout->addWidget(title);
-    emptyLayout->addWidget(hint);
-    emptyLayout->addStretch(1);
-    layout_->addWidget(empty, 1);
-    return;
-  }
-  for (std::size_t index = 0; index < items_.size(); ++index) {
-    layout_->addWidget(buildCard(items_[index], static_cast<int>(index)));
-  }
-  if (loading_) {
-    auto* progress = new ProgressSpinner(services_.theme, nc::kListSpinner);
-    progress->setObjectName(QStringLiteral("notificationListLoading"));
-    layout_->addWidget(progress, 0, Qt::AlignHCenter);
-  }
-  layout_->addStretch(1);
-  // Shown now rather than on a later turn, so that the layout counts them
-  // when the endless scroll measures the content.
-  for (int index = 0; index < layout_->count(); ++index) {
-    if (QWidget* widget = layout_->itemAt(index)->widget()) widget->show();
-  }
-  area_->verticalScrollBar()->setValue(scroll);
+void NotificationTabList::buildListParts() {
+  const auto& theme = services_.theme.theme();
+  spinner_ = new ProgressSpinner(services_.theme, nc::kListSpinner);
+  spinner_->setObjectName(QStringLiteral("notificationListLoading"));
+  layout_->addWidget(spinner_, 0, Qt::AlignHCenter);
+  empty_ = new QWidget;
+  empty_->setObjectName(QStringLiteral("notificationEmpty"));
+  auto* emptyLayout = new QVBoxLayout(empty_);
+  auto* title = new QLabel(QStringLiteral("这里还没有消息"));
+  setThemedFont(title, services_.theme, [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
+  setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
+  auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
+  setNotificationTextColour(hint, services_.theme, &DesktopThemeColors::textSecondary);
+  title->setAlignment(Qt::AlignCenter);
+  hint->setAlignment(Qt::AlignCenter);
+  emptyLayout->addStretch(1);
+  emptyLayout->addWidget(notificationGlyphLabel(notificationKindGlyph(kind_), theme.scheme.outline,
+                                                nc::kEmptyGlyph),
+                         0, Qt::AlignCenter);
+  emptyLayout->addWidget(title);
+  emptyLayout->addWidget(hint);
+  emptyLayout->addStretch(1);
+  layout_->addWidget(empty_, 1);
+  trailingSpace_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+  layout_->addItem(trailingSpace_);
 }
 
-QWidget* NotificationTabList::buildCard(const NotificationModel& notification, int index) {
-  const auto& theme = services_.theme.theme();
-  auto* card = new QPushButton;
-  card->setObjectName(QStringLiteral("notificationCard%1").arg(index));
-  card->setProperty("unread", !notification.isRead());
-  card->setCursor(Qt::PointingHandCursor);
-  const QColor accent = QColor::fromRgba(nc::kUnread);
-  QColor tint = accent;
-  tint.setAlphaF(0.08);
-  const bool unread = !notification.isRead();
-  setThemedStyleSheet(card, services_.theme, [name = card->objectName(), unread, tint,
-                                              accent](const AppThemeData& now) {
-    return QStringLiteral("QPushButton#%1 { text-align: left; background: %2; border: 1px solid %3;"
-                          " border-radius: %4px; }")
-        .arg(name, unread ? tint.name(QColor::HexArgb) : now.scheme.surfaceContainerLow.name(),
-             unread ? accent.name() : now.scheme.outlineVariant.name())
-        .arg(nc::kBoxRadius);
-  });
-  auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(16, 12, 12, 12);
-  row->setSpacing(14);
-  // The icon of the tab's kind, not of the item's own.
-  auto* iconBox = new QLabel;
-  iconBox->setObjectName(QStringLiteral("notificationCardIcon"));
-  iconBox->setFixedSize(nc::kCardIconBox, nc::kCardIconBox);
-  iconBox->setAlignment(Qt::AlignCenter);
-  QColor boxTint = accent;
-  boxTint.setAlphaF(0.14);
-  bindToTheme(iconBox, services_.theme, QStringLiteral("iconBox"),
-              [iconBox, unread, boxTint, accent, glyph = notificationKindGlyph(kind_)](
-                  const AppThemeData& now) {
-                iconBox->setStyleSheet(
-                    QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                        .arg(unread ? boxTint.name(QColor::HexArgb) : now.scheme.surfaceContainerHigh.name(),
-                             unread ? accent.name() : now.scheme.outlineVariant.name()));
-                iconBox->setPixmap(notificationGlyphPixmap(
-                    glyph, unread ? accent : now.scheme.onSurfaceVariant, nc::kCardGlyph));
-              });
-  row->addWidget(iconBox, 0, Qt::AlignTop);
-  auto* layout = new QVBoxLayout;
-  layout->setSpacing(4);
-  row->addLayout(layout, 1);
-  auto* head = new QHBoxLayout;
-  auto* title = new NotificationCardLabel(notification.title(), 1);
-  title->setObjectName(QStringLiteral("notificationCardTitle"));
-  setThemedFont(title, services_.theme, 15, unread ? 700 : 500);
-  setNotificationTextColour(title, services_.theme, [unread, accent](const AppThemeData& now) {
-    return unread ? accent : now.colors.textPrimary;
-  });
-  auto* time = new QLabel(notification.formattedTime());
-  time->setObjectName(QStringLiteral("notificationCardTime"));
-  setNotificationTextColour(time, services_.theme, &DesktopThemeColors::textHint);
-  head->addWidget(title, 1);
-  head->addWidget(time);
-  layout->addLayout(head);
-  auto* content = new NotificationCardLabel(notification.content(), 2);
-  content->setObjectName(QStringLiteral("notificationCardContent"));
-  setNotificationTextColour(content, services_.theme, &DesktopThemeColors::textSecondary);
-  layout->addWidget(content);
-  row->addWidget(notificationGlyphLabel(NotificationGlyph::chevronRight, theme.scheme.outline, 20),
-                 0, Qt::AlignVCenter);
-  for (auto* label : card->findChildren<QLabel*>()) {
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+// Cards already shown stay the same widgets: a loaded page appends cards, a
+// changed item (a tap marking it read, a reload) restyles its own card.
+void NotificationTabList::render() {
+  syncCards();
+  const bool empty = items_.empty() && !loading_;
+  // Shown now rather than on a later turn, so that the layout counts them
+  // when the endless scroll measures the content.
+  spinner_->setVisible(loading_);
+  empty_->setVisible(empty);
+  trailingSpace_->changeSize(0, 0, QSizePolicy::Minimum,
+                             empty ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+  layout_->invalidate();
+}
+
+void NotificationTabList::syncCards() {
+  while (cards_.size() > items_.size()) {
+    NotificationCard* card = cards_.back();
+    cards_.pop_back();
+    layout_->removeWidget(card);
+    // Out of the page at once; deleted later, as it may be the clicked button.
+    card->hide();
+    card->deleteLater();
   }
-  card->setMinimumHeight(nc::kCardMinHeight);
-  connect(card, &QPushButton::clicked, this, [this, notification] {
-    platform::fireAndForget(tap(notification), QStringLiteral("tapNotification"));
+  for (std::size_t index = 0; index < cards_.size(); ++index) {
+    if (!showsSame(cards_[index]->notification(), items_[index])) {
+      cards_[index]->setNotification(items_[index]);
+    }
+  }
+  for (std::size_t index = cards_.size(); index < items_.size(); ++index) {
+    NotificationCard* card = buildCard(items_[index], static_cast<int>(index));
+    layout_->insertWidget(static_cast<int>(index), card);
+    card->show();
+    cards_.push_back(card);
+  }
+}
+
+bool NotificationTabList::showsSame(const NotificationModel& shown, const NotificationModel& item) {
+  return shown.id() == item.id() && shown.isRead() == item.isRead() &&
+         shown.title() == item.title() && shown.content() == item.content() &&
+         shown.createdAt() == item.createdAt();
+}
+
+NotificationCard* NotificationTabList::buildCard(const NotificationModel& notification, int index) {
+  auto* card = new NotificationCard(QStringLiteral("notificationCard%1").arg(index), notification,
+                                    kind_, services_.theme, content_);
+  connect(card, &QPushButton::clicked, this, [this, card] {
+    platform::fireAndForget(tap(card->notification()), QStringLiteral("tapNotification"));
   });
   return card;
 }

@@ -9,11 +9,13 @@
 #include "app/models/notification_model.h"
 #include "platform/async/lifetime_guard.h"
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace vorn {
 
 class AuthService;
+class NotificationCard;
 class NotificationController;
 class NotificationService;
 class PullToRefreshArea;
@@ -46,6 +48,7 @@ class NotificationTabList : public QWidget {
 
   NotificationType kind() const { return kind_; }
   const std::vector<NotificationModel>& items() const { return items_; }
+  const std::vector<NotificationCard*>& cards() const { return cards_; }
   bool isLoading() const { return loading_; }
   bool hasMore() const { return hasMore_; }
 
@@ -61,8 +64,11 @@ class NotificationTabList : public QWidget {
   QCoro::Task<std::vector<NotificationModel>> fetchPage(int page);
   QCoro::Task<void> tap(NotificationModel notification);
   QCoro::Task<void> pullRefresh();
+  void buildListParts();
   void render();
-  QWidget* buildCard(const NotificationModel& notification, int index);
+  void syncCards();
+  static bool showsSame(const NotificationModel& shown, const NotificationModel& item);
+  NotificationCard* buildCard(const NotificationModel& notification, int index);
   void onScrolled();
 
   Services services_;
@@ -76,6 +82,11 @@ class NotificationTabList : public QWidget {
   PullToRefreshArea* area_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
+  // The cards, one per item in order.
+  std::vector<NotificationCard*> cards_;
+  QWidget* spinner_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QSpacerItem* trailingSpace_ = nullptr;
   platform::LifetimeGuard lifetime_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 
 #include "app/qstring_printer.h"
 #include "app/features/library/history_entry_card.h"
@@ -172,6 +174,63 @@ TEST_F(HistoryScreenTest, AnEntryRelayedFromThePlayerWindowShowsWithoutAReload) 
   EXPECT_EQ(requestsTo(testing::kPagePath), syncs);
 }
 
+// A full history (100 entries) and changes relayed from the player window: a
+// saved position rebuilds its own card only, a new entry adds one card and
+// the oldest entry it pushes out takes its card away; every other card stays
+// the same widget, in list order.
+TEST_F(HistoryScreenTest, AHistoryChangeTouchesOnlyTheCardsOfTheEntriesItChanged) {
+  const AuthSession guest = owner();
+  for (int index = 0; index < 100; ++index) {
+    expectValue(mainMemory().addToHistory(historyEntry(QStringLiteral("v%1").arg(index)), guest));
+  }
+  HistoryScreen* page = loadedPage(100);
+  const std::vector<HistoryEntryCard*> before = page->entryCards();
+  ASSERT_EQ(before.size(), 100u);
+  const auto keptCards = [&](const QString& changedId) {
+    std::vector<HistoryEntryCard*> kept;
+    for (HistoryEntryCard* card : before) {
+      if (card->videoId() != changedId) kept.push_back(card);
+    }
+    return kept;
+  };
+  const auto cardsExcept = [&](const QString& videoId) {
+    std::vector<HistoryEntryCard*> others;
+    for (HistoryEntryCard* card : page->entryCards()) {
+      if (card->videoId() != videoId) others.push_back(card);
+    }
+    return others;
+  };
+
+  // A position saved while v40 plays: it moves to the head with its progress.
+  HistoryEntryCard* old40 = cardOf(page, QStringLiteral("v40"));
+  expectValue(playerMemory().addToHistory(historyEntry(QStringLiteral("v40"), 0, 0, 65'000, 130'000),
+                                          guest));
+  ASSERT_TRUE(waitFor([&] { return page->entryCards().front()->videoId() == QStringLiteral("v40"); }));
+  HistoryEntryCard* new40 = page->entryCards().front();
+  EXPECT_NE(new40, old40);
+  EXPECT_EQ(textOf(new40, "historyEntryProgress"), QStringLiteral("1:05 / 2:10 · 50%"));
+  EXPECT_EQ(page->entryCards().size(), 100u);
+  EXPECT_EQ(cardsExcept(QStringLiteral("v40")), keptCards(QStringLiteral("v40")));
+
+  // A new entry: one card more at the head, the oldest (v0) gone with its card.
+  const std::vector<HistoryEntryCard*> afterSave = page->entryCards();
+  QPointer<HistoryEntryCard> oldest = cardOf(page, QStringLiteral("v0"));
+  ASSERT_FALSE(oldest.isNull());
+  expectValue(playerMemory().addToHistory(historyEntry(QStringLiteral("fresh")), guest));
+  ASSERT_TRUE(waitFor([&] { return page->entryCards().front()->videoId() == QStringLiteral("fresh"); }));
+  EXPECT_EQ(page->entryCards().size(), 100u);
+  EXPECT_EQ(cardOf(page, QStringLiteral("v0")), nullptr);
+  const std::vector<HistoryEntryCard*> expected(afterSave.begin(), afterSave.end() - 1);
+  EXPECT_EQ(std::vector<HistoryEntryCard*>(page->entryCards().begin() + 1, page->entryCards().end()),
+            expected);
+  ASSERT_TRUE(waitFor([&] { return oldest.isNull(); }));
+  // The column shows the cards in list order.
+  auto* column = page->findChild<QWidget*>(QStringLiteral("historyEntries"))->layout();
+  for (int row = 0; row < 100; ++row) {
+    EXPECT_EQ(column->itemAt(row)->widget(), page->entryCards()[static_cast<std::size_t>(row)]);
+  }
+}
+
 TEST_F(HistoryScreenTest, CancellingOrDismissingEitherDialogSendsNothing) {
   signInAsDemo();
   HistoryScreen* page = loadedPage(12);
@@ -217,10 +276,10 @@ TEST_F(HistoryScreenTest, AHeldDeletionShowsItsRingIgnoresASecondTapAndOutlivesA
   QTest::qWait(20);
   EXPECT_FALSE(dialogOpen(page, dialog));
 
-  // A reload builds the entries anew (its synchronisation waits behind the
-  // deletion); the entry under deletion keeps its ring.
+  // A reload (its synchronisation waits behind the deletion): the entry under
+  // deletion keeps its ring.
   child<QAbstractButton>(page, QStringLiteral("historyRefreshButton"))->click();
-  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("1013")) != card; }));
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
   card = cardOf(page, QStringLiteral("1013"));
   ASSERT_NE(card, nullptr);
   EXPECT_FALSE(child(card, QStringLiteral("historyEntryDeleting"))->isHidden());

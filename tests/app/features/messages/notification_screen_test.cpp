@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -336,6 +337,39 @@ TEST_F(NotificationScreenTest, ScrollingNearTheEndLoadsTheNextPage) {
   EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 3);
 }
 
+// Endless scrolling appends the next page's cards to the ones shown, and a tap
+// restyles only the tapped card: every card keeps its widget.
+TEST_F(NotificationScreenTest, ANextPageAppendsCardsAndATapRestylesOnlyItsCard) {
+  scripts::serveInboxList(*router, QStringLiteral("comment_reply"), 45);
+  expectValue(mainAuth().login("demo", "demo123456"));
+  open();
+  NotificationTabList* list = screen->list(0);
+  const auto shownCards = [this](int count) {
+    std::vector<QPushButton*> cards;
+    for (int index = 0; index < count; ++index) cards.push_back(card(0, index));
+    return cards;
+  };
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 20u && !list->isLoading(); }));
+  const std::vector<QPushButton*> firstPage = shownCards(20);
+  QScrollBar* bar = scrollBar(0);
+  ASSERT_TRUE(eventually([bar] { return bar->maximum() > NotificationTabList::kEndlessScrollMargin; }));
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(eventually([list] { return list->items().size() == 40u && !list->isLoading(); }));
+  const std::vector<QPushButton*> twoPages = shownCards(40);
+  EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), twoPages.begin()));
+  EXPECT_EQ(std::count(twoPages.begin(), twoPages.end(), nullptr), 0);
+
+  QPointer<QPushButton> tapped = twoPages[3];
+  ASSERT_TRUE(tapped->property("unread").toBool());
+  QTest::mouseClick(tapped, Qt::LeftButton);
+  ASSERT_TRUE(eventually([list] { return list->items()[3].isRead(); }));
+  QTest::qWait(20);
+  EXPECT_EQ(shownCards(40), twoPages);
+  ASSERT_FALSE(tapped.isNull());
+  EXPECT_FALSE(tapped->property("unread").toBool());
+  EXPECT_TRUE(twoPages[4]->property("unread").toBool());
+}
+
 TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
   expectValue(mainAuth().login("demo", "demo123456"));
   const auto gate = scripts::holdInboxLists(*router);
@@ -343,7 +377,9 @@ TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
   NotificationTabList* list = screen->list(0);
   ASSERT_TRUE(eventually([this] { return listRequests(QStringLiteral("comment_reply")).size() == 1; }));
   ASSERT_TRUE(list->isLoading());
-  ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("notificationListLoading")), nullptr);
+  auto* spinner = list->findChild<QWidget*>(QStringLiteral("notificationListLoading"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_TRUE(spinner->isVisible());
   list->findChild<PullToRefreshArea*>()->pull();
   QTest::qWait(30);
   EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), 1);
