@@ -288,8 +288,9 @@ TEST_F(NotificationWsServiceTest, AHandshakeNeverAnsweredIsGivenUpAndOpenedAgain
 }
 
 TEST_F(NotificationWsServiceTest, ASocketSilentAfterItsHandshakeIsDroppedAfterTwoUnansweredPings) {
-  // A socket of its own with a shorter second: three ping periods pass here.
-  constexpr std::chrono::milliseconds kQuickSecond{5};
+  // A socket of its own with a shorter second: three ping periods pass here. Not
+  // shorter: the handshake's limit (15 seconds) must hold on a loaded machine.
+  constexpr std::chrono::milliseconds kQuickSecond{20};
   NotificationWsService::Dependencies dependencies;
   dependencies.auth = &mainAuth();
   dependencies.baseUrl = [config = &main->config] { return config->baseUrl(); };
@@ -311,7 +312,7 @@ TEST_F(NotificationWsServiceTest, ASocketSilentAfterItsHandshakeIsDroppedAfterTw
   // A peer that answers keeps its socket.
   socketPeer->setSilent(false);
   ASSERT_TRUE(eventually([&] { return quick.hasChannel(); }));
-  QTest::qWait(static_cast<int>(kQuickSecond.count() * 150));
+  QTest::qWait(static_cast<int>(kQuickSecond.count() * 100));
   EXPECT_EQ(quickDelays.size(), 1U);
   expectValue(quick.disconnect());
 }
