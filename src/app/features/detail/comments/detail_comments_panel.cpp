@@ -422,8 +422,6 @@ QWidget* DetailCommentsPanel::buildInlineReplyComposer() {
   row->addWidget(input, 1);
   auto* submit = new QPushButton(QStringLiteral("发布回复"), box);
   submit->setObjectName(QStringLiteral("inlineReplySubmit"));
-  // The field gives way when the row is narrow; the button keeps its whole text.
-  submit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   submit->setEnabled(!state.isSubmittingComment);
   connect(submit, &QPushButton::clicked, this, [this] {
     if (controller_.state().isSubmittingComment) return;

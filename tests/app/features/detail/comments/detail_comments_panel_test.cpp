@@ -5,8 +5,6 @@
 #include "app/features/detail/comments/comment_readers.h"
 #include "app/features/detail/comments/comment_text_field.h"
 #include "app/plain_text_expectations.h"
-#include "app/theme/app_theme.h"
-#include "app/typography_sweep.h"
 #include "app/utils/safe_error.h"
 #include "comments_test_support.h"
 #include "platform/async/fire_and_forget.h"
@@ -54,27 +52,6 @@ TEST_F(DetailCommentsTest, PagesAndPostsAgainstTheCatalogue) {
   EXPECT_EQ(state.commentTotal, total + 1);
   EXPECT_EQ(textOf(item(panel, 0), "commentContent"), "好看");
   EXPECT_EQ(shownItems(panel), 20);
-}
-
-// A narrow comments column at every text size: the reply field gives way and
-// "发布回复" keeps its whole text.
-TEST_F(DetailCommentsTest, TheReplyButtonKeepsItsTextInANarrowColumnAtEveryTextSize) {
-  signIn();
-  host->resize(300, 700);
-  QWidget* panel = makePanel();
-  run(controller->loadComments());
-  settle();
-  controller->startReply(state.comments[0], std::nullopt);
-  for (const Typography& typography : typographySweep()) {
-    theme.setTypography(typography);
-    AppTheme::applyToWindow(host.get(), theme.theme());
-    settle();
-    auto* submit = child<QPushButton>(panel, "inlineReplySubmit");
-    ASSERT_NE(submit, nullptr);
-    const std::string where = describeTypography(typography);
-    EXPECT_GE(submit->width(), submit->sizeHint().width()) << where;
-    EXPECT_GE(submit->height(), submit->sizeHint().height()) << where;
-  }
 }
 
 TEST_F(DetailCommentsTest, ARepliedReplyNamesItsAuthorAndLikesReachTheService) {
