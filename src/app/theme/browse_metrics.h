@@ -116,6 +116,8 @@ inline constexpr int kDiscoverTabsHeight = 48;
 // The selected filter chip's fill: the accent at this opacity.
 inline constexpr double kDiscoverChipTint = 0.16;
 inline constexpr int kDiscoverRowLabelWidth = 64;
+inline constexpr int kDiscoverRowIconSize = 14;
+inline constexpr int kDiscoverRowIconGap = 4;
 inline constexpr int kDiscoverFilterMs = 220;
 inline constexpr double kDiscoverScrollStep = 8;
 inline constexpr int kBackToTopOffset = 500;

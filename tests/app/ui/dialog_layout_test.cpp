@@ -4,63 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <string>
-#include <vector>
 
 #include "app/features/shell/window_close_dialog.h"
 #include "app/services/preferences/desktop_font_settings.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/message_dialog.h"
 #include "app/ui/modal_overlay.h"
+#include "app/typography_sweep.h"
 
 namespace vorn {
 namespace {
 
-// Every text size with the system font, then the largest size with the fonts
-// whose Chinese glyphs come from a fallback or are wider, and the boldest weight.
-std::vector<Typography> typographies() {
-  std::vector<Typography> all;
-  for (const DesktopFontScale scale :
-       {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
-    all.push_back({DesktopFontFamily::system, DesktopFontWeight::regular, infoOf(scale).factor});
-  }
-  const double largest = infoOf(DesktopFontScale::extraLarge).factor;
-  for (const DesktopFontFamily family : {DesktopFontFamily::sfPro, DesktopFontFamily::dongFang}) {
-    all.push_back({family, DesktopFontWeight::bold, largest});
-  }
-  return all;
-}
-
-std::string describe(const Typography& typography) {
-  return "family " + std::to_string(static_cast<int>(typography.family)) + " weight " +
-         std::to_string(static_cast<int>(typography.weight)) + " scale " +
-         std::to_string(typography.textScale);
-}
-
-// Every label and button of the card shows its whole text: no wrapped label
-// lower than its lines, no button lower than its text, nothing outside the card.
-void expectNothingCut(QWidget* card, const std::string& where) {
-  for (QLabel* label : card->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(card) || label->text().isEmpty()) continue;
-    const int needed =
-        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-    EXPECT_GE(label->height(), needed) << where << ": " << label->text().toStdString();
-    EXPECT_TRUE(card->rect().contains(QRect(label->mapTo(card, QPoint()), label->size())))
-        << where << ": " << label->text().toStdString();
-  }
-  for (QPushButton* button : card->findChildren<QPushButton*>()) {
-    if (!button->isVisibleTo(card)) continue;
-    EXPECT_GE(button->height(), button->sizeHint().height())
-        << where << ": " << button->text().toStdString();
-    EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())))
-        << where << ": " << button->text().toStdString();
-  }
-}
+using testing::describeTypography;
+using testing::expectNothingCut;
+using testing::typographySweep;
 
 TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSize) {
-  for (const Typography& typography : typographies()) {
+  for (const Typography& typography : typographySweep()) {
     ThemeController theme;
     theme.setTypography(typography);
     QWidget host;
@@ -78,14 +38,14 @@ TEST(DialogLayoutTest, AMessageWithALongTextShowsEveryLineAndButtonAtEveryTextSi
     QCoreApplication::processEvents();
     auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("longMessage"));
     ASSERT_NE(overlay, nullptr);
-    expectNothingCut(overlay->card(), describe(typography));
+    expectNothingCut(overlay->card(), describeTypography(typography));
     overlay->dismiss();
   }
 }
 
 TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
   const double standard = infoOf(DesktopFontScale::standard).factor;
-  for (const Typography& typography : typographies()) {
+  for (const Typography& typography : typographySweep()) {
     for (const bool trayAvailable : {true, false}) {
       ThemeController theme;
       theme.setTypography(typography);
@@ -97,7 +57,7 @@ TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
       QCoreApplication::processEvents();
       auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
       ASSERT_NE(overlay, nullptr);
-      const std::string where = describe(typography);
+      const std::string where = describeTypography(typography);
       expectNothingCut(overlay->card(), where);
       const AppThemeData& look = theme.theme();
       const int lines =

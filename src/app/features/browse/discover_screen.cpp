@@ -23,6 +23,7 @@
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
 #include "app/ui/browse_glyphs.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/lazy_poster_grid.h"
 #include "app/ui/progress_spinner.h"
@@ -486,7 +487,9 @@ void DiscoverScreen::_buildFilterBar(QVBoxLayout* layout) {
   rebuildFilterRows();
 }
 
-QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& label,
+// A row: a label of fixed width (icon and name) at the top left, then the
+// option chips, which wrap onto further lines when the row is too narrow.
+QWidget* DiscoverScreen::_buildFilterRow(AppIcon icon, const QString& key, const QString& label,
                                          const QStringList& options,
                                          void (DiscoverScreen::*select)(int), int selected) {
   auto* rowWidget = new QWidget;
@@ -495,21 +498,53 @@ QWidget* DiscoverScreen::_buildFilterRow(const QString& key, const QString& labe
   row->setContentsMargins(bm::kPageMargin, bm::kDiscoverRowPaddingY, bm::kPageMargin,
                           bm::kDiscoverRowPaddingY);
   row->setSpacing(bm::kFilterChipGap);
-  auto* name = new QLabel(label, rowWidget);
-  name->setFixedWidth(bm::kDiscoverRowLabelWidth);
+  auto* nameBox = new QWidget(rowWidget);
+  nameBox->setObjectName(QStringLiteral("discoverRowLabel_") + key);
+  nameBox->setMinimumWidth(bm::kDiscoverRowLabelWidth);
+  nameBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* nameRow = new QHBoxLayout(nameBox);
+  nameRow->setContentsMargins(0, 0, 0, 0);
+  nameRow->setSpacing(bm::kDiscoverRowIconGap);
+  auto* glyph = new QLabel(nameBox);
+  glyph->setObjectName(QStringLiteral("discoverRowIcon_") + key);
+  setThemedIcon(glyph, services_.theme, icon, &DesktopThemeColors::textSecondary,
+                bm::kDiscoverRowIconSize);
+  nameRow->addWidget(glyph);
+  auto* name = new QLabel(label, nameBox);
   setThemedFont(name, services_.theme, bm::kDiscoverRowLabelSize, 600);
   setThemedLabelColor(name, services_.theme, &DesktopThemeColors::textSecondary);
-  row->addWidget(name);
+  nameRow->addWidget(name);
+  nameRow->addStretch(1);
+  // The label stands level with the first line of chips.
+  row->addWidget(nameBox, 0, Qt::AlignTop);
+  auto* chips = new QWidget(rowWidget);
+  chips->setObjectName(QStringLiteral("discoverRowChips_") + key);
+  auto* flow = new FlowLayout(chips, bm::kFilterChipGap);
+  flow->setContentsMargins(0, 0, 0, 0);
   for (int index = 0; index < options.size(); ++index) {
     auto* chip = new DiscoverChip(options[index], index, DiscoverChip::Look::filter,
-                                  services_.theme, rowWidget);
+                                  services_.theme, chips);
     chip->setObjectName(QStringLiteral("discoverChip_%1_%2").arg(key).arg(index));
     chip->setSelected(index == selected);
     connect(chip, &QAbstractButton::clicked, this, [this, select, index] { (this->*select)(index); });
-    row->addWidget(chip);
+    flow->addWidget(chip);
   }
-  row->addStretch(1);
+  row->addWidget(chips, 1);
   return rowWidget;
+}
+
+// The height the rows take at the page's width (the panel spans it): wrapped
+// chips make a row taller.
+int DiscoverScreen::filterRowsHeight() const {
+  return filterRows_->hasHeightForWidth() ? filterRows_->heightForWidth(width())
+                                          : filterRows_->sizeHint().height();
+}
+
+void DiscoverScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (_showFilters && filterAnimation_->state() != QAbstractAnimation::Running) {
+    filterPanel_->setMaximumHeight(filterRowsHeight());
+  }
 }
 
 void DiscoverScreen::rebuildFilterRows() {
@@ -518,30 +553,30 @@ void DiscoverScreen::rebuildFilterRows() {
   auto* rows = new QVBoxLayout(filterRows_);
   rows->setContentsMargins(0, bm::kDiscoverRowsTop, 0, bm::kDiscoverRowsBottom);
   rows->setSpacing(bm::kDiscoverRowGap);
-  rows->addWidget(_buildFilterRow(QStringLiteral("sort"), QStringLiteral("排序"), _sortOptions,
+  rows->addWidget(_buildFilterRow(AppIcon::dragArrows, QStringLiteral("sort"), QStringLiteral("排序"), _sortOptions,
                                   &DiscoverScreen::_selectSort, _selectedSort));
   if (_regions.size() > 1) {
-    rows->addWidget(_buildFilterRow(QStringLiteral("region"), QStringLiteral("地区"), _regions,
+    rows->addWidget(_buildFilterRow(AppIcon::openInBrowser, QStringLiteral("region"), QStringLiteral("地区"), _regions,
                                     &DiscoverScreen::_selectRegion, _selectedRegion));
   }
   if (_types.size() > 1) {
-    rows->addWidget(_buildFilterRow(QStringLiteral("type"), QStringLiteral("类型"), _types,
+    rows->addWidget(_buildFilterRow(AppIcon::category, QStringLiteral("type"), QStringLiteral("类型"), _types,
                                     &DiscoverScreen::_selectType, _selectedType));
   }
   if (_years.size() > 1) {
-    rows->addWidget(_buildFilterRow(QStringLiteral("year"), QStringLiteral("年代"), _years,
+    rows->addWidget(_buildFilterRow(AppIcon::calendar, QStringLiteral("year"), QStringLiteral("年代"), _years,
                                     &DiscoverScreen::_selectYear, _selectedYear));
   }
   filterPanel_->layout()->addWidget(filterRows_);
   if (_showFilters && filterAnimation_->state() != QAbstractAnimation::Running) {
-    filterPanel_->setMaximumHeight(filterRows_->sizeHint().height());
+    filterPanel_->setMaximumHeight(filterRowsHeight());
   }
 }
 
 void DiscoverScreen::animateFilterPanel() {
   filterAnimation_->stop();
   filterAnimation_->setStartValue(filterPanel_->height());
-  filterAnimation_->setEndValue(_showFilters ? filterRows_->sizeHint().height() : 0);
+  filterAnimation_->setEndValue(_showFilters ? filterRowsHeight() : 0);
   filterAnimation_->start();
 }
 

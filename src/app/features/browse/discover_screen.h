@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/theme/app_icons.h"
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -79,6 +80,9 @@ class DiscoverScreen : public QWidget {
   // A text for the window's snack bar.
   void snackBarRequested(const QString& text);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QCoro::Task<void> _loadCategories();
   void _ensureCategorySelected();
@@ -96,8 +100,10 @@ class DiscoverScreen : public QWidget {
   void updateHeader();
   void updateContent();
   void animateFilterPanel();
-  QWidget* _buildFilterRow(const QString& key, const QString& label, const QStringList& options,
-                           void (DiscoverScreen::*select)(int), int selected);
+  int filterRowsHeight() const;
+  QWidget* _buildFilterRow(AppIcon icon, const QString& key, const QString& label,
+                           const QStringList& options, void (DiscoverScreen::*select)(int),
+                           int selected);
 
   OpenVideo onOpenVideo_;
   BrowseServices services_;

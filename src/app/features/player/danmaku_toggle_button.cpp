@@ -1,6 +1,8 @@
 #include "app/features/player/danmaku_toggle_button.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <QPainterPath>
 #include <QSignalBlocker>
 
@@ -47,7 +49,8 @@ DanmakuToggleButton::DanmakuToggleButton(const ThemeController& theme, bool on, 
   setCursor(Qt::PointingHandCursor);
   // One size in both states: the bar never squeezes it, so a second click at the same spot
   // still lands on it.
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(fittedSize());
+  connect(&theme_, &ThemeController::changed, this, [this] { setFixedSize(fittedSize()); });
   // A toggle for assistive technology; the setting, not the click, decides the state.
   setCheckable(true);
   animation_.setDuration(kAnimationMs);
@@ -59,7 +62,15 @@ DanmakuToggleButton::DanmakuToggleButton(const ThemeController& theme, bool on, 
   describe();
 }
 
-QSize DanmakuToggleButton::sizeHint() const { return {kWidth, kHeight}; }
+QSize DanmakuToggleButton::fittedSize() const {
+  const QFontMetrics metrics(theme_.theme().font(kTextSize, 700));
+  const int text = std::max(metrics.horizontalAdvance(QStringLiteral("弹幕开")),
+                            metrics.horizontalAdvance(QStringLiteral("弹幕关")));
+  return {std::max(kWidth, kBeforeText + text + kAfterText),
+          std::max(kHeight, metrics.height() + 8)};
+}
+
+QSize DanmakuToggleButton::sizeHint() const { return fittedSize(); }
 
 void DanmakuToggleButton::setOn(bool on) {
   if (on == on_) return;
@@ -109,7 +120,7 @@ void DanmakuToggleButton::paintEvent(QPaintEvent*) {
   paintEye(painter, eye, colour, on_, turn);
   painter.setPen(colour);
   painter.setFont(theme.font(kTextSize, 700));
-  const QRectF textBox(eye.right() + 6, pill.top(), pill.right() - eye.right() - 22, pill.height());
+  const QRectF textBox(kBeforeText, pill.top(), width() - kBeforeText - kAfterText, pill.height());
   painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);

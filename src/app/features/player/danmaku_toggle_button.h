@@ -18,6 +18,9 @@ class DanmakuToggleButton : public QAbstractButton {
   static constexpr QRgb kOffColour = 0xFFB0BEC5;
   static constexpr double kOffScale = 0.97;
   static constexpr int kAnimationMs = 200;
+  // Left of the text: the pill's edge, the eye and their gaps; right of it: the dot and its gaps.
+  static constexpr int kBeforeText = 34;
+  static constexpr int kAfterText = 18;
 
   explicit DanmakuToggleButton(const ThemeController& theme, bool on, QWidget* parent = nullptr);
 
@@ -32,6 +35,8 @@ class DanmakuToggleButton : public QAbstractButton {
 
  private:
   void describe();
+  // One size for both states, wide and high enough for the longer text at the theme's font.
+  QSize fittedSize() const;
 
   const ThemeController& theme_;
   bool on_;

@@ -144,7 +144,7 @@ void MainScreen::layOverlays() {
   cover_->setGeometry(rect());
   openingOverlay_->setGeometry(rect());
   resumeCard_->move(width() - metrics::kResumeCardRight - metrics::kResumeCardWidth,
-                    height() - metrics::kResumeCardBottom - metrics::kResumeCardHeight);
+                    height() - metrics::kResumeCardBottom - resumeCard_->height());
 }
 
 void MainScreen::showSnackBar(const QString& text) {

@@ -1,6 +1,8 @@
 #include "app/features/shell/resume_prompt_card.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -42,13 +44,16 @@ ResumePromptCard::ResumePromptCard(const ThemeController& theme, NetworkImageCac
                                    QWidget* parent)
     : QWidget(parent), theme_(theme), images_(images) {
   setObjectName(QStringLiteral("resumePromptCard"));
-  setFixedSize(metrics::kResumeCardWidth, metrics::kResumeCardHeight);
+  // The width is fixed; the height grows with the texts at larger text sizes.
+  setFixedWidth(metrics::kResumeCardWidth);
+  resize(metrics::kResumeCardWidth, metrics::kResumeCardHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 12, 10);
   row->setSpacing(12);
   poster_ = new QLabel(this);
   poster_->setObjectName(QStringLiteral("resumePromptPoster"));
-  poster_->setFixedSize(metrics::kResumePosterWidth, metrics::kResumeCardHeight);
+  poster_->setFixedWidth(metrics::kResumePosterWidth);
+  poster_->setMinimumHeight(metrics::kResumeCardHeight);
   poster_->setAlignment(Qt::AlignCenter);
   row->addWidget(poster_);
 
@@ -106,6 +111,7 @@ void ResumePromptCard::showEntry(const vorn::Json& entry, int secondsLeft) {
   if (!posterUrl_.isEmpty()) loadPoster(posterUrl_);
   show();
   raise();
+  fitHeightKeepingBottom();
 }
 
 void ResumePromptCard::setSecondsLeft(int seconds) {
@@ -114,6 +120,21 @@ void ResumePromptCard::setSecondsLeft(int seconds) {
 
 void ResumePromptCard::loadPoster(const QString& url) {
   loadPosterInto(images_, url, poster_, lifetime_.token(), &posterUrl_);
+}
+
+bool ResumePromptCard::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::LayoutRequest) fitHeightKeepingBottom();
+  return handled;
+}
+
+// The card stands at the bottom right of the main screen: a new height keeps
+// its bottom edge where it was.
+void ResumePromptCard::fitHeightKeepingBottom() {
+  const int wanted = std::max(metrics::kResumeCardHeight, layout()->minimumSize().height());
+  if (wanted == height()) return;
+  const int bottom = geometry().bottom();
+  setGeometry(x(), bottom + 1 - wanted, width(), wanted);
 }
 
 void ResumePromptCard::paintEvent(QPaintEvent*) {

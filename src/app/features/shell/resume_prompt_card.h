@@ -29,9 +29,11 @@ class ResumePromptCard : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void loadPoster(const QString& url);
+  void fitHeightKeepingBottom();
 
   const ThemeController& theme_;
   NetworkImageCache& images_;

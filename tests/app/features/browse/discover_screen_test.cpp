@@ -162,6 +162,43 @@ TEST_F(DiscoverScreenTest, SelectionsMakeTheExactQuery) {
   EXPECT_EQ(text(page.get(), "discoverBrowsing"), "正在浏览 电视剧");
 }
 
+// Thirty years do not fit one line of a narrow page: the chips wrap under one
+// another, right of a label (icon and name) as wide in every row, and the
+// panel is tall enough that every chip can be seen and clicked.
+TEST_F(DiscoverScreenTest, FilterChipsWrapBesideALabelOfFixedWidth) {
+  Json years = Json::array();
+  for (int year = 2025; year > 1995; --year) years.push_back(std::to_string(year));
+  Json category = {{"type_id", 1}, {"type_name", "电影"},
+                   {"filters", {{"areas", Json::array({"日本", "韩国"})}, {"years", years}}}};
+  answer(kDiscoverCategoriesPath, Json::array({category}));
+  servePages({10});
+  auto page = open(800, 900);
+  ASSERT_TRUE(waitListing(*page, 1));
+  QCoreApplication::processEvents();
+  QWidget* panel = child(page.get(), "discoverFilterPanel");
+  QWidget* first = child(page.get(), "discoverChip_year_0");
+  QWidget* last = child(page.get(), "discoverChip_year_30");
+  ASSERT_NE(last, nullptr);
+  EXPECT_GT(last->mapTo(page.get(), QPoint()).y(), first->mapTo(page.get(), QPoint()).y());
+  for (int index = 0; index <= 30; ++index) {
+    QWidget* chip = child(page.get(), QStringLiteral("discoverChip_year_%1").arg(index));
+    const QRect place(chip->mapTo(panel, QPoint()), chip->size());
+    EXPECT_TRUE(panel->rect().contains(place)) << index;
+    EXPECT_LE(place.right(), page->width());
+  }
+  int labelWidth = -1;
+  for (const char* key : {"sort", "region", "year"}) {
+    QWidget* label = child(page.get(), QStringLiteral("discoverRowLabel_") + QLatin1String(key));
+    ASSERT_NE(label, nullptr) << key;
+    ASSERT_NE(child(label, QStringLiteral("discoverRowIcon_") + QLatin1String(key)), nullptr);
+    if (labelWidth < 0) labelWidth = label->width();
+    EXPECT_EQ(label->width(), labelWidth) << key;
+  }
+  click(last);
+  ASSERT_TRUE(waitListing(*page, 2));
+  EXPECT_EQ(queryOf(requestsTo(kListing).last(), "years"), "1996");
+}
+
 TEST_F(DiscoverScreenTest, ACategoryWithOnlyANameShowsItOnTheTabOnly) {
   answer(kDiscoverCategoriesPath, Json::parse(R"([{"id": 4, "name": "纪录片"}])"));
   servePages({3});

@@ -13,10 +13,28 @@
 #include "app/theme/theme_controller.h"
 #include "app/features/player/danmaku_settings_dialog.h"
 #include "app/features/player/danmaku_toggle_button.h"
+#include "app/typography_sweep.h"
 #include "platform/async/completion.h"
 
 namespace vorn {
 namespace {
+
+// The pill's text ends before the dot at its right end (6 wide, 8 from the
+// edge), in both states, at every text size: the pill grows with its text.
+TEST(DanmakuTogglePillTest, TheTextEndsBeforeTheDotAtEveryTextSize) {
+  for (const Typography& typography : testing::typographySweep()) {
+    ThemeController theme;
+    theme.setTypography(typography);
+    for (const bool on : {true, false}) {
+      DanmakuToggleButton pill(theme, on);
+      const QFontMetrics metrics(theme.theme().font(13, 700));
+      const int textEnd = DanmakuToggleButton::kBeforeText + metrics.horizontalAdvance(pill.text());
+      const int dotLeft = pill.width() - 2 - 11 - 3;
+      EXPECT_LE(textEnd, dotLeft) << testing::describeTypography(typography);
+      EXPECT_GE(pill.height(), metrics.height()) << testing::describeTypography(typography);
+    }
+  }
+}
 
 using testing::expectValue;
 using testing::TwoWindows;
