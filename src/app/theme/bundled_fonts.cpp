@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -68,13 +69,17 @@ const ShippedFamilyFaces* shippedFacesNamed(const QString& familyName) {
 // Worker: adds the files to the toolkit's font database (which guards itself
 // with a lock), then lists its families so that the database is rebuilt here
 // rather than by the next text the GUI thread lays out.
-void addFontFiles(const QString& folder, const QStringList& files) {
+// Gives the files that could not be loaded.
+QStringList addFontFiles(const QString& folder, const QStringList& files) {
+  QStringList failed;
   for (const QString& file : files) {
     if (QFontDatabase::addApplicationFont(QDir(folder).filePath(file)) < 0) {
       qCWarning(lcBundledFonts) << "font file not loaded:" << QDir(folder).filePath(file);
+      failed << file;
     }
   }
   QFontDatabase::families();
+  return failed;
 }
 
 }  // namespace
@@ -94,7 +99,11 @@ QString BundledFonts::defaultFolder() {
 }
 
 bool BundledFonts::isReady(DesktopFontFamily family) const {
-  return shippedFacesOf(family) == nullptr || announced_.contains(family);
+  const ShippedFamilyFaces* faces = shippedFacesOf(family);
+  if (faces == nullptr) return true;
+  return announced_.contains(family) &&
+         std::none_of(faces->files.begin(), faces->files.end(),
+                      [this](const QString& file) { return failedFiles_.contains(file); });
 }
 
 bool BundledFonts::isReadyName(const QString& familyName) const {
@@ -120,14 +129,19 @@ void BundledFonts::request(DesktopFontFamily family) {
 // One batch at a time; what is asked for meanwhile forms the next batch.
 QCoro::Task<void> BundledFonts::registerQueued() {
   registering_ = true;
-  while (!queuedFiles_.isEmpty()) {
-    const QStringList files = queuedFiles_.values();
-    queuedFiles_.clear();
-    co_await platform::runOnWorker([folder = folder_, files] { addFontFiles(folder, files); });
-    for (const QString& file : files) doneFiles_.insert(file);
-    announceReadyFamilies();
-  }
+  const QStringList files = queuedFiles_.values();
+  queuedFiles_.clear();
+  QPointer<BundledFonts> alive(this);
+  auto addFiles = [folder = folder_, files] { return addFontFiles(folder, files); };
+  const QStringList failed = co_await platform::runOnWorker(std::move(addFiles));
+  if (!alive) co_return;
+  for (const QString& file : files) doneFiles_.insert(file);
+  for (const QString& file : failed) failedFiles_.insert(file);
   registering_ = false;
+  announceReadyFamilies();
+  if (!queuedFiles_.isEmpty() && !registering_) {
+    platform::fireAndForget(registerQueued(), QStringLiteral("bundled fonts"));
+  }
 }
 
 void BundledFonts::announceReadyFamilies() {

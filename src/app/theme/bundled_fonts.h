@@ -32,11 +32,11 @@ class BundledFonts : public QObject {
   // data/fonts: "fonts" beside the application library.
   static QString defaultFolder();
 
-  // Whether the family's faces are registered (always for `system`).
+  // Whether the family's faces are registered (always for `system`); never
+  // when one of its files could not be loaded: it then draws the default font.
   bool isReady(DesktopFontFamily family) const;
   // Registers the faces of the family (and of its fallback) on a worker,
-  // once; familyReady(family) follows, also when a file could not be read
-  // (its name then draws the default font).
+  // once; familyReady(family) follows, also when a file could not be loaded.
   void request(DesktopFontFamily family);
 
   // Whether a family name draws with its shipped faces: false for the name
@@ -52,6 +52,7 @@ class BundledFonts : public QObject {
 
   QString folder_;
   QSet<QString> doneFiles_;     // registered, or tried and unreadable
+  QSet<QString> failedFiles_;   // tried and unreadable
   QSet<QString> askedFiles_;    // queued, being registered or done
   QSet<QString> queuedFiles_;   // asked for, not started yet
   std::set<DesktopFontFamily> announced_;
