@@ -1,5 +1,7 @@
 #include "app/theme/app_theme.h"
 
+#include "app/theme/bundled_fonts.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <algorithm>
@@ -103,10 +105,7 @@ ThemePalette ThemePalette::light() {
 
 QFont AppThemeData::font(const TextStyle& style) const {
   QFont font;
-  QStringList families;
-  if (style.fontFamily) families << *style.fontFamily;
-  families << style.fontFamilyFallback << AppTheme::kCjkFallbackFamily;
-  font.setFamilies(families);
+  font.setFamilies(AppTheme::fontFamiliesToDraw(style.fontFamily, style.fontFamilyFallback));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.size * typography.textScale))));
   font.setWeight(static_cast<QFont::Weight>(style.weight.value_or(400)));
   return font;
@@ -150,6 +149,19 @@ TextStyle AppTheme::applyTypography(TextStyle style, const Typography& typograph
   style.fontFamilyFallback = fontFamilyFallbackOf(typography.family);
   style.weight = fontWeightFor(style.weight.value_or(400), typography.weight);
   return style;
+}
+
+QStringList AppTheme::fontFamiliesToDraw(const std::optional<QString>& family,
+                                         const QStringList& fallback) {
+  const BundledFonts& shipped = BundledFonts::instance();
+  if (!family || !shipped.isReadyName(*family) ||
+      !std::all_of(fallback.begin(), fallback.end(),
+                   [&shipped](const QString& name) { return shipped.isReadyName(name); })) {
+    return {kCjkFallbackFamily};
+  }
+  // The toolkit tries a family's substitutes only after every family listed:
+  // the Chinese fallback here would come before the shipped faces.
+  return QStringList{*family} + fallback;
 }
 
 std::optional<QString> AppTheme::fontFamilyOf(DesktopFontFamily family) {

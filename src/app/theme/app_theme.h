@@ -112,6 +112,13 @@ class AppTheme {
   // (400 when it has none) shifted by fontWeightFor.
   static TextStyle applyTypography(TextStyle style, const Typography& typography);
 
+  // The families a style with this family and fallback list draws with.
+  // The platform's default with the Chinese fallback for no family, and
+  // while a shipped family's faces are not registered yet (BundledFonts);
+  // else the family and its fallback, which resolve to the shipped faces.
+  static QStringList fontFamiliesToDraw(const std::optional<QString>& family,
+                                        const QStringList& fallback);
+
   // The family name and fallback list of a family setting.
   static std::optional<QString> fontFamilyOf(DesktopFontFamily family);
   static QStringList fontFamilyFallbackOf(DesktopFontFamily family);

@@ -3,12 +3,19 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include "app/theme/bundled_fonts.h"
+
 namespace vorn {
 
 ThemeController::ThemeController(QObject* parent)
     : QObject(parent), theme_(AppTheme::themeFor(mode_, typography_)) {
   // The system's colours change by a new application palette.
   if (qApp) qApp->installEventFilter(this);
+  // A chosen family draws the default font until its faces are registered.
+  connect(&BundledFonts::instance(), &BundledFonts::familyReady, this,
+          [this](DesktopFontFamily family) {
+            if (family == typography_.family) rebuild();
+          });
 }
 
 bool ThemeController::eventFilter(QObject* watched, QEvent* event) {
@@ -26,6 +33,7 @@ void ThemeController::setMode(ThemeMode mode) {
 
 void ThemeController::setTypography(const Typography& typography) {
   typography_ = typography;
+  BundledFonts::instance().request(typography.family);
   rebuild();
 }
 

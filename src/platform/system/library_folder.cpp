@@ -12,7 +12,10 @@
 namespace vorn::platform {
 
 QString platformLibraryFolder() {
-  const auto* anchor = reinterpret_cast<const void*>(&platformLibraryFolder);
+  return libraryFolderOf(reinterpret_cast<const void*>(&platformLibraryFolder));
+}
+
+QString libraryFolderOf(const void* anchor) {
 #if defined(Q_OS_WIN)
   HMODULE module = nullptr;
   if (GetModuleHandleExW(

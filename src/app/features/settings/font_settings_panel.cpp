@@ -9,6 +9,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
@@ -88,6 +89,12 @@ FontOptionCard::FontOptionCard(const ThemeController& theme, Content content, in
     progress_ = value.toDouble();
     update();
   });
+}
+
+void FontOptionCard::setSampleFont(const QFont& font) {
+  content_.sampleFont = font;
+  updateGeometry();
+  update();
 }
 
 void FontOptionCard::setSelected(bool selected, bool animated) {
@@ -183,7 +190,7 @@ void FontOptionCard::paintCentred(QPainter& painter, const QRectF& box) {
 
 FontSettingsPanel::FontSettingsPanel(const ThemeController& theme, DesktopFontChoice initial,
                                      QWidget* parent)
-    : QWidget(parent), choice_(initial) {
+    : QWidget(parent), choice_(initial), textScale_(theme.theme().typography.textScale) {
   setObjectName(QStringLiteral("fontSettingsPanel"));
   const AppThemeData& data = theme.theme();
   auto* column = new QVBoxLayout(this);
@@ -233,6 +240,23 @@ FontSettingsPanel::FontSettingsPanel(const ThemeController& theme, DesktopFontCh
   column->addSpacing(pm::kFontHeadingGap);
   column->addWidget(note);
   refresh(false);
+  // Each option shows its family: the shipped faces are registered now, and
+  // an option draws with its family once that is done.
+  BundledFonts& shipped = BundledFonts::instance();
+  connect(&shipped, &BundledFonts::familyReady, this, &FontSettingsPanel::showFamilySamples);
+  for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) shipped.request(family.family);
+}
+
+QFont FontSettingsPanel::sampleFontOf(DesktopFontFamily family) const {
+  QFont sample = previewFont({DesktopFontScale::standard, family, DesktopFontWeight::regular},
+                             pm::kFontSampleSize * textScale_);
+  sample.setWeight(static_cast<QFont::Weight>(pm::kFontSampleWeight));
+  return sample;
+}
+
+void FontSettingsPanel::showFamilySamples() {
+  for (const auto& [family, card] : families_) card->setSampleFont(sampleFontOf(family));
+  refresh(false);  // the preview of the working family too
 }
 
 QWidget* FontSettingsPanel::buildFamilies(const ThemeController& theme) {
@@ -242,10 +266,7 @@ QWidget* FontSettingsPanel::buildFamilies(const ThemeController& theme) {
   for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
     FontOptionCard::Content content;
     content.sample = QStringLiteral("Aa 字");
-    QFont sample = previewFont({DesktopFontScale::standard, family.family, DesktopFontWeight::regular},
-                               pm::kFontSampleSize * data.typography.textScale);
-    sample.setWeight(static_cast<QFont::Weight>(pm::kFontSampleWeight));
-    content.sampleFont = sample;
+    content.sampleFont = sampleFontOf(family.family);
     content.label = family.label;
     content.labelFont = data.font(pm::kFontOptionLabelSize, 500);
     content.checkMark = true;
@@ -367,10 +388,8 @@ QString FontSettingsPanel::summaryOf(const DesktopFontChoice& choice) {
 
 QFont FontSettingsPanel::previewFont(const DesktopFontChoice& choice, double size) {
   QFont font;
-  QStringList families;
-  if (const auto family = AppTheme::fontFamilyOf(choice.family)) families << *family;
-  families << AppTheme::fontFamilyFallbackOf(choice.family) << AppTheme::kCjkFallbackFamily;
-  font.setFamilies(families);
+  font.setFamilies(AppTheme::fontFamiliesToDraw(AppTheme::fontFamilyOf(choice.family),
+                                                AppTheme::fontFamilyFallbackOf(choice.family)));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * infoOf(choice.scale).factor))));
   font.setWeight(static_cast<QFont::Weight>(infoOf(choice.weight).value));
   return font;

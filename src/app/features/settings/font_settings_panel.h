@@ -46,6 +46,7 @@ class FontOptionCard : public QAbstractButton {
   FontOptionCard(const ThemeController& theme, Content content, int height,
                  QWidget* parent = nullptr);
 
+  void setSampleFont(const QFont& font);
   // Animated unless `animated` is false (the first look of a dialog).
   void setSelected(bool selected, bool animated = true);
   bool isSelected() const { return selected_; }
@@ -101,8 +102,11 @@ class FontSettingsPanel : public QWidget {
   QWidget* buildSizes(const ThemeController& theme);
   QWidget* buildPreview(const ThemeController& theme);
   void refresh(bool animated);
+  QFont sampleFontOf(DesktopFontFamily family) const;
+  void showFamilySamples();
 
   DesktopFontChoice choice_;
+  double textScale_;
   std::vector<std::pair<DesktopFontFamily, FontOptionCard*>> families_;
   std::vector<std::pair<DesktopFontWeight, FontOptionCard*>> weights_;
   std::vector<std::pair<DesktopFontScale, FontOptionCard*>> sizes_;

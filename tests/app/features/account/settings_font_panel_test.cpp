@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
 #include <cmath>
 
 #include "app/qstring_printer.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/elided_label.h"
@@ -110,11 +112,32 @@ TEST_F(FontSettingsPanelTest, OptionsShowTheirOwnLookAndThePreviewFollowsTheWork
     EXPECT_EQ(card(QStringLiteral("fontWeight_%1").arg(weight.value))->content().labelFont.weight(),
               weight.value);
   }
+  // The panel has the shipped faces registered; each option then shows its family.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
+          if (!BundledFonts::instance().isReady(family.family)) return false;
+        }
+        return true;
+      },
+      10000));
+  const auto sampleImage = [](const FontOptionCard::Content& content) {
+    QImage image(160, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setFont(content.sampleFont);
+    painter.drawText(QPoint(4, 30), content.sample);
+    return image;
+  };
+  const QImage defaultSample = sampleImage(card(QStringLiteral("fontFamily_system"))->content());
   for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
     const FontOptionCard::Content& content = card(QStringLiteral("fontFamily_") + family.storedId)->content();
     EXPECT_EQ(content.sample, QStringLiteral("Aa 字"));
     EXPECT_EQ(content.sampleFont.weight(), 600);
-    if (family.fontFamily) EXPECT_EQ(content.sampleFont.families().value(0), *family.fontFamily);
+    if (!family.fontFamily) continue;
+    EXPECT_EQ(content.sampleFont.families().value(0), *family.fontFamily);
+    EXPECT_NE(sampleImage(content), defaultSample) << family.storedId.toStdString();
   }
   EXPECT_EQ(card(QStringLiteral("fontSize_110"))->content().detail, QStringLiteral("110%"));
   EXPECT_EQ(summary(), QStringLiteral("默认字体 · 标准 · 100%"));
