@@ -517,8 +517,13 @@ class DiscoverAtScaleTest : public DiscoverScreenTest {
     QScrollBar* bar = page.grid()->verticalScrollBar();
     bar->setValue(bar->value() - 2 * bm::kDiscoverScrollStep);
     QWidget* panel = child(&page, "discoverFilterPanel");
-    ASSERT_TRUE(waitFor([&] { return page.showFilters() && panel->height() >= panel->sizeHint().height(); }));
-    click(child(&page, QString::fromLatin1(chip)));
+    QWidget* target = child(&page, QString::fromLatin1(chip));
+    // Open far enough that the chip shows whole inside the panel.
+    ASSERT_TRUE(waitFor([&] {
+      const QRect inPanel(target->mapTo(panel, QPoint(0, 0)), target->size());
+      return page.showFilters() && panel->rect().contains(inPanel);
+    }));
+    click(target);
   }
 
   // The grid shows the first page of the new list from its top, every tile
