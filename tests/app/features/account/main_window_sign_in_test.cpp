@@ -14,6 +14,10 @@
 #include "app/ui/modal_overlay.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/window_message.h"
+#include "app/features/account/rotate_captcha_dialog.h"
+#include "app/theme/theme_controller.h"
+#include "support/task_outcome.h"
+#include <QTabBar>
 
 namespace vorn {
 namespace {
@@ -58,6 +62,56 @@ TEST_F(MainWindowSignInTest, AWrongPasswordIsToldByTheWindowsSnackBarAboveTheDia
   for (const QLabel* label : panel->findChildren<QLabel*>()) {
     EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("密码不正确")))
         << label->objectName().toStdString();
+  }
+}
+
+// The captcha's title is in the window's text colour in both themes: the
+// registration's over the sign-in dialog and the search's over the results.
+TEST_F(MainWindowSignInTest, CaptchaTitlesReadInBothThemes) {
+  const int main = openMainWindow();
+  auto* screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  QWidget* window = screen->window();
+  // The service asks from the second search without a token on.
+  catalogue->setSearchCaptchaAfter(1);
+  screen->onSearch(QStringLiteral("诛仙"));
+  const auto titleColourOfOpenCaptcha = [&](const QString& title) {
+    RotateCaptchaDialog* captcha = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      captcha = window->findChild<RotateCaptchaDialog*>();
+      return captcha && captcha->isVisible();
+    }, 5000)) << title.toStdString();
+    if (!captcha) return QString();
+    auto* label = captcha->findChild<QLabel*>(QStringLiteral("captchaTitle"));
+    EXPECT_EQ(label->text(), title);
+    label->ensurePolished();
+    const QString colour = label->palette().color(QPalette::WindowText).name();
+    captcha->findChild<QAbstractButton*>(QStringLiteral("captchaCloseButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<RotateCaptchaDialog*>() == nullptr; }, 3000));
+    return colour;
+  };
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    const std::string name = themeModeText(mode).toStdString();
+    testing::expectValue(rootOf(main)->setThemeMode(mode));
+    const QString text = rootOf(main)->theme().theme().colors.textPrimary.name();
+
+    window->findChild<QAbstractButton*>(QStringLiteral("userAreaLogin"))->click();
+    LoginScreen* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      panel = window->findChild<LoginScreen*>();
+      return panel && panel->isVisible();
+    })) << name;
+    panel->findChild<QTabBar*>(QStringLiteral("loginTabs"))->setCurrentIndex(2);
+    panel->findChild<QLineEdit*>(QStringLiteral("registerUsernameField"))->setText(QStringLiteral("newbie"));
+    panel->findChild<QLineEdit*>(QStringLiteral("registerPasswordField"))->setText(QStringLiteral("123456"));
+    panel->findChild<QLineEdit*>(QStringLiteral("registerConfirmField"))->setText(QStringLiteral("123456"));
+    panel->findChild<QAbstractButton*>(QStringLiteral("registerButton"))->click();
+    EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("注册安全验证")).toStdString(), text.toStdString()) << name;
+    panel->findChild<QAbstractButton*>(QStringLiteral("loginCloseButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 3000)) << name;
+
+    screen->onSearch(mode == ThemeMode::dark ? QStringLiteral("烽火") : QStringLiteral("长安"));
+    EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("安全验证")).toStdString(), text.toStdString()) << name;
   }
 }
 
