@@ -17,6 +17,8 @@
 #include "app/features/account/rotate_captcha_dialog.h"
 #include "app/theme/theme_controller.h"
 #include "support/task_outcome.h"
+#include "app/services/session/auth_service.h"
+#include "app/ui/clamped_label.h"
 #include <QTabBar>
 
 namespace vorn {
@@ -113,6 +115,60 @@ TEST_F(MainWindowSignInTest, CaptchaTitlesReadInBothThemes) {
     screen->onSearch(mode == ThemeMode::dark ? QStringLiteral("烽火") : QStringLiteral("长安"));
     EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("安全验证")).toStdString(), text.toStdString()) << name;
   }
+}
+
+// A nickname changed on the profile page reaches the sidebar's account area at once.
+TEST_F(MainWindowSignInTest, ANewNicknameReachesTheSidebar) {
+  const int main = openMainWindow();
+  auto* screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  QWidget* window = screen->window();
+  window->findChild<QAbstractButton*>(QStringLiteral("userAreaLogin"))->click();
+  LoginScreen* panel = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    panel = window->findChild<LoginScreen*>();
+    return panel && panel->isVisible();
+  }));
+  panel->findChild<QLineEdit*>(QStringLiteral("loginUsernameField"))->setText(QStringLiteral("demo"));
+  panel->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"))->setText(QStringLiteral("demo123456"));
+  panel->findChild<QAbstractButton*>(QStringLiteral("loginButton"))->click();
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 5000));
+  const auto sidebarName = [&] {
+    auto* label = screen->findChild<ClampedLabel*>(QStringLiteral("userAreaNickname"));
+    return label ? label->text() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !sidebarName().isEmpty(); }));
+  ASSERT_NE(sidebarName(), QStringLiteral("新名字"));
+
+  screen->selectNavItem(7);
+  QAbstractButton* entry = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    entry = screen->findChild<QAbstractButton*>(QStringLiteral("profileMenuAccount"));
+    return entry && entry->isVisible();
+  }, 3000));
+  entry->click();
+  const auto openDialog = [&](const char* name) {
+    ModalOverlay* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      found = screen->window()->findChild<ModalOverlay*>(QString::fromLatin1(name));
+      return found && found->isVisible() && !found->isDismissed();
+    }, 3000)) << name;
+    return found;
+  };
+  ModalOverlay* account = openDialog("accountDialog");
+  ASSERT_NE(account, nullptr);
+  account->findChild<QAbstractButton*>(QStringLiteral("accountActionNickname"))->click();
+  ModalOverlay* nickname = openDialog("nicknameDialog");
+  ASSERT_NE(nickname, nullptr);
+  nickname->findChild<QLineEdit*>(QStringLiteral("nicknameField"))->setText(QStringLiteral("新名字"));
+  const int versionBefore = contextOf(main)->auth().authStateVersion();
+  nickname->findChild<QAbstractButton*>(QStringLiteral("nicknameSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return contextOf(main)->auth().nickname() == QStringLiteral("新名字"); }, 5000))
+      << contextOf(main)->auth().nickname().value_or(QString()).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return sidebarName() == QStringLiteral("新名字"); }, 1000))
+      << sidebarName().toStdString();
+  // Without a change of the session: the pages keyed on it stay as they are.
+  EXPECT_EQ(contextOf(main)->auth().authStateVersion(), versionBefore);
 }
 
 }  // namespace
