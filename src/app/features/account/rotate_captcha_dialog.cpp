@@ -19,6 +19,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/utils/safe_error.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
@@ -238,6 +239,8 @@ RotateCaptchaDialog::RotateCaptchaDialog(ApiService& api, const ThemeController&
   auto* title = new QLabel(inputs_.title.value_or(QStringLiteral("安全验证")), this);
   title->setObjectName(QStringLiteral("captchaTitle"));
   title->setFont(look.font(metrics::kCaptchaTitleSize, 600));
+  // The card over the window does not hand its text colour down.
+  setThemedLabelColor(title, theme_, &DesktopThemeColors::textPrimary);
   titleRow->addWidget(title, 1);
   refreshButton_ = new IconButton(AppIcon::refresh, QStringLiteral("换一张"), theme_,
                                   metrics::kCaptchaIconButton, metrics::kCaptchaIcon, this);
@@ -280,6 +283,7 @@ RotateCaptchaDialog::RotateCaptchaDialog(ApiService& api, const ThemeController&
   barRow->addWidget(new ProgressSpinner(theme_, 16, verifyingBar_));
   auto* verifyingText = new QLabel(QStringLiteral("正在验证中..."), verifyingBar_);
   verifyingText->setObjectName(QStringLiteral("captchaVerifyingText"));
+  setThemedLabelColor(verifyingText, theme_, &DesktopThemeColors::textSecondary);
   barRow->addWidget(verifyingText);
   barRow->addStretch(1);
   stack->addWidget(verifyingBar_);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/controllers/notification_controller.h"
 #include "app/models/feedback_status.h"
@@ -113,9 +114,9 @@ DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const 
   return chip;
 }
 
-QLabel* detailText(const QString& objectName, const QString& text, const QColor& colour) {
+QLabel* detailText(const QString& objectName, const QString& text, const ThemeController& theme) {
   auto* label = new WrappingLabel(text);
-  setNotificationTextColour(label, colour);
+  setNotificationTextColour(label, theme, &DesktopThemeColors::textPrimary);
   label->setObjectName(objectName);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
@@ -124,12 +125,11 @@ QLabel* detailText(const QString& objectName, const QString& text, const QColor&
 QFrame* detailBox(const QString& objectName, const ThemeController& theme) {
   auto* box = new QFrame;
   box->setObjectName(objectName);
-  const auto& scheme = theme.theme().scheme;
-  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3;"
-                                    " border-radius: %4px; }")
-                         .arg(objectName, scheme.surfaceContainerLow.name(),
-                              scheme.outlineVariant.name())
-                         .arg(nc::kBoxRadius));
+  setThemedStyleSheet(box, theme, [objectName](const AppThemeData& now) {
+    return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
+        .arg(objectName, now.scheme.surfaceContainerLow.name(), now.scheme.outlineVariant.name())
+        .arg(nc::kBoxRadius);
+  });
   return box;
 }
 
@@ -208,23 +208,26 @@ QString NotificationDetailScreen::formatFeedbackDate(const QDateTime& time) {
 }
 
 void NotificationDetailScreen::buildLayout() {
-  const auto& theme = services_.theme.theme();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
   auto* appBar = new QWidget;
   auto* appBarLayout = new QHBoxLayout(appBar);
-  auto* back = new QPushButton(
-      notificationGlyphIcon(NotificationGlyph::back, theme.colors.textPrimary, 22), {});
+  auto* back = new QPushButton;
   back->setIconSize(QSize(22, 22));
   back->setObjectName(QStringLiteral("notificationDetailBack"));
   back->setToolTip(QStringLiteral("返回"));
-  back->setStyleSheet(QStringLiteral(
-      "QPushButton#notificationDetailBack { background: transparent; border: none;"
-      " border-radius: 8px; padding: 6px; }"
-      " QPushButton#notificationDetailBack:hover { background: %1; }")
-                          .arg(theme.colors.surfaceVariant.name()));
+  bindToTheme(back, services_.theme, QStringLiteral("icon"), [back](const AppThemeData& now) {
+    back->setIcon(notificationGlyphIcon(NotificationGlyph::back, now.colors.textPrimary, 22));
+  });
+  setThemedStyleSheet(back, services_.theme, [](const AppThemeData& now) {
+    return QStringLiteral(
+               "QPushButton#notificationDetailBack { background: transparent; border: none;"
+               " border-radius: 8px; padding: 6px; }"
+               " QPushButton#notificationDetailBack:hover { background: %1; }")
+        .arg(now.colors.surfaceVariant.name());
+  });
   back->setCursor(Qt::PointingHandCursor);
   connect(back, &QPushButton::clicked, this, [this] {
     if (onClose_) onClose_();
@@ -252,7 +255,7 @@ void NotificationDetailScreen::buildLayout() {
   layout->setSpacing(nc::kDetailSpacing);
   layout->addWidget(buildHeaderRow());
   auto* heading = detailText(QStringLiteral("notificationDetailTitle"), notification_.title(),
-                             theme.colors.textPrimary);
+                             services_.theme);
   setThemedFont(heading, services_.theme, [](const AppThemeData& now) { return now.font(now.text.headlineSmall); });
   layout->addWidget(heading);
   if (notification_.type() == NotificationType::feedbackReply) {
@@ -519,7 +522,6 @@ void NotificationDetailScreen::renderFeedbackThread() {
     return;
   }
   const FeedbackRecordModel& record = *feedbackRecord_;
-  const QColor textColour = services_.theme.theme().colors.textPrimary;
   feedbackLayout_->addWidget(buildFeedbackSummary(record));
   const QString content = record.content.trimmed().isEmpty() ? QStringLiteral("未填写反馈内容")
                                                              : record.content;
@@ -527,13 +529,13 @@ void NotificationDetailScreen::renderFeedbackThread() {
       QStringLiteral("notificationMyFeedback"), NotificationGlyph::person, QStringLiteral("我的反馈"),
       QColor::fromRgba(nc::kMyFeedback), {},
       QStringLiteral("提交于 ") + formatFeedbackDate(record.createdAt),
-      detailText(QStringLiteral("notificationMyFeedbackText"), content, textColour)));
+      detailText(QStringLiteral("notificationMyFeedbackText"), content, services_.theme)));
   const bool replied = record.hasAdminReply();
   const QColor replyColour = QColor::fromRgba(replied ? nc::kReplied : nc::kPending);
   QWidget* replyBody = nullptr;
   if (replied) {
     replyBody = detailText(QStringLiteral("notificationOfficialReplyText"),
-                           record.adminRemark->trimmed(), textColour);
+                           record.adminRemark->trimmed(), services_.theme);
   } else {
     replyBody = new QWidget;
     auto* waiting = new QHBoxLayout(replyBody);
@@ -544,7 +546,7 @@ void NotificationDetailScreen::renderFeedbackThread() {
     waiting->addWidget(detailText(
                            QStringLiteral("notificationOfficialReplyText"),
                            QStringLiteral("官方暂未回复，你的反馈已经提交成功。我们会尽快处理，有新的回复后这里会自动更新。"),
-                           textColour),
+                           services_.theme),
                        1);
   }
   feedbackLayout_->addWidget(buildFeedbackSection(
@@ -559,32 +561,32 @@ void NotificationDetailScreen::renderFeedbackThread() {
 QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordModel& record) {
   QFrame* box = detailBox(QStringLiteral("notificationFeedbackSummary"), services_.theme);
   auto* layout = new QVBoxLayout(box);
-  const QColor glyphColour = services_.theme.theme().colors.textSecondary;
-  const QColor labelColour = services_.theme.theme().colors.textSecondary;
-  const auto addPair = [layout, glyphColour, labelColour](const QString& name, AppIcon icon,
-                                             const QString& label, const QString& value,
-                                             const QString& colour) {
+  const ThemeController& theme = services_.theme;
+  // A value without a colour of its own is in the theme's text colour.
+  const auto addPair = [layout, &theme](const QString& name, AppIcon icon, const QString& label,
+                                        const QString& value, const std::optional<QColor>& colour) {
     auto* row = new QHBoxLayout;
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::icon(icon, glyphColour, nc::kChipGlyph)
-                         .pixmap(nc::kChipGlyph, nc::kChipGlyph));
+    setThemedIcon(glyph, theme, icon, &DesktopThemeColors::textSecondary, nc::kChipGlyph);
     auto* line = new QLabel;
     line->setObjectName(name);
-    setNotificationTextColour(line, labelColour);
+    setNotificationTextColour(line, theme, &DesktopThemeColors::textSecondary);
     line->setTextFormat(Qt::RichText);
-    line->setText(QStringLiteral("%1：<b style=\"color:%2\">%3</b>")
-                      .arg(label.toHtmlEscaped(), colour, value.toHtmlEscaped()));
+    bindToTheme(line, theme, QStringLiteral("text"), [line, label, value, colour](const AppThemeData& now) {
+      line->setText(QStringLiteral("%1：<b style=\"color:%2\">%3</b>")
+                        .arg(label.toHtmlEscaped(), colour.value_or(now.colors.textPrimary).name(),
+                             value.toHtmlEscaped()));
+    });
     row->addWidget(glyph);
     row->addWidget(line, 1);
     layout->addLayout(row);
   };
-  const QString plain = services_.theme.theme().colors.textPrimary.name();
   addPair(QStringLiteral("notificationFeedbackType"), AppIcon::category, QStringLiteral("反馈类型"),
-          record.feedbackType, plain);
+          record.feedbackType, std::nullopt);
   addPair(QStringLiteral("notificationFeedbackStatus"), AppIcon::timer, QStringLiteral("处理状态"),
-          feedbackStatusLabel(record.status), feedbackStatusColor(record.status).name());
+          feedbackStatusLabel(record.status), feedbackStatusColor(record.status));
   addPair(QStringLiteral("notificationFeedbackTime"), AppIcon::calendar, QStringLiteral("提交时间"),
-          formatFeedbackDate(record.createdAt), plain);
+          formatFeedbackDate(record.createdAt), std::nullopt);
   return box;
 }
 
@@ -654,22 +656,29 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
   box->setObjectName(QStringLiteral("notificationFeedbackPlaceholder"));
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
-  const QColor stateColour = feedbackFailed_
-                                 ? QColor::fromRgba(nc::kPending)
-                                 : services_.theme.theme().colors.textSecondary;
+  const bool failed = feedbackFailed_;
+  // A failure is marked in amber; the idle state in the theme's secondary text colour.
+  const auto stateColour = [failed](const AppThemeData& now) {
+    return failed ? QColor::fromRgba(nc::kPending) : now.colors.textSecondary;
+  };
   auto* stateRow = new QHBoxLayout;
-  stateRow->addWidget(notificationGlyphLabel(
-      feedbackFailed_ ? NotificationGlyph::cloudOff : NotificationGlyph::info, stateColour,
-      nc::kStateGlyph));
-  auto* line = new QLabel(feedbackFailed_ ? QStringLiteral("反馈详情加载失败")
-                                          : QStringLiteral("暂时找不到这条反馈记录"));
+  auto* stateGlyph = new QLabel;
+  stateGlyph->setFixedSize(nc::kStateGlyph, nc::kStateGlyph);
+  stateGlyph->setAttribute(Qt::WA_TranslucentBackground);
+  bindToTheme(stateGlyph, services_.theme, QStringLiteral("icon"), [stateGlyph, failed, stateColour](const AppThemeData& now) {
+    stateGlyph->setPixmap(notificationGlyphPixmap(
+        failed ? NotificationGlyph::cloudOff : NotificationGlyph::info, stateColour(now), nc::kStateGlyph));
+  });
+  stateRow->addWidget(stateGlyph);
+  auto* line = new QLabel(failed ? QStringLiteral("反馈详情加载失败")
+                                 : QStringLiteral("暂时找不到这条反馈记录"));
   line->setObjectName(QStringLiteral("notificationFeedbackState"));
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(stateColour.name()));
+  setNotificationTextColour(line, services_.theme, stateColour);
   stateRow->addWidget(line, 1);
   layout->addLayout(stateRow);
   if (!notification_.content().trimmed().isEmpty()) {
     layout->addWidget(detailText(QStringLiteral("notificationFeedbackContent"), notification_.content(),
-                                     services_.theme.theme().colors.textPrimary));
+                                     services_.theme));
   }
   auto* reload = detailButton(QStringLiteral("notificationFeedbackReload"), QStringLiteral("重新加载"),
                               AppIcon::refresh, QColor::fromRgba(nc::kLink), false);

@@ -92,6 +92,8 @@ MainScreen::MainScreen(Inputs inputs, AppContext& context, const ThemeController
   loginOpenerHandle_ = context_.shell().activeLoginOpener.set([this] { return openLoginPage(); });
   connect(&context_.auth(), &AuthService::authStateVersionChanged, this,
           &MainScreen::onAuthStateChanged);
+  // The account area shows every change of the signed-in user, a new nickname too.
+  connect(&context_.auth(), &AuthService::userProfileChanged, this, &MainScreen::applyUserState);
   context_.forget(initializeStartup(), QStringLiteral("main screen start-up"));
   connect(&context_.navigation(), &NavigationController::indexChanged, this,
           &MainScreen::onNavigationIndexChanged);

@@ -245,6 +245,9 @@ class AuthService : public QObject {
 
  signals:
   void authStateVersionChanged(int version);
+  // The signed-in user's nickname changed without a change of the session
+  // (the counter stays, so pages keyed on it do not reload for it).
+  void userProfileChanged();
 
  private:
   struct TokenLockHold {

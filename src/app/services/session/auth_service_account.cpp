@@ -703,6 +703,7 @@ QCoro::Task<void> AuthService::updateNickname(QString nickname) {
   co_await writeOwnedPreference("auth_nickname", nickname.toStdString(), owner);
   requireAccountAlive(alive);
   nickname_ = nickname;
+  emit userProfileChanged();
 }
 
 QCoro::Task<void> AuthService::saveProfileFields(Json reply, AuthSession owner) {

@@ -14,6 +14,12 @@
 #include "app/ui/modal_overlay.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/window_message.h"
+#include "app/features/account/rotate_captcha_dialog.h"
+#include "app/theme/theme_controller.h"
+#include "support/task_outcome.h"
+#include "app/services/session/auth_service.h"
+#include "app/ui/clamped_label.h"
+#include <QTabBar>
 
 namespace vorn {
 namespace {
@@ -59,6 +65,110 @@ TEST_F(MainWindowSignInTest, AWrongPasswordIsToldByTheWindowsSnackBarAboveTheDia
     EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("密码不正确")))
         << label->objectName().toStdString();
   }
+}
+
+// The captcha's title is in the window's text colour in both themes: the
+// registration's over the sign-in dialog and the search's over the results.
+TEST_F(MainWindowSignInTest, CaptchaTitlesReadInBothThemes) {
+  const int main = openMainWindow();
+  auto* screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  QWidget* window = screen->window();
+  // The service asks from the second search without a token on.
+  catalogue->setSearchCaptchaAfter(1);
+  screen->onSearch(QStringLiteral("诛仙"));
+  const auto titleColourOfOpenCaptcha = [&](const QString& title) {
+    RotateCaptchaDialog* captcha = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      captcha = window->findChild<RotateCaptchaDialog*>();
+      return captcha && captcha->isVisible();
+    }, 5000)) << title.toStdString();
+    if (!captcha) return QString();
+    auto* label = captcha->findChild<QLabel*>(QStringLiteral("captchaTitle"));
+    EXPECT_EQ(label->text(), title);
+    label->ensurePolished();
+    const QString colour = label->palette().color(QPalette::WindowText).name();
+    captcha->findChild<QAbstractButton*>(QStringLiteral("captchaCloseButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<RotateCaptchaDialog*>() == nullptr; }, 3000));
+    return colour;
+  };
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    const std::string name = themeModeText(mode).toStdString();
+    testing::expectValue(rootOf(main)->setThemeMode(mode));
+    const QString text = rootOf(main)->theme().theme().colors.textPrimary.name();
+
+    window->findChild<QAbstractButton*>(QStringLiteral("userAreaLogin"))->click();
+    LoginScreen* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      panel = window->findChild<LoginScreen*>();
+      return panel && panel->isVisible();
+    })) << name;
+    panel->findChild<QTabBar*>(QStringLiteral("loginTabs"))->setCurrentIndex(2);
+    panel->findChild<QLineEdit*>(QStringLiteral("registerUsernameField"))->setText(QStringLiteral("newbie"));
+    panel->findChild<QLineEdit*>(QStringLiteral("registerPasswordField"))->setText(QStringLiteral("123456"));
+    panel->findChild<QLineEdit*>(QStringLiteral("registerConfirmField"))->setText(QStringLiteral("123456"));
+    panel->findChild<QAbstractButton*>(QStringLiteral("registerButton"))->click();
+    EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("注册安全验证")).toStdString(), text.toStdString()) << name;
+    panel->findChild<QAbstractButton*>(QStringLiteral("loginCloseButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 3000)) << name;
+
+    screen->onSearch(mode == ThemeMode::dark ? QStringLiteral("烽火") : QStringLiteral("长安"));
+    EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("安全验证")).toStdString(), text.toStdString()) << name;
+  }
+}
+
+// A nickname changed on the profile page reaches the sidebar's account area at once.
+TEST_F(MainWindowSignInTest, ANewNicknameReachesTheSidebar) {
+  const int main = openMainWindow();
+  auto* screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  QWidget* window = screen->window();
+  window->findChild<QAbstractButton*>(QStringLiteral("userAreaLogin"))->click();
+  LoginScreen* panel = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    panel = window->findChild<LoginScreen*>();
+    return panel && panel->isVisible();
+  }));
+  panel->findChild<QLineEdit*>(QStringLiteral("loginUsernameField"))->setText(QStringLiteral("demo"));
+  panel->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"))->setText(QStringLiteral("demo123456"));
+  panel->findChild<QAbstractButton*>(QStringLiteral("loginButton"))->click();
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 5000));
+  const auto sidebarName = [&] {
+    auto* label = screen->findChild<ClampedLabel*>(QStringLiteral("userAreaNickname"));
+    return label ? label->text() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !sidebarName().isEmpty(); }));
+  ASSERT_NE(sidebarName(), QStringLiteral("新名字"));
+
+  screen->selectNavItem(7);
+  QAbstractButton* entry = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    entry = screen->findChild<QAbstractButton*>(QStringLiteral("profileMenuAccount"));
+    return entry && entry->isVisible();
+  }, 3000));
+  entry->click();
+  const auto openDialog = [&](const char* name) {
+    ModalOverlay* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      found = screen->window()->findChild<ModalOverlay*>(QString::fromLatin1(name));
+      return found && found->isVisible() && !found->isDismissed();
+    }, 3000)) << name;
+    return found;
+  };
+  ModalOverlay* account = openDialog("accountDialog");
+  ASSERT_NE(account, nullptr);
+  account->findChild<QAbstractButton*>(QStringLiteral("accountActionNickname"))->click();
+  ModalOverlay* nickname = openDialog("nicknameDialog");
+  ASSERT_NE(nickname, nullptr);
+  nickname->findChild<QLineEdit*>(QStringLiteral("nicknameField"))->setText(QStringLiteral("新名字"));
+  const int versionBefore = contextOf(main)->auth().authStateVersion();
+  nickname->findChild<QAbstractButton*>(QStringLiteral("nicknameSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return contextOf(main)->auth().nickname() == QStringLiteral("新名字"); }, 5000))
+      << contextOf(main)->auth().nickname().value_or(QString()).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return sidebarName() == QStringLiteral("新名字"); }, 1000))
+      << sidebarName().toStdString();
+  // Without a change of the session: the pages keyed on it stay as they are.
+  EXPECT_EQ(contextOf(main)->auth().authStateVersion(), versionBefore);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 
 #include "app/console_capture.h"
+#include "app/features/messages/notification_detail_screen.h"
+#include "app/features/messages/notification_screen.h"
+#include "app/features/messages/notification_tab_list.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/main_screen.h"
 #include "app/theme_colour_walk.h"
@@ -55,6 +59,32 @@ class ThemeSwitchTest : public testing::CatalogueShellFixture {
       QTest::qWait(50);
     }
     screen->selectNavItem(MainScreen::kHomeIndex);
+  }
+
+  // The colours of `widgets` that only `old` uses, none found when the theme follows.
+  static QStringList staleColoursAfterSwitch(ZelkDesktopApp* root, ThemeMode old, ThemeMode now) {
+    const Typography& typography = root->theme().typography();
+    return testing::widgetsNamingColours(
+        root->window(), testing::coloursOnlyIn(AppTheme::themeFor(old, typography),
+                                               AppTheme::themeFor(now, typography)));
+  }
+
+  // The colour of the most opaque pixel of a button's icon: what the user sees of the glyph.
+  static QColor iconInk(const QAbstractButton* button) {
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+    QColor ink;
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (pixel.alpha() > alpha) {
+          alpha = pixel.alpha();
+          ink = pixel;
+        }
+      }
+    }
+    ink.setAlpha(255);
+    return ink;
   }
 };
 
@@ -105,6 +135,66 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// A message opened in one theme follows a switch to the other and back: its
+// boxes, texts and the back arrow take the new theme's colours.
+TEST_F(ThemeSwitchTest, AnOpenMessageDetailFollowsASwitchBothWays) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  testing::expectValue(root->setThemeMode(ThemeMode::dark));
+  signIn(main, screen);
+  screen->selectNavItem(MainScreen::kMessagesIndex);
+  auto* messages = screen->findChild<NotificationScreen*>();
+  ASSERT_NE(messages, nullptr);
+  struct Opened {
+    int tab;
+    const char* kind;
+  };
+  // A comment reply with its buttons, a feedback reply with its thread, a plain notice.
+  for (const Opened opened : {Opened{0, "comment"}, Opened{1, "feedback"}, Opened{2, "system"}}) {
+    auto* tabs = messages->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+    ASSERT_TRUE(waitUntil([&] {
+      tabs = messages->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+      return tabs != nullptr;
+    }, 3000));
+    tabs->setCurrentIndex(opened.tab);
+    QAbstractButton* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      card = messages->list(opened.tab)->findChild<QAbstractButton*>(QStringLiteral("notificationCard0"));
+      return card != nullptr;
+    }, 5000)) << opened.kind;
+    card->click();
+    ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, 3000)) << opened.kind;
+    NotificationDetailScreen* detail = messages->detail();
+    QTest::qWait(300);
+    ThemeMode from = ThemeMode::dark;
+    for (const ThemeMode to : {ThemeMode::light, ThemeMode::dark}) {
+      const std::string step = std::string(opened.kind) + ", " + themeModeText(from).toStdString() +
+                               " → " + themeModeText(to).toStdString();
+      testing::expectValue(root->setThemeMode(to));
+      QTest::qWait(50);
+      const QStringList found = staleColoursAfterSwitch(root, from, to);
+      EXPECT_TRUE(found.isEmpty()) << step << ", " << found.size() << " widgets:\n"
+                                   << found.join(QLatin1Char('\n')).toStdString();
+      auto* back = detail->findChild<QAbstractButton*>(QStringLiteral("notificationDetailBack"));
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(iconInk(back).rgb(), root->theme().theme().colors.textPrimary.rgb()) << step;
+      // The dark box colour is one the light theme uses elsewhere: the walk cannot tell it.
+      auto* box = detail->findChild<QFrame*>(opened.tab == 1 ? QStringLiteral("notificationFeedbackSummary")
+                                                            : QStringLiteral("notificationDetailContentBox"));
+      ASSERT_NE(box, nullptr) << step;
+      EXPECT_TRUE(box->styleSheet().contains(root->theme().theme().scheme.surfaceContainerLow.name()))
+          << step << ": " << box->styleSheet().toStdString();
+      from = to;
+    }
+    detail->findChild<QAbstractButton*>(QStringLiteral("notificationDetailBack"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, 3000)) << opened.kind;
+  }
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The pages' own fonts follow a new family and text size at once, without
