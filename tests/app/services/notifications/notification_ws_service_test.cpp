@@ -304,8 +304,9 @@ TEST_F(NotificationWsServiceTest, ASocketSilentAfterItsHandshakeIsDroppedAfterTw
   timer.start();
   expectValue(quick.connect());
   ASSERT_TRUE(eventually([&] { return !quickDelays.empty(); }));
-  // Connected, a ping at 30 s and at 60 s unanswered, dropped at 90 s.
-  EXPECT_GE(timer.elapsed(), kQuickSecond.count() * 90);
+  // Connected, a ping at 30 s and at 60 s unanswered, dropped at 90 s (Qt's
+  // coarse timers may fire a twentieth early).
+  EXPECT_GE(timer.elapsed(), kQuickSecond.count() * 85);
   EXPECT_EQ(quickDelays, (std::vector<qint64>{2}));
   EXPECT_GE(socketPeer->pingsReceived(), 2);
 
