@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "app/theme/bundled_fonts.h"
 #include "app/qstring_printer.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/account/login_screen.h"
@@ -66,7 +67,11 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
   }
 
   void waitForFamily(const QString& family) {
-    ASSERT_TRUE(waitUntil([&] { return rootOf(main)->theme().theme().fontFamily == family; }, 3000));
+    // A shipped family draws once its faces are registered on their worker.
+    ASSERT_TRUE(waitUntil([&] {
+      return rootOf(main)->theme().theme().fontFamily == family &&
+             BundledFonts::instance().isReadyName(family);
+    }, 5000));
     QTest::qWait(20);
   }
 
