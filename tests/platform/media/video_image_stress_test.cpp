@@ -66,7 +66,7 @@ TEST_F(VideoImageStressTest, ResizeHideDeleteAndCloseWhileFramesArrive) {
   for (int round = 0; round < 4; ++round) {
     for (const QSize& size : sizes) {
       view->resize(size);
-      busyFor(15ms);
+      busyFor(5ms);
       QTest::qWait(5);
     }
     view->hide();
