@@ -38,13 +38,8 @@ struct DiscoverGridBench {
     shape.minColumns = bm::kDiscoverMinColumns;
     shape.maxColumns = bm::kDiscoverMaxColumns;
     shape.aspectRatio = bm::kPosterAspect;
-    grid = new LazyPosterGrid(shape, [this](int index, QWidget* parent) -> QWidget* {
-      Json video = Json::object();
-      video["vod_id"] = index + 1;
-      video["vod_name"] = "影片 " + std::to_string(index + 1);
-      video["vod_remarks"] = "更新至第" + std::to_string(index % 40 + 1) + "集";
-      video["vod_year"] = "2025";
-      return new VideoCard(std::move(video), [] {}, theme, images, parent);
+    grid = new LazyPosterGrid(shape, [this](const Json& video, int, QWidget* parent) -> QWidget* {
+      return new VideoCard(video, [] {}, theme, images, parent);
     });
     area.setWidgetResizable(true);
     area.setWidget(grid);
@@ -58,11 +53,26 @@ struct DiscoverGridBench {
     grid->showRange(area.verticalScrollBar()->value(), area.viewport()->height());
   }
 
-  // Milliseconds from handing the grid `count` posters to the painted view.
+  // The posters first + 1 .. last.
+  static Json videos(int first, int last) {
+    Json list = Json::array();
+    for (int index = first; index < last; ++index) {
+      Json video = Json::object();
+      video["vod_id"] = index + 1;
+      video["vod_name"] = "影片 " + std::to_string(index + 1);
+      video["vod_remarks"] = "更新至第" + std::to_string(index % 40 + 1) + "集";
+      video["vod_year"] = "2025";
+      list.push_back(std::move(video));
+    }
+    return list;
+  }
+
+  // Milliseconds from handing the grid the posters up to `count` to the painted view.
   double appendUntilPainted(int count) {
+    const Json more = videos(grid->count(), count);
     QElapsedTimer timer;
     timer.start();
-    grid->setCount(count);
+    grid->appendItems(more);
     QCoreApplication::processEvents();
     area.viewport()->grab();
     return timer.nsecsElapsed() / 1e6;

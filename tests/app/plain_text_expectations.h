@@ -53,7 +53,9 @@ inline void expectShownAsWritten(const QLabel* label, const QString& text,
   reference.setWordWrap(label->wordWrap());
   reference.setContentsMargins(label->contentsMargins());
   reference.setTextFormat(Qt::PlainText);
-  reference.setText(label->text());
+  // A label that cuts its text to its width asks for the size of its whole text.
+  const QVariant full = label->property("fullText");
+  reference.setText(full.isValid() ? full.toString() : label->text());
   EXPECT_EQ(label->sizeHint(), reference.sizeHint());
 }
 

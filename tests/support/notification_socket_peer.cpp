@@ -1,6 +1,8 @@
 #include "support/notification_socket_peer.h"
 
+#include <QCryptographicHash>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -53,6 +55,16 @@ NotificationSocketPeer::NotificationSocketPeer(FakeService& service, ServiceCata
           --refusals_;
           return refusal(503, "服务暂不可用");
         }
+        if (holds_ > 0) {
+          --holds_;
+          socket->setParent(this);  // open and unanswered until the client gives up
+          return std::nullopt;
+        }
+        if (unreadFloods_ > 0) {
+          --unreadFloods_;
+          startUnreadFlood(socket, head);
+          return std::nullopt;
+        }
         const QString token =
             head.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         if (catalogue_.accounts().checkAccessToken(token).state != TokenState::valid) {
@@ -96,7 +108,7 @@ void NotificationSocketPeer::accept() {
 void NotificationSocketPeer::onFrame(QWebSocket* socket, const QString& text) {
   frames_.append(text);
   const Json frame = Json::parse(text.toStdString(), nullptr, false);
-  if (frame.is_object() && frame.value("type", Json()) == Json("ping")) {
+  if (!silent_ && frame.is_object() && frame.value("type", Json()) == Json("ping")) {
     socket->sendTextMessage(QStringLiteral(R"({"type":"pong"})"));
   }
   emit frameReceived(text);
@@ -117,6 +129,47 @@ void NotificationSocketPeer::push(const QString& type, const Json& data) {
 
 void NotificationSocketPeer::pushRaw(const QString& text) {
   for (const auto& [socket, user] : sockets_) socket->sendTextMessage(text);
+}
+
+void NotificationSocketPeer::floodPings(int count) {
+  const QByteArray payload(100, 'p');
+  for (const auto& [socket, user] : sockets_) {
+    for (int i = 0; i < count; ++i) socket->ping(payload);
+  }
+}
+
+void NotificationSocketPeer::startUnreadFlood(QTcpSocket* socket, const RecordedRequest& head) {
+  socket->setParent(this);
+  socket->setReadBufferSize(1);  // what the client sends stays in its own buffers
+  const QByteArray accept =
+      QCryptographicHash::hash(head.header("Sec-WebSocket-Key") +
+                                   "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                               QCryptographicHash::Sha1)
+          .toBase64();
+  socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                accept + "\r\n\r\n");
+  connect(socket, &QTcpSocket::disconnected, this, [this] { unreadFloodEnded_ = true; });
+  connect(socket, &QTcpSocket::errorOccurred, this, [this] { unreadFloodEnded_ = true; });
+  writeUnreadFlood(socket);
+}
+
+// 64 KiB of empty pings per turn of the event loop, each written once the one
+// before has left.
+void NotificationSocketPeer::writeUnreadFlood(QTcpSocket* socket) {
+  constexpr qint64 kTurnBytes = 64 * 1024;
+  constexpr qint64 kMostBytes = 256LL * 1024 * 1024;
+  if (unreadFloodEnded_ || socket->state() != QAbstractSocket::ConnectedState ||
+      unreadFloodBytes_ >= kMostBytes) {
+    return;
+  }
+  if (socket->bytesToWrite() < kTurnBytes) {
+    QByteArray pings;
+    for (qint64 i = 0; i < kTurnBytes / 2; ++i) pings.append("\x89\x00", 2);
+    socket->write(pings);
+    unreadFloodBytes_ += pings.size();
+  }
+  QTimer::singleShot(0, socket, [this, socket] { writeUnreadFlood(socket); });
 }
 
 void NotificationSocketPeer::dropAll() {

@@ -10,10 +10,12 @@
 
 #include "platform/core/json.h"
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace vorn::testing {
 
+struct RecordedRequest;
 class FakeService;
 class ServiceCatalogue;
 
@@ -26,7 +28,10 @@ class ServiceCatalogue;
 //     user's sockets as {"type", "data"};
 //   - {"type": "ping"} is answered with {"type": "pong"}.
 // Tests push frames, drop the sockets, refuse handshakes and count what
-// happened.
+// happened. Misbehaving peers on demand: handshakes taken and never answered,
+// sockets that stop answering pings, and floods of WebSocket pings (answered
+// by a peer that reads its pongs, or written without end by one that reads
+// nothing).
 class NotificationSocketPeer : public QObject {
   Q_OBJECT
 
@@ -46,6 +51,19 @@ class NotificationSocketPeer : public QObject {
   void dropAll();
   // The next handshakes are refused with 503, whatever their token.
   void refuseNextHandshakes(int count) { refusals_ = count; }
+  // The next handshakes are read and never answered; the connection stays open.
+  void holdNextHandshakes(int count) { holds_ = count; }
+  // Sockets answer {"type": "ping"} with nothing at all.
+  void setSilent(bool silent) { silent_ = silent; }
+  // `count` WebSocket pings with 100 bytes of payload each to every open socket, at once.
+  void floodPings(int count);
+  // The next handshake is answered by hand, and then empty WebSocket pings are
+  // written without end, nothing read, until the client goes (or, as a bound
+  // for the test, 256 MiB went out).
+  void floodNextSocketWithoutReading() { unreadFloods_ = 1; }
+  // Bytes of pings that flood wrote, and whether the client has closed it.
+  qint64 unreadFloodBytes() const { return unreadFloodBytes_; }
+  bool unreadFloodEnded() const { return unreadFloodEnded_; }
 
   // Upgrade requests received, refused ones included.
   int handshakes() const { return handshakes_; }
@@ -66,6 +84,8 @@ class NotificationSocketPeer : public QObject {
   void accept();
   void onFrame(QWebSocket* socket, const QString& text);
   void sendToUser(qint64 userId, const QString& text);
+  void startUnreadFlood(QTcpSocket* socket, const RecordedRequest& head);
+  void writeUnreadFlood(QTcpSocket* socket);
 
   QPointer<FakeService> service_;
   ServiceCatalogue& catalogue_;
@@ -73,6 +93,11 @@ class NotificationSocketPeer : public QObject {
   // The open sockets and whose they are.
   std::map<QWebSocket*, qint64> sockets_;
   int refusals_ = 0;
+  int holds_ = 0;
+  int unreadFloods_ = 0;
+  bool silent_ = false;
+  qint64 unreadFloodBytes_ = 0;
+  bool unreadFloodEnded_ = false;
   int handshakes_ = 0;
   int socketsOpened_ = 0;
   QStringList frames_;

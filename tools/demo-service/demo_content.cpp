@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
 
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/live_streams.h"
@@ -18,9 +19,11 @@ using vorn::testing::PosterRenderer;
 using vorn::testing::RecordedRequest;
 using vorn::testing::ServiceCatalogue;
 
-DemoContent::DemoContent(FakeService& service, const QString& dataDir, const QString& catalogueFile)
+DemoContent::DemoContent(FakeService& service, const QString& dataDir, const QString& catalogueFile,
+                         int copies)
     : catalogue_(std::make_unique<ServiceCatalogue>(service.baseUrl())) {
-  catalogue_->loadFile(catalogueFile.isEmpty() ? ServiceCatalogue::demoDataFile() : catalogueFile);
+  catalogue_->loadFile(catalogueFile.isEmpty() ? ServiceCatalogue::demoDataFile() : catalogueFile,
+                       copies);
   router_ = std::make_unique<CatalogueRouter>(*catalogue_, service.settings());
   router_->installPlainRoutes(service);
   servePosters(service);
@@ -31,14 +34,20 @@ DemoContent::DemoContent(FakeService& service, const QString& dataDir, const QSt
 
 DemoContent::~DemoContent() = default;
 
+// Each image is drawn at its first request and kept.
 void DemoContent::servePosters(FakeService& service) {
-  const QMap<QString, QByteArray> images = PosterRenderer::renderAll(*catalogue_);
-  for (auto image = images.cbegin(); image != images.cend(); ++image) {
-    const FakeReply reply = FakeReply::text(image.value(), 200, "image/png")
-                                .withHeader("Cache-Control", "public, max-age=86400");
-    service.setReply("GET", QStringLiteral("/posters/%1.png").arg(image.key()), reply);
+  const QMap<QString, PosterRenderer::Draw> drawings = PosterRenderer::drawings(*catalogue_);
+  for (auto drawing = drawings.cbegin(); drawing != drawings.cend(); ++drawing) {
+    auto drawn = std::make_shared<QByteArray>();
+    service.setHandler("GET", QStringLiteral("/posters/%1.png").arg(drawing.key()),
+                       [draw = drawing.value(), drawn](const RecordedRequest&) {
+                         if (drawn->isEmpty()) *drawn = draw();
+                         return FakeReply::text(*drawn, 200, "image/png")
+                             .withHeader("Cache-Control", "public, max-age=86400");
+                       });
   }
-  std::printf("vorn-demo-service: %lld posters drawn\n", static_cast<long long>(images.size()));
+  std::printf("vorn-demo-service: %lld posters to draw when asked for\n",
+              static_cast<long long>(drawings.size()));
 }
 
 void DemoContent::serveMedia(FakeService& service, const QString& dataDir) {

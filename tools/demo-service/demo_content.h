@@ -12,12 +12,13 @@ class ServiceCatalogue;
 // The demo service's sample content on a listening fake service: the
 // catalogue and its router with the plain routes, the posters drawn at start
 // ("/posters/<name>.png") and the sample clips of the data folder
-// ("/media/<name>.mp4", with byte ranges).
+// ("/media/<name>.mp4", with byte ranges). `copies` above 1 grows the sample
+// catalogue to a real service's scale (see catalogue_copies::multiply).
 class DemoContent {
  public:
   // Throws std::runtime_error when the catalogue cannot be loaded.
   DemoContent(vorn::testing::FakeService& service, const QString& dataDir,
-              const QString& catalogueFile = {});
+              const QString& catalogueFile = {}, int copies = 1);
   ~DemoContent();
 
   vorn::testing::ServiceCatalogue& catalogue() { return *catalogue_; }

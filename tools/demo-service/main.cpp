@@ -83,7 +83,16 @@ int main(int argc, char** argv) {
   QCommandLineOption logRequestsOption(
       "log-requests", "Print \"request: METHOD PATH\" for every request (end-to-end checks).");
   parser.addOption(logRequestsOption);
+  QCommandLineOption copiesOption(
+      "catalogue-copies",
+      "Grow the sample catalogue to this many copies of each video, schedule entry, live "
+      "channel, history entry, favourite and message (1 to 100), as large as a real service's.",
+      "copies", "1");
+  parser.addOption(copiesOption);
   parser.process(application);
+  bool copiesOk = false;
+  const int copies = parser.value(copiesOption).toInt(&copiesOk);
+  if (!copiesOk) return fail("bad catalogue copies");
 
   ServiceSettings settings;
   try {
@@ -129,7 +138,8 @@ int main(int argc, char** argv) {
   try {
     content = std::make_unique<DemoContent>(
         service, parser.isSet(dataDirOption) ? parser.value(dataDirOption)
-                                             : QDir::temp().filePath(QStringLiteral("vorn-demo")));
+                                             : QDir::temp().filePath(QStringLiteral("vorn-demo")),
+        QString(), copies);
   } catch (const std::exception& error) {
     return fail(QString::fromUtf8(error.what()));
   }

@@ -120,7 +120,26 @@ void NotificationController::setDataRefreshType(std::optional<QString> type) {
 }
 
 void NotificationController::refreshInBackground() {
-  platform::fireAndForget(fetchUnreadCounts(), QStringLiteral("unread counts"), &ignoreFailure);
+  if (refreshRunning_) {
+    refreshQueued_ = true;
+    return;
+  }
+  refreshRunning_ = true;
+  platform::fireAndForget(runQueuedRefreshes(), QStringLiteral("unread counts"), &ignoreFailure);
+}
+
+QCoro::Task<void> NotificationController::runQueuedRefreshes() {
+  const AliveToken alive = lifetime_.token();
+  do {
+    refreshQueued_ = false;
+    try {
+      co_await fetchUnreadCounts();
+    } catch (...) {
+      // A failed refresh keeps the counts; a queued one still runs.
+    }
+    if (!alive) co_return;
+  } while (refreshQueued_);
+  refreshRunning_ = false;
 }
 
 }  // namespace vorn

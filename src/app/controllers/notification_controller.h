@@ -59,7 +59,11 @@ class NotificationController : public QObject {
   void onWsMessage(const QString& type, const vorn::Json& data);
   void replaceCounts(UnreadCounts counts);
   void setDataRefreshType(std::optional<QString> type);
+  // At most one count refresh in flight and one queued behind it, whatever
+  // arrives: a burst of socket messages costs two requests, the last of which
+  // starts after the burst's last message.
   void refreshInBackground();
+  QCoro::Task<void> runQueuedRefreshes();
 
   AuthService& auth_;
   NotificationService& service_;
@@ -68,6 +72,8 @@ class NotificationController : public QObject {
   std::optional<NotificationWsService::ListenerId> listener_;
   UnreadCounts counts_;
   std::optional<QString> dataRefreshType_;
+  bool refreshRunning_ = false;
+  bool refreshQueued_ = false;
 
   // Last member: its tokens end before anything else of the controller.
   platform::LifetimeGuard lifetime_;

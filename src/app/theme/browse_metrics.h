@@ -46,6 +46,9 @@ inline constexpr int kBannerShadowBlur = 18;
 inline constexpr int kBannerShadowOffsetY = 6;
 inline constexpr int kBannerShadowSteps = 9;
 inline constexpr int kBannerTextInset = 24;
+// The banner's title and description: at most this many lines each, this far apart.
+inline constexpr int kBannerCaptionLines = 2;
+inline constexpr int kBannerCaptionGap = 6;
 inline constexpr double kBannerTitleSize = 22;
 inline constexpr double kBannerDescriptionSize = 14;
 inline constexpr int kBannerIndicatorGap = 12;

@@ -6,23 +6,21 @@
 #include "app/theme/app_theme.h"
 #include "app/ui/label_text_color.h"
 #include "app/theme/themed_widget.h"
-#include "app/ui/plain_text_label.h"
+#include "app/ui/clamped_label.h"
 
 namespace vorn {
 
 QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont& font,
                     QWidget* parent) {
-  auto* widget = plainTextLabel(text, parent);
+  auto* widget = new WrappingLabel(text, parent);
   widget->setObjectName(objectName);
-  widget->setWordWrap(true);
   widget->setFont(font);
   return widget;
 }
 
 QLabel* styledDialogLabel(const QString& text, const TextStyle& style, const AppThemeData& theme,
                           QWidget* parent) {
-  auto* label = plainTextLabel(text, parent);
-  label->setWordWrap(true);
+  auto* label = new WrappingLabel(text, parent);
   label->setFont(theme.font(style));
   setLabelTextColor(label, style.color);
   return label;

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include "app/theme/text_metrics.h"
+#include "app/ui/clamped_label.h"
+
 namespace vorn {
 
 ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& colour,
@@ -13,7 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& c
 
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(text_), metrics.height()};
+  return {naturalTextWidth(text_, metrics, metrics::kTextPreferredWidthMax), metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }
@@ -23,7 +26,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   painter.setPen(colour_);
   painter.setFont(font());
   painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+                   elideToWidth(text_, fontMetrics(), width()));
 }
 
 void ElidedLabel::setColour(const QColor& colour) {

@@ -1,6 +1,7 @@
 #include "app/ui/flow_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace vorn {
 
@@ -34,7 +35,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
   int y = rect.y();
   int lineHeight = 0;
   for (QLayoutItem* item : items_) {
-    const QSize hint = item->sizeHint();
+    // An item wider than the line (a long text) gets the line's width.
+    QSize hint = item->sizeHint();
+    hint.setWidth(std::max(0, std::min(hint.width(), rect.width())));
     if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
       x = rect.x();
       y += lineHeight + gap_;

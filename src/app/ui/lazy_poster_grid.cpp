@@ -20,17 +20,27 @@ int LazyPosterGrid::columnsFor(int width, const Shape& shape) {
   return std::clamp(columns, shape.minColumns, shape.maxColumns);
 }
 
-void LazyPosterGrid::setCount(int count) {
-  if (count < count_) reset();
-  count_ = count;
+void LazyPosterGrid::setItems(Json items) {
+  dropAllTiles();
+  items_ = items.is_array() ? std::move(items) : Json::array();
   relayout();
 }
 
-void LazyPosterGrid::reset() {
-  for (auto& [index, tile] : tiles_) delete tile;
-  tiles_.clear();
-  count_ = 0;
+void LazyPosterGrid::appendItems(const Json& more) {
+  if (!more.is_array() || more.empty()) return;
+  for (const Json& item : more) items_.push_back(item);
   relayout();
+}
+
+void LazyPosterGrid::dropAllTiles() {
+  for (auto& [index, tile] : tiles_) {
+    // A tile's own click may have led here: it goes once that is done, and
+    // meanwhile nobody finds it by its name.
+    tile->hide();
+    tile->setObjectName(QString());
+    tile->deleteLater();
+  }
+  tiles_.clear();
 }
 
 void LazyPosterGrid::setFooter(QWidget* footer) {
@@ -62,7 +72,7 @@ int LazyPosterGrid::rowSpacing() const {
 }
 
 int LazyPosterGrid::contentHeight() const {
-  const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
+  const int rows = (count() + columns_ - 1) / std::max(1, columns_);
   const int pitch = tileSize().height() + rowSpacing();
   const bool footer = footer_ != nullptr && !footer_->isHidden();
   return shape_.padding + rows * pitch + (footer ? metrics::browse::kPosterGridFooterHeight : 0) +
@@ -70,21 +80,22 @@ int LazyPosterGrid::contentHeight() const {
 }
 
 void LazyPosterGrid::relayout() {
-  columns_ = columnsFor(width() + 0, shape_);
+  columns_ = columnsFor(width(), shape_);
+  const int count = this->count();
   const QSize size = tileSize();
   const int pitchY = size.height() + rowSpacing();
   const int pitchX = size.width() + shape_.spacing;
   setMinimumHeight(contentHeight());
-  if (count_ > 0) {
+  if (count > 0) {
     const int firstRow = std::max(0, (viewTop_ - shape_.padding) / pitchY - kBuildMargin);
     const int lastRow = (viewTop_ + viewHeight_ - shape_.padding) / pitchY + kBuildMargin;
     dropTilesOutside(firstRow - kKeepMargin, lastRow + kKeepMargin);
     const int first = firstRow * columns_;
-    const int last = std::min(count_ - 1, (lastRow + 1) * columns_ - 1);
+    const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
     for (int index = first; index <= last; ++index) {
       QWidget*& tile = tiles_[index];
       if (tile == nullptr) {
-        tile = buildTile_(index, this);
+        tile = buildTile_(items_[static_cast<size_t>(index)], index, this);
         tile->show();
       }
     }
@@ -94,7 +105,7 @@ void LazyPosterGrid::relayout() {
                       shape_.padding + (index / columns_) * pitchY, size.width(), size.height());
   }
   if (footer_ != nullptr) {
-    const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
+    const int rows = (count + columns_ - 1) / std::max(1, columns_);
     footer_->setGeometry(0, shape_.padding + rows * pitchY, width(),
                          metrics::browse::kPosterGridFooterHeight);
   }

@@ -7,6 +7,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/clamped_label.h"
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
 #include "platform/async/fire_and_forget.h"
@@ -117,7 +118,7 @@ void VideoCard::paintEvent(QPaintEvent*) {
   const QFontMetrics titleMetrics(titleFont());
   const int titleHeight = titleLineHeight();
   painter.drawText(QRectF(0, y, width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(shownTitle(), Qt::ElideRight, width()));
+                   elideToWidth(shownTitle(), titleMetrics, width()));
   y += titleHeight;
   if (year_.isEmpty()) return;
   painter.setFont(yearFont());
@@ -151,7 +152,7 @@ void VideoCard::paintBadge(QPainter& painter, const QRectF& box) const {
       box.width() - 2 * metrics::kBadgeInset - 2 * metrics::kBadgePaddingX;
   if (maxTextWidth <= 0) return;
   const QString text =
-      fontMetrics.elidedText(remarks_, Qt::ElideRight, static_cast<int>(maxTextWidth));
+      elideToWidth(remarks_, fontMetrics, static_cast<int>(maxTextWidth));
   const double textWidth = fontMetrics.horizontalAdvance(text);
   const double badgeHeight = fontMetrics.height() + 2 * metrics::kBadgePaddingY;
   const QRectF badge(box.right() - metrics::kBadgeInset - textWidth - 2 * metrics::kBadgePaddingX,

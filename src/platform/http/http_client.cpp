@@ -80,7 +80,9 @@ std::optional<RequestOptions> copyWhenCancellable(const RequestOptions& options)
 
 QCoro::Task<HttpResponse> transport(QPointer<QNetworkAccessManager> manager,
                                     RequestOptions options) {
+  const qint64 maxBodyBytes = options.maxBodyBytes.value_or(-1);
   HttpTransfer transfer(manager, std::move(options));
+  transfer.setMaxBodyBytes(maxBodyBytes);
   co_return co_await transfer.run();
 }
 

@@ -14,6 +14,7 @@ RequestOptions HttpClientOptions::applyTo(RequestOptions options) const {
   if (!options.validateStatus) {
     options.validateStatus = validateStatus ? validateStatus : &HttpClientOptions::isSuccessStatus;
   }
+  if (!options.maxBodyBytes) options.maxBodyBytes = maxBodyBytes;
   return options;
 }
 

@@ -20,8 +20,11 @@ struct HttpClientOptions {
   std::chrono::milliseconds receiveTimeout{0};
   // Empty: statuses 200 to 299 are replies.
   std::function<bool(int)> validateStatus;
+  // The most body bytes of a reply; negative means no limit.
+  qint64 maxBodyBytes = -1;
 
-  // Fills what `options` leaves unset (base URL, headers it lacks, time-outs, status test).
+  // Fills what `options` leaves unset (base URL, headers it lacks, time-outs, status test, body
+  // limit).
   // Applying it twice changes nothing more.
   RequestOptions applyTo(RequestOptions options) const;
 

@@ -303,6 +303,10 @@ void HttpTransfer::onMetaDataChanged() {
   if (streaming_) {
     reply_->setReadBufferSize(kStreamReadBuffer);
     connect(sink_, &QIODevice::bytesWritten, this, &HttpTransfer::onReadyRead);
+  } else if (maxBodyBytes_ >= 0) {
+    // Qt holds no more than this between two reads, so a body that never ends is refused within
+    // one buffer of its limit even while the event loop is busy elsewhere.
+    reply_->setReadBufferSize(kStreamReadBuffer);
   }
   // The body grows to its declared length in one allocation instead of by repeated copies; a
   // length that is not believable reserves nothing.

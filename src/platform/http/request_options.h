@@ -52,6 +52,10 @@ struct RequestOptions {
   std::function<bool(int)> validateStatus;
   bool followRedirects = true;
   std::optional<CancelToken> cancelToken;
+  // The most body bytes the reply may carry: the transfer fails with ResponseTooLargeError as
+  // soon as more arrive (or a larger length is declared). Negative means no limit, unset means
+  // the client's. Read by HttpClient; PlainHttpClient takes its limit with each call.
+  std::optional<qint64> maxBodyBytes;
 
   // The address the request goes to: base URL and path joined (one "/" between them), then the
   // query appended ("?" or "&" after a query already in the path). Invalid when a relative path

@@ -11,6 +11,7 @@
 namespace vorn {
 namespace {
 
+using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 using testing::FakeReply;
@@ -169,6 +170,26 @@ TEST_F(NotificationControllerTest, MarkReadUsesTheListTheNotificationCameFrom) {
   expectValue(controller->markRead(NotificationModel::fromJson(Json({{"id", "missing"}}), true)));
   QTest::qWait(100);
   EXPECT_EQ(sealed.innerRequestsTo(kCountsPath).size(), fetches + 2);
+}
+
+TEST_F(NotificationControllerTest, AFloodOfMessagesHasOneCountFetchInFlightAndOneQueued) {
+  const qsizetype fetches = sealed.innerRequestsTo(kCountsPath).size();
+  const int changes = countChanges;
+  constexpr int kMessages = 2000;
+  for (int i = 0; i < kMessages; ++i) {
+    socketPeer->pushRaw(i % 2 == 0 ? R"({"type":"comment_reply"})" : R"({"type":"unread_count"})");
+  }
+  // Each reply is heard twice: absent, then its kind.
+  ASSERT_TRUE(eventually([&] { return refreshTypes.size() == kMessages; }, 20s));
+  // The fetch started by the first message, and one more after the last.
+  ASSERT_TRUE(eventually([&] { return countChanges >= changes + 2; }));
+  QTest::qWait(100);
+  EXPECT_EQ(sealed.innerRequestsTo(kCountsPath).size(), fetches + 2);
+  EXPECT_EQ(controller->counts(), serverCounts());
+
+  // Once both are done, the next message fetches again.
+  pushAndSettle(R"({"type":"unread_count"})");
+  EXPECT_EQ(sealed.innerRequestsTo(kCountsPath).size(), fetches + 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ui/lazy_poster_grid.h"
+#include "platform/core/json.h"
 
 namespace vorn {
 namespace {
@@ -15,16 +16,26 @@ struct Built {
   std::vector<QPointer<QWidget>> tiles;
 };
 
+// n items {"n": first}, {"n": first + 1}, ...
+Json numbered(int n, int first = 0) {
+  Json items = Json::array();
+  for (int index = 0; index < n; ++index) items.push_back({{"n", first + index}});
+  return items;
+}
+
 std::unique_ptr<LazyPosterGrid> gridOf(Built& built, int count) {
   LazyPosterGrid::Shape shape;
-  auto grid = std::make_unique<LazyPosterGrid>(shape, [&built](int, QWidget* parent) {
-    ++built.calls;
-    auto* tile = new QWidget(parent);
-    built.tiles.emplace_back(tile);
-    return tile;
-  });
+  auto grid = std::make_unique<LazyPosterGrid>(
+      shape, [&built](const Json& item, int index, QWidget* parent) {
+        ++built.calls;
+        auto* tile = new QWidget(parent);
+        tile->setProperty("item", item["n"].get<int>());
+        tile->setProperty("index", index);
+        built.tiles.emplace_back(tile);
+        return tile;
+      });
   grid->resize(1000, 600);
-  grid->setCount(count);
+  grid->setItems(numbered(count));
   return grid;
 }
 
@@ -56,6 +67,39 @@ TEST(LazyPosterGrid, ScrollingAThousandTilesKeepsOnlyThoseNearTheView) {
     ASSERT_NE(grid->tile(0), nullptr) << "built again when the view comes back";
     EXPECT_EQ(grid->tile(0)->geometry().topLeft(), QPoint(24, 24));
   }
+}
+
+// The list and the count are one: whatever view the grid is shown next, a
+// tile comes from the list it holds at that moment.
+TEST(LazyPosterGrid, TilesComeFromTheListItHoldsWhateverTheViewDoesNext) {
+  Built built;
+  auto grid = gridOf(built, 300);
+  const int bottom = grid->contentHeight() - 600;
+  grid->showRange(bottom, 600);
+  ASSERT_NE(grid->tile(299), nullptr);
+
+  grid->setItems(numbered(5, 1000));
+  EXPECT_EQ(grid->count(), 5);
+  EXPECT_EQ(grid->builtCount(), 0) << "the view is past the new list's end";
+  grid->resize(700, 500);
+  grid->showRange(bottom, 600);
+  grid->showRange(0, 500);
+  ASSERT_EQ(grid->builtCount(), 5);
+  for (int index = 0; index < 5; ++index) {
+    ASSERT_NE(grid->tile(index), nullptr);
+    EXPECT_EQ(grid->tile(index)->property("item").toInt(), 1000 + index);
+  }
+
+  // A next page adds tiles after the kept ones.
+  QWidget* first = grid->tile(0);
+  grid->appendItems(numbered(3, 2000));
+  EXPECT_EQ(grid->count(), 8);
+  EXPECT_EQ(grid->tile(0), first);
+  ASSERT_NE(grid->tile(7), nullptr);
+  EXPECT_EQ(grid->tile(7)->property("item").toInt(), 2002);
+
+  grid->setItems(Json::object());
+  EXPECT_EQ(grid->count(), 0) << "anything but a list is an empty one";
 }
 
 }  // namespace

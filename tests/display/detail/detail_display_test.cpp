@@ -1,6 +1,7 @@
 // The detail page over the real engine (libmpv) in a window on the test
 // display: a demo series resolved through the service's parse-url plays its
 // first episode to the end and moves on to the second by itself.
+#include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -57,9 +58,9 @@ class DetailDisplayTest : public DetailScreenTest {
   MediaHttpServer media;
   QStringList resolved;
 
-  // The page of a demo series in a window, resumed near the end of the
-  // 15 s clip of its first episode so that it ends soon.
-  DetailScreen& openSeries() {
+  // The page of a demo series in a window, by default resumed near the end
+  // of the 15 s clip of its first episode so that it ends soon.
+  DetailScreen& openSeries(qint64 resumeMs = 13000) {
     const qint64 id = demoSeries();
     EXPECT_NE(id, 0);
     DetailScreenServices s = services();
@@ -74,7 +75,7 @@ class DetailDisplayTest : public DetailScreenTest {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     page = std::make_unique<DetailScreen>(
-        s, Json{{"vod_id", id}, {"episodeIndex", 0}, {"positionMs", 13000}}, [] {}, [](Json) {},
+        s, Json{{"vod_id", id}, {"episodeIndex", 0}, {"positionMs", resumeMs}}, [] {}, [](Json) {},
         []() -> QCoro::Task<void> { co_return; });
     layout->addWidget(page.get());
     window.show();
@@ -124,6 +125,39 @@ TEST_F(DetailDisplayTest, ANextEpisodeWhoseMediaFailsReleasesTheLock) {
   const QStringList lines = detailLog(QStringLiteral("详情页播放错误"));
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(fieldsOf(lines.front()).value("reason", ""), "playbackError");
+  page.reset();
+}
+
+// The service refuses the second episode's address while the first plays on
+// under the failure panel: what is saved, by its positions and by the exit
+// save, stays the first episode's.
+TEST_F(DetailDisplayTest, AFailedSwitchKeepsTheProgressOfTheEpisodePlayingOn) {
+  media.addFile(QStringLiteral("/episode-1.mp4"), MediaClips::get().clip50());
+  DetailScreen& screen = openSeries(20000);
+  ASSERT_TRUE(playingPast(screen, 20000));
+  const AuthSession guest = owner();
+  const QString id = screen.getVideoId();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return storedPosition(guest, id.toLongLong(), 0, 0).has_value(); },
+                              10000));
+  router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                      api_reply::failure(503, 503, QStringLiteral("解析服务不可用")));
+  QWidget* slot = page->findChild<QWidget*>(QStringLiteral("detailEpisodePreviewSlot"));
+  ASSERT_TRUE(slot);
+  auto* second = slot->findChild<QAbstractButton*>(QStringLiteral("episodeTile1"));
+  ASSERT_TRUE(second);
+  QTest::mouseClick(second, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->playbackOverlay().hasError; }, 10000));
+  ASSERT_EQ(screen.state().currentEpisodeIndex, 1);
+  // Half a second more of the first episode underneath, past the save throttle.
+  const qint64 failedAt = screen.player()->reportState().positionMs();
+  clock.advance(std::chrono::seconds(20));
+  ASSERT_TRUE(playingPast(screen, failedAt + 500));
+  expectValue(exitSync->syncCurrentPlayback());
+  expectValue(screen.whenSavesIdle());
+  EXPECT_FALSE(storedPosition(guest, id.toLongLong(), 0, 1));
+  EXPECT_EQ(valueOf(mainMemory().getLastPlayedInfo(id, guest)),
+            (PlaybackMemoryService::LastPlayed{0, 0}));
+  EXPECT_EQ(historyItemOf(guest, id.toLongLong()).value("episodeIndex", ""), "0");
   page.reset();
 }
 

@@ -1,5 +1,5 @@
 // What HttpClient does on the wire: addresses, query and body encoding, the three time-outs,
-// the status test, redirects and the response types. Against a real server on 127.0.0.1.
+// the status test, redirects, the response types and the body limit. Against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -378,6 +378,50 @@ TEST(HttpClientTransportTest, ResponseTypesHandOverTheBodyAsAsked) {
     ASSERT_NE(responseOf(result), nullptr) << errorOf(result)->what();
     EXPECT_EQ(responseOf(result)->data.dump(), c.expectedData);
     EXPECT_EQ(responseOf(result)->body, c.body);
+  }
+}
+
+TEST(HttpClientTransportTest, ABodyOverItsLimitIsRefusedAsSoonAsItPassesIt) {
+  ScriptedReply endless;
+  endless.body = QByteArray(64 * 1024, 'x');
+  endless.endless = true;
+  ScriptedReply declared = ScriptedReply::json(QByteArray(2000, ' ') + "{}");
+  ScriptedReply stalled = declared;
+  stalled.stallAfter = 0;  // only a declared length, and then silence
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    std::optional<qint64> requestLimit;  // none: the client's limit of 1 MiB
+    qint64 refusedAt;                    // -1: the reply arrives whole
+  };
+  const Case cases[] = {
+      {"a body without length that never ends", endless, std::nullopt, 1024 * 1024},
+      {"the request's own limit wins over the client's", endless, 256 * 1024, 256 * 1024},
+      {"a declared length over the limit, before any body byte", stalled, 1000, 1000},
+      {"a body at the limit arrives", declared, 2002, -1},
+      {"a negative limit is none", declared, -1, -1},
+  };
+  ScriptedHttpServer server;
+  HttpClient client;
+  client.options().baseUrl = server.baseUrl();
+  client.options().receiveTimeout = 5s;
+  client.options().maxBodyBytes = 1024 * 1024;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("/r", c.reply);
+    RequestOptions options;
+    options.maxBodyBytes = c.requestLimit;
+
+    const auto result = finish(client.get("/r", options));
+
+    if (c.refusedAt < 0) {
+      EXPECT_NE(responseOf(result), nullptr) << errorOf(result)->what();
+      continue;
+    }
+    ASSERT_NE(errorOf(result), nullptr);
+    EXPECT_EQ(errorOf(result)->kind(), Kind::unknown);
+    EXPECT_EQ(QString::fromUtf8(errorOf(result)->what()),
+              QStringLiteral("The response body exceeds the limit of %1 bytes").arg(c.refusedAt));
   }
 }
 

@@ -28,7 +28,7 @@ WireReply onWire(const ScriptedReply& reply) {
   WireReply wire;
   wire.status = reply.status;
   wire.headers = reply.headers;
-  if (!reply.withoutLength) {
+  if (!reply.withoutLength && !reply.endless) {
     const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
     wire.headers.append({"Content-Length", QByteArray::number(length)});
   }
@@ -37,6 +37,7 @@ WireReply onWire(const ScriptedReply& reply) {
   wire.pieceSize = reply.chunkSize;
   wire.pieceInterval = reply.chunkInterval;
   wire.cutAfter = reply.stallAfter;
+  wire.endless = reply.endless;
   return wire;
 }
 

@@ -41,6 +41,8 @@ struct ScriptedReply {
   bool withoutLength = false;
   // Send only this many body bytes, then stay silent with the connection open.
   qsizetype stallAfter = -1;
+  // Start the body over each time it has been sent, without a length: it never ends.
+  bool endless = false;
   // Send the body in pieces of this size, `chunkInterval` apart.
   qsizetype chunkSize = 0;
   std::chrono::milliseconds chunkInterval{0};

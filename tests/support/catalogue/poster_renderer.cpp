@@ -128,30 +128,43 @@ QByteArray PosterRenderer::channelLogo(const QString& name, quint32 seed) {
 
 QMap<QString, QByteArray> PosterRenderer::renderAll(ServiceCatalogue& catalogue) {
   QMap<QString, QByteArray> images;
+  const QMap<QString, Draw> all = drawings(catalogue);
+  for (auto drawing = all.cbegin(); drawing != all.cend(); ++drawing) {
+    images.insert(drawing.key(), drawing.value()());
+  }
+  return images;
+}
+
+QMap<QString, PosterRenderer::Draw> PosterRenderer::drawings(ServiceCatalogue& catalogue) {
+  QMap<QString, Draw> images;
   ContentLibrary& content = catalogue.content();
   for (const ContentLibrary::Video* video : content.videos()) {
     const auto& record = video->record;
     const QString subtitle =
         QStringLiteral("%1 · %2 · %3")
             .arg(text(record, "type_name"), text(record, "vod_year"), text(record, "vod_area"));
-    images.insert(QString::number(video->id),
-                  poster(text(record, "vod_name"), subtitle, quint32(video->id)));
+    const QString title = text(record, "vod_name");
+    const qint64 id = video->id;
+    images.insert(QString::number(id),
+                  [title, subtitle, id] { return poster(title, subtitle, quint32(id)); });
   }
   for (const auto& banner : content.homepage().value("banners", vorn::Json::array())) {
     const qint64 id = json_values::integerOr(banner, "vod_id", 0);
-    images.insert(
-        QStringLiteral("banner-%1").arg(id),
-        poster(text(banner, "vod_name"), text(banner, "vod_blurb"), quint32(id), kBannerSize));
+    const QString title = text(banner, "vod_name");
+    const QString blurb = text(banner, "vod_blurb");
+    images.insert(QStringLiteral("banner-%1").arg(id),
+                  [title, blurb, id] { return poster(title, blurb, quint32(id), kBannerSize); });
   }
   for (int index = 1; index <= kAvatarCount; ++index) {
-    images.insert(QStringLiteral("avatar-%1").arg(index), avatar(index));
+    images.insert(QStringLiteral("avatar-%1").arg(index), [index] { return avatar(index); });
   }
   for (const auto& group :
        content.liveCatalogue().value("groups", vorn::Json::array())) {
     for (const auto& channel : group.value("channels", vorn::Json::array())) {
       const QString id = text(channel, "id");
+      const QString name = text(channel, "name");
       images.insert(QStringLiteral("channel-%1").arg(id),
-                    channelLogo(text(channel, "name"), quint32(qHash(id))));
+                    [name, id] { return channelLogo(name, quint32(qHash(id))); });
     }
   }
   return images;

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace vorn::testing {
 
@@ -28,6 +29,10 @@ class PosterRenderer {
   // "/posters/<name>.png": the video ids, "banner-<id>", "avatar-<n>" and
   // "channel-<id>".
   static QMap<QString, QByteArray> renderAll(ServiceCatalogue& catalogue);
+  // The same images, each drawn only when asked for: a catalogue of
+  // thousands of videos is served without drawing them all at start.
+  using Draw = std::function<QByteArray()>;
+  static QMap<QString, Draw> drawings(ServiceCatalogue& catalogue);
 };
 
 }  // namespace vorn::testing

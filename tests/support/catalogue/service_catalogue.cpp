@@ -3,6 +3,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "support/catalogue/catalogue_copies.h"
 #include "support/catalogue/json_values.h"
 
 namespace vorn::testing {
@@ -11,8 +12,9 @@ ServiceCatalogue::ServiceCatalogue(QString baseUrl) : baseUrl_(std::move(baseUrl
   while (baseUrl_.endsWith(QLatin1Char('/'))) baseUrl_.chop(1);
 }
 
-void ServiceCatalogue::load(Json document) {
+void ServiceCatalogue::load(Json document, int copies) {
   if (!document.is_object()) throw std::runtime_error("catalogue: the document must be an object");
+  catalogue_copies::multiply(document, copies);
   json_values::expandBase(document, baseUrl_);
   accounts_.load(document.value("users", Json()));
   content_.load(document, baseUrl_);
@@ -48,7 +50,7 @@ void ServiceCatalogue::loadSyncData(const Json& users) {
   }
 }
 
-void ServiceCatalogue::loadFile(const QString& path) {
+void ServiceCatalogue::loadFile(const QString& path, int copies) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("catalogue: cannot read " + json_values::utf8(path));
@@ -58,14 +60,14 @@ void ServiceCatalogue::loadFile(const QString& path) {
   if (document.is_discarded()) {
     throw std::runtime_error("catalogue: " + json_values::utf8(path) + " is not JSON");
   }
-  load(std::move(document));
+  load(std::move(document), copies);
 }
 
 QString ServiceCatalogue::demoDataFile() { return QStringLiteral(VORN_DEMO_CATALOGUE_FILE); }
 
-std::unique_ptr<ServiceCatalogue> ServiceCatalogue::demo(const QString& baseUrl) {
+std::unique_ptr<ServiceCatalogue> ServiceCatalogue::demo(const QString& baseUrl, int copies) {
   auto catalogue = std::make_unique<ServiceCatalogue>(baseUrl);
-  catalogue->loadFile(demoDataFile());
+  catalogue->loadFile(demoDataFile(), copies);
   return catalogue;
 }
 

@@ -29,12 +29,14 @@ class ServiceCatalogue {
   ServiceCatalogue(const ServiceCatalogue&) = delete;
   ServiceCatalogue& operator=(const ServiceCatalogue&) = delete;
 
-  // Throws std::runtime_error naming what is wrong.
-  void load(Json document);
-  void loadFile(const QString& path);
+  // Throws std::runtime_error naming what is wrong. `copies` above 1 grows
+  // the document's samples to a real service's scale first (see
+  // catalogue_copies::multiply).
+  void load(Json document, int copies = 1);
+  void loadFile(const QString& path, int copies = 1);
   // The sample data of the demo service.
   static QString demoDataFile();
-  static std::unique_ptr<ServiceCatalogue> demo(const QString& baseUrl);
+  static std::unique_ptr<ServiceCatalogue> demo(const QString& baseUrl, int copies = 1);
 
   const QString& baseUrl() const { return baseUrl_; }
 

@@ -294,6 +294,7 @@ void DiscoverScreen::_updateFiltersByCategory() {
 QCoro::Task<void> DiscoverScreen::_loadVideos() {
   const platform::AliveToken alive = lifetime_.token();
   const platform::Generation::Token token = listing_.restart();
+  posterGrid_->setItems(listing_.items());
   gridArea_->verticalScrollBar()->setValue(0);
   _lastScrollOffset = 0;
   _showBackToTop = false;
@@ -301,13 +302,13 @@ QCoro::Task<void> DiscoverScreen::_loadVideos() {
     _showFilters = true;
     animateFilterPanel();
   }
-  posterGrid_->reset();
   updateHeader();
   updateContent();
 
   const PagedListing::Outcome outcome =
       co_await listing_.receiveFirst(alive, token, requestPage(1));
   if (outcome.isStale()) co_return;
+  posterGrid_->setItems(listing_.items());
   updateHeader();
   updateContent();
   if (outcome.failure) {
@@ -324,7 +325,13 @@ QCoro::Task<void> DiscoverScreen::_loadMore() {
   const PagedListing::Outcome outcome =
       co_await listing_.receiveNext(alive, token, requestPage(listing_.requestedPage()));
   if (outcome.isStale()) co_return;
-  if (!outcome.isFailed()) updateHeader();
+  if (!outcome.isFailed()) {
+    const Json& items = listing_.items();
+    const auto shown = static_cast<Json::difference_type>(
+        std::min(items.size(), static_cast<size_t>(posterGrid_->count())));
+    posterGrid_->appendItems(Json(items.begin() + shown, items.end()));
+    updateHeader();
+  }
   updateContent();
 }
 
@@ -564,8 +571,7 @@ void DiscoverScreen::_buildContent(QVBoxLayout* layout) {
   gridArea_->setWidgetResizable(true);
   posterGrid_ = new LazyPosterGrid(
       gridShape(),
-      [this](int index, QWidget* parent) -> QWidget* {
-        const Json video = listing_.items()[static_cast<size_t>(index)];
+      [this](const Json& video, int index, QWidget* parent) -> QWidget* {
         auto* card = new VideoCard(
             video, [this, video] { if (onOpenVideo_) onOpenVideo_(video); }, services_.theme,
             services_.images, parent);
@@ -623,7 +629,6 @@ void DiscoverScreen::updateContent() {
     moreSpinner_->setVisible(loadingMore);
     endMarker_->setVisible(!listing_.hasMore() && !loadingMore);
     footer_->setVisible(loadingMore || !listing_.hasMore());
-    posterGrid_->setCount(static_cast<int>(videos.size()));
     posterGrid_->showRange(gridArea_->verticalScrollBar()->value(),
                            gridArea_->viewport()->height());
   } else {

@@ -313,15 +313,12 @@ QWidget* ScheduleScreen::buildDayPage(int index) {
   shape.minColumns = bm::kScheduleMinColumns;
   shape.maxColumns = bm::kScheduleMaxColumns;
   shape.aspectRatio = bm::kPosterAspect;
-  auto* grid = new LazyPosterGrid(shape, [this, index](int tile, QWidget* parent) -> QWidget* {
-    const std::vector<Json>& entries =
-        schedule::entriesOn(_scheduleData, _sevenDays[static_cast<size_t>(index)]);
-    const Json entry = entries[static_cast<size_t>(tile)];
+  auto* grid = new LazyPosterGrid(shape, [this](const Json& entry, int tile, QWidget* parent) {
     auto* card = new VideoCard(
         schedule::cardCopy(entry), [this, entry] { if (onOpenVideo_) onOpenVideo_(entry); },
         services_.theme, services_.images, parent);
     card->setObjectName(QStringLiteral("scheduleTile%1").arg(tile));
-    return card;
+    return static_cast<QWidget*>(card);
   });
   grid->setObjectName(QStringLiteral("schedulePosterGrid"));
   area->setWidget(grid);
@@ -447,6 +444,13 @@ void ScheduleScreen::rebuildDayPage(int index) {
   auto* page = static_cast<QStackedWidget*>(pages_->page(index));
   const std::vector<Json>& entries =
       schedule::entriesOn(_scheduleData, _sevenDays[static_cast<size_t>(index)]);
+  // The grid takes the day's entries before it can be shown.
+  int& shown = shownVersion_[static_cast<size_t>(index)];
+  if (shown != dataVersion_) {
+    shown = dataVersion_;
+    page->findChild<LazyPosterGrid*>(QStringLiteral("schedulePosterGrid"))
+        ->setItems(Json(entries));
+  }
   if (_isLoading) {
     page->setCurrentIndex(kDayLoading);
   } else if (_hasError) {
@@ -456,12 +460,6 @@ void ScheduleScreen::rebuildDayPage(int index) {
   } else {
     page->setCurrentIndex(kDayGrid);
   }
-  int& shown = shownVersion_[static_cast<size_t>(index)];
-  if (shown == dataVersion_) return;
-  shown = dataVersion_;
-  auto* grid = page->findChild<LazyPosterGrid*>(QStringLiteral("schedulePosterGrid"));
-  grid->reset();
-  grid->setCount(static_cast<int>(entries.size()));
 }
 
 // One line, cut with an ellipsis at the label's width.

@@ -27,6 +27,7 @@
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
 #include "app/ui/browse_glyphs.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/network_image_loader.h"
 #include "app/ui/cover_pixmap.h"
@@ -117,44 +118,13 @@ QLabel* detailLabel(const QString& text, const char* name, QWidget* parent) {
   return label;
 }
 
-// A label of at most `lines` lines, cut with an ellipsis.
-class DetailClampedLabel : public QLabel {
- public:
-  DetailClampedLabel(QString text, int lines, QWidget* parent)
-      : QLabel(parent), full_(std::move(text)), lines_(lines) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setToolTip(plainToolTip(full_));
-    setProperty("fullText", full_);
-    setText(full_);
-  }
-  QString fullText() const { return full_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    clamp();
-  }
-  void changeEvent(QEvent* event) override {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) clamp();
-  }
-
- private:
-  void clamp() {
-    const QFontMetrics metrics(font());
-    setMaximumHeight(metrics.lineSpacing() * lines_ + 2);
-    QString shown = full_;
-    const int room = width() * lines_ - metrics.averageCharWidth() * 2;
-    if (metrics.horizontalAdvance(full_) > room && room > 0) {
-      shown = metrics.elidedText(full_, Qt::ElideRight, room);
-    }
-    if (shown != text()) setText(shown);
-  }
-
-  QString full_;
-  int lines_;
-};
+// A label of at most `lines` lines, cut with an ellipsis, with the whole text
+// in its tool tip.
+ClampedLabel* detailClampedLabel(const QString& text, int lines, QWidget* parent) {
+  auto* label = new ClampedLabel(text, lines, parent);
+  label->setToolTip(plainToolTip(text));
+  return label;
+}
 
 }  // namespace
 
@@ -233,7 +203,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
                             .value_or(QStringLiteral("未知影片"));
   auto* titleRow = new QHBoxLayout;
   auto* titleColumn = new QHBoxLayout;
-  auto* titleLabel = new DetailClampedLabel(title, 2, block);
+  auto* titleLabel = detailClampedLabel(title, 2, block);
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
   themedFont(titleLabel, detail_metrics::kTitleSize, 700);
   themedStyleSheet(titleLabel, detailTextSheet(&DesktopThemeColors::textPrimary));
@@ -304,7 +274,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
         .arg(detail_metrics::kChipRadius);
   };
   const auto addChip = [&](const QString& text, const char* name, bool withFlame) {
-    auto* chip = plainTextLabel(text, chips);
+    auto* chip = new ClampedLabel(text, 1, chips);
     chip->setObjectName(QString::fromLatin1(name));
     themedFont(chip, detail_metrics::kChipTextSize);
     if (!withFlame) {
@@ -346,7 +316,7 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
 
   const QString synopsis = detailText({"vod_content", "vod_blurb"}, {"vod_content"});
   if (!synopsis.isEmpty()) {
-    auto* text = new DetailClampedLabel(synopsis, 2, block);
+    auto* text = detailClampedLabel(synopsis, 2, block);
     text->setObjectName(QStringLiteral("detailSynopsis"));
     themedFont(text, detail_metrics::kBodySize);
     themedStyleSheet(text, detailTextSheet(&DesktopThemeColors::textSecondary));

@@ -55,6 +55,8 @@ struct DetailScreen::ResumeChoice {
   std::int64_t durationMs = 0;
   QString stableCode;
   bool historyResumes = false;
+  // Something of the choice came from the owner's stored progress or the hand-over.
+  bool fromMemory = false;
 };
 
 QString DetailScreen::getVideoId() const { return videoIdOf(video_); }
@@ -145,6 +147,7 @@ QCoro::Task<bool> DetailScreen::historyResume(QString id, AuthSession owner,
   if (!alive || !auth->isCurrent(owner)) co_return false;
   for (const Json& entry : history) {
     if (historyVideoId(entry) != id) continue;
+    choice.fromMemory = true;
     const ResumeValues values = ResumeValues::of(entry);
     choice.positionMs = values.positionMs();
     choice.durationMs = values.durationMs();
@@ -179,6 +182,7 @@ QCoro::Task<bool> DetailScreen::finishResumeChoice(QString id, AuthSession owner
     choice.positionMs = handOver.positionMs();
     choice.durationMs = handOver.durationMs();
     resumeInfo = handOver.source || handOver.code || handOver.episode || handOver.position;
+    if (resumeInfo) choice.fromMemory = true;
   }
   if (resumeInfo) co_return true;
   try {
@@ -187,6 +191,7 @@ QCoro::Task<bool> DetailScreen::finishResumeChoice(QString id, AuthSession owner
     if (!alive || !auth->isCurrent(owner)) co_return false;
     choice.sourceIndex = last.sourceIndex;
     choice.episodeIndex = last.episodeIndex;
+    if (last != PlaybackMemoryService::LastPlayed{}) choice.fromMemory = true;
     if (choice.positionMs == 0) {
       auto stored = memory->getPlayPosition(id, choice.sourceIndex, choice.episodeIndex, owner);
       const qint64 position = co_await std::move(stored);
@@ -288,6 +293,8 @@ QCoro::Task<void> DetailScreen::loadDetail(std::optional<AuthSession> ownerArgum
   state_.currentPositionMs = choice.positionMs;
   state_.lastSavedPositionMs = choice.positionMs;
   state_.lastPositionSaveAt.reset();
+  state_.progressRecording = DetailScreenState::ProgressRecording::recorded;
+  state_.selectionFromMemory = choice.fromMemory || choice.positionMs > 0;
   if (const auto related = firstPresent(*detail, {"related", "recommend", "related_videos"});
       related && related->is_array()) {
     state_.relatedVideos = *related;

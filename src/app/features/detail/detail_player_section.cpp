@@ -306,6 +306,8 @@ QCoro::Task<void> DetailScreen::playVideo() {
   }
   state_.isPlaying = true;
   state_.guestPlaybackConsumed = false;
+  // The owner's own start: what it plays is recorded for it.
+  state_.progressRecording = DetailScreenState::ProgressRecording::recorded;
   rebuild();
   const Json episode = currentEpisode();
   if (episode.is_null()) co_return;
@@ -359,7 +361,22 @@ void DetailScreen::logWarning(const QString& message, Json fields) {
 void DetailScreen::onMediaReadyReport(const ReportContext& context) {
   const bool current = isCurrent(context);
   logInfo(QStringLiteral("详情页媒体就绪"), reportFields(context, current));
-  if (current) state_.episodeSwitchLocked = false;
+  if (!current) return;
+  state_.episodeSwitchLocked = false;
+  if (state_.progressRecording == DetailScreenState::ProgressRecording::awaitingMedia) {
+    state_.progressRecording = DetailScreenState::ProgressRecording::recorded;
+    recordSelection();
+  }
+}
+
+// The selection's own saves, once it is what plays: the last-played pair
+// (with the position it resumes at) and its history entry.
+void DetailScreen::recordSelection() {
+  forget(saveLastPlayed(state_.currentSourceIndex, state_.currentEpisodeIndex,
+                        state_.resumePositionMs),
+         "last played");
+  const Json episode = currentEpisode();
+  if (!episode.is_null()) forget(recordPlayback(episode), "record playback");
 }
 
 void DetailScreen::onPlaybackErrorReport(const ReportContext& context, QString message) {
@@ -381,8 +398,9 @@ void DetailScreen::onDurationReport(const ReportContext& context, std::int64_t d
 void DetailScreen::onPositionReport(const ReportContext& context, std::int64_t positionMs) {
   const AuthSession owner = ownerOrCurrent();
   if (!ownerHolds(owner) || !isCurrent(context)) return;
+  if (positionMs > 0) forget(consumeGuestPlayback(), "guest view");
+  if (state_.progressRecording != DetailScreenState::ProgressRecording::recorded) return;
   if (positionMs > 0) {
-    forget(consumeGuestPlayback(), "guest view");
     forget(markEpisodeWatchedIfEligible(context.episodeIndex, state_.currentDurationMs, owner,
                                         positionMs, context.sourceIndex),
            "watched mark");
@@ -406,6 +424,11 @@ QCoro::Task<void> DetailScreen::onCompletedReport(ReportContext context) {
   logInfo(QStringLiteral("详情页播放完成"), reportFields(context, isCurrent(context)));
   const AuthSession owner = ownerOrCurrent();
   if (!ownerHolds(owner) || !completionApplies(context)) co_return;
+  if (state_.progressRecording != DetailScreenState::ProgressRecording::recorded) {
+    // Not the owner's to record: playback still moves on.
+    advanceToNextEpisode(context.episodeIndex);
+    co_return;
+  }
   forget(markEpisodeWatched(context.episodeIndex, owner, context.sourceIndex), "watched mark");
   // A save that fails is logged; the next episode starts all the same.
   auto save = completionStep(saveCurrentPlaybackState(owner), context, "state");

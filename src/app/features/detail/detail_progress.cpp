@@ -109,6 +109,8 @@ QCoro::Task<void> DetailScreen::saveCurrentPlaybackState(std::optional<AuthSessi
   const QString id = getVideoId();
   const std::int64_t episodeIndex = state_.currentEpisodeIndex;
   if (episodeIndex < 0 || id.isEmpty()) co_return;
+  // A selection whose media has not opened, or one the owner did not choose, is not saved.
+  if (state_.progressRecording != DetailScreenState::ProgressRecording::recorded) co_return;
   const std::int64_t sourceIndex = state_.currentSourceIndex;
   const std::int64_t rawPosition =
       state_.currentPositionMs < 1 ? state_.lastSavedPositionMs : state_.currentPositionMs;

@@ -95,13 +95,23 @@ AuthSession DetailScreen::ownerOrCurrent() const {
 // A sign-in, sign-out or account change while the page is open: what is
 // watched from now on is the new session's. Saves queued for the old owner
 // stay dropped by their own checks; a load the change stopped starts again.
+// Nothing the old owner's progress gave is written for the new one: the
+// positions start again from the new owner's reports, and a source and
+// episode resumed from the old owner's memory are not recorded until the
+// new owner chooses what to play.
 void DetailScreen::followCurrentSession() {
   const AuthSession current = currentSession();
   if (state_.owner && *state_.owner == current) return;
   state_.owner = current;
   state_.watchedEpisodes.clear();
   state_.autoMarkedEpisodes.clear();
+  state_.resumePositionMs = 0;
+  state_.currentPositionMs = 0;
+  state_.lastSavedPositionMs = 0;
   state_.lastPositionSaveAt.reset();
+  if (state_.selectionFromMemory) {
+    state_.progressRecording = DetailScreenState::ProgressRecording::otherOwners;
+  }
   if (state_.isLoading) forget(loadDetail(current), "detail load");
   forget(loadWatchedEpisodes(current), "watched episodes");
   rebuild();

@@ -252,6 +252,7 @@ class DetailScreen : public QWidget {
   bool ownerHolds(const AuthSession& owner) const;
   Json reportFields(const ReportContext& context, bool accepted) const;
   void onMediaReadyReport(const ReportContext& context);
+  void recordSelection();
   void onPlaybackErrorReport(const ReportContext& context, QString message);
   void onPositionReport(const ReportContext& context, std::int64_t positionMs);
   void onDurationReport(const ReportContext& context, std::int64_t durationMs);
@@ -266,6 +267,7 @@ class DetailScreen : public QWidget {
   Json selectionFields(std::int64_t target, int generation) const;
   QCoro::Task<void> selectEpisodeSteps(std::int64_t target, int generation, bool& waiting);
   QCoro::Task<void> releaseLockAfterLimit(int generation);
+  bool awaitMediaOfSelection(bool handedNewMedia);
   QCoro::Task<void> saveLastPlayed(std::int64_t sourceIndex, std::int64_t episodeIndex,
                                    std::int64_t positionMs);
 

@@ -21,6 +21,19 @@ namespace vorn {
 struct DetailScreenState {
   using TimePoint = std::chrono::system_clock::time_point;
 
+  // Whether the page writes the progress (positions, history, last played,
+  // watched marks) of the current source and episode.
+  enum class ProgressRecording {
+    // Written: its media is open in the player, or playback has not started.
+    recorded,
+    // Handed to the player and not open yet: the selection's own saves wait
+    // for its media, and nothing else is written for it until then.
+    awaitingMedia,
+    // Chosen from the stored progress of a session that is no longer the
+    // page's owner: nothing of it is written for the new owner.
+    otherOwners,
+  };
+
   std::optional<Json> detail;
   bool isLoading = true;
   std::optional<QString> errorMessage;
@@ -93,6 +106,11 @@ struct DetailScreenState {
   std::int64_t currentDurationMs = 0;
   std::optional<TimePoint> lastPositionSaveAt;
   std::optional<AuthSession> owner;
+  ProgressRecording progressRecording = ProgressRecording::recorded;
+  // The current source, episode and position came from the owner's stored
+  // progress (history, last played, a stored position) or the hand-over,
+  // not from a choice made on this page.
+  bool selectionFromMemory = false;
   int sourceSwitchGeneration = 0;
   bool episodeSwitchLocked = false;
   int episodeGeneration = 0;

@@ -107,10 +107,17 @@ QCoro::Task<void> DetailScreen::switchSource(std::int64_t index) {
   }
   state_.currentDurationMs = 0;
   state_.lastPositionSaveAt.reset();
+  state_.selectionFromMemory = false;
+  const QString handedBefore = handedMediaSignature_;
   rebuild();
   ensureEpisodePageVisible(true);
 
-  if (newIndex < 0) co_return;
+  if (newIndex < 0) {
+    state_.progressRecording = DetailScreenState::ProgressRecording::recorded;
+    co_return;
+  }
+  // A player that was handed another media records the source once it opens.
+  if (awaitMediaOfSelection(player_ && handedMediaSignature_ != handedBefore)) co_return;
   auto save = saveLastPlayed(index, newIndex, state_.resumePositionMs);
   co_await std::move(save);
   // Another switch or episode pick meanwhile plays something else: not ours to record.
@@ -123,6 +130,16 @@ QCoro::Task<void> DetailScreen::switchSource(std::int64_t index) {
                            ? state_.episodes[newIndex]
                            : Json(nullptr);
   if (episode.is_object()) forget(recordPlayback(episode), "record playback");
+}
+
+// The selection is what is recorded once its media opens (the player's
+// media-ready report saves it): until then the episode playing on, or
+// failing, is not written under it. Without a new media for the player it is
+// recorded at once. True when it waits.
+bool DetailScreen::awaitMediaOfSelection(bool handedNewMedia) {
+  state_.progressRecording = handedNewMedia ? DetailScreenState::ProgressRecording::awaitingMedia
+                                            : DetailScreenState::ProgressRecording::recorded;
+  return handedNewMedia;
 }
 
 Json DetailScreen::selectionFields(std::int64_t target, int generation) const {
@@ -218,11 +235,13 @@ QCoro::Task<void> DetailScreen::selectEpisodeSteps(std::int64_t target, int gene
   state_.lastSavedPositionMs = 0;
   state_.currentDurationMs = 0;
   state_.lastPositionSaveAt.reset();
+  state_.selectionFromMemory = false;
   rebuild();
   // Only media handed to a player brings a report that opens the lock: with
   // the poster shown, or the same media as before, nothing will.
   waiting = player_ && handedMediaGeneration_ == generation;
   ensureEpisodePageVisible(true);
+  if (awaitMediaOfSelection(waiting)) co_return;
   const std::int64_t sourceIndex = state_.currentSourceIndex;
   auto save = saveLastPlayed(sourceIndex, target, 0);
   co_await std::move(save);

@@ -22,6 +22,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/image_url.h"
 #include "app/ui/browse_glyphs.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/listenable_bool.h"
 #include "app/ui/network_image_loader.h"
 #include "app/features/home/page_carousel.h"
@@ -69,30 +70,36 @@ class BannerCaption : public QWidget {
     painter.fillRect(QRectF(0, height() * 0.3, width(), height() * 0.7), veil);
 
     const int inset = bm::kBannerTextInset;
-    const double textWidth = width() - 2.0 * inset;
+    const int textWidth = width() - 2 * inset;
     double bottom = height() - inset;
     if (!description_.isEmpty()) {
-      const QFont font = theme.font(bm::kBannerDescriptionSize, 400);
-      const QRectF bounds = QFontMetricsF(font).boundingRect(
-          QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, description_);
-      const double h = std::min(bounds.height(), QFontMetricsF(font).lineSpacing() * 2);
-      painter.setFont(font);
-      painter.setPen(QColor(255, 255, 255, 217));
-      painter.drawText(QRectF(inset, bottom - h, textWidth, h), Qt::TextWordWrap, description_);
-      bottom -= h + 6;
+      bottom = paintLinesAbove(painter, description_, theme.font(bm::kBannerDescriptionSize, 400),
+                               QColor(255, 255, 255, 217), textWidth, bottom);
+      bottom -= bm::kBannerCaptionGap;
     }
     if (!title_.isEmpty()) {
-      const QFont font = theme.font(bm::kBannerTitleSize, 700);
-      const QRectF bounds =
-          QFontMetricsF(font).boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, title_);
-      const double h = std::min(bounds.height(), QFontMetricsF(font).lineSpacing() * 2);
-      painter.setFont(font);
-      painter.setPen(Qt::white);
-      painter.drawText(QRectF(inset, bottom - h, textWidth, h), Qt::TextWordWrap, title_);
+      paintLinesAbove(painter, title_, theme.font(bm::kBannerTitleSize, 700), Qt::white, textWidth,
+                      bottom);
     }
   }
 
  private:
+  // Paints `text` in at most two lines (the last cut with an ellipsis) ending
+  // at `bottom`; returns the top of the first line.
+  static double paintLinesAbove(QPainter& painter, const QString& text, const QFont& font,
+                                const QColor& colour, int textWidth, double bottom) {
+    const QStringList lines = clampedLines(text, font, textWidth, bm::kBannerCaptionLines);
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    double top = bottom - lineHeight * lines.size();
+    painter.setFont(font);
+    painter.setPen(colour);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+      painter.drawText(QRectF(bm::kBannerTextInset, top + lineHeight * index, textWidth, lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines[index]);
+    }
+    return top;
+  }
+
   QString title_;
   QString description_;
   const ThemeController& theme_;

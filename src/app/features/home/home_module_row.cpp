@@ -15,7 +15,7 @@
 #include "app/features/home/section_accent.h"
 #include "app/ui/video_card.h"
 #include "app/theme/themed_widget.h"
-#include "app/ui/plain_text_label.h"
+#include "app/ui/clamped_label.h"
 
 namespace vorn {
 
@@ -83,12 +83,11 @@ HomeModuleRow::HomeModuleRow(const QString& title, Json videos, Callbacks callba
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
   header->addWidget(new SectionAccent(this));
-  auto* label = plainTextLabel(title_, this);
+  auto* label = new ClampedLabel(title_, 1, this);
   label->setObjectName(QStringLiteral("homeModuleTitle"));
   setThemedFont(label, theme, bm::kSectionTitleSize, 700);
   setThemedLabelColor(label, theme, &DesktopThemeColors::textPrimary);
-  header->addWidget(label);
-  header->addStretch(1);
+  header->addWidget(label, 1);
   if (callbacks_.onShuffle) {
     shuffle_ = new ShuffleButton(theme, this);
     connect(shuffle_, &QAbstractButton::clicked, this, [this] { callbacks_.onShuffle(); });

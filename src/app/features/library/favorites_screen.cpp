@@ -145,8 +145,7 @@ QCoro::Task<void> FavoritesScreen::runRemove(QString id, int authVersion) {
 void FavoritesScreen::setCards(Json cards) {
   cards_ = cards.is_array() ? std::move(cards) : Json::array();
   // Tiles hold their card maps: a new list builds them anew.
-  grid_->reset();
-  grid_->setCount(static_cast<int>(cards_.size()));
+  grid_->setItems(cards_);
   render();
 }
 
@@ -177,7 +176,7 @@ void FavoritesScreen::buildContent(QVBoxLayout* layout) {
   gridArea_->setWidgetResizable(true);
   gridArea_->setFrameShape(QFrame::NoFrame);
   grid_ = new LazyPosterGrid(
-      favoritesGridShape(), [this](int index, QWidget* parent) { return buildTile(index, parent); },
+      favoritesGridShape(), [this](const Json& card, int, QWidget* parent) { return buildTile(card, parent); },
       nullptr);
   grid_->setObjectName(QStringLiteral("favoritesPosterGrid"));
   gridArea_->setWidget(grid_);
@@ -190,8 +189,7 @@ void FavoritesScreen::buildContent(QVBoxLayout* layout) {
   layout->addWidget(content_, 1);
 }
 
-QWidget* FavoritesScreen::buildTile(int index, QWidget* parent) {
-  const Json card = cards_[static_cast<std::size_t>(index)];
+QWidget* FavoritesScreen::buildTile(const Json& card, QWidget* parent) {
   auto* tile = new FavoriteTile(
       card, [this, card] { if (onOpenVideo_) onOpenVideo_(card); }, services_.theme,
       services_.images, parent);

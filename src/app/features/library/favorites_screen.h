@@ -58,7 +58,7 @@ class FavoritesScreen : public QWidget {
 
   void buildHeader(QVBoxLayout* layout);
   void buildContent(QVBoxLayout* layout);
-  QWidget* buildTile(int index, QWidget* parent);
+  QWidget* buildTile(const Json& card, QWidget* parent);
   void render();
   void showRange();
 

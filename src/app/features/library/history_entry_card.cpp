@@ -20,6 +20,7 @@
 #include "app/ui/network_image_loader.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/cover_pixmap.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/plain_text_label.h"
 
 namespace vorn {
@@ -133,7 +134,7 @@ QWidget* HistoryEntryCard::buildPoster() {
 
 QWidget* HistoryEntryCard::chip(const QString& text, const QString& objectName,
                                 ThemeColorPick fill, ThemeColorPick color) {
-  auto* label = plainTextLabel(text, this);
+  auto* label = new ClampedLabel(text, 1, this);
   label->setObjectName(objectName);
   setThemedFont(label, theme_, bm::kHistoryChipTextSize, 600);
   label->setContentsMargins(bm::kHistoryChipPaddingX, bm::kHistoryChipPaddingY,

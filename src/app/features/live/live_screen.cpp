@@ -317,8 +317,9 @@ QWidget* LiveScreen::buildChannelPanel() {
   channelScroll_->setWidgetResizable(true);
   channelScroll_->setFrameShape(QFrame::NoFrame);
   channelScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_ = new LiveChannelGrid([this](int index, QWidget* parent) { return buildTile(index, parent); },
-                              channelScroll_);
+  grid_ = new LiveChannelGrid(
+      [this](const Json& entry, int index, QWidget* parent) { return buildTile(entry, index, parent); },
+      channelScroll_);
   grid_->setObjectName(QStringLiteral("liveChannelGrid"));
   channelScroll_->setWidget(grid_);
   seeThrough(channelScroll_, grid_);
@@ -406,8 +407,8 @@ void LiveScreen::refreshChannels() {
       source < 0 ? logic_->listsVersion() : 0};
   if (listing != shownListing_) {
     shownListing_ = listing;
+    grid_->setItems(channels);
     channelScroll_->verticalScrollBar()->setValue(0);
-    grid_->reset(count);
     showVisibleTiles();
     return;
   }
@@ -415,7 +416,7 @@ void LiveScreen::refreshChannels() {
 }
 
 void LiveScreen::refreshTileHighlights() {
-  const Json& channels = logic_->channels();
+  const Json& channels = grid_->items();
   for (const auto& [index, tile] : grid_->tiles()) {
     tile->setHighlighted(selectedKeyMatches(channels[static_cast<std::size_t>(index)]));
   }
@@ -438,8 +439,7 @@ bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-LiveChannelTile* LiveScreen::buildTile(int index, QWidget* parent) {
-  const Json entry = logic_->channels()[static_cast<std::size_t>(index)];
+LiveChannelTile* LiveScreen::buildTile(const Json& entry, int index, QWidget* parent) {
   auto* tile = new LiveChannelTile(live_channels::channelName(entry, index), theme_, parent);
   tile->setObjectName(QStringLiteral("liveChannelTile%1").arg(index));
   tile->setHighlighted(selectedKeyMatches(entry));

@@ -65,7 +65,7 @@ class LiveScreen : public QWidget, public ActivatablePage {
   void refreshChannels();
   void refreshTileHighlights();
   void showVisibleTiles();
-  LiveChannelTile* buildTile(int index, QWidget* parent);
+  LiveChannelTile* buildTile(const Json& entry, int index, QWidget* parent);
   bool selectedKeyMatches(const vorn::Json& entry) const;
   void syncPlayer();
   void releasePlayer();

@@ -228,13 +228,16 @@ void LiveBadge::paintEvent(QPaintEvent*) {
 LiveChannelGrid::LiveChannelGrid(BuildTile buildTile, QWidget* parent)
     : QWidget(parent), buildTile_(std::move(buildTile)) {}
 
-void LiveChannelGrid::reset(int count) {
+void LiveChannelGrid::setItems(Json entries) {
   for (auto& [index, tile] : tiles_) {
+    // A tile's own click may have led here: it goes once that is done, and
+    // meanwhile nobody finds it by its name.
     tile->hide();
-    tile->deleteLater();  // a tile's own click may have led here
+    tile->setObjectName(QString());
+    tile->deleteLater();
   }
   tiles_.clear();
-  count_ = count;
+  items_ = entries.is_array() ? std::move(entries) : Json::array();
   relayout();
 }
 
@@ -254,7 +257,7 @@ int LiveChannelGrid::rowTop(int index) const {
 }
 
 QSize LiveChannelGrid::sizeHint() const {
-  const int rows = (count_ + columns_ - 1) / std::max(1, columns_);
+  const int rows = (count() + columns_ - 1) / std::max(1, columns_);
   return {lm::kTileMaxWidth, std::max(0, rows * (lm::kTileHeight + lm::kTileGap) - lm::kTileGap)};
 }
 
@@ -272,15 +275,16 @@ void LiveChannelGrid::relayout() {
       std::max(1, (available - (columns_ - 1) * lm::kTileGap) / columns_);
   const int pitchY = lm::kTileHeight + lm::kTileGap;
   setMinimumHeight(sizeHint().height());
-  if (count_ == 0) return;
+  const int count = this->count();
+  if (count == 0) return;
   const int firstRow = std::max(0, viewTop_ / pitchY - 1);
   const int lastRow = (viewTop_ + std::max(viewHeight_, pitchY)) / pitchY + 1;
   const int first = firstRow * columns_;
-  const int last = std::min(count_ - 1, (lastRow + 1) * columns_ - 1);
+  const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
   for (int index = first; index <= last; ++index) {
     LiveChannelTile*& tile = tiles_[index];
     if (tile == nullptr) {
-      tile = buildTile_(index, this);
+      tile = buildTile_(items_[static_cast<std::size_t>(index)], index, this);
       tile->show();
     }
   }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/theme/app_icons.h"
+#include "platform/core/json.h"
 
 namespace vorn {
 
@@ -96,18 +97,23 @@ class LiveBadge : public QWidget {
 
 // The channel tiles, at most kTileMaxWidth wide and kTileHeight high, built
 // only for the rows near the view (a group may hold thousands of channels).
-// The scroll area around it reports the view with showRange().
+// The scroll area around it reports the view with showRange(). The grid keeps
+// the entries it shows, so its count and its list change in one step and a
+// tile is built only from an entry the list holds.
 class LiveChannelGrid : public QWidget {
   Q_OBJECT
 
  public:
-  using BuildTile = std::function<LiveChannelTile*(int index, QWidget* parent)>;
+  using BuildTile =
+      std::function<LiveChannelTile*(const Json& entry, int index, QWidget* parent)>;
 
   explicit LiveChannelGrid(BuildTile buildTile, QWidget* parent = nullptr);
 
-  // Drops every tile and lays out `count` entries afresh.
-  void reset(int count);
-  int count() const { return count_; }
+  // Drops every tile and lays out `entries` (an array; anything else counts
+  // as empty) afresh.
+  void setItems(Json entries);
+  const Json& items() const { return items_; }
+  int count() const { return static_cast<int>(items_.size()); }
   void showRange(int top, int height);
   int columns() const { return columns_; }
   int builtCount() const { return static_cast<int>(tiles_.size()); }
@@ -126,7 +132,7 @@ class LiveChannelGrid : public QWidget {
   void relayout();
 
   BuildTile buildTile_;
-  int count_ = 0;
+  Json items_ = Json::array();
   int columns_ = 1;
   int viewTop_ = 0;
   int viewHeight_ = 0;

@@ -18,6 +18,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/utils/notification_content_spans.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/window_message.h"
 #include "app/ui/plain_text_label.h"
@@ -113,12 +114,9 @@ DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const 
 }
 
 QLabel* detailText(const QString& objectName, const QString& text, const QColor& colour) {
-  auto* label = new QLabel;
+  auto* label = new WrappingLabel(text);
   setNotificationTextColour(label, colour);
   label->setObjectName(objectName);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }

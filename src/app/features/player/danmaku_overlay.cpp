@@ -24,14 +24,6 @@ DanmakuOverlayDependencies completed(DanmakuOverlayDependencies dependencies) {
     auto generator = std::make_shared<QRandomGenerator>(QRandomGenerator::system()->generate());
     dependencies.random = [generator](int count) { return int(generator->bounded(count)); };
   }
-  if (!dependencies.textWidth) {
-    // Measured with the size alone, not the player's family or weight.
-    dependencies.textWidth = [](double fontSize, const QString& text) {
-      QFont font;
-      font.setPixelSize(std::max(1, qRound(fontSize)));
-      return QFontMetricsF(font).horizontalAdvance(text);
-    };
-  }
   if (!dependencies.frames) dependencies.frames = std::make_unique<TimerFrameDriver>();
   return dependencies;
 }
@@ -55,6 +47,7 @@ DanmakuOverlay::DanmakuOverlay(DanmakuOverlayParameters parameters,
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   trackLastLaunch_.fill(-1);
+  updateDrawnFont();
   active_.reserve(kMaxActive);
   pending_.reserve(kMaxPending);
   dependencies_.frames->connect([this] { runPass(true); }, [this] { frame(); });
@@ -81,11 +74,25 @@ double DanmakuOverlay::scrollSpeed() const {
 }
 
 int DanmakuOverlay::trackCount() const {
-  return std::min(kMaxTracks, parameters_.settings.trackCount(parameters_.isFullscreen, height_));
+  return std::min(kMaxTracks, rowSettings_.trackCount(parameters_.isFullscreen, height_));
 }
 
 double DanmakuOverlay::lineHeight() const {
-  return parameters_.settings.trackHeight(parameters_.isFullscreen, height_);
+  return rowSettings_.trackHeight(parameters_.isFullscreen, height_);
+}
+
+// Rows are as high as the settings give for the size the text is drawn at (the danmaku size
+// times the window's text scale), so a larger text scale gives taller, fewer rows.
+void DanmakuOverlay::updateDrawnFont() {
+  drawnFont_ = DanmakuSprite::fontFor(parameters_.typeface, parameters_.settings.fontSize);
+  rowSettings_ = rowSettingsFor(parameters_.settings, parameters_.typeface);
+}
+
+DanmakuSettings DanmakuOverlay::rowSettingsFor(const DanmakuSettings& settings,
+                                               const DanmakuTypeface& typeface) {
+  DanmakuSettings rows = settings;
+  rows.fontSize = DanmakuSprite::fontFor(typeface, settings.fontSize).pixelSize();
+  return rows;
 }
 
 // ---- parameters and layout ----
@@ -95,10 +102,11 @@ void DanmakuOverlay::setParameters(DanmakuOverlayParameters next) {
   // shows); one that changes nothing leaves the picture alone.
   if (next.position == parameters_.position && next.document == parameters_.document &&
       next.isFullscreen == parameters_.isFullscreen && next.rate == parameters_.rate &&
-      next.settings == parameters_.settings) {
+      next.settings == parameters_.settings && next.typeface == parameters_.typeface) {
     return;
   }
   const DanmakuOverlayParameters previous = std::exchange(parameters_, std::move(next));
+  updateDrawnFont();
   if (previous.position != parameters_.position) {
     disconnect(positionConnection_);
     position_ = parameters_.position;
@@ -116,7 +124,8 @@ void DanmakuOverlay::setParameters(DanmakuOverlayParameters next) {
     needsRestore_ = true;
     textWidthCache_.clear();
   } else if (previous.isFullscreen == parameters_.isFullscreen) {
-    if (sameLook(previous.settings, parameters_.settings)) {
+    if (sameLook(previous.settings, parameters_.settings) &&
+        previous.typeface == parameters_.typeface) {
       if (std::abs(previous.rate - parameters_.rate) > 0.001) {
         clearActive();
         launchDue(position(), std::nullopt);
@@ -298,7 +307,8 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress, boo
   entry.shown = shown;
   entry.width = textWidth(item);
   if (shown == Shown::scrolling) {
-    const std::optional<int> track = findTrack();
+    const double left = width_ - (width_ + entry.width + kScrollTail) * initialProgress;
+    const std::optional<int> track = findTrack(left);
     if (!track) return false;
     trackLastLaunch_[std::size_t(*track)] = launchSerial_;
     entry.track = *track;
@@ -306,7 +316,7 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress, boo
         (width_ + entry.width + kScrollTail) /
         (kScrollPixelsPerSecond * scrollSpeed() * r);
   } else {
-    const std::optional<int> track = findFixedTrack(shown);
+    const std::optional<int> track = findFixedTrack(shown, entry.width);
     if (!track) return false;
     entry.track = *track;
     entry.lifetimeSeconds = kFixedSeconds / r;
@@ -315,21 +325,30 @@ bool DanmakuOverlay::launch(const DanmakuItem& item, double initialProgress, boo
   entry.durationMs = std::max<qint64>(1, std::llround(entry.lifetimeSeconds * 1000));
   entry.startProgress = initialProgress;
   entry.startedAtMs = dependencies_.nowMs();
-  if (!drawLater) entry.sprite = spriteFor(item);
+  if (!drawLater) entry.sprite = spriteFor(entry);
   entry.drawnRect = rectOf(entry).toAlignedRect();
   update(entry.drawnRect);
   active_.push_back(std::move(entry));
   return true;
 }
 
-std::optional<int> DanmakuOverlay::findTrack() {
+// Every comment moves at the same speed, so one that starts 32 pixels or more behind the right
+// ends of the others on its track stays behind them. A new comment starts at the right edge; a
+// restored one where it would be by now, so it is checked against where it starts.
+std::optional<int> DanmakuOverlay::findTrack(double left) {
   const int count = trackCount();
+  const double line = lineHeight();
+  const double boxHeight = DanmakuSprite::boxOf(0, drawnFont_).height();
   std::array<bool, kMaxTracks> busy{};
+  for (int track = 0; track < count; ++track) {
+    const double top = std::round(track * line) - DanmakuSprite::kMargin;
+    busy[std::size_t(track)] = rowKeptClear(top, top + boxHeight);
+  }
   for (const Active& entry : active_) {
     if (entry.shown != Shown::scrolling || entry.track >= count) continue;
     const double right =
         width_ - (width_ + entry.width + kScrollTail) * progressOf(entry) + entry.width;
-    if (right > width_ - kBusyMargin) busy[std::size_t(entry.track)] = true;
+    if (right > left - kBusyMargin) busy[std::size_t(entry.track)] = true;
   }
   qint64 oldest = std::numeric_limits<qint64>::max();
   for (int track = 0; track < count; ++track) {
@@ -347,21 +366,54 @@ std::optional<int> DanmakuOverlay::findTrack() {
 }
 
 // Top rows count down from the top edge and bottom rows up from the bottom edge, so once
-// either kind reaches the middle they meet: a row is taken by any running fixed item whose
-// band it overlaps, of either kind, and never holds two at once.
-std::optional<int> DanmakuOverlay::findFixedTrack(Shown shown) {
+// either kind reaches the middle they meet: a row is taken by any fixed item of either kind
+// whose band it overlaps and which is still shown. A fixed item is shown for its lifetime in
+// playback time (longer than its animation at a rate below 1, and through a stall), so its row
+// is held for as long.
+std::optional<int> DanmakuOverlay::findFixedTrack(Shown shown, double width) {
   const int count = trackCount();
+  const double x = position();
+  const QSizeF box = DanmakuSprite::boxOf(width, drawnFont_);
   for (int track = 0; track < count; ++track) {
     const QRectF row = fixedRowOf(shown, track);
     const bool taken = std::any_of(active_.begin(), active_.end(), [&](const Active& entry) {
-      if (entry.shown == Shown::scrolling || progressOf(entry) >= 1) return false;
+      if (entry.shown == Shown::scrolling) return false;
+      if (x - entry.item->timeSeconds() > entry.lifetimeSeconds) return false;
       const QRectF other = fixedRowOf(entry.shown, entry.track);
       return std::min(row.bottom(), other.bottom()) - std::max(row.top(), other.top()) >
              kRowTolerance;
     });
-    if (!taken) return track;
+    const QRectF drawn(std::round((width_ - width) / 2) - DanmakuSprite::kMargin,
+                       std::round(row.top()) - DanmakuSprite::kMargin, box.width(), box.height());
+    if (!taken && !meetsKeepClear(drawn)) return track;
   }
   return std::nullopt;
+}
+
+bool DanmakuOverlay::rowKeptClear(double top, double bottom) const {
+  return std::any_of(keepClear_.begin(), keepClear_.end(), [&](const QRect& area) {
+    return area.y() < bottom && area.y() + area.height() > top;
+  });
+}
+
+bool DanmakuOverlay::meetsKeepClear(const QRectF& rect) const {
+  return std::any_of(keepClear_.begin(), keepClear_.end(),
+                     [&](const QRect& area) { return QRectF(area).intersects(rect); });
+}
+
+void DanmakuOverlay::setKeepClear(std::vector<QRect> areas) {
+  std::erase_if(areas, [](const QRect& area) { return area.isEmpty(); });
+  if (areas == keepClear_) return;
+  keepClear_ = std::move(areas);
+  removeKeptClear();
+  updateFrameDriver();
+}
+
+void DanmakuOverlay::removeKeptClear() {
+  if (keepClear_.empty()) return;
+  for (std::size_t index = active_.size(); index-- > 0;) {
+    if (meetsKeepClear(rectOf(active_[index]))) removeActiveAt(index);
+  }
 }
 
 QRectF DanmakuOverlay::fixedRowOf(Shown shown, int track) const {
@@ -371,12 +423,11 @@ QRectF DanmakuOverlay::fixedRowOf(Shown shown, int track) const {
 }
 
 double DanmakuOverlay::textWidth(const DanmakuItem& item) {
-  const QPair<double, QString> key(parameters_.settings.fontSize, item.text());
-  const auto found = textWidthCache_.constFind(key);
+  const auto found = textWidthCache_.constFind(item.text());
   if (found != textWidthCache_.constEnd()) return *found;
-  const double measured = dependencies_.textWidth(parameters_.settings.fontSize, item.text());
+  const double measured = DanmakuSprite::textWidth(item.text(), drawnFont_);
   if (textWidthCache_.size() >= kMaxMeasuredTexts) textWidthCache_.clear();
-  textWidthCache_.insert(key, measured);
+  textWidthCache_.insert(item.text(), measured);
   return measured;
 }
 
@@ -450,11 +501,10 @@ void DanmakuOverlay::restoreAt(double x) {
   if (width_ <= 0 || height_ <= 0) return;
   needsRestore_ = false;
   if (!enabled() || x <= 0) return;
-  const DanmakuSettings& settings = parameters_.settings;
   const double r = std::max(parameters_.rate, 0.1);
   const double pixelsPerSecond = kScrollPixelsPerSecond * scrollSpeed() * r;
   const double lookBack = std::max(
-      (width_ + settings.fontSize * DanmakuItem::kMaxTextCodePoints + kScrollTail) /
+      (width_ + drawnFont_.pixelSize() * DanmakuItem::kMaxTextCodePoints + kScrollTail) /
           pixelsPerSecond,
       kFixedSeconds / r);
   for (const DanmakuItem& item :
@@ -476,7 +526,7 @@ void DanmakuOverlay::drawWaitingSprites() {
   for (Active& entry : active_) {
     if (drawn >= kMaxSpritesPerPass) break;
     if (!entry.sprite.isNull()) continue;
-    entry.sprite = spriteFor(*entry.item);
+    entry.sprite = spriteFor(entry);
     entry.drawnRect = rectOf(entry).toAlignedRect();
     update(entry.drawnRect);
     ++drawn;
@@ -512,9 +562,7 @@ void DanmakuOverlay::frame() {
 }
 
 QRectF DanmakuOverlay::rectOf(const Active& entry) const {
-  const QSizeF size = entry.sprite.isNull()
-                          ? QSizeF(entry.width, parameters_.settings.fontSize * 1.2)
-                          : entry.sprite.deviceIndependentSize();
+  const QSizeF size = DanmakuSprite::boxOf(entry.width, drawnFont_);
   const double margin = DanmakuSprite::kMargin;
   const double line = lineHeight();
   double left = 0;
@@ -564,11 +612,10 @@ QColor DanmakuOverlay::colorFor(const DanmakuItem& item) const {
   return colour;
 }
 
-QImage DanmakuOverlay::spriteFor(const DanmakuItem& item) const {
-  const DanmakuSettings& settings = parameters_.settings;
+QImage DanmakuOverlay::spriteFor(const Active& entry) const {
   const double ratio = spriteBytes() < kSpriteBudgetBytes ? devicePixelRatioF() : 1.0;
-  return DanmakuSprite::render(item.text(), font(), settings.fontSize, colorFor(item),
-                               DanmakuSprite::outlineOf(settings.strokeMode), ratio);
+  return DanmakuSprite::render(entry.item->text(), drawnFont_, entry.width, colorFor(*entry.item),
+                               DanmakuSprite::outlineOf(parameters_.settings.strokeMode), ratio);
 }
 
 qint64 DanmakuOverlay::spriteBytes() const {

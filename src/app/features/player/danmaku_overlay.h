@@ -17,6 +17,7 @@
 #include "app/models/danmaku_settings.h"
 #include "app/utils/double_notifier.h"
 #include "app/features/player/danmaku_frame_driver.h"
+#include "app/features/player/danmaku_sprite.h"
 
 namespace vorn {
 
@@ -27,6 +28,8 @@ struct DanmakuOverlayParameters {
   DanmakuSettings settings;
   bool isFullscreen = false;
   double rate = 1.0;
+  // The window's text family, weight and scale; the danmaku size comes from the settings.
+  DanmakuTypeface typeface;
 };
 
 // The overlay's clocks and measures; tests give their own.
@@ -35,8 +38,6 @@ struct DanmakuOverlayDependencies {
   std::function<qint64()> nowMs;
   // A whole number in 0..count-1.
   std::function<int(int count)> random;
-  // The width of a text on one line at a font size (the widget's font by default).
-  std::function<double(double fontSize, const QString& text)> textWidth;
   // Passes and frames (timers by default).
   std::unique_ptr<DanmakuFrameDriver> frames;
 };
@@ -44,7 +45,8 @@ struct DanmakuOverlayDependencies {
 // The layer over the picture that shows the danmaku of the current document: each comment is
 // launched when playback reaches its time and put on a track; scrolling ones cross from the
 // right edge to the left, top and bottom ones stand still for 4 s at the normal rate. Only the
-// moving items are repainted each frame. Pointer input passes through.
+// moving items are repainted each frame. Pointer input passes through. Comments are measured,
+// spaced and drawn in one font (DanmakuSprite), so no two of one kind meet on screen.
 class DanmakuOverlay : public QWidget {
   Q_OBJECT
 
@@ -74,7 +76,7 @@ class DanmakuOverlay : public QWidget {
     const DanmakuItem* item = nullptr;
     int track = 0;
     Shown shown = Shown::scrolling;
-    double width = 0;  // measured text width
+    double width = 0;  // text width, as drawn
     double lifetimeSeconds = 0;
     // The animation: progress from `startProgress` at `startedAtMs`, reaching 1 after the rest
     // of `durationMs`; while stopped it holds `heldProgress`.
@@ -99,6 +101,17 @@ class DanmakuOverlay : public QWidget {
   // The update with new parameters.
   void setParameters(DanmakuOverlayParameters parameters);
   const DanmakuOverlayParameters& parameters() const { return parameters_; }
+
+  // Places (in the overlay's coordinates) that comments keep clear of, such as buttons laid over
+  // the picture: comments on them go, and no row that meets one takes a new comment.
+  void setKeepClear(std::vector<QRect> areas);
+  const std::vector<QRect>& keepClear() const { return keepClear_; }
+  // The font comments are drawn in now.
+  const QFont& drawnFont() const { return drawnFont_; }
+  // The settings with the size their text is drawn at in that typeface, which rows and line
+  // counts are worked out from.
+  static DanmakuSettings rowSettingsFor(const DanmakuSettings& settings,
+                                        const DanmakuTypeface& typeface);
 
   // One 40 ms pass (the frame driver calls it).
   void pass();
@@ -131,10 +144,16 @@ class DanmakuOverlay : public QWidget {
   void launchDue(double position, std::optional<double> previousPosition);
   bool launch(const DanmakuItem& item, double initialProgress = 0, bool drawLater = false);
   void drawWaitingSprites();
-  std::optional<int> findTrack();
-  std::optional<int> findFixedTrack(Shown shown);
+  // A track whose comments are all 32 pixels or more left of a new one starting at `left`.
+  std::optional<int> findTrack(double left);
+  std::optional<int> findFixedTrack(Shown shown, double width);
   // The band of the picture a fixed item of that kind takes on that track.
   QRectF fixedRowOf(Shown shown, int track) const;
+  bool rowKeptClear(double top, double bottom) const;
+  bool meetsKeepClear(const QRectF& rect) const;
+  void removeKeptClear();
+  // The settings with the size the text is drawn at, for spacing rows.
+  void updateDrawnFont();
   double textWidth(const DanmakuItem& item);
   Shown displayPosition(const DanmakuItem& item) const;
   bool shouldDisplay(const DanmakuItem& item) const;
@@ -148,7 +167,7 @@ class DanmakuOverlay : public QWidget {
   void continueAnimations();
   void updateFrameDriver();
   bool isHeld(const DanmakuItem& item) const;
-  QImage spriteFor(const DanmakuItem& item) const;
+  QImage spriteFor(const Active& entry) const;
   qint64 spriteBytes() const;
   QColor colorFor(const DanmakuItem& item) const;
   double position() const;
@@ -175,7 +194,10 @@ class DanmakuOverlay : public QWidget {
   double width_ = 0;
   double height_ = 0;
   bool needsRestore_ = true;
-  QHash<QPair<double, QString>, double> textWidthCache_;
+  QHash<QString, double> textWidthCache_;  // for drawnFont_
+  QFont drawnFont_;
+  DanmakuSettings rowSettings_;
+  std::vector<QRect> keepClear_;
   bool framesRunning_ = false;
 };
 

@@ -1,3 +1,4 @@
+#include "app/features/player/danmaku_overlay.h"
 #include "app/features/player/danmaku_settings_dialog.h"
 
 #include <QCheckBox>
@@ -251,8 +252,11 @@ QAbstractButton* DanmakuSettingsDialog::choice(const QString& text, const QStrin
   return button;
 }
 
+// As the overlay counts them: for the size the text is drawn at under the window's text scale.
 int DanmakuSettingsDialog::maxLines() const {
-  return working_.maxWindowLines(playerHeight_ ? playerHeight_->value() : 0);
+  const DanmakuSettings rows = DanmakuOverlay::rowSettingsFor(
+      working_, DanmakuTypeface{QFont(), theme_.theme().typography.textScale});
+  return rows.maxWindowLines(playerHeight_ ? playerHeight_->value() : 0);
 }
 
 void DanmakuSettingsDialog::change(const DanmakuSettings::Changes& changes) {

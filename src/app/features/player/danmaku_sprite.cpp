@@ -46,13 +46,27 @@ DanmakuSprite::Outline DanmakuSprite::outlineOf(const QString& strokeMode) {
   return Outline::none;
 }
 
-QImage DanmakuSprite::render(const QString& text, QFont font, double fontSize,
+QFont DanmakuSprite::fontFor(const DanmakuTypeface& typeface, double fontSize) {
+  QFont font = typeface.font;
+  const double scale = typeface.textScale > 0 ? typeface.textScale : 1.0;
+  font.setPixelSize(std::max(1, int(std::lround(fontSize * scale))));
+  return font;
+}
+
+double DanmakuSprite::textWidth(const QString& text, const QFont& font) {
+  return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+QSizeF DanmakuSprite::boxOf(double textWidth, const QFont& font) {
+  const double line = kLineHeightFactor * font.pixelSize();
+  return QSizeF(std::ceil(textWidth) + 2 * kMargin, std::ceil(line) + 2 * kMargin);
+}
+
+QImage DanmakuSprite::render(const QString& text, const QFont& font, double textWidth,
                              const QColor& colour, Outline outline, double devicePixelRatio) {
-  font.setPixelSize(std::max(1, qRound(fontSize)));
   const QFontMetricsF metrics(font);
-  const double lineHeight = fontSize * 1.2;
-  const double width = metrics.horizontalAdvance(text);
-  const QSize size(int(std::ceil(width)) + 2 * kMargin, int(std::ceil(lineHeight)) + 2 * kMargin);
+  const double lineHeight = kLineHeightFactor * font.pixelSize();
+  const QSize size = boxOf(textWidth, font).toSize();
   QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
   image.fill(Qt::transparent);

@@ -12,6 +12,7 @@
 #include "app/features/player/player_spinner.h"
 #include "app/features/player/video_player_state.h"
 #include "app/ui/plain_text_label.h"
+#include "platform/media/controls/desktop_controls.h"
 
 namespace vorn {
 
@@ -240,13 +241,23 @@ void PlayerLayers::resizeEvent(QResizeEvent* event) {
   stack();
 }
 
-// Bottom first: the controls, the danmaku over them (they take no pointer input), the
-// playback overlay, the message and the title.
+int PlayerLayers::controlsRoom() const {
+  // The bar and the seek bar above it share one panel at the bottom of the controls.
+  const auto* desktop = qobject_cast<const platform::DesktopControls*>(controls_.data());
+  const QWidget* panel = desktop && desktop->bar() ? desktop->bar()->parentWidget() : nullptr;
+  return panel ? panel->sizeHint().height() : 0;
+}
+
+// Bottom first: the controls, the danmaku over them (they take no pointer input) in the picture
+// above the seek bar and the bar, the playback overlay, the message and the title.
 void PlayerLayers::stack() {
-  for (QWidget* layer : {controls_.data(), danmaku_.data()}) {
-    if (layer == nullptr) continue;
-    layer->setGeometry(rect());
-    layer->raise();
+  if (controls_) {
+    controls_->setGeometry(rect());
+    controls_->raise();
+  }
+  if (danmaku_) {
+    danmaku_->setGeometry(0, 0, width(), std::max(0, height() - controlsRoom()));
+    danmaku_->raise();
   }
   overlay_->setGeometry(0, 0, width(), std::max(0, height() - kControlBarRoom));
   overlay_->raise();

@@ -17,10 +17,10 @@ class PlayerTimer;
 class ThemeController;
 
 // What lies over the picture of a player component, bottom to top: the
-// danmaku layer, the controls, the playback overlay (loading or the failure
-// panel, leaving the control bar's 80 at the bottom free), the operation
-// message and, in full screen, the title. Each moves with the picture into
-// full screen and back.
+// controls, the danmaku layer (the picture above the controls' seek bar and
+// bar), the playback overlay (loading or the failure panel, leaving the
+// control bar's 80 at the bottom free), the operation message and, in full
+// screen, the title. Each moves with the picture into full screen and back.
 class PlayerLayers : public QWidget {
   Q_OBJECT
 
@@ -61,6 +61,8 @@ class PlayerLayers : public QWidget {
   bool isCursorVisible() const { return cursorVisible_; }
 
   static constexpr int kControlBarRoom = 80;
+  // What the controls take at the bottom (their seek bar and bar), which danmaku keep clear of.
+  int controlsRoom() const;
 
  signals:
   void retryRequested();

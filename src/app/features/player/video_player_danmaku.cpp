@@ -8,6 +8,7 @@
 #include "app/features/player/danmaku_overlay.h"
 #include "app/features/player/danmaku_settings_dialog.h"
 #include "app/features/player/danmaku_toggle_button.h"
+#include "app/features/player/player_layers.h"
 #include "app/features/player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -59,16 +60,18 @@ VideoPlayerDanmaku::VideoPlayerDanmaku(VideoPlayerWidget& player,
             });
     platform::fireAndForget(loadSettings(), QStringLiteral("danmaku settings load"));
   }
-  playerHeight_.setValue(player_.playerHeight());
+  setPlayerHeight(player_.playerHeight());
   connect(&player_, &VideoPlayerWidget::danmakuPositionChanged, this,
           [this](double seconds) { position().setValue(seconds); });
   connect(&player_, &VideoPlayerWidget::playerHeightChanged, this,
-          [this](double height) { playerHeight_.setValue(height); });
+          &VideoPlayerDanmaku::setPlayerHeight);
   // The rate and the full-screen flag reach the overlay with the component's rebuilds.
   connect(&player_, &VideoPlayerWidget::stateChanged, this, &VideoPlayerDanmaku::syncOverlay);
   connect(player_.videoView(), &platform::VideoView::fullscreenChanged, this,
           &VideoPlayerDanmaku::syncOverlay);
   connect(&loader_, &DanmakuLoader::documentChanged, this, &VideoPlayerDanmaku::syncOverlay);
+  // Comments are drawn in the window's font family, weight and text scale.
+  connect(theme_, &ThemeController::changed, this, &VideoPlayerDanmaku::syncOverlay);
   syncOverlay();
 }
 
@@ -79,6 +82,12 @@ VideoPlayerDanmaku::~VideoPlayerDanmaku() {
 }
 
 DanmakuOverlay* VideoPlayerDanmaku::overlay() const { return overlay_; }
+
+// The dialog counts the lines of the picture above the controls, where comments are shown.
+void VideoPlayerDanmaku::setPlayerHeight(double height) {
+  const PlayerLayers* layers = player_.findChild<PlayerLayers*>();
+  playerHeight_.setValue(std::max(0.0, height - (layers ? layers->controlsRoom() : 0)));
+}
 
 bool VideoPlayerDanmaku::mounted() const { return !player_.state()._disposed; }
 
@@ -109,15 +118,35 @@ void VideoPlayerDanmaku::syncOverlay() {
     if (overlay_) player_.setDanmakuLayer(nullptr);
     return;
   }
+  const AppThemeData& theme = theme_->theme();
   DanmakuOverlayParameters parameters{loader_.document(), &loader_.position(), settings_,
-                                      player_.videoView()->isFullscreen(), player_.state()._rate};
+                                      player_.videoView()->isFullscreen(), player_.state()._rate,
+                                      DanmakuTypeface{theme.font(settings_.fontSize),
+                                                      theme.typography.textScale}};
   if (overlay_) {
     overlay_->setParameters(std::move(parameters));
+    syncKeepClear();
     return;
   }
   overlay_ = new DanmakuOverlay(std::move(parameters));
   overlay_->setObjectName(QStringLiteral("danmakuOverlay"));
   player_.setDanmakuLayer(overlay_);
+  syncKeepClear();
+}
+
+void VideoPlayerDanmaku::keepClearOf(const std::vector<QRect>& areas) {
+  keepClear_ = areas;
+  syncKeepClear();
+}
+
+// The buttons lie on the component, the overlay inside its view: placed through the screen.
+void VideoPlayerDanmaku::syncKeepClear() {
+  if (!overlay_) return;
+  std::vector<QRect> areas;
+  for (const QRect& area : keepClear_) {
+    areas.emplace_back(overlay_->mapFromGlobal(player_.mapToGlobal(area.topLeft())), area.size());
+  }
+  overlay_->setKeepClear(std::move(areas));
 }
 
 void VideoPlayerDanmaku::syncButtons() {

@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QObject>
+#include <QRect>
 #include <memory>
+#include <vector>
 
 #include "app/models/danmaku_settings.h"
 #include "app/services/danmaku/danmaku_loader.h"
@@ -53,6 +55,8 @@ class VideoPlayerDanmaku : public QObject {
   QWidget* buildSettingsButton();
   // Saves the current settings with danmaku switched the other way.
   void toggle();
+  // Buttons laid over the picture (in the component's coordinates) that comments keep clear of.
+  void keepClearOf(const std::vector<QRect>& areas);
   // Opens the settings dialog over `host` (the window that shows the button; the component's
   // window when null).
   void showSettingsDialog(QWidget* host = nullptr);
@@ -65,6 +69,8 @@ class VideoPlayerDanmaku : public QObject {
   void applySettings(const DanmakuSettings& settings);
   void syncOverlay();
   void syncButtons();
+  void syncKeepClear();
+  void setPlayerHeight(double height);
   QCoro::Task<void> loadSettings();
   QCoro::Task<void> saveSettings(DanmakuSettings settings);
   QCoro::Task<void> openDialog(QWidget* host);
@@ -78,6 +84,7 @@ class VideoPlayerDanmaku : public QObject {
   DanmakuSettings settings_;
   DoubleNotifier playerHeight_;
   QPointer<DanmakuOverlay> overlay_;
+  std::vector<QRect> keepClear_;
   QList<QPointer<DanmakuToggleButton>> pills_;
   QList<QPointer<QAbstractButton>> settingsButtons_;
   platform::LifetimeGuard lifetime_;

@@ -101,6 +101,14 @@ class VideoPlayerReportState {
     resumeRestoreCompleted_ = true;
   }
 
+  // The open media's stream broke: where a retry takes it up again (the
+  // resume point while its seek was still owed). None for a media that did
+  // not break.
+  const std::optional<qint64>& brokenAtMs() const { return brokenAtMs_; }
+  // Kept through failed retries; forgotten once a media opens or another is requested.
+  void markBroken() { brokenAtMs_ = resumeRestoreCompleted_ ? positionMs_ : resumeTargetMs_; }
+  void forgetBreak() { brokenAtMs_.reset(); }
+
   // Play once the media is ready (and resumed).
   bool playWhenReady() const { return playWhenReady_; }
   void setPlayWhenReady(bool play) { playWhenReady_ = play; }
@@ -123,6 +131,7 @@ class VideoPlayerReportState {
   qint64 resumeTargetMs_ = 0;
   bool resumeRestoreCompleted_ = false;
   bool playWhenReady_ = false;
+  std::optional<qint64> brokenAtMs_;
 };
 
 }  // namespace vorn

@@ -112,7 +112,10 @@ void VideoPlayerWidget::_onPosition(const PlayerRef& player, std::chrono::micros
   if (s._disposed) return;
   if (ms > 0) reports.markValidPosition();
   _requestResumeRestore(player);
-  if (switching.isSwitching() || !reports.resumeRestoreCompleted()) return;
+  // Positions belong to the media of the request accepted last only once it
+  // opened: after a failed switch the old media may play on, but its
+  // positions are not the requested episode's.
+  if (!switching.readyForEvents() || !reports.resumeRestoreCompleted()) return;
   const MediaCallbacks callbacks = *switching.callbacks();
   if (callbacks.onPositionChanged) callbacks.onPositionChanged(ms);
   if (s._disposed) return;
@@ -128,6 +131,8 @@ void VideoPlayerWidget::_onDuration(const PlayerRef& player, std::chrono::micros
   const qint64 ms = duration.count() / 1000;
   s._reports.setDuration(ms);
   _requestResumeRestore(player);
+  // Neither under way nor open: the request failed, and what plays on is not its media.
+  if (!s._switching.isSwitching() && !s._switching.readyForEvents()) return;
   const MediaCallbacks callbacks = *s._switching.callbacks();
   if (callbacks.onDurationChanged && ms > 0) callbacks.onDurationChanged(ms);
 }

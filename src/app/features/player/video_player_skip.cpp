@@ -12,6 +12,7 @@
 #include "app/features/player/player_modal.h"
 #include "app/features/player/skip_button.h"
 #include "app/features/player/skip_settings_dialog.h"
+#include "app/features/player/video_player_danmaku.h"
 #include "app/features/player/video_player_widget.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
@@ -168,6 +169,12 @@ void VideoPlayerWidget::_updateSkipButtons() {
                           height() - 80 - skipEndingButton_->height());
   skipOpeningButton_->raise();
   skipEndingButton_->raise();
+  if (!danmaku_) return;
+  std::vector<QRect> shown;
+  for (const QWidget* skip : {skipOpeningButton_, skipEndingButton_}) {
+    if (!skip->isHidden()) shown.push_back(skip->geometry());
+  }
+  danmaku_->keepClearOf(shown);
 }
 
 void VideoPlayerWidget::_showSkipSettingsDialog() {

@@ -103,6 +103,7 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
         _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.stop(); });
     switching.forgetOpening();
   }
+  if (!force) s._reports.forgetBreak();
   MediaCallbacks callbacks = MediaCallbacks::of(parameters_);
   switching.beginSwitch(callbacks);
   s._reports.holdForRequest();
@@ -336,6 +337,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
 
     // Step 15 to 18: success.
     switching.markActive(_mediaSignature(sourceCode, url, headers));
+    s._reports.forgetBreak();
     s._isReady = true;
     s._hasError = false;
     s._errorMessage.clear();
@@ -403,8 +405,9 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
   _syncPlaybackOverlay();
   if (callbacks.onPlaybackError) callbacks.onPlaybackError(message);
   if (state->_disposed) co_return;
-  _scheduleAutomaticRetry(sourceCode, url, autoPlay, headers, requestGeneration,
-                          s._reports.positionMs() > 0 ? s._reports.positionMs() : resumePositionMs,
+  // The position last reported belongs to the media that plays on, not to
+  // the one requested: the retry resumes where the request asked.
+  _scheduleAutomaticRetry(sourceCode, url, autoPlay, headers, requestGeneration, resumePositionMs,
                           retryable);
   emit mediaSwitchEnded(requestGeneration);
 }
@@ -421,6 +424,7 @@ void VideoPlayerWidget::_onStreamError(const PlayerRef& player, const QString& m
     _logError(QStringLiteral("播放器播放中断"), std::make_exception_ptr(platform::Error(message)),
               std::move(fields));
   }
+  s._reports.markBroken();
   s._isReady = false;
   s._hasError = true;
   s._errorMessage = kPlaybackFailed;
@@ -460,8 +464,11 @@ QCoro::Task<void> VideoPlayerWidget::_retry() {
   const StateRef state = state_;
   if (state->_disposed || state->_switching.isSwitching()) co_return;
   state->_switching.resetAutomaticRetries();
+  // A stream that broke is taken up where it broke; a media that never
+  // opened starts where it was asked to.
+  const qint64 resume = state->_reports.brokenAtMs().value_or(parameters_.resumePositionMs);
   const Pending switching = _switchMedia(parameters_.sourceCode, parameters_.url, true,
-                                         parameters_.headers, parameters_.resumePositionMs, true);
+                                         parameters_.headers, resume, true);
   co_await switching;
 }
 

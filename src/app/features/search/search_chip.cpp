@@ -6,7 +6,9 @@
 
 #include "app/theme/browse_colors.h"
 #include "app/theme/search_metrics.h"
+#include "app/theme/text_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/clamped_label.h"
 
 namespace vorn {
 
@@ -28,8 +30,10 @@ QString SearchChip::leadText() const { return rank_ ? QString::number(*rank_) : 
 
 QSize SearchChip::sizeHint() const {
   const AppThemeData& theme = theme_.theme();
+  // A keyword from the service or the user asks for no more than a long title would.
   double width = 2 * sm::kChipPaddingX +
-                 QFontMetricsF(theme.font(sm::kChipTextSize, 500)).horizontalAdvance(text());
+                 naturalTextWidth(text(), QFontMetrics(theme.font(sm::kChipTextSize, 500)),
+                                  metrics::kTextPreferredWidthMax);
   if (glyph_) width += sm::kChipGlyph + sm::kChipGap;
   if (rank_) {
     width += QFontMetricsF(theme.font(sm::kRankTextSize, 700)).horizontalAdvance(leadText()) +
@@ -61,9 +65,12 @@ void SearchChip::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft, leadText());
     x += width + sm::kChipGap;
   }
-  painter.setFont(theme.font(sm::kChipTextSize, 500));
+  const QFont font = theme.font(sm::kChipTextSize, 500);
+  painter.setFont(font);
   painter.setPen(theme.colors.textPrimary);
-  painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  const int room = static_cast<int>(width() - x - sm::kChipPaddingX + 1);
+  painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   elideToWidth(text(), QFontMetrics(font), room));
 }
 
 }  // namespace vorn

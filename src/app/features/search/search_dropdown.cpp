@@ -153,16 +153,18 @@ SearchDropdown::SearchDropdown(const ThemeController& theme, Actions actions, QW
 SearchDropdown::~SearchDropdown() = default;
 
 void SearchDropdown::present(const SearchDropdownState& state) {
+  // What the content shows, so that a key press that changes only the highlight keeps it.
   QString key;
   if (state.text.isEmpty()) {
-    key = QStringLiteral("discovery\n") + state.history.join('\n') + QStringLiteral("\n\n") +
-          state.hotKeywords.join('\n');
+    key = QStringLiteral("discovery\n") +
+          state.history.mid(0, sm::kHistoryChips).join('\n') + QStringLiteral("\n\n") +
+          state.hotKeywords.mid(0, sm::kHotChips).join('\n');
   } else if (state.loading) {
     key = QStringLiteral("loading");
   } else {
     const bool none = !state.suggestions || state.suggestions->empty();
     key = none ? QStringLiteral("offer\n") + state.text
-               : QStringLiteral("list\n") + QString::fromStdString(state.suggestions->dump());
+               : QStringLiteral("list\n") + QString::number(state.suggestionsRevision);
   }
   if (key != contentKey_ || scroll_->widget() == nullptr) {
     contentKey_ = key;

@@ -26,6 +26,8 @@ struct SearchDropdownState {
   QString text;
   bool loading = false;
   const vorn::Json* suggestions = nullptr;
+  // Raised by the box each time it replaces the suggestions: the list is rebuilt only then.
+  int suggestionsRevision = 0;
   int highlighted = -1;
   QStringList history;
   QStringList hotKeywords;

@@ -145,7 +145,7 @@ void TitleSearchBox::onSearchChanged(const QString& text) {
   if (!trimmed.isEmpty()) {
     loadingSuggestions_ = true;
   } else {
-    *suggestions_ = Json::array();
+    replaceSuggestions(Json::array());
     loadingSuggestions_ = false;
   }
   if (!trimmed.isEmpty()) {
@@ -170,7 +170,7 @@ QCoro::Task<void> TitleSearchBox::loadSuggestions(QString text) {
     }
   }
   if (!alive || request != requestCounter_) co_return;
-  *suggestions_ = reply.is_array() ? reply : Json::array();
+  replaceSuggestions(reply.is_array() ? std::move(reply) : Json::array());
   loadingSuggestions_ = false;
   highlighted_ = -1;
   refreshDropdown();
@@ -193,7 +193,7 @@ void TitleSearchBox::clearSearch() {
   ++requestCounter_;
   field_->clear();
   field_->setFocus(Qt::OtherFocusReason);
-  *suggestions_ = Json::array();
+  replaceSuggestions(Json::array());
   loadingSuggestions_ = false;
   highlighted_ = -1;
   if (dropdownOpen_) refreshDropdown();
@@ -316,11 +316,17 @@ void TitleSearchBox::refreshDropdown() {
   state.text = field_->text().trimmed();
   state.loading = loadingSuggestions_;
   state.suggestions = suggestions_.get();
+  state.suggestionsRevision = suggestionsRevision_;
   state.highlighted = highlighted_;
   state.history = inputs_.searchHistory;
   state.hotKeywords = inputs_.hotKeywords;
   placeDropdown();
   dropdown_->present(state);
+}
+
+void TitleSearchBox::replaceSuggestions(Json suggestions) {
+  *suggestions_ = std::move(suggestions);
+  ++suggestionsRevision_;
 }
 
 // ---- drawing ---------------------------------------------------------------

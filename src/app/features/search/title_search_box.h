@@ -79,6 +79,7 @@ class TitleSearchBox : public QWidget {
   void ensureDropdown();
   void placeDropdown();
   void refreshDropdown();
+  void replaceSuggestions(vorn::Json suggestions);
   void updateControls();
   QRectF fieldRect() const;
 
@@ -92,6 +93,7 @@ class TitleSearchBox : public QWidget {
   QVariantAnimation* focusAnimation_ = nullptr;
   double focusProgress_ = 0;
   std::unique_ptr<vorn::Json> suggestions_;
+  int suggestionsRevision_ = 0;
   bool loadingSuggestions_ = false;
   bool dropdownOpen_ = false;
   int highlighted_ = -1;

@@ -13,6 +13,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/image_url.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/async/alive_token.h"
 
@@ -123,7 +124,7 @@ QWidget* UserArea::buildUser(const User& user) {
   names->setSpacing(2);
   const QString nickname = user.nickname.value_or(QString()).isEmpty() ? QStringLiteral("用户")
                                                                        : *user.nickname;
-  auto* name = plainTextLabel(nickname, card);
+  auto* name = new ClampedLabel(nickname, 1, card);
   name->setObjectName(QStringLiteral("userAreaNickname"));
   setThemedFont(name, theme_, metrics::kUserNameSize, 500);
   setThemedStyleSheet(name, theme_, [](const AppThemeData& theme) {

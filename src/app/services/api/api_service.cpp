@@ -9,6 +9,7 @@
 #include "app/config/build_settings.h"
 #include "app/services/api/api_client_context.h"
 #include "app/services/api/api_core_interceptor.h"
+#include "app/services/api/api_reply_limits.h"
 #include "app/services/api/encryption_interceptor.h"
 #include "app/services/api/retry_interceptor.h"
 #include "platform/async/delay.h"
@@ -73,6 +74,7 @@ void ApiService::configureApiClient() {
   client.options().receiveTimeout = timeout;
   client.options().headers.set(QStringLiteral("User-Agent"), userAgent());
   client.options().validateStatus = &ApiService::acceptsStatus;
+  client.options().maxBodyBytes = api_reply_limits::kJsonBytes;
 
   ApiClientContext context;
   context.client = &client;

@@ -12,6 +12,7 @@
 #include "app/services/api/api_reply.h"
 #include "app/services/api/api_request_values.h"
 #include "app/services/api/api_service.h"
+#include "app/services/danmaku/danmaku_service.h"
 #include "app/utils/json_text.h"
 #include "platform/core/errors.h"
 #include "platform/core/json_parse.h"
@@ -281,7 +282,9 @@ QCoro::Task<ApiService::Json> ApiService::fetchSearchSuggestions(QString keyword
   Json suggestions = Json::array();
   const Json* list = data ? api_reply::member(*data, "suggestions") : nullptr;
   if (list == nullptr || !list->is_array()) co_return suggestions;
+  // The service is asked for kSuggestionLimit; more are not shown.
   for (const Json& entry : *list) {
+    if (suggestions.size() == static_cast<std::size_t>(kSuggestionLimit)) break;
     if (entry.is_object()) suggestions.push_back(entry);
   }
   co_return suggestions;
@@ -508,6 +511,7 @@ QCoro::Task<HttpResponse> ApiService::fetchDanmaku(QString videoUrl) {
   RequestOptions request =
       makeGet(QStringLiteral("/api/danmaku"), {{QStringLiteral("videoUrl"), videoUrl}});
   request.responseType = platform::ResponseType::bytes;
+  request.maxBodyBytes = DanmakuService::kMaxBodyBytes;
   co_return co_await client->request(std::move(request));
 }
 

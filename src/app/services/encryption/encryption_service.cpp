@@ -4,6 +4,7 @@
 
 #include "app/crypto/key_mismatch_exception.h"
 #include "app/crypto/native_crypto.h"
+#include "app/services/api/api_reply_limits.h"
 #include "app/services/api/api_request_values.h"
 #include "app/utils/token_fingerprint.h"
 #include "platform/async/alive_token.h"
@@ -57,6 +58,7 @@ RequestOptions exchangeRequest() {
   options.validateStatus = belowServerError;
   options.sendTimeout = kExchangeTimeout;
   options.receiveTimeout = kExchangeTimeout;
+  options.maxBodyBytes = api_reply_limits::kKeyExchangeBytes;
   return options;
 }
 
@@ -170,6 +172,8 @@ QCoro::Task<std::optional<QString>> EncryptionService::fetchChallenge(QString de
   options.validateStatus = belowServerError;
   options.sendTimeout = kChallengeTimeout;
   options.receiveTimeout = kChallengeTimeout;
+  // The challenge comes with its captcha pictures: an ordinary JSON reply.
+  options.maxBodyBytes = api_reply_limits::kJsonBytes;
   HttpResponse reply;
   try {
     reply = co_await dependencies_.client->get(kChallengePath, std::move(options));

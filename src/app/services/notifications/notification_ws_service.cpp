@@ -21,7 +21,6 @@ using platform::AliveToken;
 
 namespace {
 
-constexpr int kPingSeconds = 30;
 const QString kPingFrame = QStringLiteral(R"({"type":"ping"})");
 
 void printSocketLine(const QString& line) {
@@ -40,7 +39,12 @@ QString replacedFirst(QString text, const QString& from, const QString& to) {
 NotificationWsService::NotificationWsService(Dependencies dependencies, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)) {
   pingTimer_.setInterval(dependencies_.settings.second * kPingSeconds);
-  QObject::connect(&pingTimer_, &QTimer::timeout, this, &NotificationWsService::sendPing);
+  QObject::connect(&pingTimer_, &QTimer::timeout, this, &NotificationWsService::onPingDue);
+  handshakeTimer_.setSingleShot(true);
+  handshakeTimer_.setInterval(dependencies_.settings.second * kHandshakeSeconds);
+  QObject::connect(&handshakeTimer_, &QTimer::timeout, this, [this] {
+    if (channel_) onChannelEnded(channel_, QStringLiteral("握手超时"));
+  });
   reconnectTimer_.setSingleShot(true);
   QObject::connect(&reconnectTimer_, &QTimer::timeout, this,
                    &NotificationWsService::onReconnectDue);
@@ -149,26 +153,42 @@ void NotificationWsService::open(const QString& token) {
   // A larger message ends the socket (and a reconnect follows) before it is held in memory.
   socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
   socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+  socket->setReadBufferSize(kReadBufferBytes);
   channel_ = socket;
+  writtenSincePing_ = 0;
+  heardSincePing_ = true;  // the handshake, once done, is the first sign of life
+  missedPongs_ = 0;
   QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                    [this, socket](const QString& text) { onTextMessage(socket, text); });
+  QObject::connect(socket, &QWebSocket::bytesWritten, this,
+                   [this, socket](qint64 written) { checkWritten(socket, written); });
   QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                    [this, socket] { onChannelEnded(socket, socket->errorString()); });
   QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
-    if (socket == channel_) emit channelOpened();
+    if (socket != channel_) return;
+    handshakeTimer_.stop();
+    emit channelOpened();
   });
   QObject::connect(socket, &QWebSocket::disconnected, this,
                    [this, socket] { onChannelEnded(socket, QStringLiteral("closed")); });
   pingTimer_.start();
+  handshakeTimer_.start();
   attempt_ = 0;
   // The handshake's outcome arrives later, as a message, an error or the end.
   socket->open(QUrl(address + QStringLiteral("?token=") + token));
+  // Qt answers pings below the messages, with no signal of its own; the transport's
+  // arrivals let the pongs they caused be counted before the next arrivals are read.
+  if (auto* transport = socket->findChild<QAbstractSocket*>()) {
+    QObject::connect(transport, &QIODevice::readyRead, socket,
+                     [this, socket] { checkWritten(socket, 0); });
+  }
 }
 
 // ---- the stream ----
 
 void NotificationWsService::onTextMessage(QWebSocket* socket, const QString& text) {
   if (socket != channel_) return;
+  heardSincePing_ = true;
   handleMessage(text);
 }
 
@@ -222,14 +242,37 @@ void NotificationWsService::startSync(const QString& type) {
   }
 }
 
+void NotificationWsService::onPingDue() {
+  QWebSocket* socket = channel_.data();
+  // Until the handshake ends its own time limit applies.
+  if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) return;
+  missedPongs_ = heardSincePing_ ? 0 : missedPongs_ + 1;
+  if (missedPongs_ >= kMissedPongLimit) {
+    return onChannelEnded(socket, QStringLiteral("%1 次心跳无应答").arg(kMissedPongLimit));
+  }
+  checkWritten(socket, 0);
+  if (socket != channel_) return;
+  writtenSincePing_ = 0;
+  heardSincePing_ = false;
+  sendPing();
+}
+
 void NotificationWsService::sendPing() {
   if (channel_ && channel_->state() == QAbstractSocket::ConnectedState) {
     channel_->sendTextMessage(kPingFrame);
   }
 }
 
+void NotificationWsService::checkWritten(QWebSocket* socket, qint64 justWritten) {
+  if (socket != channel_) return;
+  writtenSincePing_ += justWritten;
+  if (writtenSincePing_ + socket->bytesToWrite() <= kMaxWrittenPerPing) return;
+  onChannelEnded(socket, QStringLiteral("对端发送的控制帧过多"));
+}
+
 void NotificationWsService::cleanup() {
   pingTimer_.stop();
+  handshakeTimer_.stop();
   QWebSocket* socket = channel_.data();
   channel_.clear();
   if (socket == nullptr) return;

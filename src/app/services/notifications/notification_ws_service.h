@@ -49,6 +49,15 @@ struct NotificationWsSettings {
 // attempts that fail before a socket exists (no token, configuration not
 // loaded) wait 2, 4, ... 18 s, then 60 s. Pings {"type": "ping"} every 30 s.
 //
+// A socket that has not finished its handshake kHandshakeSeconds after it was
+// opened, or that heard nothing (not even a pong) in reply to
+// kMissedPongLimit pings in a row, is dropped and opened again as after any
+// failure. So is a peer that floods: Qt answers every WebSocket ping with a
+// pong by itself, so a socket that has written more than kMaxWrittenPerPing
+// bytes within one ping period (ours are a few dozen) is answering a flood of
+// control frames, or holding pongs its peer does not read. Qt reads at most
+// kReadBufferBytes ahead of what the socket has handled.
+//
 // Messages: at most kMaxMessageBytes; a larger one closes the socket, which
 // then reconnects as after any failure. The whole handling of one runs under
 // one guard; text that is not JSON (or nests too deep) is dropped with a debug
@@ -92,6 +101,14 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
 
   // The largest message the service may send; a larger one ends the socket like a failure.
   static constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+  // What Qt buffers of the incoming stream: one whole frame of the largest message.
+  static constexpr qint64 kReadBufferBytes = kMaxMessageBytes + 64 * 1024;
+  // The bytes the socket may write (sent or queued) within one ping period.
+  static constexpr qint64 kMaxWrittenPerPing = 64 * 1024;
+  // In the socket's seconds.
+  static constexpr int kPingSeconds = 30;
+  static constexpr int kHandshakeSeconds = 15;
+  static constexpr int kMissedPongLimit = 2;
 
   // "wss://…" or "ws://…" for an API base URL, without the query.
   static QString socketAddress(const QString& baseUrl);
@@ -120,13 +137,20 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
   void cleanup();
   void scheduleReconnect();
   void onReconnectDue();
+  void onPingDue();
   void sendPing();
+  void checkWritten(QWebSocket* socket, qint64 justWritten);
 
   Dependencies dependencies_;
   SyncTrigger* sync_ = nullptr;
   QPointer<QWebSocket> channel_;
   QTimer pingTimer_;
   QTimer reconnectTimer_;
+  QTimer handshakeTimer_;
+  // Of the current socket, since the last ping.
+  qint64 writtenSincePing_ = 0;
+  bool heardSincePing_ = false;
+  int missedPongs_ = 0;
   bool stopped_ = false;
   bool opening_ = false;
   std::uint64_t openingGeneration_ = 0;

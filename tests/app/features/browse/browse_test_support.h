@@ -24,11 +24,19 @@ class BrowsePageTest : public ApiTest {
     ApiTest::SetUp();
     setRequestSettings(0, 1);
     init(*main);
-    catalogue = ServiceCatalogue::demo(service.baseUrl());
+    catalogue = ServiceCatalogue::demo(service.baseUrl(), catalogueCopies());
     router = std::make_unique<CatalogueRouter>(*catalogue);
     sealed.setRouter([this](const RecordedRequest& request) { return router->handle(request); });
     router->installPlainRoutes(service);
   }
+
+  // Copies of each sample in the catalogue: above 1, the page sees lists as
+  // long as a real service's (see catalogue_copies::multiply).
+  virtual int catalogueCopies() const { return 1; }
+  // Enough for every category to run past its third page of 45, a schedule
+  // day and a live group to scroll, while the catalogue (its episodes above
+  // all) still builds in a blink under the sanitizers.
+  static constexpr int kScaledCopies = 12;
 
   void TearDown() override {
     // Whatever the test held goes out, so no connection waits at the end.

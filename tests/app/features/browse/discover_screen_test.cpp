@@ -14,6 +14,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/browse_metrics.h"
 #include "app/ui/lazy_poster_grid.h"
+#include "app/ui/video_card.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -453,6 +454,89 @@ TEST_F(DiscoverScreenTest, APageClosedWithRepliesHeldTouchesNothing) {
   router->release("GET", kDiscoverCategoriesPath);
   QTest::qWait(100);
   EXPECT_TRUE(opened.empty());
+}
+
+// The demo catalogue grown toward a real service's: well over a hundred
+// videos a category, so the grid pages and scrolls as it does in use.
+class DiscoverAtScaleTest : public DiscoverScreenTest {
+ protected:
+  int catalogueCopies() const override { return kScaledCopies; }
+
+  // Scrolls to the end until the third page has come in.
+  void scrollPastTheSecondPage(DiscoverScreen& page) {
+    QScrollBar* bar = page.grid()->verticalScrollBar();
+    while (page.currentPage() < 3) {
+      ASSERT_TRUE(waitFor([&] { return settled(page) && bar->maximum() > 0; }));
+      const int pages = page.currentPage();
+      bar->setValue(bar->maximum());
+      ASSERT_TRUE(waitFor([&] { return settled(page) && page.currentPage() > pages; }));
+    }
+    ASSERT_GT(bar->value(), 0);
+  }
+
+  // Scrolled down, the filter panel is folded away: a person scrolls up a
+  // little to bring it back before choosing a chip.
+  void clickChip(DiscoverScreen& page, const char* chip) {
+    QScrollBar* bar = page.grid()->verticalScrollBar();
+    bar->setValue(bar->value() - 2 * bm::kDiscoverScrollStep);
+    QWidget* panel = child(&page, "discoverFilterPanel");
+    ASSERT_TRUE(waitFor([&] { return page.showFilters() && panel->height() >= panel->sizeHint().height(); }));
+    click(child(&page, QString::fromLatin1(chip)));
+  }
+
+  // The grid shows the first page of the new list from its top, every tile
+  // built from that list.
+  static void expectTheNewFirstPage(DiscoverScreen& page) {
+    ASSERT_TRUE(waitFor(
+        [&] { return settled(page) && page.currentPage() == 1 && !page.videos().empty(); }));
+    EXPECT_EQ(page.grid()->verticalScrollBar()->value(), 0);
+    const Json& videos = page.videos();
+    EXPECT_EQ(page.posterGrid()->count(), static_cast<int>(videos.size()));
+    ASSERT_TRUE(waitFor([&] { return page.posterGrid()->tile(0) != nullptr; }));
+    for (int index = 0; index < page.posterGrid()->count(); ++index) {
+      auto* tile = static_cast<VideoCard*>(page.posterGrid()->tile(index));
+      if (tile == nullptr) continue;
+      EXPECT_EQ(tile->title().toStdString(), videos[static_cast<size_t>(index)]["vod_name"]) << index;
+    }
+  }
+};
+
+TEST_F(DiscoverAtScaleTest, EveryWayTheListChangesAfterTheSecondPageShowsTheNewList) {
+  auto page = open(1100, 800);
+  ASSERT_TRUE(waitFor([&] { return settled(*page) && !page->videos().empty(); }));
+  ASSERT_EQ(page->videos().size(), 45u);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"category tab", [&] { click(child(page.get(), "discoverTab1")); }},
+      {"sort chip", [&] { clickChip(*page, "discoverChip_sort_1"); }},
+      {"year chip, then all years",
+       [&] {
+         clickChip(*page, "discoverChip_year_1");
+         ASSERT_TRUE(waitFor([&] { return settled(*page) && page->currentPage() == 1; }));
+         click(child(page.get(), "discoverChip_year_0"));
+       }},
+      {"header refresh", [&] { click(child(page.get(), "discoverRefresh")); }},
+      {"resize while the first page loads",
+       [&] {
+         std::shared_ptr<testing::ReplyGate> gate = hold(kListing);
+         clickChip(*page, "discoverChip_sort_2");
+         page->resize(1500, 900);
+         QCoreApplication::processEvents();
+         page->resize(1000, 700);
+         QCoreApplication::processEvents();
+         router->release("GET", kListing);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    scrollPastTheSecondPage(*page);
+    ASSERT_EQ(page->videos().size(), 135u);
+    change.make();
+    expectTheNewFirstPage(*page);
+  }
 }
 
 }  // namespace

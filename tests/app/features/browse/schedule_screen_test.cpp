@@ -15,6 +15,7 @@
 #include "app/features/browse/schedule_screen.h"
 #include "app/features/browse/schedule_week.h"
 #include "app/features/browse/day_page_view.h"
+#include "app/ui/lazy_poster_grid.h"
 #include "app/ui/video_card.h"
 #include "platform/core/errors.h"
 
@@ -314,6 +315,79 @@ TEST_F(ScheduleScreenTest, APageGoneBeforeItsReplyIsLeftAlone) {
   page.reset();
   gate->open();
   QTest::qWait(50);
+}
+
+// The demo catalogue grown toward a real service's: each day lists dozens of
+// updates.
+class ScheduleAtScaleTest : public ScheduleScreenTest {
+ protected:
+  int catalogueCopies() const override { return kScaledCopies; }
+
+  static QScrollBar* todaysBar(const QWidget* page) {
+    auto* day = child(page, QStringLiteral("scheduleDay3"));
+    return child<QScrollArea>(day, QStringLiteral("scheduleGrid"))->verticalScrollBar();
+  }
+
+  static LazyPosterGrid* todaysGrid(const QWidget* page) {
+    auto* day = child(page, QStringLiteral("scheduleDay3"));
+    return child<LazyPosterGrid>(day, QStringLiteral("schedulePosterGrid"));
+  }
+
+  // Today's grid scrolled to its end: far past the entries of a short week.
+  void scrollTodayToItsEnd(const ScheduleScreen& page) {
+    ASSERT_TRUE(waitFor([&] { return loaded(page) && todaysBar(&page)->maximum() > 0; }));
+    QScrollBar* bar = todaysBar(&page);
+    bar->setValue(bar->maximum());
+    LazyPosterGrid* grid = todaysGrid(&page);
+    ASSERT_NE(grid->tile(grid->count() - 1), nullptr);
+  }
+
+  // Today shows the short week's three entries, its tiles built from them.
+  static void expectTheShortWeek(const ScheduleScreen& page) {
+    ASSERT_TRUE(waitFor([&] { return loaded(page); }));
+    ASSERT_EQ(dayState(&page, 3), kGridPage);
+    LazyPosterGrid* grid = todaysGrid(&page);
+    EXPECT_EQ(grid->count(), 3);
+    ASSERT_TRUE(waitFor([&] { return grid->tile(2) != nullptr; }));
+    for (int index = 0; index < 3; ++index) {
+      EXPECT_EQ(static_cast<VideoCard*>(grid->tile(index))->title().toStdString(),
+                "排期3" + std::to_string(index + 1));
+    }
+  }
+};
+
+TEST_F(ScheduleAtScaleTest, AShorterWeekAfterALongDayScrolledToItsEnd) {
+  auto page = open();
+  ASSERT_TRUE(waitFor([&] { return loaded(*page); }));
+  ASSERT_GE(page->_selectedVideoCount(), 30);
+  struct Reload {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Reload reloads[] = {
+      {"refresh button", [&] { click(child(page.get(), QStringLiteral("scheduleRefresh"))); }},
+      {"resize while loading",
+       [&] {
+         std::shared_ptr<testing::ReplyGate> gate = hold(kSchedulePath);
+         click(child(page.get(), QStringLiteral("scheduleRefresh")));
+         page->resize(1500, 900);
+         QCoreApplication::processEvents();
+         gate->open();
+         ASSERT_TRUE(waitFor([&] { return loaded(*page); }));
+         page->resize(900, 700);
+         QCoreApplication::processEvents();
+       }},
+  };
+  for (const Reload& reload : reloads) {
+    SCOPED_TRACE(reload.what);
+    router->clearOverride("GET", kSchedulePath);
+    click(child(page.get(), QStringLiteral("scheduleRefresh")));
+    ASSERT_TRUE(waitFor([&] { return loaded(*page) && todaysGrid(page.get())->count() >= 30; }));
+    scrollTodayToItsEnd(*page);
+    answer(kSchedulePath, weekWithoutFriday());
+    reload.make();
+    expectTheShortWeek(*page);
+  }
 }
 
 }  // namespace

@@ -162,6 +162,35 @@ TEST_F(DetailPlayerSectionTest, AParseUrlRefusalReleasesTheLockAndShowsTheFailur
   }
 }
 
+// The stream of an episode chosen on the page (opened at 0) breaks at 1:40:
+// the retry button takes it up there, so the stored position stays.
+TEST_F(DetailPlayerSectionTest, TheRetryAfterAStreamBreakGoesOnWhereItBroke) {
+  DetailScreen& screen = openAt(0);
+  ASSERT_TRUE(waitPlayerReady(screen));
+  run(screen.selectEpisode(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  FakeMediaPlayer* engine = fakePlayer(screen);
+  ASSERT_TRUE(engine);
+  engine->reportDuration(2400s);
+  reportPosition(screen, 100000);
+  ASSERT_EQ(storedPosition(alice, videoId, 0, 1), Json(100000));
+
+  engine->reportError(QStringLiteral("media playback failed: connection reset"));
+  settle(screen);
+  VideoPlayerWidget* player = screen.player();
+  ASSERT_TRUE(player->playbackOverlay().hasError);
+  player->findChild<QPushButton*>(QStringLiteral("playerRetryButton"))->click();
+  ASSERT_TRUE(waitPlayerReady(screen));
+  engine->reportDuration(2400s);
+  settle(screen);
+  EXPECT_EQ(player->reportState().resumeTargetMs(), 100000);
+  // Playback goes on from wherever the engine now is.
+  clock.advance(20s);
+  reportPosition(screen, engine->state().position.count() / 1000 + 1000);
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 1), Json(101000));
+  EXPECT_EQ(historyItemOf(alice, videoId).value("positionMs", Json()), Json(101000));
+}
+
 TEST_F(DetailPlayerSectionTest, CompletingTheLastEpisodeSavesAndStops) {
   serveDetail(Json::array({sourceWith("A", 2)}));
   DetailScreen& screen = openAt(1);

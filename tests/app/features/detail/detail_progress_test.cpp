@@ -177,6 +177,68 @@ TEST_F(DetailProgressTest, AfterASignInOnTheOpenPageTheNewAccountKeepsWhatIsWatc
   EXPECT_EQ(historyItemOf(bob, videoId).value("positionMs", Json()), Json(485000));
 }
 
+// The first account's history resumes the fifth episode at 30:00; then the
+// session changes under the playing page and the window closes. Nothing of
+// that choice is written for the session that follows, until it picks an
+// episode itself.
+TEST_F(DetailProgressTest, WhatTheOldAccountsHistoryChoseIsNotWrittenForTheNextSession) {
+  serveDetail(Json::array({sourceWith("A", 6)}));
+  struct Case {
+    const char* first;
+    const char* next;  // none: the first signs out
+  };
+  for (const Case& c : {Case{"amy", nullptr}, Case{"ann", "ben"}}) {
+    SCOPED_TRACE(c.first);
+    const AuthSession first = signInAs(QString::fromLatin1(c.first));
+    const QString id = QString::number(++videoId);
+    HistoryEntryFields resumed;
+    resumed.videoId = id;
+    resumed.title = QStringLiteral("测试影片");
+    resumed.sourceIndex = 0;
+    resumed.sourceCode = QStringLiteral("A");
+    resumed.episodeIndex = 4;
+    resumed.positionMs = 1800000;
+    resumed.durationMs = 2400000;
+    expectValue(mainMemory().addToHistory(resumed, first));
+    DetailScreen& screen = openLoaded(videoMap(videoId));
+    ASSERT_EQ(screen.state().currentEpisodeIndex, 4);
+    ASSERT_EQ(screen.state().resumePositionMs, 1800000);
+    reportDuration(screen, 2400000);  // the resume seek follows
+    settle(screen);
+    ASSERT_EQ(storedPosition(first, videoId, 0, 4), Json(1800000));
+
+    AuthSession next;
+    if (c.next) {
+      next = signInAs(QString::fromLatin1(c.next));
+    } else {
+      signOut();
+      next = owner();
+    }
+    ASSERT_EQ(screen.state().owner, next);
+    clock.advance(20s);
+    reportPosition(screen, 1820000);
+    expectValue(exitSync->syncCurrentPlayback());
+    expectValue(screen.whenSavesIdle());
+    EXPECT_FALSE(storedPosition(next, videoId, 0, 4));
+    EXPECT_TRUE(historyItemOf(next, videoId).is_null());
+    EXPECT_EQ(valueOf(mainMemory().getLastPlayedInfo(id, next)),
+              (PlaybackMemoryService::LastPlayed{}));
+    EXPECT_TRUE(stored(next.key(QStringLiteral("desktop_watched_episodes_") + id).toStdString())
+                    .value_or(Json::array())
+                    .empty());
+    if (!c.next) continue;
+
+    // The next account's own pick is its own.
+    run(screen.selectEpisode(2));
+    ASSERT_TRUE(waitPlayerReady(screen));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return valueOf(mainMemory().getLastPlayedInfo(id, next)).episodeIndex == 2; },
+        5000));
+    reportPosition(screen, 30000);
+    EXPECT_EQ(storedPosition(next, videoId, 0, 2), Json(30000));
+  }
+}
+
 TEST_F(DetailProgressTest, NullValuesOfTheRecordGiveWayToTheNextKey) {
   serveDetailWith([](qint64 id) {
     Json detail = detailRecord(id, Json::array({sourceWith("A", 12)}));

@@ -202,6 +202,50 @@ TEST_F(DetailSelectionTest, ASelectionWithoutReportOpensTheLockAfterItsLimit) {
   router->release("POST", QString::fromLatin1(kParse));
 }
 
+// The service refuses the next episode's address: the failure panel shows
+// while the first episode plays on underneath. Its positions and the exit
+// save stay the first episode's; the second is recorded once it opens.
+TEST_F(DetailSelectionTest, AFailedSwitchRecordsNothingUnderTheEpisodeAskedFor) {
+  DetailScreen& screen = playingAt(0);
+  FakeMediaPlayer* engine = fakePlayer(screen);
+  ASSERT_TRUE(engine);
+  engine->reportDuration(2400s);
+  reportPosition(screen, 60000);
+  ASSERT_EQ(storedPosition(alice, videoId, 0, 0), Json(60000));
+
+  router->setOverride("POST", QString::fromLatin1(kParse),
+                      api_reply::failure(503, 503, QStringLiteral("解析服务不可用")));
+  run(screen.selectEpisode(1));
+  VideoPlayerWidget* player = screen.player();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_EQ(screen.state().currentEpisodeIndex, 1);
+  clock.advance(20s);
+  engine->reportDuration(2410s);
+  engine->reportPosition(109s);
+  engine->reportPosition(110s);
+  settle(screen);
+  expectValue(exitSync->syncCurrentPlayback());
+  expectValue(screen.whenSavesIdle());
+  EXPECT_FALSE(storedPosition(alice, videoId, 0, 1));
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 0), Json(60000));
+  EXPECT_EQ(lastPlayed(alice), (PlaybackMemoryService::LastPlayed{0, 0}));
+  const Json before = historyItemOf(alice, videoId);
+  EXPECT_EQ(before.value("episodeIndex", ""), "0");
+  EXPECT_EQ(before.value("positionMs", Json()), Json(60000));
+  EXPECT_EQ(screen.state().currentDurationMs, 0);
+
+  // The service answers again: the retry opens the second episode, which is recorded.
+  serveParseUrl();
+  player->findChild<QPushButton*>(QStringLiteral("playerRetryButton"))->click();
+  ASSERT_TRUE(waitPlayerReady(screen));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, 5000));
+  expectValue(screen.whenSavesIdle());
+  EXPECT_EQ(historyItemOf(alice, videoId).value("episodeIndex", ""), "1");
+  clock.advance(20s);
+  reportPosition(screen, 30000);
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 1), Json(30000));
+}
+
 TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {
   serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 2)}));
   DetailScreen& screen = playingAt(0);
@@ -216,11 +260,12 @@ TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSource
   EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
   EXPECT_EQ(screen.state().episodes.size(), 2u);
   EXPECT_EQ(lastReason(QStringLiteral("详情页选集请求失效")), QStringLiteral("sourceSwitched"));
-  expectValue(screen.whenSavesIdle());
-  EXPECT_EQ(lastPlayed(alice).sourceIndex, 1);
-  EXPECT_EQ(lastPlayed(alice).episodeIndex, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
   EXPECT_TRUE(screen.player());
+  // Recorded once the new source's media is open.
+  ASSERT_TRUE(waitPlayerReady(screen));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, 5000));
+  EXPECT_EQ(lastPlayed(alice).episodeIndex, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include "app/features/live/live_screen.h"
@@ -149,6 +151,78 @@ TEST_F(LiveScreenTest, UnsafeAndEmptyAddressesAreNeverOpened) {
   ASSERT_TRUE(waitFor([&] { return page->logic().favoriteChannels().size() == 1; }));
   click(tile(page.get(), 3));
   EXPECT_TRUE(page->findChild<LiveStarButton*>(QStringLiteral("liveFavoriteButton"))->isFavorite());
+}
+
+// The demo catalogue grown toward a real service's: a group holds dozens of
+// channels, so the channel panel scrolls as it does in use.
+class LiveAtScaleTest : public LiveScreenTest {
+ protected:
+  int catalogueCopies() const override { return kScaledCopies; }
+
+  static QScrollBar* channelBar(const QWidget* page) {
+    return page->findChild<QScrollArea*>(QStringLiteral("liveChannelScroll"))->verticalScrollBar();
+  }
+
+  static LiveChannelGrid* grid(const LiveScreen& page) { return page.channelGrid(); }
+
+  // The panel's scroll bar dragged to the end of the first group, past
+  // rows never built.
+  static void scrollToTheFirstGroupsEnd(LiveScreen& page) {
+    click(page.findChild<QWidget*>(QStringLiteral("liveGroup0")));
+    ASSERT_TRUE(waitFor([&] { return grid(page)->count() >= 30 && channelBar(&page)->maximum() > 0; }));
+    QScrollBar* bar = channelBar(&page);
+    bar->setValue(bar->maximum());
+    ASSERT_NE(grid(page)->tile(grid(page)->count() - 1), nullptr);
+  }
+
+  // The panel lists the logic's channels from the top, every tile built from them.
+  static void expectTheNewList(const LiveScreen& page) {
+    const Json& channels = page.logic().channels();
+    EXPECT_EQ(grid(page)->count(), static_cast<int>(channels.size()));
+    EXPECT_EQ(channelBar(&page)->value(), 0);
+    for (const auto& [index, tile] : grid(page)->tiles()) {
+      ASSERT_LT(index, static_cast<int>(channels.size()));
+      EXPECT_EQ(tile->text(), live_channels::channelName(channels[static_cast<size_t>(index)], index));
+    }
+  }
+};
+
+TEST_F(LiveAtScaleTest, EveryWayTheChannelListChangesAfterScrollingALongGroup) {
+  auto page = openPage(false);
+  ASSERT_TRUE(waitFor([&] { return page->logic().selectedChannel().has_value(); }));
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"recent channels", [&] { click(page->findChild<QWidget*>(QStringLiteral("liveRecentEntry"))); }},
+      {"favourites, none kept",
+       [&] { click(page->findChild<QWidget*>(QStringLiteral("liveFavoritesEntry"))); }},
+      {"a shorter group", [&] { click(page->findChild<QWidget*>(QStringLiteral("liveGroup2"))); }},
+      {"refresh to a small catalogue",
+       [&] {
+         answer(QString::fromLatin1(kLivePath),
+                catalogOf(Json::array({group("一", Json::array({channel("a"), channel("b")}))})));
+         const qsizetype before = requestsTo(QString::fromLatin1(kLivePath)).size();
+         click(page->findChild<QWidget*>(QStringLiteral("liveRefreshButton")));
+         ASSERT_TRUE(waitFor([&] {
+           return requestsTo(QString::fromLatin1(kLivePath)).size() > before &&
+                  page->logic().groups().size() == 1;
+         }));
+         router->clearOverride("GET", QString::fromLatin1(kLivePath));
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    if (page->logic().groups().size() < 4) {
+      click(page->findChild<QWidget*>(QStringLiteral("liveRefreshButton")));
+      ASSERT_TRUE(waitFor([&] { return page->logic().groups().size() == 4; }));
+    }
+    scrollToTheFirstGroupsEnd(*page);
+    change.make();
+    QCoreApplication::processEvents();
+    expectTheNewList(*page);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 namespace vorn {
 namespace {
 
+using namespace std::chrono_literals;
 using Json = vorn::Json;
 using testing::expectValue;
 namespace scripts = testing::notification_scripts;
@@ -425,6 +426,27 @@ TEST_F(NotificationScreenTest, ClosingWithTimersAndRequestsPendingCancelsThem) {
   timers.advance(1000);
   gate->open();
   QTest::qWait(50);
+}
+
+TEST_F(NotificationScreenTest, AFloodOfReplyMessagesReloadsOnceAndFetchesTheCountsTwice) {
+  signInWithSocket();
+  open();
+  ASSERT_TRUE(eventually([this] { return !screen->list(0)->isLoading(); }));
+  QTest::qWait(50);
+  const auto countsBefore = sealed.innerRequestsTo(scripts::kInboxCountPath).size();
+  const auto commentBefore = listRequests(QStringLiteral("comment_reply")).size();
+
+  constexpr int kMessages = 2000;
+  const int signalsBefore = refreshSignals;
+  for (int i = 0; i < kMessages; ++i) socketPeer->push(QStringLiteral("comment_reply"));
+  ASSERT_TRUE(eventually([&] { return refreshSignals == signalsBefore + kMessages; }, 20s));
+  timers.advance(NotificationScreen::kRefreshDelayMs);
+  ASSERT_TRUE(eventually([&] {
+    return listRequests(QStringLiteral("comment_reply")).size() == commentBefore + 1;
+  }));
+  QTest::qWait(100);
+  EXPECT_EQ(sealed.innerRequestsTo(scripts::kInboxCountPath).size(), countsBefore + 2);
+  EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <set>
 
+#include "app/features/player/danmaku_drawn_text.h"
 #include "app/features/player/danmaku_overlay.h"
 #include "app/features/player/danmaku_sprite.h"
 
@@ -47,15 +48,16 @@ DanmakuDocumentPtr documentOf(std::vector<DanmakuItem> items) {
 class OverlayRig {
  public:
   OverlayRig(DanmakuDocumentPtr document, QSize size, DanmakuSettings settings = {},
-             double rate = 1.0, std::function<int(int)> random = [](int) { return 0; }) {
+             double rate = 1.0, std::function<int(int)> random = [](int) { return 0; },
+             DanmakuTypeface typeface = {}) {
     DanmakuOverlayDependencies dependencies;
     dependencies.nowMs = [this] { return now; };
     dependencies.random = std::move(random);
-    dependencies.textWidth = [](double, const QString&) { return 200.0; };
     auto driver = std::make_unique<ManualFrames>();
     frames = driver.get();
     dependencies.frames = std::move(driver);
-    DanmakuOverlayParameters parameters{std::move(document), &position, settings, false, rate};
+    DanmakuOverlayParameters parameters{std::move(document), &position, settings, false, rate,
+                                        std::move(typeface)};
     overlay = std::make_unique<DanmakuOverlay>(std::move(parameters), std::move(dependencies));
     overlay->resize(size);
     overlay->show();
@@ -95,14 +97,16 @@ TEST(DanmakuOverlayTest, ItemsStayOnScreenForTheirCrossingOrFixedTime) {
     double rate;
     double lifetime;
   };
+  // Scrolling ones cross 1280 pixels, their own width and 24 more at 120 pixels a second
+  // times the speed: about 12.5 s for a text 200 pixels wide at speed 1.
   const Case cases[] = {
-      {"right", 1.0, 1.0, (1280 + 200 + 24) / 120.0},  // about 12.5 s
-      {"right", 2.0, 1.0, (1280 + 200 + 24) / 240.0},
+      {"right", 1.0, 1.0, 0},
+      {"right", 2.0, 1.0, 0},
       {"top", 1.0, 1.0, 4.0},
       {"bottom", 1.0, 2.0, 2.0},
       {"top", 1.0, 0.05, 40.0},  // rates below 0.1 count as 0.1
   };
-  for (const auto& [position, speed, rate, lifetime] : cases) {
+  for (const auto& [position, speed, rate, fixedLifetime] : cases) {
     DanmakuSettings settings;
     settings.speed = speed;
     OverlayRig rig(documentOf({item(1.0, position)}), QSize(1280, 300), settings, rate);
@@ -110,10 +114,14 @@ TEST(DanmakuOverlayTest, ItemsStayOnScreenForTheirCrossingOrFixedTime) {
     if (rate < 1) rig.play(int(1.0 / (0.04 * rate)), rate);
     ASSERT_EQ(rig.overlay->active().size(), 1u) << position << " " << speed;
     const auto& entry = rig.overlay->active().front();
+    const double width = DanmakuSprite::textWidth(entry.item->text(), rig.overlay->drawnFont());
+    EXPECT_NEAR(entry.width, width, 1e-9);
+    const double lifetime =
+        fixedLifetime > 0 ? fixedLifetime : (1280 + width + 24) / (120.0 * speed);
     EXPECT_NEAR(entry.lifetimeSeconds, lifetime, 1e-9) << position << " " << speed;
     if (entry.shown == DanmakuOverlay::Shown::scrolling) {
       rig.now = entry.startedAtMs + entry.durationMs / 2;
-      EXPECT_NEAR(rig.overlay->rectOf(entry).left() + 3, 1280 - 1504 / 2.0, 1.0);
+      EXPECT_NEAR(rig.overlay->rectOf(entry).left() + 3, 1280 - (1280 + width + 24) / 2.0, 1.0);
       rig.now = entry.startedAtMs + entry.durationMs;
       rig.frames->frame();
       EXPECT_TRUE(rig.overlay->active().empty()) << "gone once across";
@@ -171,7 +179,8 @@ TEST(DanmakuOverlayTest, APauseStopsItemsAndPlayMovesThemOn) {
   EXPECT_EQ(rig.overlay->progressOf(rig.overlay->active().front()), held);
   rig.play(10);
   EXPECT_TRUE(rig.frames->framesRunning);
-  EXPECT_NEAR(rig.overlay->progressOf(rig.overlay->active().front()), held + 0.4 / 12.5333, 0.01);
+  const DanmakuOverlay::Active& entry = rig.overlay->active().front();
+  EXPECT_NEAR(rig.overlay->progressOf(entry), held + 0.4 / entry.lifetimeSeconds, 0.01);
 }
 
 TEST(DanmakuOverlayTest, JumpsClearTheScreenSmallStepsBackDoNot) {
@@ -267,6 +276,89 @@ TEST(DanmakuOverlayTest, FixedItemsNeverShareARowWhereTopAndBottomRowsMeet) {
       }
     }
   }
+}
+
+// A dense document, started in its middle (so the first screen is a restore) and played with
+// stalls longer than a second: whatever the danmaku size, the window's font family, weight and
+// text scale, the outline and the playback rate, no two comments of one kind meet on screen
+// and no text is cut off.
+TEST(DanmakuOverlayTest, CommentsOfOneKindNeverMeetOnScreen) {
+  struct Case {
+    double fontSize;
+    const char* family;  // none: the application's font
+    QFont::Weight weight;
+    double textScale;
+    const char* strokeMode;
+    double rate;
+  };
+  const Case cases[] = {
+      {18, nullptr, QFont::Normal, 1.0, "stroke", 1.0},
+      {18, "DejaVu Serif", QFont::Bold, 1.2, "stroke", 1.0},
+      {30, "DejaVu Sans Mono", QFont::Bold, 1.2, "shadow", 0.5},
+      {12, "Noto Serif CJK SC", QFont::Medium, 1.1, "none", 2.0},
+      {25, nullptr, QFont::Bold, 1.2, "stroke", 0.5},
+  };
+  const DanmakuDocumentPtr document = documentOf(testing::denseComments(0, 60, 20));
+  for (const auto& [fontSize, family, weight, textScale, strokeMode, rate] : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 px, %2, weight %3, scale %4, %5, rate %6")
+                     .arg(fontSize)
+                     .arg(QString::fromLatin1(family ? family : "default"))
+                     .arg(int(weight))
+                     .arg(textScale)
+                     .arg(QString::fromLatin1(strokeMode))
+                     .arg(rate)
+                     .toStdString());
+    DanmakuSettings settings;
+    settings.fontSize = fontSize;
+    settings.strokeMode = QString::fromLatin1(strokeMode);
+    DanmakuTypeface typeface;
+    if (family) typeface.font.setFamilies({QString::fromLatin1(family)});
+    typeface.font.setWeight(weight);
+    typeface.textScale = textScale;
+    int serial = 0;
+    OverlayRig rig(DanmakuDocument::empty(), QSize(960, 540), settings, rate,
+                   [&serial](int count) { return serial++ % count; }, typeface);
+    rig.position.setValue(12);
+    DanmakuOverlayParameters withComments = rig.overlay->parameters();
+    withComments.document = document;
+    rig.overlay->setParameters(withComments);
+    ASSERT_GT(rig.overlay->active().size(), 20u) << "restored";
+
+    testing::DrawnCommentReader reader;
+    std::size_t mostScrolling = 0;
+    std::size_t mostFixed = 0;
+    for (int step = 0; step < 320; ++step) {
+      if (step % 80 >= 45 && step % 80 < 75) {
+        rig.wait(1);  // a stall of 1.2 s
+      } else {
+        rig.play(1, rate);
+      }
+      const std::vector<testing::DrawnComment> drawn = reader.read(*rig.overlay);
+      const QString fault = testing::firstFault(drawn);
+      ASSERT_TRUE(fault.isEmpty()) << "step " << step << ": " << fault.toStdString();
+      const auto scrolling = std::size_t(std::count_if(drawn.begin(), drawn.end(), [](const auto& c) {
+        return c.shown == DanmakuOverlay::Shown::scrolling;
+      }));
+      mostScrolling = std::max(mostScrolling, scrolling);
+      mostFixed = std::max(mostFixed, drawn.size() - scrolling);
+    }
+    // The screen was full: more scrolling comments than rows, and fixed rows in use.
+    EXPECT_GT(mostScrolling, std::size_t(2 * rig.overlay->trackCount()));
+    EXPECT_GE(mostFixed, std::size_t(rig.overlay->trackCount() / 2));
+  }
+}
+
+// Rows are spaced for the size the text is drawn at: the danmaku size times the window's text
+// scale.
+TEST(DanmakuOverlayTest, RowsFollowTheWindowTextScale) {
+  DanmakuSettings settings;
+  settings.fontSize = 25;
+  DanmakuTypeface typeface;
+  typeface.textScale = 1.2;
+  OverlayRig rig(documentOf({}), QSize(960, 540), settings, 1.0, [](int) { return 0; }, typeface);
+  EXPECT_EQ(rig.overlay->drawnFont().pixelSize(), 30);
+  EXPECT_DOUBLE_EQ(rig.overlay->lineHeight(), 30 * 1.2 + 8);
+  EXPECT_EQ(rig.overlay->trackCount(), 12);  // 540 / 44, at most 15 in the window
 }
 
 TEST(DanmakuOverlayTest, AZeroSizeLaunchesNothingAndRestoresAtTheFirstRealSize) {

@@ -3,20 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 
 #include "app/qstring_printer.h"
 #include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/services/session/session_test_support.h"
+#include "app/services/preferences/desktop_font_settings.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_controller.h"
+#include "app/features/player/danmaku_drawn_text.h"
 #include "app/features/player/danmaku_overlay.h"
+#include "app/features/player/danmaku_settings_dialog.h"
 #include "app/features/player/danmaku_toggle_button.h"
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/video_player_danmaku.h"
+#include "platform/media/controls/desktop_controls.h"
 
 namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TwoWindows;
+
+// The comments as the service sends them: [time, position (0 scrolling, 1 top, 2 bottom),
+// colour, size, text].
+QByteArray danmakuDocumentBytesOf(const std::vector<DanmakuItem>& items) {
+  QStringList entries;
+  for (const DanmakuItem& item : items) {
+    const int position = item.position() == u"top" ? 1 : item.position() == u"bottom" ? 2 : 0;
+    entries << QStringLiteral("[%1, %2, %3, 25, \"%4\"]")
+                   .arg(item.timeSeconds())
+                   .arg(position)
+                   .arg(item.color())
+                   .arg(item.text());
+  }
+  return (QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8();
+}
 
 std::vector<QString> textsOf(const DanmakuDocumentPtr& document) {
   std::vector<QString> texts;
@@ -199,6 +222,88 @@ TEST_F(VideoPlayerDanmakuTest, TheDanmakuLieOverTheControlsAndUnderThePlaybackOv
   EXPECT_LT(place(widget->controls()), place(danmaku));
   EXPECT_LT(place(danmaku), place(overlay));
   EXPECT_TRUE(danmaku->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+
+// In a window with the largest text size and bold text, near the end of an episode with a next
+// one (both skip buttons show), a larger danmaku size brings back a full screen of a dense
+// document: no two comments of one kind meet, and every comment lies above the seek bar and the
+// control bar and clear of the skip buttons.
+TEST_F(VideoPlayerDanmakuTest, CommentsStayApartAboveTheControlsAndClearOfTheSkipButtons) {
+  ThemeController theme;
+  theme.setTypography(Typography{DesktopFontFamily::fangYuan, DesktopFontWeight::bold,
+                                 infoOf(DesktopFontScale::extraLarge).factor});
+  environment.theme = &theme;
+  documents["dense"] = danmakuDocumentBytesOf(testing::denseComments(100, 200, 30));
+  VideoPlayerParameters parameters = parametersFor("dense");
+  parameters.hasNextEpisode = true;
+  parameters.onNextEpisode = [] {};
+  create(std::move(parameters));
+  AppTheme::applyToWindow(widget.get(), theme.theme());  // as the player window does
+  widget->resize(960, 540);
+  ASSERT_TRUE(settleUntil([&] { return widget->danmaku().document()->items().size() > 1000; }));
+  FakeMediaPlayer& player = *players.back();
+  player.reportDuration(180s);
+  for (int ms = 150000; ms <= 156000; ms += 200) {
+    player.reportPosition(std::chrono::milliseconds(ms));
+    settle();
+  }
+  QWidget* opening = widget->findChild<QWidget*>("playerSkipOpening");
+  QWidget* ending = widget->findChild<QWidget*>("playerSkipEnding");
+  ASSERT_TRUE(opening->isVisible());
+  ASSERT_TRUE(ending->isVisible());
+
+  QCoro::Task<void> saving = settings.save(settings.settings().copyWith({.fontSize = 30}));
+  Q_UNUSED(saving);
+  settle();
+  auto* overlay = qobject_cast<DanmakuOverlay*>(widget->danmakuLayer());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_EQ(overlay->parameters().settings.fontSize, 30);
+  for (int pass = 0; pass < 12; ++pass) overlay->pass();  // the restore draws over passes
+
+  const std::vector<testing::DrawnComment> drawn = testing::DrawnCommentReader().read(*overlay);
+  const QString fault = testing::firstFault(drawn);
+  EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+  std::map<DanmakuOverlay::Shown, int> kinds;
+  for (const testing::DrawnComment& comment : drawn) ++kinds[comment.shown];
+  EXPECT_GT(kinds[DanmakuOverlay::Shown::scrolling], 20);
+  EXPECT_GT(kinds[DanmakuOverlay::Shown::top], 3);
+  EXPECT_GT(kinds[DanmakuOverlay::Shown::bottom], 3);
+
+  const auto* controls = widget->findChild<platform::DesktopControls*>();
+  ASSERT_NE(controls, nullptr);
+  const int seekBarTop = controls->seekBar()->mapTo(widget.get(), QPoint()).y();
+  ASSERT_GT(seekBarTop, 400);
+  for (const testing::DrawnComment& comment : drawn) {
+    const QRect inPlayer(overlay->mapTo(widget.get(), comment.ink.topLeft()), comment.ink.size());
+    EXPECT_LT(inPlayer.bottom(), seekBarTop) << comment.text.toStdString();
+    EXPECT_FALSE(inPlayer.intersects(opening->geometry())) << comment.text.toStdString();
+    EXPECT_FALSE(inPlayer.intersects(ending->geometry())) << comment.text.toStdString();
+  }
+}
+
+// The settings dialog counts the lines the overlay shows: in the picture above the controls, at
+// the size the text is drawn at.
+TEST_F(VideoPlayerDanmakuTest, TheDialogCountsTheLinesTheOverlayShows) {
+  ThemeController theme;
+  theme.setTypography(Typography{DesktopFontFamily::system, DesktopFontWeight::regular,
+                                 infoOf(DesktopFontScale::extraLarge).factor});
+  environment.theme = &theme;
+  create(parametersFor("ep1"));
+  widget->resize(960, 540);
+  settle();
+  auto* overlay = qobject_cast<DanmakuOverlay*>(widget->danmakuLayer());
+  ASSERT_NE(overlay, nullptr);
+  const int lines = overlay->trackCount();
+  ASSERT_LT(lines, DanmakuSettings::kMaxWindowLines);
+  widget->danmaku().showSettingsDialog(widget.get());
+  settle();
+  auto* dialog = widget->findChild<DanmakuSettingsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>("danmakuMaxLinesText")->text(),
+            QStringLiteral("当前播放器最多 %1 行").arg(lines));
+  dialog->findChild<QPushButton*>("danmakuSettingsCancel")->click();
+  settle();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The player component's own texts (skip buttons, messages, the full-screen
 // title) follow the window's font settings when it is given the window's theme.
-// Left alone: the danmaku text, whose size is the danmaku setting's (its layer
-// carries no font of its own and draws in the inherited family).
+// The danmaku text is drawn in the window's family, weight and text scale at the
+// danmaku size (VideoPlayerDanmakuTest).
 #include <gtest/gtest.h>
 
 #include <QLabel>

@@ -261,11 +261,17 @@ TEST_F(VideoPlayerWidgetTest, AStreamThatBreaksAfterOpeningShowsTheFailureAndRet
   EXPECT_EQ(errors, std::vector<QString>{kPlaybackFailed});
   EXPECT_EQ(log->with(QStringLiteral("播放器播放中断")).size(), 1u);
 
-  // The retry button opens the media again, at the position it broke at.
+  // The retry button opens the media again, at the position it broke at,
+  // also when a first retry fails.
+  parse.fail(episode(QStringLiteral("a")), VideoParseException::noReply());
+  awaitWithin(widget->retry());
+  settle();
+  ASSERT_TRUE(widget->playbackOverlay().hasError);
   awaitWithin(widget->retry());
   settle();
   EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
   EXPECT_EQ(opened(player()).size(), 2);
+  EXPECT_EQ(widget->reportState().resumeTargetMs(), 42000);
 }
 
 TEST_F(VideoPlayerWidgetTest, CreationFailureIsRecoveredByTheRetryButton) {
@@ -314,19 +320,38 @@ TEST_F(VideoPlayerWidgetTest, RetryableFailureRetriesAfterTwoThenFourSecondsThen
   EXPECT_EQ(opened(player()).back(), stream(QStringLiteral("b")));
 }
 
-TEST_F(VideoPlayerWidgetTest, AutomaticRetryResumesAtThePreviousMediasLastPosition) {
+// The old media plays on under a failed switch: its reports are not the
+// requested media's, and the retry resumes where the request asked.
+TEST_F(VideoPlayerWidgetTest, TheMediaPlayingOnUnderAFailedSwitchReportsNothing) {
   const QString b = episode(QStringLiteral("b"));
   create(parametersFor(QStringLiteral("a")));
+  player().reportPosition(40s);
+  ASSERT_EQ(positions, std::vector<qint64>{40000});
+  std::vector<qint64> durationsOfB;
+  auto parametersOfB = parametersFor(QStringLiteral("b"), 9000);
+  parametersOfB.onDurationChanged = [&](qint64 ms) { durationsOfB.push_back(ms); };
   parse.hold(b);
-  change(parametersFor(QStringLiteral("b")));
-  player().reportPosition(42s);  // the old media plays on while b resolves
+  change(parametersOfB);
+  player().reportPosition(42s);  // while b resolves
   parse.fail(b, VideoParseException::noReply());
   parse.release(b);
   settle();
   ASSERT_EQ(errors.size(), 1u);
+  player().reportDuration(1200s);
+  player().reportPosition(43s);
+  player().reportCompleted(true);
+  settle();
+  EXPECT_EQ(positions, std::vector<qint64>{40000});
+  EXPECT_TRUE(durationsOfB.empty());
+  EXPECT_EQ(completed, 0);
+
   clock->advance(2s);
   EXPECT_EQ(opened(player()).back(), stream(QStringLiteral("b")));
-  EXPECT_EQ(widget->reportState().resumeTargetMs(), 42000);
+  EXPECT_EQ(widget->reportState().resumeTargetMs(), 9000);
+  player().reportDuration(600s);
+  settle();
+  EXPECT_EQ(durationsOfB, std::vector<qint64>{600000});
+  EXPECT_EQ(positions.back(), 9000);
 }
 
 TEST_F(VideoPlayerWidgetTest, FailingPauseOrStopOfTheOldMediaDoesNotStopTheSwitch) {

@@ -227,6 +227,27 @@ TEST_F(TitleSearchBoxTest, ArrowsWrapAndEnterSearchesTheHighlightedOrTypedText) 
   EXPECT_EQ(searches.size(), count);  // a blank field searches nothing
 }
 
+TEST_F(TitleSearchBoxTest, AServerThatIgnoresTheLimitStillGivesEightSuggestions) {
+  Json list = Json::array();
+  for (int index = 0; index < 5000; ++index) {
+    list.push_back(Json{{"name", "s" + std::to_string(index)}, {"type_name", "电影"}});
+  }
+  answer("/api/search/suggest", Json{{"suggestions", list}});
+  focusField();
+  typeAndSettle(QStringLiteral("s"));
+  ASSERT_EQ(box->suggestions().size(), 8u);
+  EXPECT_EQ(box->suggestions()[7]["name"], "s7");
+  SearchDropdown* dropdown = box->dropdown();
+  EXPECT_NE(dropdown->findChild<QWidget*>(QStringLiteral("searchSuggestion7")), nullptr);
+  EXPECT_EQ(dropdown->findChild<QWidget*>(QStringLiteral("searchSuggestion8")), nullptr);
+
+  // Moving the highlight keeps the rows.
+  QWidget* first = dropdown->findChild<QWidget*>(QStringLiteral("searchSuggestion0"));
+  for (int step = 0; step < 9; ++step) press(Qt::Key_Down);
+  EXPECT_EQ(box->highlighted(), 0);
+  EXPECT_EQ(dropdown->findChild<QWidget*>(QStringLiteral("searchSuggestion0")), first);
+}
+
 TEST_F(TitleSearchBoxTest, EscapeClosesTheDropdownAndKeepsTheFocusUntilTheNextEdit) {
   answerFiveSuggestions();
   focusField();

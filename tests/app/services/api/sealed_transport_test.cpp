@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include "app/console_capture.h"
+#include "app/services/api/api_reply_limits.h"
 #include "app/services/api/api_test_support.h"
 #include "app/services/api/encryption_interceptor.h"
 #include "app/services/api/request_envelope.h"
@@ -221,6 +222,26 @@ TEST_F(SealedTransportTest, PlainPathsTravelAsTheyAre) {
   const RecordedRequest plain = service.requestsTo(QStringLiteral("/api/health")).last();
   EXPECT_EQ(plain.header("X-Device-Id"), deviceId().toUtf8());
   EXPECT_EQ(plain.header("X-App-Package"), "com.kelvarix.desktop");
+}
+
+TEST_F(SealedTransportTest, RepliesThatNeverEndAreRefusedAtTheLimitOfTheirKind) {
+  // Bodies without length that go on for as long as the client reads.
+  const FakeReply endless = FakeReply::text(QByteArray(32 * 1024, 'A'))
+                                .inPieces(32 * 1024, 1ms)
+                                .repeatedForever();
+  const auto refusal = [](qint64 limit) {
+    return QStringLiteral("The response body exceeds the limit of %1 bytes").arg(limit).toStdString();
+  };
+
+  testing::expectValue(main->encryption->ensureValidKeys());
+  service.setReply("POST", SealedTransportPeer::sealedPath(), endless);
+  EXPECT_EQ(send(request(QStringLiteral("GET"), QStringLiteral("/api/videos/1"))).errorText(),
+            refusal(api_reply_limits::kJsonBytes));
+
+  main->encryption->clearKeys();
+  service.setReply("POST", KeyExchangePeer::exchangePath(), endless);
+  EXPECT_EQ(testing::outcomeOf(main->encryption->ensureValidKeys()),
+            refusal(api_reply_limits::kKeyExchangeBytes));
 }
 
 TEST_F(SealedTransportTest, KeyMismatchRenewsTheKeysOnceAndSendsAgain) {

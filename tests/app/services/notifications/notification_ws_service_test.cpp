@@ -1,8 +1,9 @@
 // The window's notification socket against the fake service's socket peer (a
 // real QWebSocketServer on the service's port), with the socket's second
 // shortened: messages and their listeners, the synchronisations three types
-// start, reconnect delays, one socket per window, pings, and the token that
-// goes to the service but into no line.
+// start, reconnect delays, one socket per window, pings, the token that goes
+// to the service but into no line, and peers that never upgrade, go silent or
+// flood.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -275,6 +276,60 @@ TEST_F(NotificationWsServiceTest, PingsGoEveryThirtySecondsAndPongsAreDropped) {
   EXPECT_GE(timer.elapsed(), kSecond.count() * 30);
   EXPECT_EQ(socketPeer->receivedFrames().first(), R"({"type":"ping"})");
   EXPECT_TRUE(heard.empty()) << "the service's pongs reach no listener";
+}
+
+TEST_F(NotificationWsServiceTest, AHandshakeNeverAnsweredIsGivenUpAndOpenedAgain) {
+  socketPeer->holdNextHandshakes(1);
+  socketPeer->dropAll();
+  // 2 s, the held handshake for 15 s, 2 s, and a socket again.
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 2; }));
+  EXPECT_EQ(socketPeer->handshakes(), 3);
+  EXPECT_EQ(delays, (std::vector<qint64>{2, 2}));
+}
+
+TEST_F(NotificationWsServiceTest, ASocketSilentAfterItsHandshakeIsDroppedAfterTwoUnansweredPings) {
+  // A socket of its own with a shorter second: three ping periods pass here.
+  constexpr std::chrono::milliseconds kQuickSecond{5};
+  NotificationWsService::Dependencies dependencies;
+  dependencies.auth = &mainAuth();
+  dependencies.baseUrl = [config = &main->config] { return config->baseUrl(); };
+  dependencies.settings.second = kQuickSecond;
+  NotificationWsService quick(std::move(dependencies));
+  std::vector<qint64> quickDelays;
+  QObject::connect(&quick, &NotificationWsService::reconnectScheduled,
+                   [&](qint64 delayMs) { quickDelays.push_back(delayMs / kQuickSecond.count()); });
+  socketPeer->setSilent(true);
+  QElapsedTimer timer;
+  timer.start();
+  expectValue(quick.connect());
+  ASSERT_TRUE(eventually([&] { return !quickDelays.empty(); }));
+  // Connected, a ping at 30 s and at 60 s unanswered, dropped at 90 s.
+  EXPECT_GE(timer.elapsed(), kQuickSecond.count() * 90);
+  EXPECT_EQ(quickDelays, (std::vector<qint64>{2}));
+  EXPECT_GE(socketPeer->pingsReceived(), 2);
+
+  // A peer that answers keeps its socket.
+  socketPeer->setSilent(false);
+  ASSERT_TRUE(eventually([&] { return quick.hasChannel(); }));
+  QTest::qWait(static_cast<int>(kQuickSecond.count() * 150));
+  EXPECT_EQ(quickDelays.size(), 1U);
+  expectValue(quick.disconnect());
+}
+
+TEST_F(NotificationWsServiceTest, APeerThatFloodsPingsIsDroppedAndOpenedAgain) {
+  // Pongs the peer reads: 1000 of them are far more than a ping period allows.
+  socketPeer->floodPings(1000);
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 2; }));
+  EXPECT_EQ(delays, (std::vector<qint64>{2}));
+
+  // Pings without end from a peer that reads nothing, not even its pongs.
+  socketPeer->floodNextSocketWithoutReading();
+  socketPeer->dropAll();
+  ASSERT_TRUE(eventually([this] { return socketPeer->unreadFloodEnded(); }));
+  EXPECT_LT(socketPeer->unreadFloodBytes(), 8 * 1024 * 1024);
+  ASSERT_TRUE(eventually([this] { return socketPeer->socketsOpened() == 3; }));
+  EXPECT_EQ(delays, (std::vector<qint64>{2, 2, 2}));
+  EXPECT_EQ(hear({R"({"type":"comment_reply"})"}).size(), 1U) << "the new socket works";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/window_message.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
@@ -109,7 +110,9 @@ DetailCommentsPanel::DetailCommentsPanel(DetailCommentsController& controller, A
 }
 
 QLabel* DetailCommentsPanel::label(const QString& text, const char* name, double size, bool hint) {
-  auto* shown = plainTextLabel(text);
+  // Names and comments come from users: the label never takes its width from them.
+  auto* shown = new WrappingLabel(text);
+  shown->setWordWrap(false);
   shown->setObjectName(QString::fromUtf8(name));
   setThemedFont(shown, theme_, size);
   setThemedStyleSheet(shown, theme_, [hint](const AppThemeData& theme) {

@@ -17,6 +17,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/ui/progress_spinner.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/async/fire_and_forget.h"
 
@@ -90,7 +91,9 @@ void DiscussionTeaser::scheduleRefresh() {
 
 QLabel* DiscussionTeaser::text(const QString& value, const char* name, double size, int weight,
                                bool secondary) {
-  auto* label = plainTextLabel(value);
+  // Names and comments come from users: the label never takes its width from them.
+  auto* label = new WrappingLabel(value);
+  label->setWordWrap(false);
   label->setObjectName(QString::fromUtf8(name));
   setThemedFont(label, theme_, size, weight);
   setThemedStyleSheet(label, theme_, [secondary](const AppThemeData& theme) {

@@ -1,0 +1,168 @@
+#include "app/ui/clamped_label.h"
+
+#include <QEvent>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "app/theme/text_metrics.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+// No glyph is narrower than half a pixel, so a width holds at most twice its
+// pixels in characters: the rest of a longer text need not be measured.
+qsizetype charactersThatCanFit(int width) { return qsizetype(std::max(width, 0)) * 2 + 1; }
+
+QString withLinesAsSpaces(QString text) {
+  for (QChar& c : text) {
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator) {
+      c = QLatin1Char(' ');
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+QString elideToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+  if (width <= 0) return {};
+  const qsizetype room = charactersThatCanFit(width);
+  if (text.size() <= room) return metrics.elidedText(text, Qt::ElideRight, width);
+  const QString shown = metrics.elidedText(text.left(room), Qt::ElideRight, width);
+  return shown.endsWith(kEllipsis) ? shown : shown + kEllipsis;
+}
+
+int naturalTextWidth(const QString& text, const QFontMetrics& metrics, int limit) {
+  return std::min(limit, metrics.size(Qt::TextSingleLine, text.left(charactersThatCanFit(limit))).width());
+}
+
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+  if (text.isEmpty() || width <= 0 || maxLines < 1) return {};
+  const qsizetype room = charactersThatCanFit(width) * maxLines;
+  const QString shown = withLinesAsSpaces(text.left(room));
+  QTextLayout layout(shown, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  qsizetype used = 0;
+  layout.beginLayout();
+  while (lines.size() < maxLines - 1) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    lines << shown.mid(line.textStart(), line.textLength());
+    used = line.textStart() + line.textLength();
+  }
+  layout.endLayout();
+  if (used >= text.size()) return lines;
+  const QFontMetrics metrics(font);
+  const QString rest = shown.mid(used);
+  QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+  if (text.size() > shown.size() && !last.endsWith(kEllipsis)) last += kEllipsis;
+  lines << last;
+  return lines;
+}
+
+ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(parent), maxLines_(std::max(1, maxLines)) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  QSizePolicy policy(QSizePolicy::Preferred, maxLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(maxLines_ > 1);
+  setSizePolicy(policy);
+  setFullText(text);
+}
+
+void ClampedLabel::setFullText(const QString& text) {
+  if (text == full_ && !QLabel::text().isEmpty()) return;
+  full_ = text;
+  setProperty("fullText", full_);
+  refit();
+  updateGeometry();
+}
+
+int ClampedLabel::horizontalMargins() const {
+  const QMargins margins = contentsMargins();
+  return margins.left() + margins.right() + 2 * margin();
+}
+
+int ClampedLabel::verticalMargins() const {
+  const QMargins margins = contentsMargins();
+  return margins.top() + margins.bottom() + 2 * margin();
+}
+
+QSize ClampedLabel::sizeHint() const {
+  ensurePolished();
+  const QFontMetrics metrics = fontMetrics();
+  const int width = naturalTextWidth(full_, metrics, metrics::kTextPreferredWidthMax);
+  const int lines = maxLines_ > 1 ? lineCountFor(width) : 1;
+  return {width + horizontalMargins(), lines * metrics.lineSpacing() + verticalMargins()};
+}
+
+QSize ClampedLabel::minimumSizeHint() const {
+  ensurePolished();
+  return {horizontalMargins(), fontMetrics().lineSpacing() + verticalMargins()};
+}
+
+int ClampedLabel::lineCountFor(int textWidth) const {
+  if (full_.isEmpty()) return 1;
+  return std::max<int>(1, int(clampedLines(full_, font(), std::max(1, textWidth), maxLines_).size()));
+}
+
+int ClampedLabel::heightForWidth(int width) const {
+  ensurePolished();
+  return lineCountFor(width - horizontalMargins()) * fontMetrics().lineSpacing() + verticalMargins();
+}
+
+void ClampedLabel::refit() {
+  const int width = contentsRect().width() - 2 * margin();
+  QString shown;
+  if (width <= 0) {
+    // Not laid out yet: a short start that the first resize replaces.
+    shown = elideToWidth(full_, fontMetrics(), metrics::kTextPreferredWidthMax);
+  } else if (maxLines_ == 1) {
+    shown = elideToWidth(full_, fontMetrics(), width);
+  } else {
+    shown = clampedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
+  }
+  if (shown != text()) setText(shown);
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  refit();
+}
+
+void ClampedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    refit();
+    updateGeometry();
+  }
+}
+
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setText(text);
+}
+
+QSize WrappingLabel::sizeHint() const {
+  const QSize natural = QLabel::sizeHint();
+  const int width = std::min(natural.width(), metrics::kTextPreferredWidthMax);
+  return {width, wordWrap() ? heightForWidth(width) : natural.height()};
+}
+
+QSize WrappingLabel::minimumSizeHint() const {
+  ensurePolished();
+  const QMargins margins = contentsMargins();
+  return {margins.left() + margins.right() + 2 * margin(),
+          fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * margin()};
+}
+
+}  // namespace vorn
