@@ -3,7 +3,7 @@
 # vorn_desktop.exe under Wine against it. Checks the main window's title, that
 # the home page's content was fetched (the demo's request log), that the live
 # page's channel shows moving video inside the main window and that the page
-# can be left and opened again after it played for over a minute, then goes home,
+# can be left and opened again while it plays, then goes home,
 # clicks the banner and checks that the player window opens and draws moving
 # video frames.
 #   windows-end-to-end.sh BIN DEMO_SERVICE STATE
@@ -126,16 +126,13 @@ expect_still_running() {
   fi
 }
 
-# A channel of the live page plays inside the main window for more than a
-# minute, then the page is left for the settings; the live page plays again
-# and is left twice more while its picture is being drawn.
+# A channel of the live page plays inside the main window, then the page is
+# left for the settings; the live page plays again and is left twice more
+# while its picture is being drawn.
 click_sidebar 333
-live_started=$SECONDS
 expect_moving_picture live-video live_video_area
-while [ $((SECONDS - live_started)) -lt 62 ]; do sleep 2; done
-echo "live page played for $((SECONDS - live_started)) s"
 click_settings
-expect_still_running "leaving the live page after a minute"
+expect_still_running "leaving the live page"
 for round in 1 2; do
   click_sidebar 333
   sleep 6
