@@ -2,7 +2,8 @@
 # End to end for the Windows program: the demo service on this machine,
 # vorn_desktop.exe under Wine against it. Checks the main window's title, that
 # the home page's content was fetched (the demo's request log), that the live
-# page's channel shows moving video inside the main window, then goes home,
+# page's channel shows moving video inside the main window and that the page
+# can be left and opened again while it plays, then goes home,
 # clicks the banner and checks that the player window opens and draws moving
 # video frames.
 #   windows-end-to-end.sh BIN DEMO_SERVICE STATE
@@ -107,9 +108,38 @@ live_video_area() {
   echo "600x300+$((MAIN_X + 560))+$((MAIN_Y + 220))"
 }
 
-# A channel of the live page plays inside the main window.
+# The settings entry sits at the sidebar's foot, a fixed distance above the
+# window's bottom edge.
+click_settings() {
+  main_window_at || fail "the main window went away"
+  timeout 10 xdotool mousemove $((MAIN_X + 69)) $((MAIN_Y + MAIN_HEIGHT - 31)) click 1
+}
+# The program is still there a moment after leaving a page that played video,
+# and it has not crashed: a crash leaves a dump (and Wine's dialog over a
+# window that still shows).
+expect_still_running() {
+  sleep 3
+  main_window_at || fail "the program ended after $1"
+  if compgen -G "$state/session/prefix/drive_c/users/*/AppData/Roaming/Vorn/logs/crashes/crash-*.dmp" >/dev/null; then
+    timeout 30 import -display "$DISPLAY" -window root "$state/crashed.png" || true
+    fail "the program crashed before or after $1"
+  fi
+}
+
+# A channel of the live page plays inside the main window, then the page is
+# left for the settings; the live page plays again and is left twice more
+# while its picture is being drawn.
 click_sidebar 333
 expect_moving_picture live-video live_video_area
+click_settings
+expect_still_running "leaving the live page"
+for round in 1 2; do
+  click_sidebar 333
+  sleep 6
+  click_settings
+  expect_still_running "leaving the live page again ($round)"
+done
+echo "left the live page three times"
 click_sidebar 141
 sleep 3
 

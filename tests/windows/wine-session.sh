@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One Wine session for the Windows program's tests: a fresh prefix for every
-# run, on a private Xvfb display, with no debugger dialog and WINEDEBUG=-all.
+# run, on a private Xvfb display, with no debugger dialog and WINEDEBUG=-all
+# (VORN_WINEDEBUG replaces it, e.g. warn+heap to have Wine check its heap).
 #   wine-session.sh start STATE        makes the prefix STATE/prefix and the display
 #   wine-session.sh run STATE PROGRAM [ARGUMENTS...]   runs a Windows program in it
 #   wine-session.sh stop STATE         stops the wineserver and Xvfb
@@ -10,7 +11,7 @@ mkdir -p "$2"
 state=$(cd "$2" && pwd)
 shift 2
 export WINEPREFIX=$state/prefix
-export WINEDEBUG=-all
+export WINEDEBUG=${VORN_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset WAYLAND_DISPLAY
 

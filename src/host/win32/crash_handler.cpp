@@ -17,7 +17,13 @@ namespace {
 constexpr std::size_t kPathCapacity = 32768;
 // The file time of 1970-01-01 in 100 ns steps.
 constexpr long long kUnixEpochFileTime = 116444736000000000LL;
-constexpr DWORD kDumpWaitMilliseconds = 120000;
+// The crashing thread waits this long for the dump thread to take the heap and
+// open the file, and then this long for the dump to be written. A fault inside
+// the allocator leaves the heap's lock with the crashing thread; the dump,
+// which allocates, would then wait for it forever and the window would freeze.
+// Past either limit the dump is abandoned and the previous filter decides.
+constexpr DWORD kDumpStartMilliseconds = 4000;
+constexpr DWORD kDumpWriteMilliseconds = 15000;
 constexpr ULONG kStackGuaranteeBytes = 64 * 1024;
 
 // Set at installation; the filter only reads them.
@@ -25,6 +31,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 wchar_t dumpPath[kPathCapacity];
 std::size_t folderLength = 0;
 HANDLE dumpRequested = nullptr;
+HANDLE dumpStarted = nullptr;
 HANDLE dumpWritten = nullptr;
 // Handed from the crashing thread to the dump thread.
 EXCEPTION_POINTERS* volatile crashException = nullptr;
@@ -67,9 +74,17 @@ void FormatDumpName() {
   *out = L'\0';
 }
 
+// Blocks while another thread holds the process heap's lock.
+void WaitForTheHeap() {
+  HANDLE heap = GetProcessHeap();
+  if (HeapLock(heap)) HeapUnlock(heap);
+}
+
 void WriteDumpFile() {
+  WaitForTheHeap();
   HANDLE file = CreateFileW(dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetEvent(dumpStarted);
   if (file == INVALID_HANDLE_VALUE) return;
   MINIDUMP_EXCEPTION_INFORMATION information{};
   information.ThreadId = crashThreadId;
@@ -111,8 +126,9 @@ bool PrepareDumpFolder() {
 
 bool StartDumpThread() {
   dumpRequested = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  dumpStarted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   dumpWritten = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!dumpRequested || !dumpWritten) return false;
+  if (!dumpRequested || !dumpStarted || !dumpWritten) return false;
   HANDLE thread = CreateThread(nullptr, 0, &DumpThread, nullptr, 0, nullptr);
   if (!thread) return false;
   CloseHandle(thread);
@@ -142,7 +158,9 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception) {
     crashException = exception;
     crashThreadId = GetCurrentThreadId();
     SetEvent(dumpRequested);
-    WaitForSingleObject(dumpWritten, kDumpWaitMilliseconds);
+    if (WaitForSingleObject(dumpStarted, kDumpStartMilliseconds) == WAIT_OBJECT_0) {
+      WaitForSingleObject(dumpWritten, kDumpWriteMilliseconds);
+    }
   }
   if (previousFilter) return previousFilter(exception);
   return EXCEPTION_EXECUTE_HANDLER;

@@ -13,7 +13,9 @@ namespace vorn::host {
 // most six), and a thread is started that writes the dump when asked. The
 // filter only formats the name into a preallocated buffer, hands the
 // exception to that thread and waits, so a corrupt heap or an exhausted stack
-// on the crashing thread still gives a dump. Returns false when there is no
+// on the crashing thread still gives a dump. The wait is short: a dump that
+// cannot start (the heap's lock is held by the crashed thread) or is not
+// written within seconds is abandoned. Returns false when there is no
 // usable folder or the thread cannot start; the filter is installed anyway
 // and then only asks the previous one. Call once, first thing at start-up.
 bool InstallCrashHandler();

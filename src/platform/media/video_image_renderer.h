@@ -14,12 +14,16 @@ class VideoImageRenderer {
  public:
   virtual ~VideoImageRenderer() = default;
 
-  // Starts drawing. Each new video frame of the engine reaches `frame` on the
+  // Starts drawing. The engine's newest video frame reaches `frame` on the
   // calling thread: drawn at the drawing size (RGB32, fitted as the player's
   // output settings say), or a null image when the size is empty and the frame
-  // was passed over undrawn. Fails when the engine cannot draw.
+  // was passed over undrawn. Frames drawn while that thread is busy do not queue
+  // up: the newest replaces the one still waiting. Fails when the engine cannot
+  // draw.
   virtual void start(std::function<void(QImage frame)> frame) = 0;
   // Device pixels of the next frames; empty: frames are passed over, not drawn.
+  // A size larger than the largest screen is scaled down to fit it, keeping its
+  // proportions.
   virtual void setDrawingSize(QSize size) = 0;
   // Stops drawing; a frame being drawn is waited for. Nothing arrives afterwards.
   virtual void stop() = 0;

@@ -52,6 +52,7 @@ bool ReadException(const std::string& dump, DumpedException* found) {
 
 struct CrashRun {
   DWORD exitCode = 0;
+  ULONGLONG milliseconds = 0;
   std::vector<fs::path> newDumps;
   std::string sentinel;
 };
@@ -63,7 +64,9 @@ CrashRun RunCrashProgram(const wchar_t* how) {
   const std::wstring sentinelFile = scratch.Path() + L"\\sentinel.txt";
   test::ChildProcess process(test::BuildFolder() + L"\\win32_crash_program.exe", {how, sentinelFile});
   CrashRun run;
+  const ULONGLONG start = GetTickCount64();
   run.exitCode = process.WaitForExit(60000);
+  run.milliseconds = GetTickCount64() - start;
   for (const auto& dump : DumpsIn(folder)) {
     if (!before.count(dump)) run.newDumps.push_back(dump);
   }
@@ -99,6 +102,20 @@ TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
   EXPECT_EQ(dumped.code, code);
   EXPECT_EQ(dumped.address, address);
   EXPECT_EQ(dumped.threadId, thread);
+}
+
+TEST(CrashHandlerTest, ADumpThatCannotBeWrittenIsAbandonedAndThePreviousFilterDecides) {
+  // The crashing thread holds the heap's lock, which writing a dump needs: the
+  // filter gives up on the dump after a few seconds instead of freezing the
+  // program, and the process ends the way the previous filter says.
+  const CrashRun run = RunCrashProgram(L"heap-held");
+
+  EXPECT_EQ(run.exitCode, 0xC0000005u);
+  EXPECT_LT(run.milliseconds, 20000u);
+  unsigned long code = 0;
+  std::istringstream sentinel(run.sentinel);
+  ASSERT_TRUE(sentinel >> code) << "the previous filter did not run";
+  EXPECT_EQ(code, 0xC0000005ul);
 }
 
 bool RunningUnderWine() {

@@ -1,6 +1,8 @@
 // Installs the crash handler after a sentinel filter, then crashes as the
 // first argument says. The sentinel writes what it was given to the file named
-// by the second argument and lets the process end.
+// by the second argument and lets the process end. "heap-held" crashes while
+// holding the process heap's lock, as a fault inside the allocator does: the
+// dump cannot be written then.
 #include <windows.h>
 
 #include <cstdio>
@@ -40,5 +42,6 @@ int wmain(int argc, wchar_t** argv) {
   if (!vorn::host::InstallCrashHandler()) return 3;
   if (lstrcmpW(argv[1], L"null-write") == 0) *nowhere = 1;
   if (lstrcmpW(argv[1], L"stack-overflow") == 0) return Recurse(0);
+  if (lstrcmpW(argv[1], L"heap-held") == 0 && HeapLock(GetProcessHeap())) *nowhere = 1;
   return 4;
 }

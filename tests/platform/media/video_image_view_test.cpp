@@ -1,13 +1,16 @@
 // The picture drawn into images over the real engine: frames come at the
-// view's size, and none is drawn while nobody can see the view (hidden, or
-// scrolled out of its window) although the media plays on.
+// view's size (never beyond the screen's), none is drawn while nobody can see
+// the view (hidden, or scrolled out of its window) although the media plays
+// on, and frames do not queue up for a busy GUI thread.
 #include "platform/media/video_image_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "platform/media/media_engine.h"
@@ -89,6 +92,34 @@ TEST_F(VideoImageViewTest, FramesAreDrawnAtTheViewsSizeAndOnlyWhileItCanBeSeen) 
   EXPECT_TRUE(view_->drawingSize().isEmpty());
   scroll_.verticalScrollBar()->setValue(0);
   ASSERT_TRUE(drawsMoreFrames(3)) << "drawn again once scrolled back into view";
+}
+
+TEST_F(VideoImageViewTest, FramesDrawnWhileTheGuiThreadIsBusyDoNotQueueUp) {
+  ASSERT_TRUE(drawsMoreFrames(3));
+  // The engine keeps drawing for a second that the GUI thread spends elsewhere
+  // (a page being built, a slow paint): what it finds then is the newest frame,
+  // not a second's worth of frames, each in an image of its own.
+  const auto from = player_->state().position;
+  QThread::msleep(1000);
+  const quint64 before = view_->framesDrawn();
+  QCoreApplication::processEvents();
+  EXPECT_LE(view_->framesDrawn(), before + 1);
+  ASSERT_GT(player_->state().position, from + 500ms) << "the media played on meanwhile";
+  ASSERT_TRUE(drawsMoreFrames(3)) << "and the frames come on afterwards";
+}
+
+TEST_F(VideoImageViewTest, NoFrameIsDrawnLargerThanTheScreen) {
+  // A view stretched far beyond the screen (by a long text in its layout, say):
+  // its frames are drawn at most at the screen's size, in its proportions.
+  const QSize screen = (QSizeF(view_->screen()->size()) * view_->screen()->devicePixelRatio()).toSize();
+  view_->resize(screen.width() * 20, screen.height() / 2);
+  const QSize wanted = (QSizeF(view_->size()) * view_->devicePixelRatioF()).toSize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->hasFrame() && view_->frameSize().width() != 320; }, 10000));
+  const QSize drawn = view_->frameSize();
+  EXPECT_LE(drawn.width(), screen.width());
+  EXPECT_LE(drawn.height(), screen.height());
+  EXPECT_NEAR(double(drawn.width()) / drawn.height(), double(wanted.width()) / wanted.height(),
+              double(wanted.width()) / wanted.height() / drawn.height() + 0.01);
 }
 
 TEST_F(VideoImageViewTest, ReleasingThePlayerStopsTheDrawing) {

@@ -2,14 +2,17 @@
 
 #include <mpv/render.h>
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QScreen>
 #include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/core/errors.h"
@@ -32,6 +35,27 @@ QImage alignedImage(QSize size) {
                 QImage::Format_RGB32, &freeAligned, data);
 }
 
+// Only when Qt knows no screen at all.
+constexpr QSize kLimitWithoutScreens{3840, 2160};
+
+// The device pixels of the largest screen, width and height each.
+QSize largestScreenPixels() {
+  QSize largest;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    largest = largest.expandedTo((QSizeF(screen->size()) * screen->devicePixelRatio()).toSize());
+  }
+  return largest.isEmpty() ? kLimitWithoutScreens : largest;
+}
+
+// A picture is never drawn larger than a screen can show, whatever the size of
+// its widget: a size beyond it is scaled down to fit, keeping its proportions,
+// and the view stretches the frame back over its area.
+QSize boundedByTheScreens(QSize size) {
+  const QSize limit = largestScreenPixels();
+  if (size.width() <= limit.width() && size.height() <= limit.height()) return size;
+  return size.scaled(limit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 }  // namespace
 
 // What the drawing thread shares with the owner's thread; the engine's calls
@@ -46,12 +70,19 @@ struct MpvImageRenderer::Drawing {
   std::function<void(QImage)> frame;
   QThreadPool* thread = nullptr;
   std::atomic<bool> drawPosted{false};
+  // The newest frame that the owner has not taken yet (a null image for one
+  // passed over). One at most: a frame drawn while the owner's thread is busy
+  // replaces the one waiting, whose image is drawn into again, so neither the
+  // memory nor the owner's backlog grows with the time it is away.
+  std::optional<QImage> waiting;
   // Images handed over lately: drawn into again once the owner let go of them.
   std::array<QImage, 3> images;
   size_t nextImage = 0;
 
   static void onEngineUpdate(void* drawing);
   void drawFrame();
+  void handOver(QImage image);
+  void deliverWaiting();
   QSize size() const;
   QImage target(QSize size);
   void keep(const QImage& image);
@@ -118,8 +149,26 @@ void MpvImageRenderer::Drawing::drawFrame() {
     if (mpv_render_context_render(context, params) < 0) return;
     keep(image);
   }
-  QMetaObject::invokeMethod(
-      relay, [this, image] { if (frame) frame(image); }, Qt::QueuedConnection);
+  handOver(std::move(image));
+}
+
+// Drawing thread, with the mutex held.
+void MpvImageRenderer::Drawing::handOver(QImage image) {
+  const bool announced = waiting.has_value();
+  // A frame passed over leaves a drawn one waiting in place.
+  if (!image.isNull() || !announced) waiting = std::move(image);
+  if (announced) return;
+  QMetaObject::invokeMethod(relay, [this] { deliverWaiting(); }, Qt::QueuedConnection);
+}
+
+// Owner's thread.
+void MpvImageRenderer::Drawing::deliverWaiting() {
+  std::optional<QImage> image;
+  {
+    const std::lock_guard lock(mutex);
+    image = std::exchange(waiting, std::nullopt);
+  }
+  if (image && frame) frame(std::move(*image));
 }
 
 void MpvImageRenderer::Drawing::freeContext() {
@@ -171,6 +220,7 @@ void MpvImageRenderer::start(std::function<void(QImage frame)> frame) {
 
 void MpvImageRenderer::setDrawingSize(QSize size) {
   const bool drawn = size.width() > 0 && size.height() > 0;
+  if (drawn) size = boundedByTheScreens(size);
   drawing_->packedSize = drawn ? (static_cast<quint64>(size.width()) << 32) |
                                      static_cast<quint64>(size.height())
                                : 0;
@@ -190,6 +240,7 @@ void MpvImageRenderer::stop() {
     drawing_->freeContext();
     relay = std::exchange(drawing_->relay, nullptr);
     drawing_->frame = nullptr;
+    drawing_->waiting.reset();
     drawing_->images = {};
   }
   // The drawing thread holds no frame any more; a posted draw finds no context.

@@ -14,7 +14,8 @@ struct MpvSession;
 // Draws a player's picture through the engine's software render interface,
 // on a thread of its own: the engine's update call asks that thread for a
 // frame, which draws it into an image of the drawing size and hands it to the
-// owner's thread. Nothing is drawn between the engine's frames.
+// owner's thread, one frame waiting at most. Nothing is drawn between the
+// engine's frames.
 class MpvImageRenderer final : public VideoImageRenderer {
  public:
   explicit MpvImageRenderer(std::shared_ptr<MpvSession> session);
