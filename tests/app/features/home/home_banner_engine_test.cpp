@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -74,7 +75,14 @@ TEST(HomeBannerEngineTest, APreviewsEngineStartsOffTheGuiThreadAndItsPictureIsDr
       15000));
   platform::VideoImageView* view = preview->videoView();
   EXPECT_EQ(view->size(), preview->size());
-  EXPECT_EQ(view->frameSize(), (QSizeF(view->size()) * view->devicePixelRatioF()).toSize());
+  // At its size, unless that is beyond the screen: then scaled down to fit it.
+  QSize expected = (QSizeF(view->size()) * view->devicePixelRatioF()).toSize();
+  const QScreen* screen = view->screen();
+  const QSize screenPixels = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
+  if (expected.width() > screenPixels.width() || expected.height() > screenPixels.height()) {
+    expected = expected.scaled(screenPixels, Qt::KeepAspectRatio);
+  }
+  EXPECT_EQ(view->frameSize(), expected);
   EXPECT_TRUE(preview->player()->state().playing);
 
   delete band;
