@@ -67,7 +67,7 @@ TEST_F(PlayerWindowForgottenSessionTest, A401OffersSignInAtOnceAndTheRetryLeadsT
   // The first resolution fails for another reason, so that the player shows its retry.
   const QString parsePath = QStringLiteral("/api/videos/parse-url");
   router->setOverride("POST", parsePath,
-                      FakeReply::json({{"code", 404}, {"msg", "无法解析该播放地址"}}, 200));
+                      testing::FakeReply::json({{"code", 404}, {"msg", "无法解析该播放地址"}}, 200));
   // A favourite of the demo user, resumed on its source for signed-in users.
   expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1002},
                                                      {"vod_name", "第七盏灯塔"},
