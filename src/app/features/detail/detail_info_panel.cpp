@@ -602,6 +602,14 @@ QCoro::Task<void> DetailScreen::checkFavorite() {
   rebuild();
 }
 
+// The favourite belongs to the account: once no one is signed in (a sign-out,
+// or a 401 that cleared the session) the page no longer shows it as one.
+void DetailScreen::dropFavoriteWhenSignedOut() {
+  if (hasAccessToken() || !state_.isFavorite) return;
+  state_.isFavorite = false;
+  rebuild();
+}
+
 QCoro::Task<void> DetailScreen::handleBack() {
   if (state_.isLeaving) co_return;
   state_.isLeaving = true;

@@ -11,6 +11,7 @@
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
 #include "app/services/cache/network_image_cache.h"
+#include "app/services/api/video_parse_exception.h"
 #include "app/services/danmaku/danmaku_service.h"
 #include "app/services/log/diagnostic_log_service.h"
 #include "app/services/session/auth_service.h"
@@ -386,7 +387,20 @@ void DetailScreen::onPlaybackErrorReport(const ReportContext& context, QString m
   logWarning(QStringLiteral("详情页播放错误"), std::move(fields));
   if (!current) return;
   state_.episodeSwitchLocked = false;
+  offerSignInAfterSessionExpired(message);
   forget(showPlaybackFeedback(std::move(message)), "playback feedback");
+}
+
+// The service refused the address for want of a session and none is held
+// (a 401 cleared it, or it was gone already): the player's own retry would
+// only meet the same refusal, so the page offers the sign-in instead.
+void DetailScreen::offerSignInAfterSessionExpired(const QString& message) {
+  if (hasAccessToken() || message != VideoParseException::sessionExpired().message()) return;
+  Json refusal = Json::object();
+  refusal["title"] = "需要登录";
+  refusal["message"] = message.toStdString();
+  refusal["action"] = "login";
+  forget(showPermissionMessage(std::move(refusal)), "sign-in offer");
 }
 
 void DetailScreen::onDurationReport(const ReportContext& context, std::int64_t durationMs) {

@@ -65,7 +65,10 @@ DetailScreen::DetailScreen(DetailScreenServices services, Json video, OnBack onB
     services_.exitSync->setActivePlaybackSaver(this, [this] { return saveCurrentPlaybackState(); });
   }
   connect(services_.auth, &AuthService::authStateVersionChanged, this,
-          [this] { followCurrentSession(); });
+          [this] {
+            followCurrentSession();
+            dropFavoriteWhenSignedOut();
+          });
   rebuild();
   forget(checkFavorite(), "favourite check");
   forget(loadGuestConfig(), "guest configuration");

@@ -254,6 +254,7 @@ class DetailScreen : public QWidget {
   void onMediaReadyReport(const ReportContext& context);
   void recordSelection();
   void onPlaybackErrorReport(const ReportContext& context, QString message);
+  void offerSignInAfterSessionExpired(const QString& message);
   void onPositionReport(const ReportContext& context, std::int64_t positionMs);
   void onDurationReport(const ReportContext& context, std::int64_t durationMs);
   QCoro::Task<void> onCompletedReport(ReportContext context);
@@ -316,6 +317,7 @@ class DetailScreen : public QWidget {
   AuthSession currentSession() const;
   AuthSession ownerOrCurrent() const;
   void followCurrentSession();
+  void dropFavoriteWhenSignedOut();
   std::chrono::system_clock::time_point now() const;
   QCoro::Task<bool> stillCurrent(AuthSession owner);
   void rebuild();

@@ -280,7 +280,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
       if (outcome.refreshed == false && outcome.cleared) {
         diagnostic(context, QStringLiteral("401 清理凭据"),
                    Json{{"source", source.toStdString()}, {"reason", "refreshInvalid"}}, true);
-        co_await notifyUnauthorized(context);
+        notifyUnauthorized(context);
       }
       co_return std::nullopt;
     }
@@ -300,7 +300,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiCoreInterceptor::handleUnauthorized(
                       {"code", *code}},
                  true);
       const bool cleared = co_await clearTokensIfRequestMatches(context, request);
-      if (cleared) co_await notifyUnauthorized(context);
+      if (cleared) notifyUnauthorized(context);
     }
   } catch (...) {
     // A failing refresh, clearing or unauthorised action leaves the 401 reply as it was.
@@ -489,9 +489,13 @@ QCoro::Task<bool> ApiCoreInterceptor::clearTokensIfRequestMatches(ApiClientConte
   co_return co_await context.auth->clearTokensIfMatch(*token);
 }
 
-QCoro::Task<void> ApiCoreInterceptor::notifyUnauthorized(ApiClientContext context) {
+// Started, not awaited: the window's action may wait for the user (a dialog),
+// and the request that got the 401 must fail now, not when the dialog closes.
+// The notifier still drops notifications while the action runs.
+void ApiCoreInterceptor::notifyUnauthorized(ApiClientContext context) {
   requireClientAlive(context);
-  co_await context.unauthorized->notify();
+  platform::fireAndForget(context.unauthorized->notify(), QStringLiteral("unauthorised action"),
+                          &ignoreFailure);
 }
 
 }  // namespace vorn

@@ -21,7 +21,8 @@ namespace vorn {
 // the credential lock (one refresh for all requests answered 4013 at the
 // same time, in either window) and re-sends the request with the new token;
 // 4014/4015 and 4019/4020 clear the credentials when they are still those
-// the request was sent with, then run the window's unauthorised action;
+// the request was sent with, then start the window's unauthorised action
+// without waiting for it (it may wait for the user);
 // 4011/4012 change nothing. The caller receives the re-sent request's reply,
 // or else the 401 reply. Diagnostic lines carry token fingerprints only.
 class ApiCoreInterceptor : public platform::Interceptor {
@@ -58,7 +59,7 @@ class ApiCoreInterceptor : public platform::Interceptor {
                                                                  platform::RequestOptions request);
   static QCoro::Task<bool> clearTokensIfRequestMatches(ApiClientContext context,
                                                        platform::RequestOptions request);
-  static QCoro::Task<void> notifyUnauthorized(ApiClientContext context);
+  static void notifyUnauthorized(ApiClientContext context);
 
   ApiClientContext context_;
 };
