@@ -20,6 +20,7 @@
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
+#include "app/typography_sweep.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/snack_bar.h"
 #include "app/features/settings/theme_settings_dialog.h"
@@ -322,6 +323,69 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
   ASSERT_TRUE(waitUntil([&] { return holder->snackBar()->isVisible(); }));
   EXPECT_EQ(holder->snackBar()->text(), QStringLiteral("缓存清理完成"));
   EXPECT_FALSE(dialog->isDismissed());
+}
+
+// The settings dialog stays open while the text size changes: every entry
+// takes the new size and weight and shows its whole text.
+TEST_F(MainScreenAccountTest, TheSettingsDialogsEntriesFollowEveryTextSize) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  screen->showSettings(screen);
+  ModalOverlay* dialog = overlay(screen, "themeSettingsDialog");
+  ASSERT_NE(dialog, nullptr);
+  ThemeController& theme = rootOf(main)->theme();
+  for (const Typography& typography : testing::typographySweep()) {
+    theme.setTypography(typography);
+    QCoreApplication::processEvents();
+    const std::string where = testing::describeTypography(typography);
+    const QFont body = theme.theme().font(theme.theme().text.bodyMedium);
+    for (const char* name : {"themeChoiceLight", "themeChoiceDark", "themeChoiceSystem",
+                             "settingsClearCache", "themeSettingsClose", "themeSettingsError"}) {
+      auto* entry = find<QWidget>(dialog, name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->font().pixelSize(), body.pixelSize()) << where << ": " << name;
+      EXPECT_EQ(entry->font().weight(), body.weight()) << where << ": " << name;
+    }
+    testing::expectNothingCut(dialog->card(), where);
+  }
+  find(dialog, "themeSettingsClose")->click();
+}
+
+// A small window signed in: header, list, account card and settings tile
+// stack without covering each other at every text size; the list scrolls.
+TEST_F(MainScreenAccountTest, TheSidebarsAccountCardLeavesTheListVisibleInASmallWindow) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  testing::expectValue(contextOf(main)->auth().saveTokens(QStringLiteral("access-1"),
+                                                          QStringLiteral("refresh-1")));
+  ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }));
+  screen->window()->resize(800, 500);
+  ThemeController& theme = rootOf(main)->theme();
+  auto* sidebar = find<QWidget>(screen, "sidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (const Typography& typography : testing::typographySweep()) {
+    theme.setTypography(typography);
+    QCoreApplication::processEvents();
+    const std::string where = testing::describeTypography(typography);
+    QWidget* stack[] = {find<QWidget>(sidebar, "sidebarScroll"),
+                        find<QWidget>(sidebar, "sidebarUserArea"),
+                        find<QWidget>(sidebar, "settingsTile")};
+    for (int below = 1; below < 3; ++below) {
+      EXPECT_LE(stack[below - 1]->geometry().bottom(), stack[below]->geometry().top())
+          << where << ": " << stack[below]->objectName().toStdString();
+    }
+    EXPECT_LE(stack[2]->geometry().bottom(), sidebar->height()) << where;
+    EXPECT_GT(stack[0]->height(), 0) << where;
+    testing::expectNothingCut(stack[1], where);
+    auto* card = find<QWidget>(stack[1], "userAreaSignedIn");
+    ASSERT_NE(card, nullptr);
+    for (QWidget* text : card->findChildren<QLabel*>()) {
+      EXPECT_TRUE(card->rect().contains(QRect(text->mapTo(card, QPoint()), text->size())))
+          << where << ": " << text->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace
