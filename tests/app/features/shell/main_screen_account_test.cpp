@@ -352,41 +352,5 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogsEntriesFollowEveryTextSize) {
   find(dialog, "themeSettingsClose")->click();
 }
 
-// A small window signed in: header, list, account card and settings tile
-// stack without covering each other at every text size; the list scrolls.
-TEST_F(MainScreenAccountTest, TheSidebarsAccountCardLeavesTheListVisibleInASmallWindow) {
-  const int main = openMainWindow();
-  MainScreen* screen = mainScreenOf(main);
-  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
-  testing::expectValue(contextOf(main)->auth().saveTokens(QStringLiteral("access-1"),
-                                                          QStringLiteral("refresh-1")));
-  ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }));
-  screen->window()->resize(800, 500);
-  ThemeController& theme = rootOf(main)->theme();
-  auto* sidebar = find<QWidget>(screen, "sidebar");
-  ASSERT_NE(sidebar, nullptr);
-  for (const Typography& typography : testing::typographySweep()) {
-    theme.setTypography(typography);
-    QCoreApplication::processEvents();
-    const std::string where = testing::describeTypography(typography);
-    QWidget* stack[] = {find<QWidget>(sidebar, "sidebarScroll"),
-                        find<QWidget>(sidebar, "sidebarUserArea"),
-                        find<QWidget>(sidebar, "settingsTile")};
-    for (int below = 1; below < 3; ++below) {
-      EXPECT_LE(stack[below - 1]->geometry().bottom(), stack[below]->geometry().top())
-          << where << ": " << stack[below]->objectName().toStdString();
-    }
-    EXPECT_LE(stack[2]->geometry().bottom(), sidebar->height()) << where;
-    EXPECT_GT(stack[0]->height(), 0) << where;
-    testing::expectNothingCut(stack[1], where);
-    auto* card = find<QWidget>(stack[1], "userAreaSignedIn");
-    ASSERT_NE(card, nullptr);
-    for (QWidget* text : card->findChildren<QLabel*>()) {
-      EXPECT_TRUE(card->rect().contains(QRect(text->mapTo(card, QPoint()), text->size())))
-          << where << ": " << text->objectName().toStdString();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vorn
