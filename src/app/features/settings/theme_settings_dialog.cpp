@@ -29,6 +29,13 @@ constexpr Choice kChoices[] = {{ThemeMode::light, "日间", AppIcon::sun, "theme
                                {ThemeMode::dark, "深色", AppIcon::moon, "themeChoiceDark"},
                                {ThemeMode::system, "跟随系统", AppIcon::settings, "themeChoiceSystem"}};
 
+// The entries' own font, the window's body text: a font set on them follows
+// every text size change even where a style sheet between them and the
+// window would keep the window's font from reaching them.
+void settingsEntryFont(QWidget* widget, const ThemeController& theme) {
+  setThemedFont(widget, theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
+}
+
 }  // namespace
 
 ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& theme,
@@ -55,6 +62,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
     auto* row = new QPushButton(QString::fromUtf8(choice.label), body);
     setThemedIcon(row, theme, choice.icon, &DesktopThemeColors::textSecondary, 20);
     row->setObjectName(QString::fromLatin1(choice.name));
+    settingsEntryFont(row, theme);
     row->setProperty("buttonRole", QStringLiteral("text"));
     row->setCheckable(true);
     auto* rowLayout = new QHBoxLayout(row);
@@ -76,6 +84,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   auto* clear = new QPushButton(QStringLiteral("清理缓存"), body);
   setThemedIcon(clear, theme, AppIcon::refresh, &DesktopThemeColors::textSecondary, 20);
   clear->setObjectName(QStringLiteral("settingsClearCache"));
+  settingsEntryFont(clear, theme);
   clear->setProperty("buttonRole", QStringLiteral("text"));
   clear->setToolTip(QStringLiteral("清理图片缓存和更新临时文件"));
   connect(clear, &QAbstractButton::clicked, this, [this] {
@@ -90,6 +99,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   error_ = new QLabel(body);
   error_->setObjectName(QStringLiteral("themeSettingsError"));
   error_->setWordWrap(true);
+  settingsEntryFont(error_, theme);
   error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::kError).name()));
   error_->hide();
   column->addWidget(error_);
@@ -102,6 +112,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   actions->addStretch(1);
   auto* close = new QPushButton(QStringLiteral("关闭"), this);
   close->setObjectName(QStringLiteral("themeSettingsClose"));
+  settingsEntryFont(close, theme);
   close->setProperty("buttonRole", QStringLiteral("text"));
   connect(close, &QAbstractButton::clicked, this, &ThemeSettingsDialog::closeRequested);
   actions->addWidget(close);

@@ -20,6 +20,7 @@
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
+#include "app/typography_sweep.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/snack_bar.h"
 #include "app/features/settings/theme_settings_dialog.h"
@@ -322,6 +323,33 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {
   ASSERT_TRUE(waitUntil([&] { return holder->snackBar()->isVisible(); }));
   EXPECT_EQ(holder->snackBar()->text(), QStringLiteral("缓存清理完成"));
   EXPECT_FALSE(dialog->isDismissed());
+}
+
+// The settings dialog stays open while the text size changes: every entry
+// takes the new size and weight and shows its whole text.
+TEST_F(MainScreenAccountTest, TheSettingsDialogsEntriesFollowEveryTextSize) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  screen->showSettings(screen);
+  ModalOverlay* dialog = overlay(screen, "themeSettingsDialog");
+  ASSERT_NE(dialog, nullptr);
+  ThemeController& theme = rootOf(main)->theme();
+  for (const Typography& typography : testing::typographySweep()) {
+    theme.setTypography(typography);
+    QCoreApplication::processEvents();
+    const std::string where = testing::describeTypography(typography);
+    const QFont body = theme.theme().font(theme.theme().text.bodyMedium);
+    for (const char* name : {"themeChoiceLight", "themeChoiceDark", "themeChoiceSystem",
+                             "settingsClearCache", "themeSettingsClose", "themeSettingsError"}) {
+      auto* entry = find<QWidget>(dialog, name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->font().pixelSize(), body.pixelSize()) << where << ": " << name;
+      EXPECT_EQ(entry->font().weight(), body.weight()) << where << ": " << name;
+    }
+    testing::expectNothingCut(dialog->card(), where);
+  }
+  find(dialog, "themeSettingsClose")->click();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/features/detail/comments/comment_text_field.h"
 
+#include <QEvent>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <algorithm>
@@ -39,6 +40,13 @@ int CommentTextField::perceivedLength(const QString& text) {
   int clusters = 0;
   while (finder.toNextBoundary() > 0) ++clusters;
   return clusters;
+}
+
+void CommentTextField::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  // The height follows the lines of the current font: a new text size or
+  // style sheet refits it.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) limitAndFit();
 }
 
 void CommentTextField::limitAndFit() {

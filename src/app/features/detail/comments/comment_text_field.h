@@ -15,6 +15,9 @@ class CommentTextField : public QPlainTextEdit {
   // The number of user-perceived characters (grapheme clusters) of a text.
   static int perceivedLength(const QString& text);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void limitAndFit();
 

@@ -57,10 +57,12 @@ DetailCommentsPanel::DetailCommentsPanel(DetailCommentsController& controller, A
   commentInput_ = new CommentTextField(QStringLiteral("聊聊你的看法…"),
                                        DetailCommentsController::kMaxCommentLength, composer);
   commentInput_->setObjectName(QStringLiteral("commentInput"));
+  useBodyFont(commentInput_);
   commentInput_->setPlainText(controller_.draft(Composer::main));
   composerRow->addWidget(commentInput_, 1);
   submitButton_ = new QPushButton(QStringLiteral("发表"), composer);
   submitButton_->setObjectName(QStringLiteral("commentSubmit"));
+  useBodyFont(submitButton_);
   submitButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
                                               "border-radius: 6px; padding: 6px 14px; }")
                                    .arg(colorName(QColor::fromRgba(AppTheme::kAccent))));
@@ -120,6 +122,10 @@ QLabel* DetailCommentsPanel::label(const QString& text, const char* name, double
         colorName(hint ? theme.colors.textHint : theme.colors.textPrimary));
   });
   return shown;
+}
+
+void DetailCommentsPanel::useBodyFont(QWidget* widget) {
+  setThemedFont(widget, theme_, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
 }
 
 QPushButton* DetailCommentsPanel::linkButton(const QString& text, const char* name) {
@@ -415,6 +421,7 @@ QWidget* DetailCommentsPanel::buildInlineReplyComposer() {
   auto* input = new CommentTextField(QStringLiteral("请输入回复内容"),
                                      DetailCommentsController::kMaxCommentLength, box);
   input->setObjectName(QStringLiteral("inlineReplyInput"));
+  useBodyFont(input);
   input->setPlainText(controller_.draft(Composer::reply));
   connect(input, &QPlainTextEdit::textChanged, this,
           [this, input] { controller_.setDraft(Composer::reply, input->toPlainText()); });
@@ -422,6 +429,7 @@ QWidget* DetailCommentsPanel::buildInlineReplyComposer() {
   row->addWidget(input, 1);
   auto* submit = new QPushButton(QStringLiteral("发布回复"), box);
   submit->setObjectName(QStringLiteral("inlineReplySubmit"));
+  useBodyFont(submit);
   submit->setEnabled(!state.isSubmittingComment);
   connect(submit, &QPushButton::clicked, this, [this] {
     if (controller_.state().isSubmittingComment) return;

@@ -45,6 +45,9 @@ class DetailCommentsPanel : public QWidget {
   QWidget* buildInlineReplyComposer();
   QLabel* label(const QString& text, const char* name, double size, bool hint = false);
   QPushButton* linkButton(const QString& text, const char* name);
+  // A composer's field or button in the theme's body text, whatever the
+  // fonts of the widgets around it.
+  void useBodyFont(QWidget* widget);
   // The link's text in one of the theme's colours, now and after every switch.
   void setLinkColor(QPushButton* button, QColor DesktopThemeColors::*role);
 

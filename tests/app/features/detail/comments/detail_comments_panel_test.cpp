@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -5,6 +6,8 @@
 #include "app/features/detail/comments/comment_readers.h"
 #include "app/features/detail/comments/comment_text_field.h"
 #include "app/plain_text_expectations.h"
+#include "app/theme/app_theme.h"
+#include "app/typography_sweep.h"
 #include "app/utils/safe_error.h"
 #include "comments_test_support.h"
 #include "platform/async/fire_and_forget.h"
@@ -385,6 +388,45 @@ TEST_F(DetailCommentsTest, NamesCommentsAndReplyTargetsShowAsWritten) {
     expectShownAsWritten(child<QLabel>(panel, "replyText"), text,
                          QStringLiteral("回复") + text + QStringLiteral("：%1"));
     expectShownAsWritten(child<QLabel>(teaser, "popularCommentContent"), text);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+// The text size changes while a reply is being written: the field and its
+// "发布回复" button take the theme's new body font at every size and weight,
+// the field refits its height to a line of it and the button shows its text.
+TEST_F(DetailCommentsTest, TheInlineReplyFollowsEveryTextSizeChange) {
+  signIn();
+  AppTheme::applyToWindow(host.get(), theme.theme());
+  QWidget* panel = makePanel();
+  run(controller->loadComments());
+  settle();
+  controller->startReply(state.comments[0]);
+  settle();
+  for (const Typography& typography : typographySweep()) {
+    theme.setTypography(typography);
+    AppTheme::applyToWindow(host.get(), theme.theme());
+    settle();
+    settle();  // the composer's own layout runs after the panel's
+    const std::string where = describeTypography(typography);
+    const QFont body = theme.theme().font(theme.theme().text.bodyMedium);
+    auto* input = child<QPlainTextEdit>(panel, "inlineReplyInput");
+    auto* submit = child<QPushButton>(panel, "inlineReplySubmit");
+    ASSERT_TRUE(input && submit);
+    for (QWidget* part : {static_cast<QWidget*>(input), static_cast<QWidget*>(submit)}) {
+      EXPECT_EQ(part->font().pixelSize(), body.pixelSize()) << where;
+      EXPECT_EQ(part->font().weight(), body.weight()) << where;
+    }
+    EXPECT_GE(submit->height(), submit->sizeHint().height()) << where;
+    EXPECT_GE(submit->width(), submit->sizeHint().width()) << where;
+    // One line of the current font inside the document's margins and the frame.
+    const int margins = static_cast<int>(2 * (input->document()->documentMargin() + input->frameWidth()));
+    EXPECT_GE(input->height(), input->fontMetrics().lineSpacing() + margins) << where;
   }
 }
 
