@@ -18,8 +18,11 @@ int colourDistance(QRgb a, QRgb b) {
          std::abs(qBlue(a) - qBlue(b));
 }
 
+// The widget as its window shows it, its parents' backgrounds under it.
 QImage drawnImage(QWidget* widget) {
-  return widget->grab().toImage().scaled(widget->size());
+  QWidget* window = widget->window();
+  const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  return window->grab(area).toImage().scaled(widget->size());
 }
 
 }  // namespace
