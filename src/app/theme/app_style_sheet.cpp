@@ -97,7 +97,7 @@ QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %(textHint);
 QCheckBox::indicator:hover { border-color: %(accent); }
 QCheckBox::indicator:checked { border-color: %(accent); background: %(accent); }
 QRadioButton { color: %(textPrimary); spacing: 8px; }
-QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %(textHint); border-radius: 9px;
+QRadioButton::indicator { width: 12px; height: 12px; border: 2px solid %(textHint); border-radius: 8px;
   background: transparent; }
 QRadioButton::indicator:hover { border-color: %(accent); }
 QRadioButton::indicator:checked { border-color: %(accent);
@@ -120,9 +120,6 @@ QLabel[textRole="hint"] { color: %(textHint); }
 QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
   width: 24px; border: none; background: transparent; }
-QComboBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;
-  border-right: 5px solid transparent; border-top: 6px solid %(textSecondary); }
-QComboBox::down-arrow:disabled { border-top-color: %(textHint); }
 QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
   border: 1px solid %(border); outline: 0;
   selection-background-color: %(selectedNav); selection-color: %(textPrimary); }
