@@ -92,6 +92,18 @@ QPlainTextEdit { background: %(surfaceVariant); color: %(textPrimary); border: 1
   border-radius: 8px; selection-background-color: %(accent); selection-color: white; }
 QPlainTextEdit:focus { border-color: %(accent); }
 QCheckBox { color: %(textSecondary); spacing: 8px; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %(textHint); border-radius: 4px;
+  background: transparent; }
+QCheckBox::indicator:hover { border-color: %(accent); }
+QCheckBox::indicator:checked { border-color: %(accent); background: %(accent); }
+QRadioButton { color: %(textPrimary); spacing: 8px; }
+QRadioButton::indicator { width: 12px; height: 12px; border: 2px solid %(textHint); border-radius: 8px;
+  background: transparent; }
+QRadioButton::indicator:hover { border-color: %(accent); }
+QRadioButton::indicator:checked { border-color: %(accent);
+  background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+    stop: 0 %(accent), stop: 0.55 %(accent), stop: 0.6 transparent, stop: 1 transparent); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %(border); }
 QLabel[textRole="secondary"] { color: %(textSecondary); }
 QLabel[textRole="hint"] { color: %(textHint); }
 #zelkDesktopApp, #mainScreen, #contentArea, #fallbackScreen, #fallbackBody, #playerWindowRoot {
@@ -106,6 +118,8 @@ QLabel[textRole="hint"] { color: %(textHint); }
 #searchFilters QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
   width: 24px; border: none; background: transparent; }
 QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+  width: 24px; border: none; background: transparent; }
 QComboBox QAbstractItemView { background: %(surfaceVariant); color: %(textPrimary);
   border: 1px solid %(border); outline: 0;
   selection-background-color: %(selectedNav); selection-color: %(textPrimary); }

@@ -86,6 +86,8 @@ inline constexpr double kCoverTextSize = 14;
 inline constexpr int kCoverBarGap = 12;
 inline constexpr int kCoverBarWidth = 180;
 inline constexpr int kCoverBarHeight = 3;
+// The search results fade in over the pages this long.
+inline constexpr int kSearchResultsSwitchMs = 200;
 inline constexpr int kResumeCardWidth = 360;
 inline constexpr int kResumeCardHeight = 132;
 // The card sits in the bottom right corner, where no page keeps fixed controls (their

@@ -24,6 +24,17 @@ void IconButton::setAppIcon(AppIcon icon) {
   update();
 }
 
+void IconButton::setFixedIconColour(const QColor& colour) {
+  fixedIconColour_ = colour;
+  update();
+}
+
+QColor IconButton::iconColour() const {
+  const AppThemeData& theme = theme_.theme();
+  if (!isEnabled()) return theme.colors.textHint;
+  return fixedIconColour_.value_or(theme.colors.textPrimary);
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
   const AppThemeData& theme = theme_.theme();
   QPainter painter(this);
@@ -33,8 +44,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     painter.setBrush(theme.scheme.surfaceContainerHighest);
     painter.drawRoundedRect(rect(), kHoverRadius, kHoverRadius);
   }
-  QColor color = theme.colors.textPrimary;
-  if (!isEnabled()) color = theme.colors.textHint;
+  const QColor color = iconColour();
   const QRectF iconRect((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_,
                         iconSize_);
   AppIcons::paint(painter, icon_, iconRect, color);

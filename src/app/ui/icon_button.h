@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+#include <optional>
 
 #include "app/theme/app_icons.h"
 
@@ -19,6 +21,10 @@ class IconButton : public QAbstractButton {
 
   void setAppIcon(AppIcon icon);
   AppIcon appIcon() const { return icon_; }
+  // Draws the icon in `colour` in every theme: for a button that sits on a
+  // picture rather than on a themed surface.
+  void setFixedIconColour(const QColor& colour);
+  QColor iconColour() const;
 
   QSize sizeHint() const override { return QSize(size_, size_); }
 
@@ -33,6 +39,7 @@ class IconButton : public QAbstractButton {
   int size_;
   int iconSize_;
   bool hovered_ = false;
+  std::optional<QColor> fixedIconColour_;
 };
 
 }  // namespace vorn

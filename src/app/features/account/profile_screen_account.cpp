@@ -29,6 +29,7 @@
 #include "app/ui/modal_overlay.h"
 #include "app/ui/network_image_loader.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/themed_combo_box.h"
 #include "app/ui/plain_text_label.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -507,7 +508,7 @@ QCoro::Task<void> ProfileScreen::showSecurityQuestionsDialog() {
                         false, pm::kFormDialogWidth);
   QLineEdit* password = newProfileDialogField(frame.card, QStringLiteral("securityPassword"),
                                               QStringLiteral("当前密码"), true);
-  auto* question = new QComboBox(frame.card);
+  auto* question = new ThemedComboBox(theme_, frame.card);
   question->setObjectName(QStringLiteral("securityQuestion"));
   question->setMinimumHeight(pm::kFieldHeight);
   question->addItems(securityQuestions());

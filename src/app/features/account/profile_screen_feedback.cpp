@@ -15,6 +15,7 @@
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/themed_combo_box.h"
 #include "app/ui/dialog_parts.h"
 #include "app/ui/modal_overlay.h"
 #include "platform/core/errors.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
   };
 
   caption(QStringLiteral("反馈类型"));
-  form->kind = new QComboBox(content);
+  form->kind = new ThemedComboBox(theme_, content);
   form->kind->setObjectName(QStringLiteral("feedbackType"));
   form->kind->setMinimumHeight(pm::kFieldHeight);
   form->kind->addItems(feedbackKinds());

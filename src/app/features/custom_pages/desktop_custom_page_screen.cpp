@@ -12,6 +12,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/utils/safe_error.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/search_glyphs.h"
@@ -79,13 +80,11 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   });
   row->addWidget(backButton_);
   row->addSpacing(sm::kCustomBarGap);
-  auto* title = plainTextLabel(QString(), bar);
+  auto* title = new ClampedLabel(inputs_.title, 1, bar);
   title->setObjectName(QStringLiteral("customPageTitle"));
   setThemedFont(title, theme,
                 [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
   setThemedLabelColor(title, theme, &DesktopThemeColors::textPrimary);
-  title->setText(inputs_.title);
-  title->setMinimumWidth(0);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title, 1);
   refreshButton_ = new IconButton(AppIcon::refresh, QStringLiteral("刷新网页"), theme,

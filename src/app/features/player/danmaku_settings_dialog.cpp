@@ -18,6 +18,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/media/controls/controls_style.h"
 
 namespace vorn {
 namespace {
@@ -327,6 +328,7 @@ QAbstractButton* makeDanmakuSettingsButton(const ThemeController& theme, QWidget
   auto* button = new IconButton(AppIcon::settings, QStringLiteral("弹幕样式设置"), theme, 36, 20,
                                 parent);
   button->setObjectName(QStringLiteral("danmakuSettingsButton"));
+  button->setFixedIconColour(QColor::fromRgba(platform::controls_style::kButtonColor));
   return button;
 }
 

@@ -20,6 +20,7 @@
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/themed_combo_box.h"
 #include "app/utils/json_text.h"
 #include "app/utils/safe_error.h"
 #include "app/ui/browse_glyphs.h"
@@ -67,29 +68,6 @@ class GlyphBox : public QWidget {
  private:
   SearchGlyph glyph_;
   QColor color_;
-};
-
-// A filter drop-down: the window's style sheet draws the box and its menu
-// ("#searchFilters QComboBox"), this its arrow in the theme's colour.
-class SearchFilterBox : public QComboBox {
- public:
-  SearchFilterBox(const ThemeController& theme, QWidget* parent)
-      : QComboBox(parent), theme_(theme) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QComboBox::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double size = sm::kFilterArrow;
-    paintBrowseGlyph(painter, BrowseGlyph::triangleDown,
-                     QRectF(width() - sm::kFilterArrowInset - size, (height() - size) / 2, size,
-                            size),
-                     theme_.theme().colors.textSecondary);
-  }
-
- private:
-  const ThemeController& theme_;
 };
 
 // The search for the view's state, as a task built outside any co_await.
@@ -609,7 +587,7 @@ QWidget* SearchResultsView::buildFilters() {
   flow->addWidget(new GlyphBox(SearchGlyph::filter, QColor::fromRgba(browse_colors::kAccent),
                                sm::kFilterGlyph, row));
   const auto makeBox = [&](const char* name, const QString& hint) {
-    auto* box = new SearchFilterBox(theme, row);
+    auto* box = new ThemedComboBox(theme, row);
     box->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty()) box->setPlaceholderText(hint);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -175,6 +175,7 @@ class MainScreen : public QWidget {
   QWidget* createSearchResults(const QString& query, QWidget* parent);
   void updatePageActivity();
   void updateSearchResults();
+  void fadeInSearchResults();
   void syncTitleBar();
   void updateUnreadBadge();
   void onNavigationIndexChanged(int index);

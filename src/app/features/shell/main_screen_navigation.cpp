@@ -1,5 +1,7 @@
 // Navigation: the page cache, selection, the search over the pages and the
 // opening of a video in the player window.
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QStackedWidget>
 
 #include "app/app_context.h"
@@ -12,6 +14,7 @@
 #include "app/services/windows/player_window_service.h"
 #include "app/features/shell/custom_title_bar.h"
 #include "app/features/search/search_results_view.h"
+#include "app/theme/theme_metrics.h"
 #include "app/ui/snack_bar.h"
 #include "app/features/shell/main_sidebar.h"
 #include "app/features/shell/opening_overlay.h"
@@ -213,8 +216,27 @@ void MainScreen::updateSearchResults() {
     searchResults_ = createSearchResults(*searchQuery_, content_);
     searchResults_->setProperty("searchKey", key);
     content_->addWidget(searchResults_);
+    fadeInSearchResults();
   }
   content_->setCurrentWidget(searchResults_ ? searchResults_.data() : pages_);
+}
+
+// The effect goes once the results are fully shown: it would otherwise draw
+// every later repaint of the results through an off-screen copy.
+void MainScreen::fadeInSearchResults() {
+  auto* effect = new QGraphicsOpacityEffect(searchResults_);
+  effect->setOpacity(0);
+  searchResults_->setGraphicsEffect(effect);
+  auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+  fade->setObjectName(QStringLiteral("searchResultsSwitch"));
+  fade->setDuration(metrics::kSearchResultsSwitchMs);
+  fade->setStartValue(0.0);
+  fade->setEndValue(1.0);
+  connect(fade, &QPropertyAnimation::finished, searchResults_.data(),
+          [results = searchResults_] {
+            if (results) results->setGraphicsEffect(nullptr);
+          });
+  fade->start();
 }
 
 QString MainScreen::unreadBadgeText(bool signedIn, qint64 total) {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "app/control_ink.h"
+#include "app/theme/app_theme.h"
 #include "profile_test_support.h"
 
 namespace vorn::testing {
@@ -59,6 +61,30 @@ TEST_F(ProfileFeedbackTest, ChecksNameWhatIsMissing) {
   QTest::qWait(50);
   EXPECT_EQ(requests(profile_scripts::kFeedbackPath), 0);
   EXPECT_FALSE(form->isDismissed());
+}
+
+// The kind list's arrow is drawn in the theme's secondary text colour: in the
+// dark theme it stood dark on the dark field.
+TEST_F(ProfileFeedbackTest, TheKindListsArrowFollowsTheWindowsTheme) {
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    theme.setMode(mode);
+    AppTheme::applyToWindow(host.get(), theme.theme());
+    ProfileScreen* page = makePage();
+    ModalOverlay* form = openFeedback(page);
+    ASSERT_NE(form, nullptr);
+    QCoreApplication::processEvents();
+    const QColor arrow = comboArrowColour(child<QComboBox>(form, QStringLiteral("feedbackType")));
+    const QColor expected = theme.theme().colors.textSecondary;
+    const int gap = std::abs(arrow.red() - expected.red()) +
+                    std::abs(arrow.green() - expected.green()) +
+                    std::abs(arrow.blue() - expected.blue());
+    EXPECT_LT(gap, 48) << arrow.name().toStdString() << " for " << expected.name().toStdString();
+    form->dismiss();
+    ASSERT_TRUE(closed(page, QStringLiteral("feedbackDialog")));
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(ProfileFeedbackTest, DescriptionKeepsTheFirst500) {

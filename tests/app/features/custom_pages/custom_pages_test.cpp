@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -165,6 +166,24 @@ TEST_F(CustomPageScreenTest, TheTitleShowsAsWritten) {
     testing::expectShownAsWritten(screen->findChild<QLabel*>(QStringLiteral("customPageTitle")),
                                   title);
   }
+}
+
+// A title longer than the bar ends in an ellipsis inside its room, and shows
+// whole again once the bar is wide enough.
+TEST_F(CustomPageScreenTest, ALongTitleEndsInAnEllipsis) {
+  const QString title = QStringLiteral("会员服务与常见问题解答").repeated(8);
+  open(QStringLiteral("https://pages.example/help"), true, title);
+  auto* label = screen->findChild<QLabel*>(QStringLiteral("customPageTitle"));
+  ASSERT_NE(label, nullptr);
+  QCoreApplication::processEvents();
+  const QString shown = label->text();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(title.startsWith(shown.chopped(1)));
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
+
+  screen->resize(QFontMetrics(label->font()).horizontalAdvance(title) + 400, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label->text(), title);
 }
 
 TEST_F(CustomPageScreenTest, AFailedLoadShowsTheFailureAndReloadStartsAgain) {

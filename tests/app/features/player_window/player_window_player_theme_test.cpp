@@ -20,6 +20,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "app/features/player/skip_button.h"
+#include "app/ui/icon_button.h"
 #include "platform/engine/engine.h"
 #include "support/task_outcome.h"
 
@@ -60,6 +61,10 @@ TEST_F(PlayerWindowPlayerThemeTest, ADanmakuDialogOutlivesThePageAndFollowsTheWi
   const QPointer<QWidget> page = root->screen()->page();
   auto* settingsButton = root->findChild<QAbstractButton*>(QStringLiteral("danmakuSettingsButton"));
   ASSERT_NE(settingsButton, nullptr);
+  // The gear sits on the picture, not on a themed surface: light in the light theme too.
+  auto* gear = qobject_cast<IconButton*>(settingsButton);
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->iconColour(), QColor(Qt::white));
   settingsButton->click();
   // The dialog lies over the whole window.
   ASSERT_TRUE(waitUntil([&] { return child(root->window(), "danmakuSettingsOverlay") != nullptr; }));

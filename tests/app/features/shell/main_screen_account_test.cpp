@@ -13,12 +13,16 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QRadioButton>
+
+#include "app/control_ink.h"
 #include "app/qstring_printer.h"
 #include "app/features/shell/main_screen.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "app/typography_sweep.h"
 #include "app/ui/modal_overlay.h"
@@ -235,6 +239,39 @@ TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) 
   find(dialog, "loginCloseButton")->click();
   EXPECT_TRUE(waitUntil([&] { return ended; }));
   EXPECT_FALSE(screen->isSignedIn());
+}
+
+// The chosen theme's radio button shows the accent at its centre, the others
+// the dialog's surface, in the window's theme (the dark theme drew them white).
+TEST_F(MainScreenAccountTest, TheSettingsDialogsRadioButtonsFollowTheWindowsTheme) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  const auto gap = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+  };
+  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    const bool dark = mode == ThemeMode::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    testing::expectValue(rootOf(main)->setThemeMode(mode));
+    screen->showSettings(screen);
+    ModalOverlay* dialog = overlay(screen, "themeSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    const QColor surface = rootOf(main)->theme().theme().scheme.surface;
+    auto* chosen = find<QRadioButton>(dialog, dark ? "themeChoiceDarkRadio" : "themeChoiceLightRadio");
+    auto* other = find<QRadioButton>(dialog, dark ? "themeChoiceLightRadio" : "themeChoiceDarkRadio");
+    ASSERT_TRUE(chosen && other);
+    const QColor on = testing::indicatorCentreColour(chosen);
+    const QColor off = testing::indicatorCentreColour(other);
+    EXPECT_LT(gap(on, accent), 24) << on.name().toStdString();
+    EXPECT_LT(gap(off, surface), 48) << off.name().toStdString() << " on "
+                                     << surface.name().toStdString();
+    find(dialog, "themeSettingsClose")->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isDismissed(); }));
+  }
 }
 
 TEST_F(MainScreenAccountTest, TheSettingsDialogIsBusyWhileAThemeApplies) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -214,6 +215,26 @@ TEST_F(MainScreenTest, WhileResultsShowTheSidebarMarksThePageLeftWhichEndsTheSea
   EXPECT_FALSE(screen->searchQuery());
   EXPECT_EQ(screen->searchResults(), nullptr);
   EXPECT_EQ(selected(), QStringList{QStringLiteral("navItem2")});
+}
+
+// Each new query's results fade in over 200 ms, and then draw without the
+// fade's off-screen copy.
+TEST_F(MainScreenTest, SearchResultsFadeIn) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  for (const QString& query : {QStringLiteral("琅琊榜"), QStringLiteral("长安")}) {
+    SCOPED_TRACE(query.toStdString());
+    screen->onSearch(query);
+    QWidget* results = screen->searchResults();
+    ASSERT_NE(results, nullptr);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(results->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_LT(fade->opacity(), 1.0);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return results->graphicsEffect() == nullptr; }));
+    EXPECT_GE(clock.elapsed(), 150);
+  }
 }
 
 TEST_F(MainScreenTest, SearchHistoryKeepsTenNewestFirstOnceEach) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace vorn {
+
+class ThemeController;
+
+// A drop-down whose box and list the style sheets draw; this draws its arrow
+// in the theme's secondary text colour, which no sheet rule can give it.
+class ThemedComboBox : public QComboBox {
+ public:
+  ThemedComboBox(const ThemeController& theme, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ThemeController& theme_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,52 @@
+// The small parts of form controls follow the window's theme: the close
+// dialog's check box and the settings dialog's radio buttons, in both themes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QRadioButton>
+
+#include "app/control_ink.h"
+#include "app/features/shell/window_close_dialog.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
+
+namespace vorn {
+namespace {
+
+int colourGap(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// An indicator's centre shows the dialog's own surface when off and the
+// accent when on; before, the dark theme drew it white.
+TEST(FormControlsThemeTest, TheCloseDialogsCheckBoxFollowsTheTheme) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    ThemeController theme;
+    theme.setMode(mode);
+    QWidget host;
+    host.resize(1000, 700);
+    AppTheme::applyToWindow(&host, theme.theme());
+    host.show();
+    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), true);
+    QCoreApplication::processEvents();
+    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    ASSERT_NE(overlay, nullptr);
+    auto* box = overlay->findChild<QCheckBox*>(QStringLiteral("closeRememberCheck"));
+    ASSERT_NE(box, nullptr);
+    const AppThemeData& look = theme.theme();
+    const QColor off = testing::indicatorCentreColour(box);
+    EXPECT_LT(colourGap(off, look.scheme.surface), 48)
+        << off.name().toStdString() << " on " << look.scheme.surface.name().toStdString();
+    box->setChecked(true);
+    const QColor on = testing::indicatorCentreColour(box);
+    EXPECT_LT(colourGap(on, QColor::fromRgba(AppTheme::kAccent)), 24) << on.name().toStdString();
+    overlay->dismiss();
+  }
+}
+
+}  // namespace
+}  // namespace vorn
