@@ -13,7 +13,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/image_url.h"
 #include "app/ui/browse_glyphs.h"
-#include "app/ui/network_image_loader.h"
+#include "app/ui/laid_out_network_image.h"
 
 namespace vorn {
 
@@ -24,6 +24,8 @@ namespace {
 
 using browse_colors::rgba;
 using browse_colors::withOpacity;
+// The inset of the poster and texts from the row's top and bottom.
+constexpr double kRankRowPosterPad = 12;
 
 // The tile colour: the scheme's highest surface container.
 QColor tileColor(const AppThemeData& theme) { return theme.scheme.surfaceContainerHighest; }
@@ -158,8 +160,8 @@ RankingRow::RankingRow(RankingPage::Row row, std::function<void()> onTap,
   if (url.isEmpty()) {
     posterFailed_ = true;
   } else {
-    loadNetworkImage(
-        images, url, lifetime_.token(),
+    auto* picture = new LaidOutNetworkImage(
+        *this, images, [this] { return posterBoxSize(); },
         [this](QImage image) {
           poster_ = std::move(image);
           update();
@@ -168,10 +170,18 @@ RankingRow::RankingRow(RankingPage::Row row, std::function<void()> onTap,
           posterFailed_ = true;
           update();
         });
+    picture->setUrl(url);
   }
 }
 
 bool RankingRow::isCompact() const { return width() < bm::kRankRowCompactWidth; }
+
+QSizeF RankingRow::posterBoxSize() const {
+  const bool compact = isCompact();
+  const double height = compact ? bm::kRankRowCompactHeight : bm::kRankRowHeight;
+  return QSizeF(compact ? bm::kRankPosterCompactWidth : bm::kRankPosterWidth,
+                std::max(0.0, height - 1.0 - 2 * kRankRowPosterPad));
+}
 
 QColor RankingRow::rankColor() const {
   switch (row_.rank) {
@@ -221,7 +231,7 @@ void RankingRow::paintEvent(QPaintEvent*) {
 
   const double rankWidth = compact ? bm::kRankColumnCompactWidth : bm::kRankColumnWidth;
   const double posterWidth = compact ? bm::kRankPosterCompactWidth : bm::kRankPosterWidth;
-  const double pad = 12;
+  const double pad = kRankRowPosterPad;
   QRectF rank(box.left() + 8, box.top(), rankWidth, box.height());
   QRectF poster(rank.right() + 4, box.top() + pad, posterWidth, box.height() - 2 * pad);
   const double heatWidth = compact ? 0 : bm::kHeatPanelWidth;

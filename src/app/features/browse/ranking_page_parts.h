@@ -77,6 +77,8 @@ class RankingRow : public QWidget {
   bool isTappable() const { return static_cast<bool>(onTap_); }
   bool isHovered() const { return hovered_; }
   bool isCompact() const;
+  // The poster's box (without the hover growth) at the row's width.
+  QSizeF posterBoxSize() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

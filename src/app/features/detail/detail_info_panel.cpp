@@ -460,7 +460,9 @@ void DetailScreen::rebuildIntroductionPanel() {
     });
     if (services_.images) {
       QPointer<QLabel> target(image);
-      loadNetworkImage(*services_.images, normalizeImageUrl(poster), lifetime_.token(),
+      const QSize box(detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight);
+      loadNetworkImage(*services_.images, normalizeImageUrl(poster), imagePixelsFor(*image, box),
+                       lifetime_.token(),
                        [target](QImage loaded) {
                          if (!target) return;
                          QPixmap pixmap(QSize(detail_metrics::kIntroPosterWidth, detail_metrics::kIntroPosterHeight) * 2);

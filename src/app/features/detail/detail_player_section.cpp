@@ -20,7 +20,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/utils/image_url.h"
-#include "app/ui/network_image_loader.h"
+#include "app/ui/laid_out_network_image.h"
 #include "app/ui/cover_pixmap.h"
 #include "app/ui/snack_bar.h"
 #include "app/features/player/video_player_widget.h"
@@ -266,10 +266,10 @@ void DetailScreen::buildPoster() {
   poster_->setObjectName(QStringLiteral("detailPoster"));
   const QString normalized = address.isEmpty() ? QString() : normalizeImageUrl(address);
   if (!normalized.isEmpty() && services_.images) {
-    QPointer<DetailPosterLayer> target(layer);
-    loadNetworkImage(*services_.images, normalized, lifetime_.token(), [target](QImage image) {
-      if (target) target->setImage(std::move(image));
-    });
+    auto* picture = new LaidOutNetworkImage(
+        *layer, *services_.images, [layer] { return QSizeF(layer->size()); },
+        [layer](QImage image) { layer->setImage(std::move(image)); });
+    picture->setUrl(normalized);
   }
   auto* layout = new QVBoxLayout(poster_);
   layout->setAlignment(Qt::AlignCenter);

@@ -178,7 +178,12 @@ BannerPreviewVideo::BannerPreviewVideo(Inputs inputs, const BannerMedia& media,
       media_(media),
       releases_(media.releases),
       theme_(theme),
-      images_(images) {
+      picture_(new LaidOutNetworkImage(
+          *this, images, [this] { return QSizeF(size()); },
+          [this](QImage image) {
+            image_ = std::move(image);
+            update();
+          })) {
   setObjectName(QStringLiteral("bannerPreview"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   loadImage();
@@ -372,12 +377,7 @@ void BannerPreviewVideo::advance() {
 
 void BannerPreviewVideo::loadImage() {
   image_ = QImage();
-  const QString url = normalizeImageUrl(inputs_.imageUrl);
-  if (url.isEmpty()) return;
-  loadNetworkImage(images_, url, lifetime_.token(), [this](QImage image) {
-    image_ = std::move(image);
-    update();
-  });
+  picture_->setUrl(normalizeImageUrl(inputs_.imageUrl));
 }
 
 void BannerPreviewVideo::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 
 #include "app/utils/single_shot_timer.h"
 #include "app/ui/cover_pixmap.h"
+#include "app/ui/laid_out_network_image.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 #include "platform/media/media_player_configuration.h"
@@ -120,8 +121,8 @@ class BannerPreviewVideo : public QWidget {
   // Held here too: a slide may go after the media it was given.
   std::shared_ptr<PlayerReleaseQueue> releases_;
   const ThemeController& theme_;
-  NetworkImageCache& images_;
   QImage image_;
+  LaidOutNetworkImage* picture_;  // the picture, decoded at the slide's size
   CoverPixmap cover_;  // the picture scaled for the slide
   std::unique_ptr<QObject> delayTimer_;
   std::unique_ptr<platform::MediaPlayer> player_;

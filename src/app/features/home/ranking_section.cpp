@@ -22,7 +22,7 @@
 #include "app/utils/json_text.h"
 #include "app/ui/browse_glyphs.h"
 #include "app/features/home/lazy_row.h"
-#include "app/ui/network_image_loader.h"
+#include "app/ui/laid_out_network_image.h"
 #include "app/ui/cover_pixmap.h"
 #include "app/features/home/section_accent.h"
 #include "app/theme/themed_widget.h"
@@ -134,15 +134,25 @@ class StripCard : public QWidget {
       : QWidget(parent), card_(std::move(card)), onTap_(std::move(onTap)), theme_(theme) {
     setObjectName(QStringLiteral("rankingCard"));
     setCursor(Qt::PointingHandCursor);
-    loadNetworkImage(
-        images, normalizeImageUrl(card_.poster), lifetime_.token(),
+    auto* picture = new LaidOutNetworkImage(
+        *this, images, [this] { return posterRect().size(); },
         [this](QImage image) {
           poster_ = std::move(image);
           update();
         });
+    picture->setUrl(normalizeImageUrl(card_.poster));
   }
 
   const RankingSection::Card& card() const { return card_; }
+  bool hasMeta() const {
+    return !card_.year.trimmed().isEmpty() || !card_.genres.trimmed().isEmpty() || card_.heat > 0;
+  }
+  // The poster's box: the card's width, above the title and meta lines.
+  QRectF posterRect() const {
+    const double textHeight =
+        8 + bm::kStripTitleHeight + (hasMeta() ? bm::kStripMetaGap + bm::kStripMetaHeight : 0);
+    return QRectF(0, 0, width(), std::max(0.0, height() - textHeight));
+  }
   bool hasPoster() const { return !poster_.isNull(); }
 
  protected:
@@ -150,10 +160,7 @@ class StripCard : public QWidget {
     const AppThemeData& theme = theme_.theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool meta = !card_.year.trimmed().isEmpty() || !card_.genres.trimmed().isEmpty() ||
-                      card_.heat > 0;
-    const double textHeight = 8 + bm::kStripTitleHeight + (meta ? bm::kStripMetaGap + bm::kStripMetaHeight : 0);
-    const QRectF poster(0, 0, width(), std::max(0.0, height() - textHeight));
+    const QRectF poster = posterRect();
     paintPoster(painter, poster, theme);
     paintRank(painter, poster);
     paintTrend(painter, poster, theme);
@@ -166,7 +173,7 @@ class StripCard : public QWidget {
     painter.drawText(QRectF(0, y, width(), bm::kStripTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(titleFont).elidedText(card_.title, Qt::ElideRight, width()));
     y += bm::kStripTitleHeight + bm::kStripMetaGap;
-    if (meta) paintMeta(painter, y, theme);
+    if (hasMeta()) paintMeta(painter, y, theme);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {

@@ -1,4 +1,5 @@
 #include "app/features/detail/detail_test_support.h"
+#include "app/services/cache/large_png.h"
 
 namespace vorn::testing {
 namespace {
@@ -45,6 +46,34 @@ TEST_F(DetailPlayerSectionTest, PosterThenOnePlayerComponentForThePage) {
       5000));
   EXPECT_FALSE(screen.state().episodeSwitchLocked);
   EXPECT_EQ(detailLog(QStringLiteral("详情页媒体就绪")).size(), 2);
+}
+
+TEST_F(DetailPlayerSectionTest, ALargePosterIsHeldAtThePlayerAreasSize) {
+  disableAutoPlay();
+  service.setReply("GET", QStringLiteral("/large.png"),
+                   FakeReply{200, {{"Content-Type", "image/png"}}, largePngBody()});
+  const QString url = service.url("/large.png");
+  serveDetailWith([url](qint64 id) {
+    Json detail = detailRecord(id, Json::array({sourceWith("A", 3)}));
+    detail["vod_pic"] = url.toStdString();
+    return detail;
+  });
+  DetailScreen& screen = openAt(0);
+  screen.resize(1280, 800);
+  screen.show();
+  const auto pixelsOf = [](const QWidget* widget) {
+    return (QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
+  };
+  QWidget* player = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        player = page->findChild<QWidget*>(QStringLiteral("detailPoster"));
+        return player && !images.cached(url, pixelsOf(player)).isNull();
+      },
+      5000))
+      << images.cachedBytes();
+  const QSize box = pixelsOf(player);
+  EXPECT_LE(images.cachedBytes(), qint64(box.width()) * box.height() * 4);
 }
 
 TEST_F(DetailPlayerSectionTest, AnEpisodeWithoutAddressShowsTheHint) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/features/detail/detail_screen.h"
+#include "app/services/cache/network_image_cache.h"
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/player/player_release_queue.h"
 #include "app/services/player/video_player_service.h"
@@ -111,6 +112,7 @@ class DetailScreenTest : public CloudSyncTest {
     s.exitSync = exitSync.get();
     s.log = w->windows.player.log.get();
     s.theme = &theme;
+    s.images = &images;
     s.activeDetailPage = &activeDetailPage;
     s.searchToken = &searchToken;
     s.clock = clock.function();
@@ -178,6 +180,7 @@ class DetailScreenTest : public CloudSyncTest {
                           return FakeReply::json(ok(make(id)));
                         });
   }
+  NetworkImageCache images;
   void disableAutoPlay() { setStored("desktop_auto_play", false); }
 
   // The page's log lines with this message.

@@ -11,6 +11,7 @@
 
 #include "app/features/home/home_banner_band.h"
 #include "app/stepped_timers.h"
+#include "app/services/cache/large_png.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/listenable_bool.h"
@@ -368,6 +369,29 @@ TEST_F(HomeBannerTest, TheSlidesPictureIsScaledOnceNotOnEveryPaint) {
   ASSERT_NE(slide, nullptr);
   ASSERT_TRUE(waitFor([&] { return slide->hasImage(); }));
   EXPECT_TRUE(testing::repaintsWithoutScaling(*slide));
+}
+
+TEST_F(HomeBannerTest, ALargePictureIsHeldAtTheSlidesSizeAndAskedAgainForANewSize) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  service.setReply("GET", QStringLiteral("/large.png"),
+                   testing::FakeReply{200, {{"Content-Type", "image/png"}}, testing::largePngBody()});
+  const QString url = service.url("/large.png");
+  Json record = banner("大", "");
+  record["image_url"] = url.toStdString();
+  HomeBannerBand* created = band(Json::array({record}));
+  auto* slide = host->findChild<BannerPreviewVideo*>();
+  ASSERT_NE(slide, nullptr);
+  ASSERT_TRUE(waitFor([&] { return slide->hasImage(); }));
+  const auto pixelsOf = [&] { return (QSizeF(slide->size()) * slide->devicePixelRatioF()).toSize(); };
+  const QSize first = pixelsOf();
+  EXPECT_LE(images.cachedBytes(), qint64(first.width()) * first.height() * 4);
+  EXPECT_FALSE(images.cached(url, first).isNull());
+
+  created->resize(1000, 500);
+  ASSERT_NE(pixelsOf(), first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !images.cached(url, pixelsOf()).isNull(); }, 5000));
+  EXPECT_LE(images.cachedBytes(), 2 * qint64(first.width()) * first.height() * 4);
 }
 
 TEST_F(HomeBannerTest, ABandClosedWhileAnOpenIsHeldTouchesNothing) {

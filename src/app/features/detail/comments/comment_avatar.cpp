@@ -19,7 +19,8 @@ CommentAvatar::CommentAvatar(const QString& url, const QString& name, int radius
   setFixedSize(radius * 2, radius * 2);
   const QString address = normalizeImageUrl(url);
   if (images && !address.isEmpty()) {
-    loadNetworkImage(*images, address, lifetime_.token(), [this](QImage image) {
+    loadNetworkImage(*images, address, imagePixelsFor(*this, size()), lifetime_.token(),
+                     [this](QImage image) {
       picture_ = std::move(image);
       update();
     });

@@ -10,7 +10,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
-#include "app/ui/network_image_loader.h"
+#include "app/ui/laid_out_network_image.h"
 #include "app/ui/plain_text_label.h"
 
 namespace vorn {
@@ -27,10 +27,13 @@ RecommendationCard::RecommendationCard(const Json& video, double posterHeight,
   setToolTip(plainToolTip(title_));
   const QString address = normalizeImageUrl(posterOf(video));
   if (images && !address.isEmpty()) {
-    loadNetworkImage(*images, address, lifetime_.token(), [this](QImage image) {
-      poster_ = std::move(image);
-      update();
-    });
+    auto* picture = new LaidOutNetworkImage(
+        *this, *images, [this] { return QSizeF(width(), posterHeight_); },
+        [this](QImage image) {
+          poster_ = std::move(image);
+          update();
+        });
+    picture->setUrl(address);
   }
 }
 
