@@ -21,6 +21,7 @@
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/services/playback/playback_memory_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
