@@ -114,7 +114,8 @@ class LongServiceTextTest : public testing::CatalogueShellFixture,
     EXPECT_TRUE(waitUntil([&] {
       return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle"));
     }, 3000));
-    QTest::qWait(50);
+    // The results fade in and lay out over a few turns.
+    waitUntil([&] { return overflowingScrollAreas(screen->searchResults()).isEmpty(); }, 3000);
     check(QStringLiteral("search results"), screen->searchResults());
     EXPECT_LE(window->width(), metrics::kMainWindowMinimumWidth);
     registry().closeAll();

@@ -396,6 +396,11 @@ TEST_F(LoginScreenTest, NoPasswordOrTokenReachesTheConsoleOrTheLogAndTokensAreSt
     for (const QString& secret : {c.password, token, refresh}) {
       EXPECT_FALSE(logged.join('\n').contains(secret)) << secret.toStdString();
     }
+    // The store's file is written on its worker.
+    QTest::qWaitFor([&] {
+      return QString::fromStdString(windows.storeFile().value("auth_refresh_token", std::string()))
+          .startsWith(QStringLiteral("protected:"));
+    }, 5000);
     const Json file = windows.storeFile();
     for (const char* key : {"auth_token", "auth_refresh_token"}) {
       const QString stored = QString::fromStdString(file.value(key, std::string()));
