@@ -22,20 +22,12 @@ namespace vorn {
 namespace {
 
 using testing::FakeReply;
+using testing::pngBodyOf;
 
 FakeReply pngReply(const QByteArray& body) {
   return FakeReply{200, {{"Content-Type", "image/png"}}, body};
 }
 
-QByteArray pngBodyOf(const QSize& size) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray body;
-  QBuffer buffer(&body);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return body;
-}
 
 quint32 pngChunkCrc(const QByteArray& bytes) {
   quint32 crc = 0xFFFFFFFFu;
