@@ -43,7 +43,7 @@ void LaidOutNetworkImage::setUrl(const QString& url) {
 }
 
 QSize LaidOutNetworkImage::boxPixels() const {
-  if (!owner_.testAttribute(Qt::WA_Resized)) return {};
+  if (!askBeforeLayout_ && !owner_.testAttribute(Qt::WA_Resized)) return {};
   return imagePixelsFor(owner_, box_());
 }
 

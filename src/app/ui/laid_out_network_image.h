@@ -33,6 +33,9 @@ class LaidOutNetworkImage : public QObject {
 
   // Shows the image at `url` (empty: none) from now on.
   void setUrl(const QString& url);
+  // Asks before the layout has given the widget its size too: `box` then
+  // answers for the size the widget asks for.
+  void askBeforeLayout() { askBeforeLayout_ = true; }
   // The device pixels the image was last asked for (empty: not yet).
   QSize askedPixels() const { return asked_; }
 
@@ -53,6 +56,7 @@ class LaidOutNetworkImage : public QObject {
   QString url_;
   QSize asked_;
   bool shown_ = false;
+  bool askBeforeLayout_ = false;
   QTimer settle_;
   platform::LifetimeGuard lifetime_;
 };

@@ -1,5 +1,7 @@
 #include "app/ui/video_card.h"
 
+#include "app/ui/laid_out_network_image.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +12,6 @@
 #include "app/ui/clamped_label.h"
 #include "app/utils/image_url.h"
 #include "app/utils/json_text.h"
-#include "app/ui/network_image_loader.h"
 #include "platform/http/image_source.h"
 
 namespace vorn {
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int kPreferredWidth = 180;
 constexpr double kBadgeOpacity = 0.75;
-// A resize drag passes through many sizes: the poster of a new size is fetched
-// once the size has held this long.
-constexpr int kPosterResizeSettleMs = 200;
 
 }  // namespace
 
@@ -39,11 +37,17 @@ VideoCard::VideoCard(Json video, std::function<void()> onTap, const ThemeControl
   setObjectName(QStringLiteral("videoCard"));
   setCursor(Qt::PointingHandCursor);
   connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
-  posterTimer_.setSingleShot(true);
-  connect(&posterTimer_, &QTimer::timeout, this, &VideoCard::loadPoster);
   // Laid out, the card may take another size than it asks for: the fetch waits
   // for the event loop, when the layout has given it its size.
-  if (!posterUrl_.isEmpty() && !showCachedPoster(posterPixels())) posterTimer_.start(0);
+  auto* poster = new LaidOutNetworkImage(
+      *this, images_, [this] { return posterBox(); },
+      [this](QImage image) {
+        poster_ = std::move(image);
+        update();
+        emit posterLoaded();
+      });
+  poster->askBeforeLayout();
+  poster->setUrl(posterUrl_);
 }
 
 QString VideoCard::pickFirstNonEmpty(const Json& video, std::initializer_list<const char*> keys) {
@@ -54,43 +58,9 @@ QString VideoCard::shownTitle() const {
   return title_.isEmpty() ? QStringLiteral("未知") : title_;
 }
 
-QSize VideoCard::posterPixels() const {
-  const QSize cardSize = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
-  return imagePixelsFor(*this, posterRectFor(cardSize).size());
-}
-
-bool VideoCard::showCachedPoster(const QSize& pixels) {
-  const QImage cached = images_.cached(posterUrl_, pixels);
-  if (cached.isNull()) return false;
-  posterPixels_ = pixels;
-  poster_ = cached;
-  update();
-  return true;
-}
-
-void VideoCard::loadPoster() {
-  const QSize pixels = posterPixels();
-  if (posterUrl_.isEmpty() || pixels.isEmpty() || pixels == posterPixels_) return;
-  posterPixels_ = pixels;
-  auto apply = [this, pixels](QImage image) {
-    if (pixels != posterPixels_) return;  // a later size asked for its own
-    poster_ = std::move(image);
-    update();
-    emit posterLoaded();
-  };
-  // A poster that cannot be loaded leaves the placeholder.
-  loadNetworkImage(images_, posterUrl_, pixels, lifetime_.token(), std::move(apply));
-}
-
-void VideoCard::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (posterUrl_.isEmpty()) return;
-  const QSize pixels = posterPixels();
-  if (pixels.isEmpty() || pixels == posterPixels_ || showCachedPoster(pixels)) {
-    posterTimer_.stop();
-    return;
-  }
-  posterTimer_.start(poster_.isNull() ? 0 : kPosterResizeSettleMs);
+// The poster box at the card's size once it has one, else at the size it asks for.
+QSizeF VideoCard::posterBox() const {
+  return posterRectFor(testAttribute(Qt::WA_Resized) ? size() : sizeHint()).size();
 }
 
 QFont VideoCard::titleFont() const { return theme_.theme().font(metrics::kCardTitleSize, 600); }

@@ -3,14 +3,12 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
 
 #include "app/ui/cover_pixmap.h"
-#include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
 
 namespace vorn::platform {
@@ -62,7 +60,6 @@ class VideoCard : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -72,11 +69,7 @@ class VideoCard : public QWidget {
   int yearLineHeight() const;
   int textBlockHeight() const;
   QRectF posterRectFor(const QSize& cardSize) const;
-  // The poster box in device pixels: at the card's size once it has one, else
-  // at the size it asks for.
-  QSize posterPixels() const;
-  bool showCachedPoster(const QSize& pixels);
-  void loadPoster();
+  QSizeF posterBox() const;
   void paintPoster(QPainter& painter, const QRectF& box) const;
   void paintBadge(QPainter& painter, const QRectF& box) const;
 
@@ -89,10 +82,7 @@ class VideoCard : public QWidget {
   QString remarks_;
   QString year_;
   QImage poster_;
-  QSize posterPixels_;  // the box the poster was last asked for
-  QTimer posterTimer_;  // a new box's poster, once the size settles
   mutable CoverPixmap cover_;  // the poster scaled for the current box
-  platform::LifetimeGuard lifetime_;
 };
 
 }  // namespace vorn
