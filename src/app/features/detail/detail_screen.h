@@ -269,6 +269,7 @@ class DetailScreen : public QWidget {
   QCoro::Task<void> selectEpisodeSteps(std::int64_t target, int generation, bool& waiting);
   QCoro::Task<void> releaseLockAfterLimit(int generation);
   bool awaitMediaOfSelection(bool handedNewMedia);
+  bool retryFailedPlayback();
   QCoro::Task<void> saveLastPlayed(std::int64_t sourceIndex, std::int64_t episodeIndex,
                                    std::int64_t positionMs);
 

@@ -6,6 +6,7 @@
 
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
+#include "app/features/player/video_player_widget.h"
 #include "app/services/player/player_clock.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
@@ -58,7 +59,10 @@ QCoro::Task<void> DetailScreen::switchSource(std::int64_t index) {
   const AliveToken alive = lifetime_.token();
   if (index < 0 || index >= static_cast<std::int64_t>(state_.playSources.size())) co_return;
   const int generation = ++state_.sourceSwitchGeneration;
-  if (index == state_.currentSourceIndex) co_return;
+  if (index == state_.currentSourceIndex) {
+    retryFailedPlayback();
+    co_return;
+  }
   const Json target =
       state_.playSources[index].is_object() ? state_.playSources[index] : Json::object();
   const auto levelValue = firstPresent(target, {"access_level"});
@@ -142,6 +146,17 @@ bool DetailScreen::awaitMediaOfSelection(bool handedNewMedia) {
   return handedNewMedia;
 }
 
+// The player shows the failure of the current source and episode (its
+// switch failed, or its stream broke) and is not trying again already: the
+// overlay's retry. True when it started one.
+bool DetailScreen::retryFailedPlayback() {
+  if (!player_ || !player_->playbackOverlay().hasError || player_->switchState().isSwitching()) {
+    return false;
+  }
+  forget(player_->retry(), "playback retry");
+  return true;
+}
+
 Json DetailScreen::selectionFields(std::int64_t target, int generation) const {
   Json fields = Json::object();
   fields["sourceIndex"] = state_.currentSourceIndex;
@@ -222,6 +237,13 @@ QCoro::Task<void> DetailScreen::selectEpisodeSteps(std::int64_t target, int gene
     co_return;
   }
   if (target == state_.currentEpisodeIndex) {
+    // Its media failed in the player: choosing it again tries it again, and
+    // the player's report on it opens the lock.
+    waiting = retryFailedPlayback();
+    if (waiting) {
+      logInfo(QStringLiteral("详情页选集重试"), selectionFields(target, generation));
+      co_return;
+    }
     Json fields = selectionFields(target, generation);
     fields["reason"] = "alreadyCurrentEpisode";
     logWarning(QStringLiteral("详情页选集拒绝"), std::move(fields));

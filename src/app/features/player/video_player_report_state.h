@@ -72,6 +72,20 @@ class VideoPlayerReportState {
     durationMs_ = 0;
   }
 
+  // The media still loaded is taken up again as it plays (after a switch
+  // away from it failed): no resume is owed and its end may be reported.
+  void keepLoadedMedia(qint64 positionMs, qint64 durationMs) {
+    completionHandled_ = false;
+    hasValidPosition_ = positionMs > 0;
+    resumeApplied_ = true;
+    seekInProgress_ = false;
+    needsSeekAfterReady_ = false;
+    resumeRestoreCompleted_ = true;
+    playWhenReady_ = false;
+    positionMs_ = positionMs;
+    durationMs_ = durationMs;
+  }
+
   // Resume: the seek to the target once the media is ready and has a duration.
   bool resumeApplied() const { return resumeApplied_; }
   bool seekInProgress() const { return seekInProgress_; }

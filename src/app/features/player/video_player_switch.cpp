@@ -1,4 +1,6 @@
 // Accepting media requests and performing one switch at a time.
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/services/api/video_parse_exception.h"
@@ -78,7 +80,14 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
     return dedupe(QStringLiteral("播放器媒体请求: 忽略重复媒体请求 signatureKey="));
   }
   if (!force && signature == switching.activeSignature() && !switching.isSwitching()) {
-    return dedupe(QStringLiteral("播放器媒体请求: 已是当前媒体，忽略重复媒体请求 signatureKey="));
+    // Open and reporting: nothing to do.
+    if (switching.readyForEvents()) {
+      return dedupe(QStringLiteral("播放器媒体请求: 已是当前媒体，忽略重复媒体请求 signatureKey="));
+    }
+    // A switch away from it failed while it played on: taken up as it plays.
+    if (switching.activeMediaLoaded()) return _keepLoadedMedia(signature, signatureHash);
+    // A switch away from it stopped it and then failed: opened again where it was left.
+    if (switching.activeMediaLeftAtMs() > 0) resumePositionMs = switching.activeMediaLeftAtMs();
   }
   const int requestGeneration = switching.acceptRequest(signature);
   {
@@ -115,6 +124,85 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
                        std::move(url), autoPlay, std::move(callbacks), std::move(headers),
                        resumePositionMs, done);
   return done;
+}
+
+// The request is for the media that still plays under a failed switch: no
+// reload. It becomes the accepted request's media on the next event-loop
+// turn, as an opened media does, so that the parent's rebuild that asked for
+// it has ended before it hears of it.
+VideoPlayerWidget::Pending VideoPlayerWidget::_keepLoadedMedia(const QString& signature,
+                                                               const QString& signatureHash) {
+  State& s = *state_;
+  VideoPlayerSwitchState& switching = s._switching;
+  const int requestGeneration = switching.acceptRequest(signature);
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = switching.mediaGeneration();
+    fields["requestGeneration"] = requestGeneration;
+    fields["signatureHash"] = signatureHash.toStdString();
+    fields["isSwitchingMedia"] = switching.isSwitching();
+    fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
+    fields["force"] = false;
+    fields["keepsLoadedMedia"] = true;
+    _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
+  }
+  qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: 沿用正在播放的媒体 signatureKey=")
+                                         .arg(requestGeneration) +
+                                     signatureHash;
+  s._reports.forgetBreak();
+  switching.beginSwitch(MediaCallbacks::of(parameters_));
+  s._reports.holdForRequest();
+  Pending done;
+  switching.queueSwitch(done);
+  const std::weak_ptr<State> weak = state_;
+  QPointer<VideoPlayerWidget> self(this);
+  QTimer::singleShot(0, [self, weak, requestGeneration, signatureHash, done]() mutable {
+    const auto state = weak.lock();
+    if (state && self) self->_takeUpLoadedMedia(requestGeneration, signatureHash);
+    if (state) state->_switching.endQueuedSwitch(done);
+    done.complete();
+  });
+  return done;
+}
+
+void VideoPlayerWidget::_takeUpLoadedMedia(int requestGeneration, const QString& signatureHash) {
+  State& s = *state_;
+  VideoPlayerSwitchState& switching = s._switching;
+  if (s._disposed || !switching.isCurrentRequest(requestGeneration)) return;
+  if (!s._player || !switching.activeMediaLoaded()) {
+    switching.stopSwitching();
+    return;
+  }
+  const platform::MediaPlayerState& engine = s._player->state();
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const qint64 durationMs = duration_cast<milliseconds>(engine.duration).count();
+  s._reports.keepLoadedMedia(duration_cast<milliseconds>(engine.position).count(), durationMs);
+  s._tracks = engine.tracks;
+  switching.resetAutomaticRetries();
+  _reloadDanmaku();
+  s._isReady = true;
+  s._hasError = false;
+  s._errorMessage.clear();
+  _rebuild();
+  _syncPlaybackOverlay();
+  switching.markReadyForEvents();
+  const MediaCallbacks callbacks = *switching.callbacks();
+  {
+    vorn::Json fields = vorn::Json::object();
+    fields["mediaGeneration"] = switching.mediaGeneration();
+    fields["requestGeneration"] = requestGeneration;
+    fields["signatureHash"] = signatureHash.toStdString();
+    fields["hasMediaReadyCallback"] = static_cast<bool>(callbacks.onMediaReady);
+    fields["mounted"] = true;
+    _logInfo(QStringLiteral("播放器媒体准备成功"), std::move(fields));
+  }
+  // The duration was reported while the request failed; the parent hears it now.
+  if (callbacks.onDurationChanged && durationMs > 0) callbacks.onDurationChanged(durationMs);
+  if (s._disposed) return;
+  if (callbacks.onMediaReady) callbacks.onMediaReady();
+  if (s._disposed) return;
+  emit mediaSwitchEnded(requestGeneration);
 }
 
 QCoro::Task<void> VideoPlayerWidget::_runQueuedSwitch(
@@ -240,6 +328,8 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     platform::engineHeaderFields(requestHeaders);
 
     // Step 8: stop the old media; a failure does not stop the switch.
+    switching.leaveActiveMedia(
+        std::chrono::duration_cast<std::chrono::milliseconds>(player->state().position).count());
     try {
       Pending pausing =
           _runPlayerOperation(player, [](platform::MediaPlayer& engine) { return engine.pause(); });

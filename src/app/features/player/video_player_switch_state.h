@@ -27,9 +27,10 @@ struct MediaCallbacks {
 };
 
 // What media switching keeps: the generations of requests and of the media
-// they start, the signatures of the requested and the playing media, the
-// switch queued behind the running one, the open running in the engine, and
-// the automatic retries of a failed switch.
+// they start, the signatures of the requested and the playing media (and
+// whether that media is still loaded in the engine), the switch queued behind
+// the running one, the open running in the engine, and the automatic retries
+// of a failed switch.
 class VideoPlayerSwitchState {
  public:
   using Pending = platform::Completion<void>;
@@ -46,6 +47,12 @@ class VideoPlayerSwitchState {
 
   const std::optional<QString>& requestedSignature() const { return requestedSignature_; }
   const std::optional<QString>& activeSignature() const { return activeSignature_; }
+  // The media of the active signature is still loaded: no switch has stopped
+  // it since it opened. A switch that fails before it stops the old media
+  // leaves it playing on.
+  bool activeMediaLoaded() const { return activeMediaLoaded_; }
+  // Where the active media was when a switch stopped it (ms).
+  qint64 activeMediaLeftAtMs() const { return activeMediaLeftAtMs_; }
   // The callbacks of the request accepted last, none before the first.
   const std::optional<MediaCallbacks>& callbacks() const { return callbacks_; }
 
@@ -77,7 +84,15 @@ class VideoPlayerSwitchState {
   // The media of `signature` opened: it is the one playing, retries are over.
   void markActive(const QString& signature) {
     activeSignature_ = signature;
+    activeMediaLoaded_ = true;
+    activeMediaLeftAtMs_ = 0;
     automaticRetryActive_ = false;
+  }
+  // A switch stops the active media at `positionMs` to open another.
+  void leaveActiveMedia(qint64 positionMs) {
+    if (!activeMediaLoaded_) return;
+    activeMediaLoaded_ = false;
+    activeMediaLeftAtMs_ = positionMs;
   }
   // The engine's reports count for the opened media; the switch is over.
   void markReadyForEvents() {
@@ -129,6 +144,8 @@ class VideoPlayerSwitchState {
   int mediaGeneration_ = 0;
   std::optional<QString> requestedSignature_;
   std::optional<QString> activeSignature_;
+  bool activeMediaLoaded_ = false;
+  qint64 activeMediaLeftAtMs_ = 0;
   std::optional<MediaCallbacks> callbacks_;
   bool switching_ = false;
   bool readyForEvents_ = false;

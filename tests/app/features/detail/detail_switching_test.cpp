@@ -246,6 +246,100 @@ TEST_F(DetailSelectionTest, AFailedSwitchRecordsNothingUnderTheEpisodeAskedFor) 
   EXPECT_EQ(storedPosition(alice, videoId, 0, 1), Json(30000));
 }
 
+// The service refuses the second episode's address; the first plays on under
+// the failure panel. Choosing the first again takes it up as it plays (no
+// reload): it is the selected and recorded episode again at once. Choosing the
+// second again, while it is the one shown as failed, tries it again.
+TEST_F(DetailSelectionTest, TheEpisodePlayingOnUnderAFailedSwitchCanBeChosenAgain) {
+  const QString second = QStringLiteral("https://media.example/A/1.m3u8");
+  DetailScreen& screen = playingAt(0);
+  FakeMediaPlayer* engine = fakePlayer(screen);
+  ASSERT_TRUE(engine);
+  VideoPlayerWidget* player = screen.player();
+  engine->reportDuration(2400s);
+  reportPosition(screen, 60000);
+  serveParseUrl([&](const QString& url) { return url == second; });
+
+  run(screen.selectEpisode(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_FALSE(screen.state().episodeSwitchLocked);
+  engine->reportPosition(70s);
+  const int opens = engine->count(FakeMediaPlayer::Operation::Open);
+
+  run(screen.selectEpisode(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
+  EXPECT_EQ(player->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+  EXPECT_EQ(engine->count(FakeMediaPlayer::Operation::Open), opens);
+  EXPECT_EQ(screen.state().currentDurationMs, 2400000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 0; }, 5000));
+  clock.advance(20s);
+  engine->reportPosition(109s);
+  settle(screen);
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 0), Json(109000));
+  EXPECT_FALSE(storedPosition(alice, videoId, 0, 1));
+  engine->reportPosition(110s);
+  settle(screen);
+  expectValue(exitSync->syncCurrentPlayback());
+  expectValue(screen.whenSavesIdle());
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 0), Json(110000));
+  const Json entry = historyItemOf(alice, videoId);
+  EXPECT_EQ(entry.value("episodeIndex", ""), "0");
+  EXPECT_EQ(entry.value("positionMs", Json()), Json(110000));
+
+  // The second again: refused again, and the first plays on.
+  const int parses = parseRequests;
+  run(screen.selectEpisode(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  EXPECT_GT(parseRequests, parses);
+  // Chosen once more while it shows as failed, with the service answering: it opens.
+  serveParseUrl();
+  run(screen.selectEpisode(1));
+  ASSERT_TRUE(waitPlayerReady(screen));
+  EXPECT_EQ(engine->openedMedia()->address, QStringLiteral("https://cdn.test/A/1.m3u8"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, 5000));
+  EXPECT_FALSE(screen.state().episodeSwitchLocked);
+  EXPECT_EQ(detailLog(QStringLiteral("详情页选集重试")).size(), 1);
+}
+
+// The same for a source: the one playing on under a failed switch to another
+// is taken up again, and the failed one chosen again is tried again.
+TEST_F(DetailSelectionTest, TheSourcePlayingOnUnderAFailedSwitchCanBeChosenAgain) {
+  serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 4)}));
+  DetailScreen& screen = playingAt(0);
+  FakeMediaPlayer* engine = fakePlayer(screen);
+  ASSERT_TRUE(engine);
+  VideoPlayerWidget* player = screen.player();
+  engine->reportDuration(2400s);
+  reportPosition(screen, 60000);
+  serveParseUrl([](const QString& url) { return url.contains(QStringLiteral("/B/")); });
+
+  run(screen.switchSource(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  const int opens = engine->count(FakeMediaPlayer::Operation::Open);
+
+  run(screen.switchSource(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, 5000));
+  EXPECT_EQ(screen.state().currentSourceIndex, 0);
+  EXPECT_FALSE(player->playbackOverlay().hasError);
+  EXPECT_EQ(engine->count(FakeMediaPlayer::Operation::Open), opens);
+  expectValue(screen.whenSavesIdle());
+  EXPECT_EQ(lastPlayed(alice), (PlaybackMemoryService::LastPlayed{0, 0}));
+  clock.advance(20s);
+  engine->reportPosition(110s);
+  settle(screen);
+  EXPECT_EQ(storedPosition(alice, videoId, 0, 0), Json(110000));
+  EXPECT_FALSE(storedPosition(alice, videoId, 1, 0));
+
+  run(screen.switchSource(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  serveParseUrl();
+  run(screen.switchSource(1));
+  ASSERT_TRUE(waitPlayerReady(screen));
+  EXPECT_EQ(engine->openedMedia()->address, QStringLiteral("https://cdn.test/B/0.m3u8"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, 5000));
+}
+
 TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {
   serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 2)}));
   DetailScreen& screen = playingAt(0);

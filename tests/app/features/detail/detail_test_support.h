@@ -80,14 +80,18 @@ class DetailScreenTest : public CloudSyncTest {
     CloudSyncTest::TearDown();
   }
 
-  // Every episode address resolves to "https://cdn.test/" and its last part.
-  void serveParseUrl() {
+  // Every episode address resolves to "https://cdn.test/" and its last part;
+  // those `refused` names the service refuses ("解析服务不可用", 503).
+  void serveParseUrl(std::function<bool(const QString& url)> refused = {}) {
     router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
-                        [this](const RecordedRequest& request) {
+                        [this, refused](const RecordedRequest& request) {
                           ++parseRequests;
                           const Json body = Json::parse(request.body.toStdString(), nullptr, false);
                           const QString url =
                               QString::fromStdString(body.value("url", std::string()));
+                          if (refused && refused(url)) {
+                            return api_reply::failure(503, 503, QStringLiteral("解析服务不可用"));
+                          }
                           Json data = Json::object();
                           data["parsed"] = true;
                           data["parsed_url"] =

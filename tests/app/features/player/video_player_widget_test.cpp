@@ -354,6 +354,56 @@ TEST_F(VideoPlayerWidgetTest, TheMediaPlayingOnUnderAFailedSwitchReportsNothing)
   EXPECT_EQ(positions.back(), 9000);
 }
 
+// After a failed switch, the media it left is requested again. Still loaded
+// (the address of the new one did not resolve): taken up as it plays, without
+// a reload, and its reports go to the new request. Stopped (the new one did
+// not open): opened again where it was left.
+TEST_F(VideoPlayerWidgetTest, TheMediaLeftByAFailedSwitchRequestedAgain) {
+  const QString b = episode(QStringLiteral("b"));
+  for (const bool resolves : {false, true}) {
+    SCOPED_TRACE(resolves ? "b resolves and does not open" : "b does not resolve");
+    errors.clear();
+    positions.clear();
+    ready = 0;
+    create(parametersFor(QStringLiteral("a")));
+    player().reportDuration(1200s);
+    player().reportPosition(40s);
+    if (resolves) {
+      player().failNext(Op::Open, QStringLiteral("no such stream"));
+    } else {
+      parse.fail(b, VideoParseException::noReply());
+    }
+    change(parametersFor(QStringLiteral("b")));
+    ASSERT_EQ(errors.size(), 1u);
+    player().reportPosition(45s);
+    const int opens = player().count(Op::Open);
+
+    std::vector<qint64> durations;
+    auto again = parametersFor(QStringLiteral("a"));
+    again.onDurationChanged = [&](qint64 ms) { durations.push_back(ms); };
+    change(again);
+    EXPECT_EQ(widget->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
+    EXPECT_EQ(ready, 2);
+    EXPECT_TRUE(widget->switchState().readyForEvents());
+    if (resolves) {
+      EXPECT_EQ(opened(player()).back(), stream(QStringLiteral("a")));
+      player().reportDuration(1200s);
+      settle();
+      EXPECT_EQ(positions.back(), 40000);
+    } else {
+      EXPECT_EQ(player().count(Op::Open), opens);
+      EXPECT_EQ(durations, std::vector<qint64>{1200000});
+      player().reportPosition(46s);
+      settle();
+      EXPECT_EQ(positions.back(), 46000);
+    }
+    player().reportPosition(50s);
+    settle();
+    EXPECT_EQ(positions.back(), 50000);
+    dispose();
+  }
+}
+
 TEST_F(VideoPlayerWidgetTest, FailingPauseOrStopOfTheOldMediaDoesNotStopTheSwitch) {
   for (const Op failing : {Op::Pause, Op::Stop}) {
     create(parametersFor(QStringLiteral("a")));
