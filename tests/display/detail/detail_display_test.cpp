@@ -161,5 +161,44 @@ TEST_F(DetailDisplayTest, AFailedSwitchKeepsTheProgressOfTheEpisodePlayingOn) {
   page.reset();
 }
 
+// The first episode, playing on under the failure panel of the second,
+// chosen again: the panel goes, it plays on where it was (no reload), and its
+// positions are saved again.
+TEST_F(DetailDisplayTest, TheEpisodePlayingOnUnderAFailedSwitchIsTakenUpWhenChosenAgain) {
+  media.addFile(QStringLiteral("/episode-1.mp4"), MediaClips::get().clip50());
+  DetailScreen& screen = openSeries(20000);
+  ASSERT_TRUE(playingPast(screen, 20000));
+  const AuthSession guest = owner();
+  const qint64 id = screen.getVideoId().toLongLong();
+  router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
+                      api_reply::failure(503, 503, QStringLiteral("解析服务不可用")));
+  const auto tile = [this](const char* name) {
+    QWidget* slot = page->findChild<QWidget*>(QStringLiteral("detailEpisodePreviewSlot"));
+    return slot ? slot->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+  };
+  ASSERT_TRUE(tile("episodeTile1"));
+  QTest::mouseClick(tile("episodeTile1"), Qt::LeftButton);
+  VideoPlayerWidget* player = screen.player();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 10000));
+  const qint64 failedAt = player->reportState().positionMs();
+
+  ASSERT_TRUE(tile("episodeTile0"));
+  QTest::mouseClick(tile("episodeTile0"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, 10000));
+  EXPECT_FALSE(player->playbackOverlay().hasError);
+  EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
+  EXPECT_GE(player->reportState().positionMs(), failedAt);
+  clock.advance(std::chrono::seconds(20));
+  ASSERT_TRUE(playingPast(screen, failedAt + 500));
+  expectValue(exitSync->syncCurrentPlayback());
+  expectValue(screen.whenSavesIdle());
+  const std::optional<Json> saved = storedPosition(guest, id, 0, 0);
+  ASSERT_TRUE(saved && saved->is_number_integer());
+  EXPECT_GT(saved->get<qint64>(), failedAt);
+  EXPECT_EQ(valueOf(mainMemory().getLastPlayedInfo(QString::number(id), guest)),
+            (PlaybackMemoryService::LastPlayed{0, 0}));
+  page.reset();
+}
+
 }  // namespace
 }  // namespace vorn::testing
