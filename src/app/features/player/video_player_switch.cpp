@@ -166,7 +166,9 @@ VideoPlayerWidget::Pending VideoPlayerWidget::_keepLoadedMedia(const QString& si
 }
 
 void VideoPlayerWidget::_takeUpLoadedMedia(int requestGeneration, const QString& signatureHash) {
-  State& s = *state_;
+  // Held here: the parent's callbacks may dispose of the widget.
+  const StateRef state = state_;
+  State& s = *state;
   VideoPlayerSwitchState& switching = s._switching;
   if (s._disposed || !switching.isCurrentRequest(requestGeneration)) return;
   if (!s._player || !switching.activeMediaLoaded()) {
