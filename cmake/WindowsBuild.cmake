@@ -5,7 +5,8 @@
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$TK/lib/cmake/mingw64-posix.cmake \
 #     -DCMAKE_PREFIX_PATH=$TK -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release
 # Builds the platform layer, app.dll in bin/data, vorn_desktop.exe with the
-# Qt engine, the DLLs and plugins it ships, and the Windows test programs.
+# Qt engine, the DLLs and plugins it ships, and, apart in test-bin, the
+# Windows test programs.
 get_filename_component(VORN_WINDOWS_TOOLKIT ${CMAKE_TOOLCHAIN_FILE}/../../.. ABSOLUTE)
 
 # A batch of sources has more sections than COFF's 32k.
@@ -55,14 +56,18 @@ set(VORN_WINDOWS_PLUGINS
   platforms/qwindows styles/qwindowsvistastyle tls/qschannelbackend
   imageformats/qsvg imageformats/qjpeg imageformats/qgif imageformats/qico
   iconengines/qsvgicon)
-foreach(_dll ${VORN_WINDOWS_DLLS})
-  file(COPY ${VORN_WINDOWS_TOOLKIT}/bin/${_dll}.dll DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-endforeach()
-foreach(_plugin ${VORN_WINDOWS_PLUGINS})
-  get_filename_component(_folder ${_plugin} DIRECTORY)
-  file(COPY ${VORN_WINDOWS_TOOLKIT}/plugins/${_plugin}.dll
-       DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_folder})
-endforeach()
+# Copies the toolkit's DLLs and plugins the program ships into `folder`: bin,
+# and test-bin, whose test programs load the same files as the program.
+function(vorn_copy_windows_runtime folder)
+  foreach(_dll ${VORN_WINDOWS_DLLS})
+    file(COPY ${VORN_WINDOWS_TOOLKIT}/bin/${_dll}.dll DESTINATION ${folder})
+  endforeach()
+  foreach(_plugin ${VORN_WINDOWS_PLUGINS})
+    get_filename_component(_folder ${_plugin} DIRECTORY)
+    file(COPY ${VORN_WINDOWS_TOOLKIT}/plugins/${_plugin}.dll DESTINATION ${folder}/${_folder})
+  endforeach()
+endfunction()
+vorn_copy_windows_runtime(${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 if(VORN_BUILD_TESTS)
   enable_testing()

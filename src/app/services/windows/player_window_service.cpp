@@ -2,11 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <cmath>
 #include <vector>
 
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/log/diagnostic_log_service.h"
+#include "platform/async/completion.h"
 #include "platform/async/delay.h"
 #include "platform/core/json_parse.h"
 #include "platform/engine/engine.h"
@@ -24,6 +27,8 @@ using platform::WindowRegistry;
 // service (and its window) may be gone.
 struct PlayerWindowService::State {
   int ownWindowId = -1;
+  // How long an open waits for a closing player window to end.
+  std::chrono::milliseconds closingWindowLimit = 20s;
   QPointer<platform::Engine> engine;
   DiagnosticLogService* log = nullptr;  // cleared when the service is destroyed
 };
@@ -38,9 +43,6 @@ constexpr auto kEncryptionSessionLimit = 10s;
 constexpr auto kShowLimit = 3s;
 constexpr auto kPlaybackControlLimit = 15s;
 constexpr int kTriesWithRetry = 5;
-// How long an open waits for a closing player window to end.
-constexpr auto kClosingWindowLimit = 20s;
-constexpr auto kClosingWindowPoll = 20ms;
 constexpr const char* kPlayerWindowClosingText = "播放窗口正在关闭";
 
 const char* const kVideoIdKeys[] = {"vod_id", "id",    "vodId",    "videoId", "video_id",
@@ -228,16 +230,33 @@ bool isListedWindow(int windowId) {
   return false;
 }
 
-// A closing player window leaves the list once its close has ended.
-QCoro::Task<void> untilWindowClosed(int windowId) {
-  QElapsedTimer waited;
-  waited.start();
-  while (isListedWindow(windowId)) {
-    if (std::chrono::milliseconds(waited.elapsed()) >= kClosingWindowLimit) {
-      throw platform::TimeoutError("the closing player window did not end");
-    }
-    co_await platform::delay(kClosingWindowPoll);
-  }
+// A closing player window leaves the list once its close has ended: the wait
+// ends with the registry's windowDestroyed for it, or with a TimeoutError at
+// the limit. Queued, so the open goes on from the event loop rather than
+// inside the registry's signal.
+QCoro::Task<void> untilWindowClosed(int windowId, std::chrono::milliseconds limit) {
+  if (!isListedWindow(windowId)) co_return;
+  platform::Completion<void> closed;
+  // The timer is also the connections' context: they end with the wait. It is
+  // deleted later, as the wait may end inside its own timeout signal.
+  auto* timer = new QTimer;
+  const auto release = qScopeGuard([timer] {
+    timer->stop();
+    timer->deleteLater();
+  });
+  QObject::connect(
+      &registry(), &WindowRegistry::windowDestroyed, timer,
+      [closed, windowId](int destroyedId) mutable {
+        if (destroyedId == windowId) closed.complete();
+      },
+      Qt::QueuedConnection);
+  QObject::connect(timer, &QTimer::timeout, [closed]() mutable {
+    closed.fail(
+        std::make_exception_ptr(platform::TimeoutError("the closing player window did not end")));
+  });
+  timer->setSingleShot(true);
+  timer->start(limit);
+  co_await closed;
 }
 
 // Hands the video to the existing player window and shows it.
@@ -271,7 +290,7 @@ QCoro::Task<void> openPlayerWindow(std::shared_ptr<PlayerState> state, Json vide
     }
     // A window on its way out shows nothing: wait for it and make a new one.
     if (!PlayerWindowService::isPlayerWindowClosing(failure)) std::rethrow_exception(failure);
-    co_await untilWindowClosed(*existing);
+    co_await untilWindowClosed(*existing, state->closingWindowLimit);
   }
   const QRectF bounds = mainWindowBounds(*state);
   const int player = registry().createWindow(PlayerWindowService::encodeVideo(video, bounds));
@@ -301,6 +320,10 @@ PlayerWindowService::PlayerWindowService(platform::Engine* engine, DiagnosticLog
 }
 
 PlayerWindowService::~PlayerWindowService() { state_->log = nullptr; }
+
+void PlayerWindowService::setClosingWindowLimit(std::chrono::milliseconds limit) {
+  state_->closingWindowLimit = limit;
+}
 
 QCoro::Task<Json> PlayerWindowService::getMainPreferenceSnapshot() {
   const int own = state_->ownWindowId;

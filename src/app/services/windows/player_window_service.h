@@ -112,8 +112,10 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   // focuses it. Opens run one at a time; an open asked for while another runs
   // starts when that one has ended, whatever its outcome. A player window
   // that answers it is closing is waited for (at most 20 s) and a new one is
-  // made.
+  // made; past that limit the open fails with a TimeoutError.
   QCoro::Task<void> open(vorn::Json video);
+  // How long an open waits for a closing player window (20 s unless set).
+  void setClosingWindowLimit(std::chrono::milliseconds limit);
 
   // Main window: operations on the player window; each does nothing when
   // there is no player window.

@@ -119,6 +119,30 @@ TEST_F(PlayerWindowOpenTest, AnOpenWhileThePlayerWindowClosesWaitsForItAndOpensA
   }
 }
 
+TEST_F(PlayerWindowOpenTest, AnOpenGivesUpOnAPlayerWindowThatDoesNotFinishClosing) {
+  expectValue(service().open(Json{{"vod_id", "42"}}));
+  const int closing = *windows_.playerWindowId();
+  platform::Completion<void> save;
+  player().holdSaves = save;
+  player().screen().closeWindowFromUi();
+
+  service().setClosingWindowLimit(std::chrono::milliseconds(100));
+  expectFailure<platform::TimeoutError>(service().open(Json{{"vod_id", "43"}}),
+                                        "the closing player window did not end");
+  EXPECT_EQ(windows_.playerWindowId(), closing);
+  EXPECT_EQ(windows_.windowCount(), 2);
+
+  // The close ends late, with nothing waiting for it any more; the next open
+  // makes a new window.
+  save.complete();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windows_.windowCount() == 1; }));
+  expectValue(service().open(Json{{"vod_id", "43"}}));
+  ASSERT_TRUE(windows_.playerWindowId());
+  EXPECT_NE(*windows_.playerWindowId(), closing);
+  EXPECT_TRUE(playerWindow().isVisible());
+  EXPECT_EQ(PlayerWindowService::videoId(player().shownVideo()), "43");
+}
+
 TEST_F(PlayerWindowOpenTest, HideReleasesTheVideoWhileTheBossKeyKeepsIt) {
   const Json video = Json{{"vod_id", "42"}};
   expectValue(service().open(video));
