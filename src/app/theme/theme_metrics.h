@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRgb>
+
 // Sizes of the screens, in logical pixels.
 namespace vorn::metrics {
 
@@ -86,13 +88,16 @@ inline constexpr double kCoverTextSize = 14;
 inline constexpr int kCoverBarGap = 12;
 inline constexpr int kCoverBarWidth = 180;
 inline constexpr int kCoverBarHeight = 3;
+// The text and the bar's track lie over the start-up picture in both themes.
+inline constexpr QRgb kCoverText = 0xFFFFFFFF;
+inline constexpr QRgb kCoverBarTrack = 0x40FFFFFF;  // white at 25 %
 // The search results fade in over the pages this long.
 inline constexpr int kSearchResultsSwitchMs = 200;
 inline constexpr int kResumeCardWidth = 360;
 inline constexpr int kResumeCardHeight = 132;
-// The card sits in the bottom right corner, where no page keeps fixed controls (their
-// headers hold them at the top right).
-inline constexpr int kResumeCardBottom = 24;
+// The card stands just under the title bar (52 high) at the right; its height grows
+// downwards with its texts.
+inline constexpr int kResumeCardTop = 56;
 inline constexpr int kResumeCardRight = 24;
 inline constexpr int kResumePosterWidth = 96;
 inline constexpr int kOpeningCardMaxWidth = 360;

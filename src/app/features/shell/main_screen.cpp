@@ -146,7 +146,7 @@ void MainScreen::layOverlays() {
   cover_->setGeometry(rect());
   openingOverlay_->setGeometry(rect());
   resumeCard_->move(width() - metrics::kResumeCardRight - metrics::kResumeCardWidth,
-                    height() - metrics::kResumeCardBottom - resumeCard_->height());
+                    metrics::kResumeCardTop);
 }
 
 void MainScreen::showSnackBar(const QString& text) {

@@ -111,7 +111,7 @@ void ResumePromptCard::showEntry(const vorn::Json& entry, int secondsLeft) {
   if (!posterUrl_.isEmpty()) loadPoster(posterUrl_);
   show();
   raise();
-  fitHeightKeepingBottom();
+  fitHeightToTexts();
 }
 
 void ResumePromptCard::setSecondsLeft(int seconds) {
@@ -124,17 +124,15 @@ void ResumePromptCard::loadPoster(const QString& url) {
 
 bool ResumePromptCard::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  if (event->type() == QEvent::LayoutRequest) fitHeightKeepingBottom();
+  if (event->type() == QEvent::LayoutRequest) fitHeightToTexts();
   return handled;
 }
 
-// The card stands at the bottom right of the main screen: a new height keeps
-// its bottom edge where it was.
-void ResumePromptCard::fitHeightKeepingBottom() {
+// The card hangs under the main screen's title bar: a new height keeps its
+// top edge where it was and grows or shrinks downwards.
+void ResumePromptCard::fitHeightToTexts() {
   const int wanted = std::max(metrics::kResumeCardHeight, layout()->minimumSize().height());
-  if (wanted == height()) return;
-  const int bottom = geometry().bottom();
-  setGeometry(x(), bottom + 1 - wanted, width(), wanted);
+  if (wanted != height()) resize(width(), wanted);
 }
 
 void ResumePromptCard::paintEvent(QPaintEvent*) {

@@ -33,7 +33,7 @@ class ResumePromptCard : public QWidget {
 
  private:
   void loadPoster(const QString& url);
-  void fitHeightKeepingBottom();
+  void fitHeightToTexts();
 
   const ThemeController& theme_;
   NetworkImageCache& images_;

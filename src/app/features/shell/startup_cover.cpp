@@ -5,15 +5,38 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
 #include "app/theme/themed_widget.h"
+#include "platform/async/alive_token.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/async/worker.h"
 
 namespace vorn {
 
+const QString StartupCover::kBuiltInPicture =
+    QStringLiteral(":/assets/images/pc_build_splash.png");
+
+namespace {
+
+// A plain function, so that the worker's lambda never lives in a coroutine
+// frame. Decoding the full-screen picture takes tens of milliseconds.
+QCoro::Task<QImage> readBuiltInStartupPicture() {
+  return platform::runOnWorker([] { return QImage(StartupCover::kBuiltInPicture); });
+}
+
+QString startupBarStyleSheet() {
+  return QStringLiteral("QProgressBar { border: none; background: %1; }"
+                        "QProgressBar::chunk { background: %2; }")
+      .arg(QColor::fromRgba(metrics::kCoverBarTrack).name(QColor::HexArgb),
+           QColor::fromRgba(AppTheme::kAccent).name(QColor::HexArgb));
+}
+
+}  // namespace
+
 StartupCover::StartupCover(const ThemeController& theme, QWidget* parent)
-    : QWidget(parent), theme_(theme) {
+    : QWidget(parent), theme_(theme), cover_(std::make_unique<CoverPixmap>()) {
   setObjectName(QStringLiteral("startupCover"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(metrics::kCoverTextInsetX, 0, metrics::kCoverTextInsetX,
@@ -24,17 +47,44 @@ StartupCover::StartupCover(const ThemeController& theme, QWidget* parent)
   text->setObjectName(QStringLiteral("startupCoverText"));
   text->setAlignment(Qt::AlignCenter);
   setThemedFont(text, theme_, metrics::kCoverTextSize);
-  text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  text->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                          .arg(QColor::fromRgba(metrics::kCoverText).name()));
   column->addWidget(text);
   auto* bar = new QProgressBar(this);
   bar->setObjectName(QStringLiteral("startupCoverProgress"));
   bar->setRange(0, 0);
   bar->setTextVisible(false);
   bar->setFixedSize(metrics::kCoverBarWidth, metrics::kCoverBarHeight);
-  bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgba(255,255,255,64); }"
-                                    "QProgressBar::chunk { background: %1; }")
-                         .arg(QColor(AppTheme::kAccent).name()));
+  bar->setStyleSheet(startupBarStyleSheet());
   column->addWidget(bar, 0, Qt::AlignHCenter);
+}
+
+QCoro::Task<void> StartupCover::loadBuiltInPicture() {
+  const platform::AliveToken alive = lifetime_.token();
+  readingBuiltIn_ = true;
+  QImage picture = co_await readBuiltInStartupPicture();
+  if (!alive.alive()) co_return;
+  readingBuiltIn_ = false;
+  if (isHidden()) co_return;
+  builtIn_ = std::move(picture);
+  if (!hasSplash_) update();
+}
+
+void StartupCover::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (builtIn_.isNull() && !readingBuiltIn_) {
+    platform::fireAndForget(loadBuiltInPicture(), QStringLiteral("start-up picture"));
+  }
+}
+
+void StartupCover::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Hidden with its window, the cover comes back as it was; hidden itself, at the end of the
+  // start-up, it lets its full-screen pictures go.
+  if (!isHidden()) return;
+  builtIn_ = QImage();
+  splash_ = QImage();
+  cover_ = std::make_unique<CoverPixmap>();
 }
 
 void StartupCover::setSplashPicture(const QByteArray& bytes) {
@@ -43,24 +93,13 @@ void StartupCover::setSplashPicture(const QByteArray& bytes) {
   update();
 }
 
+const QImage& StartupCover::picture() const { return hasSplash_ ? splash_ : builtIn_; }
+
 void StartupCover::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.fillRect(rect(), theme_.theme().scheme.surface);
-  if (hasSplash_) {
-    if (splash_.isNull()) return;
-    // Scaled to cover the screen, centred.
-    const QSizeF scaled = QSizeF(splash_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                        scaled);
-    painter.drawImage(target, splash_);
-    return;
-  }
-  // The built-in picture: the brand mark in the middle.
-  const double side = std::min(width(), height()) / 6.0;
-  AppIcons::paintBrandMark(painter,
-                           QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+  painter.fillRect(rect(), theme_.theme().palette.background);
+  // Scaled to cover the screen, centred; cropped, never stretched.
+  if (!picture().isNull()) paintCoverImage(painter, *cover_, picture(), QRectF(rect()));
 }
 
 }  // namespace vorn

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "app/controllers/navigation_controller.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/theme/app_theme.h"
 #include "app/qstring_printer.h"
 #include "app/features/live/live_screen.h"
 #include "app/features/shell/page_placeholder.h"
@@ -36,6 +41,48 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::waitUntil;
+
+// Whether `shown` draws `picture` scaled to cover it and centred at `at`: its
+// colour is within a few steps of the picture's colours around the place that
+// such a scale puts there (a stretched or tiled picture puts another part there).
+bool showsStartupPictureAtCoverScale(const QImage& shown, const QImage& picture, QPoint at) {
+  const double scale = std::max(double(shown.width()) / picture.width(),
+                                double(shown.height()) / picture.height());
+  const int sourceX = int((at.x() + 0.5 - shown.width() / 2.0) / scale + picture.width() / 2.0);
+  const int sourceY = int((at.y() + 0.5 - shown.height() / 2.0) / scale + picture.height() / 2.0);
+  int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const QColor near = picture.pixelColor(std::clamp(sourceX + dx, 0, picture.width() - 1),
+                                             std::clamp(sourceY + dy, 0, picture.height() - 1));
+      const int channels[3] = {near.red(), near.green(), near.blue()};
+      for (int c = 0; c < 3; ++c) {
+        low[c] = std::min(low[c], channels[c]);
+        high[c] = std::max(high[c], channels[c]);
+      }
+    }
+  }
+  const QColor colour = shown.pixelColor(at);
+  const int channels[3] = {colour.red(), colour.green(), colour.blue()};
+  for (int c = 0; c < 3; ++c) {
+    if (channels[c] < low[c] - 6 || channels[c] > high[c] + 6) return false;
+  }
+  return true;
+}
+
+// The places of a grid over the cover above its text and bar where it does not
+// show the picture at cover scale.
+QStringList placesOffTheStartupPicture(const QImage& shown, const QImage& picture) {
+  QStringList off;
+  for (int y = 4; y < shown.height() - 120; y += 23) {
+    for (int x = 4; x < shown.width(); x += 29) {
+      if (!showsStartupPictureAtCoverScale(shown, picture, QPoint(x, y))) {
+        off << QStringLiteral("%1,%2").arg(x).arg(y);
+      }
+    }
+  }
+  return off;
+}
 
 class MainScreenTest : public testing::ShellWindowsFixture {
  protected:
@@ -104,6 +151,77 @@ TEST_F(MainScreenTest, ReadyWaitsForTheCoverAndAtMostForTheHomePagesFirstLoad) {
     EXPECT_TRUE(clickable(screen, QStringLiteral("startupCover"))->isHidden());
     delete screen;
   }
+}
+
+// The cover at the largest text size in bold: the built-in picture scaled to
+// cover the screen whatever its proportions, the text in white 24 from the
+// sides, and 12 under it the endless bar, 28 from the bottom, in the accent on
+// a translucent white track.
+TEST_F(MainScreenTest, TheCoverShowsTheStartUpPictureAtCoverScaleWithTheTextAndBarAtItsFoot) {
+  const int main = openMainWindow();
+  testing::expectValue(contextOf(main)->fontScale().saveSettings(
+      DesktopFontScale::extraLarge, DesktopFontFamily::dongFang, DesktopFontWeight::bold));
+  MainScreenSettings settings = quickMainScreenSettings();
+  settings.limits.minimumCover = 60s;
+  settings.createPage = [](const PageInputs& inputs, QWidget* parent) -> QWidget* {
+    return inputs.index == MainScreen::kHomeIndex ? new QWidget(parent) : nullptr;
+  };
+  MainScreen* screen = ownScreen(main, settings);
+  const QImage picture = QImage(QStringLiteral(":/assets/images/pc_build_splash.png"))
+                             .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+  auto* cover = screen->findChild<QWidget*>(QStringLiteral("startupCover"));
+  auto* text = screen->findChild<QLabel*>(QStringLiteral("startupCoverText"));
+  auto* bar = screen->findChild<QProgressBar*>(QStringLiteral("startupCoverProgress"));
+  ASSERT_TRUE(cover && text && bar);
+  for (const QSize size : {QSize(1200, 800), QSize(1600, 600), QSize(1024, 680)}) {
+    const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    screen->resize(size);
+    QStringList off;
+    EXPECT_TRUE(waitUntil([&] {
+      off = placesOffTheStartupPicture(screen->grab().toImage(), picture);
+      return off.isEmpty();
+    }, 5000)) << where << ": " << off.size() << " places off, first " << off.value(0).toStdString();
+    ASSERT_TRUE(screen->isCoverShown());
+    EXPECT_EQ(cover->geometry(), screen->rect()) << where;
+
+    EXPECT_EQ(text->text(), QStringLiteral("正在同步观看记录"));
+    EXPECT_EQ(text->font().pixelSize(), 17) << where;  // 14 at the text size 1.2
+    text->ensurePolished();
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(Qt::white)) << where;
+    EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+    const QRect textPlace(text->mapTo(cover, QPoint()), text->size());
+    EXPECT_EQ(textPlace.left(), 24) << where;
+    EXPECT_EQ(textPlace.right(), size.width() - 1 - 24) << where;
+    EXPECT_GE(text->height(), text->sizeHint().height()) << where;
+    const QRect barPlace(bar->mapTo(cover, QPoint()), bar->size());
+    EXPECT_EQ(barPlace.size(), QSize(180, 3)) << where;
+    EXPECT_EQ(barPlace.center().x(), size.width() / 2 - 1) << where;
+    EXPECT_EQ(barPlace.bottom(), size.height() - 1 - 28) << where;
+    EXPECT_EQ(barPlace.top() - textPlace.bottom() - 1, 12) << where;
+    EXPECT_EQ(bar->maximum(), 0);  // endless
+  }
+  // The bar's colours as drawn over the picture: the accent, and the rest of
+  // the track lighter than the picture under it yet far from white.
+  const QImage shown = screen->grab().toImage();
+  const QRect barPlace(bar->mapTo(screen, QPoint()), bar->size());
+  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+  int accentPixels = 0, trackPixels = 0;
+  for (int x = barPlace.left(); x <= barPlace.right(); ++x) {
+    const QColor colour = shown.pixelColor(x, barPlace.center().y());
+    if (std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green()) +
+            std::abs(colour.blue() - accent.blue()) < 12) {
+      ++accentPixels;
+      continue;
+    }
+    const QColor under = shown.pixelColor(x, barPlace.top() - 6);
+    EXPECT_GT(colour.green(), under.green() + 30) << x;
+    EXPECT_LT(colour.green(), 160) << x;
+    ++trackPixels;
+  }
+  EXPECT_GT(accentPixels, 0);
+  EXPECT_GT(trackPixels, 0);
+  delete screen;
 }
 
 TEST_F(MainScreenTest, ARemovedScreenNeverReportsReady) {

@@ -1,5 +1,5 @@
-// The resume card at every text size: it grows upwards from its corner so the
-// continue button and every text keep their size.
+// The resume card at every text size: it grows downwards from its top edge so
+// the continue button and every text keep their size.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,8 +28,7 @@ TEST(ResumePromptCardTest, EveryTextAndTheContinueButtonFitAtEveryTextSize) {
     AppTheme::applyToWindow(&host, theme.theme());
     host.show();
     ResumePromptCard card(theme, images, &host);
-    card.move(500, 400);
-    const int bottom = card.geometry().bottom();
+    card.move(500, 56);
     card.showEntry(Json{{"title", "长安三万里：一部很长很长的电影标题"},
                         {"episodeTitle", "第12集"},
                         {"positionMs", 3'725'000}},
@@ -37,7 +36,8 @@ TEST(ResumePromptCardTest, EveryTextAndTheContinueButtonFitAtEveryTextSize) {
     QCoreApplication::processEvents();
     const std::string where = describeTypography(typography);
     expectNothingCut(&card, where);
-    EXPECT_EQ(card.geometry().bottom(), bottom) << where;
+    EXPECT_EQ(card.geometry().topLeft(), QPoint(500, 56)) << where;
+    EXPECT_GE(card.height(), 132) << where;
   }
 }
 
