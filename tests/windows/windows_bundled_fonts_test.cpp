@@ -1,0 +1,142 @@
+// The faces shipped in data\fonts under the Windows font database: each font
+// family choice, once its files are registered, resolves to its shipped face
+// and draws other glyphs than the default font, Chinese and Latin.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/theme/bundled_fonts.h"
+
+namespace vorn {
+namespace {
+
+const QString kShippedSample = QStringLiteral("wqy-microhei.ttc");
+
+// data\fonts of the build that holds this program: beside it, or in the bin
+// folder of one of the folders above it.
+QString shippedFontFolder() {
+  QDir folder(QCoreApplication::applicationDirPath());
+  do {
+    for (const QString& candidate : {QStringLiteral("data/fonts"), QStringLiteral("bin/data/fonts")}) {
+      if (QFileInfo::exists(folder.filePath(candidate + u'/' + kShippedSample))) {
+        return folder.filePath(candidate);
+      }
+    }
+  } while (folder.cdUp());
+  return {};
+}
+
+// The text drawn in the font at 24 px, black on white.
+QImage drawnIn(const QFont& font, const QString& text) {
+  QImage image(360, 48, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(Qt::black);
+  painter.setFont(font);
+  painter.drawText(QPoint(4, 34), text);
+  return image;
+}
+
+// The faces whose glyphs lay the text out in the font, in order.
+std::string facesDrawing(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+  faces.removeDuplicates();
+  return faces.join(QStringLiteral(", ")).toStdString();
+}
+
+QFont pixelFont(const QStringList& families) {
+  QFont font = QGuiApplication::font();
+  if (!families.isEmpty()) font.setFamilies(families);
+  font.setPixelSize(24);
+  return font;
+}
+
+// Registers the family's faces and waits for familyReady (10 s at most).
+bool registeredWithin(BundledFonts& fonts, DesktopFontFamily family) {
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&fonts, &BundledFonts::familyReady, &loop, [&](DesktopFontFamily ready) {
+    if (ready == family) loop.quit();
+  });
+  fonts.request(family);
+  if (!fonts.isReady(family)) {
+    limit.start(10000);
+    loop.exec();
+  }
+  return fonts.isReady(family);
+}
+
+struct ShippedFamilyCase {
+  DesktopFontFamily family;
+  QStringList drawnFamilies;  // as the theme lists them for the choice
+  QString latinFace;          // the shipped faces its Latin and Chinese text resolve to
+  QString chineseFace;
+};
+
+const QString kSansFace = QStringLiteral("WenQuanYi Micro Hei");
+const QString kKaiFace = QStringLiteral("LXGW WenKai");
+
+TEST(WindowsBundledFonts, EachFamilyChoiceResolvesToItsShippedFacesAndDrawsOtherGlyphs) {
+  int argc = 1;
+  char name[] = "windows_platform_tests";
+  char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  const QString folder = shippedFontFolder();
+  ASSERT_FALSE(folder.isEmpty()) << "no data\\fonts above "
+                                 << QCoreApplication::applicationDirPath().toStdString();
+  BundledFonts fonts(folder);
+
+  const QString chinese = QStringLiteral("中文预览让观看更舒适");
+  const QString latin = QStringLiteral("Vorn Enjoy 0123");
+  const QImage defaultChinese = drawnIn(pixelFont({}), chinese);
+  const QImage defaultLatin = drawnIn(pixelFont({}), latin);
+  // Wine draws Chinese of the default font with a face of the machine it runs
+  // on, which may be one of the shipped ones: the faces that draw it then tell.
+  const std::string defaultChineseFaces = facesDrawing(pixelFont({}), chinese);
+
+  const std::vector<ShippedFamilyCase> cases = {
+      {DesktopFontFamily::pingFang, {QStringLiteral("PingFang")}, kSansFace, kSansFace},
+      {DesktopFontFamily::sfPro, {QStringLiteral("SFPro"), QStringLiteral("PingFang")},
+       QStringLiteral("Inter"), kSansFace},
+      {DesktopFontFamily::dongFang, {QStringLiteral("AlimamaDongFangDaKai")}, kKaiFace, kKaiFace},
+      {DesktopFontFamily::fangYuan, {QStringLiteral("AlimamaFangYuanTi")},
+       QStringLiteral("Quicksand"), kSansFace},
+  };
+  for (const ShippedFamilyCase& shipped : cases) {
+    const std::string choice = infoOf(shipped.family).storedId.toStdString();
+    ASSERT_EQ(infoOf(shipped.family).fontFamily, shipped.drawnFamilies.first()) << choice;
+    ASSERT_TRUE(registeredWithin(fonts, shipped.family)) << choice << ": faces not registered";
+    const QFont font = pixelFont(shipped.drawnFamilies);
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), shipped.latinFace.toStdString()) << choice;
+    EXPECT_EQ(facesDrawing(font, latin), shipped.latinFace.toStdString()) << choice;
+    EXPECT_EQ(facesDrawing(font, chinese), shipped.chineseFace.toStdString()) << choice;
+    EXPECT_NE(drawnIn(font, latin), defaultLatin) << choice << ": Latin in the default font";
+    if (defaultChineseFaces != shipped.chineseFace.toStdString()) {
+      EXPECT_NE(drawnIn(font, chinese), defaultChinese) << choice << ": Chinese in the default font";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
