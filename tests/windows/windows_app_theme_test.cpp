@@ -1,7 +1,10 @@
-// The faces shipped in data\fonts under the Windows font database: each font
-// family choice, once its files are registered, resolves to its shipped face
-// and draws other glyphs than the default font, Chinese and Latin.
+// The application's theme on Windows. The faces shipped in data\fonts under
+// the Windows font database: each font family choice, once its files are
+// registered, resolves to its shipped faces and draws other glyphs than the
+// default font, Chinese and Latin. The "system" mode follows the user's app
+// theme, as the native title bar does.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,9 +23,19 @@
 #include <vector>
 
 #include "app/theme/bundled_fonts.h"
+#include "app/theme/theme_controller.h"
 
 namespace vorn {
 namespace {
+
+// One application object for the tests of this file, left to the process's end.
+QGuiApplication& guiApplication() {
+  static int argc = 1;
+  static char name[] = "windows_platform_tests";
+  static char* argv[] = {name, nullptr};
+  static auto* application = new QGuiApplication(argc, argv);
+  return *application;
+}
 
 const QString kShippedSample = QStringLiteral("wqy-microhei.ttc");
 
@@ -98,10 +111,7 @@ const QString kSansFace = QStringLiteral("WenQuanYi Micro Hei");
 const QString kKaiFace = QStringLiteral("LXGW WenKai");
 
 TEST(WindowsBundledFonts, EachFamilyChoiceResolvesToItsShippedFacesAndDrawsOtherGlyphs) {
-  int argc = 1;
-  char name[] = "windows_platform_tests";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  guiApplication();
   const QString folder = shippedFontFolder();
   ASSERT_FALSE(folder.isEmpty()) << "no data\\fonts above "
                                  << QCoreApplication::applicationDirPath().toStdString();
@@ -136,6 +146,36 @@ TEST(WindowsBundledFonts, EachFamilyChoiceResolvesToItsShippedFacesAndDrawsOther
       EXPECT_NE(drawnIn(font, chinese), defaultChinese) << choice << ": Chinese in the default font";
     }
   }
+}
+
+constexpr wchar_t kPersonalize[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
+
+TEST(WindowsSystemThemeMode, FollowsTheUsersAppThemeLikeTheTitleBar) {
+  guiApplication();
+  struct Case {
+    const char* label;
+    std::optional<DWORD> appsUseLightTheme;  // nothing: no value
+    bool dark;
+  };
+  // Without the value the toolkit's palette decides: Wine's is light.
+  const Case cases[] = {{"0 is dark", 0, true}, {"1 is light", 1, false},
+                        {"any other number is light", 7, false}, {"missing", std::nullopt, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
+    if (test.appsUseLightTheme) {
+      const DWORD value = *test.appsUseLightTheme;
+      ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, REG_DWORD,
+                                &value, sizeof(value)),
+                ERROR_SUCCESS);
+    }
+    ThemeController theme;
+    theme.setMode(ThemeMode::system);
+    EXPECT_EQ(theme.theme().dark, test.dark);
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
 }
 
 }  // namespace
