@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <QCoreApplication>
+#include <QtGui/qevent.h>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -175,6 +176,41 @@ TEST(WindowsSystemThemeMode, FollowsTheUsersAppThemeLikeTheTitleBar) {
     theme.setMode(ThemeMode::system);
     EXPECT_EQ(theme.theme().dark, test.dark);
   }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
+}
+
+void setAppsUseLightTheme(DWORD value) {
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, REG_DWORD, &value,
+                            sizeof(value)),
+            ERROR_SUCCESS);
+}
+
+void activateApplication() {
+  QApplicationStateChangeEvent event(Qt::ApplicationActive);
+  QCoreApplication::sendEvent(&guiApplication(), &event);
+}
+
+// The user switches in the system's settings, then comes back to the program.
+TEST(WindowsSystemThemeMode, FollowsASwitchOfTheAppThemeOnceActiveAgain) {
+  guiApplication();
+  setAppsUseLightTheme(1);
+  ThemeController theme;
+  theme.setMode(ThemeMode::system);
+  ASSERT_FALSE(theme.theme().dark);
+  int changes = 0;
+  QObject::connect(&theme, &ThemeController::changed, [&changes] { ++changes; });
+
+  setAppsUseLightTheme(0);
+  activateApplication();
+  EXPECT_TRUE(theme.theme().dark);
+  EXPECT_EQ(changes, 1);
+
+  activateApplication();
+  EXPECT_EQ(changes, 1) << "nothing changed: nothing rebuilt";
+  // A chosen mode stays as chosen.
+  theme.setMode(ThemeMode::light);
+  activateApplication();
+  EXPECT_FALSE(theme.theme().dark);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
 }
 
