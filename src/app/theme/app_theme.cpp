@@ -6,6 +6,11 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace vorn {
 
@@ -173,7 +178,30 @@ QStringList AppTheme::fontFamilyFallbackOf(DesktopFontFamily family) {
   return {};
 }
 
+namespace {
+
+// The user's app theme on Windows, as the host reads it for the native title
+// bar ("AppsUseLightTheme" 0 is dark, any other number light); nothing when
+// the value is missing or not a number. The toolkit's palette stays light
+// there whatever the user chose.
+std::optional<bool> windowsAppThemeIsDark() {
+#if defined(Q_OS_WIN)
+  DWORD lightTheme = 0;
+  DWORD size = sizeof(lightTheme);
+  const LSTATUS status = RegGetValueW(
+      HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return lightTheme == 0;
+#else
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
+
 bool AppTheme::systemPrefersDark() {
+  if (const std::optional<bool> dark = windowsAppThemeIsDark()) return *dark;
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 

@@ -132,7 +132,8 @@ class AppTheme {
   // on the window then look like the pages under them.
   static void applyToWindow(QWidget* root, const AppThemeData& theme);
 
-  // Whether the platform asks for a dark look (the "system" mode).
+  // Whether the platform asks for a dark look (the "system" mode): on Windows
+  // the user's app theme, elsewhere the toolkit's palette.
   static bool systemPrefersDark();
 };
 

@@ -19,8 +19,13 @@ ThemeController::ThemeController(QObject* parent)
 }
 
 bool ThemeController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
-      mode_ == ThemeMode::system && AppTheme::systemPrefersDark() != theme_.dark) {
+  // Windows tells nothing of a switch between light and dark that reaches
+  // here: the user made it elsewhere, so the program looks again when it is
+  // active again.
+  const bool systemMayHaveChanged = event->type() == QEvent::ApplicationPaletteChange ||
+                                    event->type() == QEvent::ApplicationStateChange;
+  if (watched == qApp && systemMayHaveChanged && mode_ == ThemeMode::system &&
+      AppTheme::systemPrefersDark() != theme_.dark) {
     rebuild();
   }
   return QObject::eventFilter(watched, event);

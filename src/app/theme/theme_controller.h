@@ -9,7 +9,9 @@ namespace vorn {
 // The theme a window's screens show: the mode and the typography it is built
 // from, rebuilt when either changes. One per window root; screens read
 // theme() when they draw and listen to changed(). In the system mode it
-// follows a live change of the system's colours (light to dark and back).
+// follows a live change of the system's colours (light to dark and back),
+// and on Windows a switch of the user's app theme once the program is active
+// again.
 class ThemeController : public QObject {
   Q_OBJECT
 

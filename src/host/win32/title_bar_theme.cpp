@@ -2,6 +2,8 @@
 
 #include <dwmapi.h>
 
+#include <cwchar>
+
 namespace vorn::host {
 
 namespace {
@@ -22,6 +24,11 @@ void ApplyTitleBarTheme(HWND window) {
   if (status != ERROR_SUCCESS) return;
   const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
   attributeSetter(window, kUseImmersiveDarkMode, &dark, sizeof(dark));
+}
+
+bool IsAppThemeSettingChange(UINT message, LPARAM lparam) {
+  if (message != WM_SETTINGCHANGE || lparam == 0) return false;
+  return std::wcscmp(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0;
 }
 
 }  // namespace vorn::host

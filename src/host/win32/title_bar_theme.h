@@ -9,6 +9,10 @@ namespace vorn::host {
 // one that is not a DWORD, leaves the title bar as the system draws it.
 void ApplyTitleBarTheme(HWND window);
 
+// Whether the message is the setting change Windows sends when the user
+// switches the app theme between light and dark ("ImmersiveColorSet").
+bool IsAppThemeSettingChange(UINT message, LPARAM lparam);
+
 // The call that sets the window attribute (DwmSetWindowAttribute); tests put a
 // recorder in its place. Null restores the system's.
 using WindowAttributeSetter = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);

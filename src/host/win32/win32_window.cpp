@@ -149,6 +149,9 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wpara
       ApplyTitleBarTheme(window);
       return 0;
     default:
+      // A switch between light and dark comes as a setting change, which
+      // the default procedure handles too.
+      if (IsAppThemeSettingChange(message, lparam)) ApplyTitleBarTheme(window);
       // The message's own window: the handle may be forgotten already.
       return DefWindowProcW(window, message, wparam, lparam);
   }

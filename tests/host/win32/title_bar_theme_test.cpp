@@ -99,5 +99,28 @@ TEST_F(TitleBarThemeTest, ANewWindowGetsItAndAColorizationChangeReadsItAgain) {
   EXPECT_EQ(recorded[1].value, FALSE);
 }
 
+// Windows announces a switch of the app theme (light or dark) with a setting
+// change named "ImmersiveColorSet", not with a colorization change: the title
+// bar follows it, and ignores setting changes of other areas.
+TEST_F(TitleBarThemeTest, ASwitchOfTheAppThemeReadsItAgain) {
+  SetDword(1);
+  Win32Window window;
+  ASSERT_TRUE(window.CreateNativeWindow(L"theme", {10, 10}, {300, 200}));
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].value, FALSE);
+
+  SetDword(0);
+  static const wchar_t kOtherArea[] = L"intl";
+  SendMessageW(window.NativeHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kOtherArea));
+  SendMessageW(window.NativeHandle(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(recorded.size(), 1u);
+
+  static const wchar_t kAppTheme[] = L"ImmersiveColorSet";
+  SendMessageW(window.NativeHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kAppTheme));
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1].window, window.NativeHandle());
+  EXPECT_EQ(recorded[1].value, TRUE);
+}
+
 }  // namespace
 }  // namespace vorn::host
