@@ -88,8 +88,9 @@ MessageBoxSeen WaitForMessageBox(DWORD processId, DWORD limit) {
   do {
     MessageBoxSearch search{processId, nullptr};
     EnumWindows(&MatchMessageBox, reinterpret_cast<LPARAM>(&search));
-    // The text control of a message box has the id 0xFFFF.
-    if (search.found && GetDlgItem(search.found, 0xFFFF)) {
+    // The text control of a message box has the id 0xFFFF. The box is made
+    // from its template before its texts are set; it shows once they are.
+    if (search.found && IsWindowVisible(search.found) && GetDlgItem(search.found, 0xFFFF)) {
       seen.window = search.found;
       seen.title = WindowText(search.found);
       seen.text = WindowText(GetDlgItem(search.found, 0xFFFF));
