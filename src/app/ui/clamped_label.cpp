@@ -98,25 +98,40 @@ int ClampedLabel::verticalMargins() const {
 
 QSize ClampedLabel::sizeHint() const {
   ensurePolished();
-  const QFontMetrics metrics = fontMetrics();
-  const int width = naturalTextWidth(full_, metrics, metrics::kTextPreferredWidthMax);
-  const int lines = maxLines_ > 1 ? lineCountFor(width) : 1;
-  return {width + horizontalMargins(), lines * metrics.lineSpacing() + verticalMargins()};
+  const int width = naturalTextWidth(full_, fontMetrics(), metrics::kTextPreferredWidthMax);
+  return {width + horizontalMargins(), drawnHeight(linesFor(width)) + verticalMargins()};
 }
 
 QSize ClampedLabel::minimumSizeHint() const {
   ensurePolished();
-  return {horizontalMargins(), fontMetrics().lineSpacing() + verticalMargins()};
+  return {horizontalMargins(), drawnHeight(linesFor(metrics::kTextPreferredWidthMax).mid(0, 1)) +
+                                   verticalMargins()};
 }
 
-int ClampedLabel::lineCountFor(int textWidth) const {
-  if (full_.isEmpty()) return 1;
-  return std::max<int>(1, int(clampedLines(full_, font(), std::max(1, textWidth), maxLines_).size()));
+QStringList ClampedLabel::linesFor(int textWidth) const {
+  if (full_.isEmpty()) return {};
+  const int width = std::max(1, textWidth);
+  if (maxLines_ == 1) return {elideToWidth(full_, fontMetrics(), width)};
+  return clampedLines(full_, font(), width, maxLines_);
+}
+
+// The height the lines take when drawn. A line is as tall as the faces its
+// glyphs come from (a fallback face, or a bold or scaled one, can reach
+// further than the label's own face says) and each further line starts on a
+// whole pixel, so n lines can need more than n times the line spacing.
+int ClampedLabel::drawnHeight(const QStringList& lines) const {
+  const QFontMetrics metrics = fontMetrics();
+  const int bySpacing = std::max<int>(1, int(lines.size())) * metrics.lineSpacing();
+  if (lines.isEmpty()) return bySpacing;
+  const QRect room(0, 0, metrics::kTextPreferredWidthMax * 4, bySpacing * 4);
+  const QRect drawn =
+      metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+  return std::max(bySpacing, drawn.height());
 }
 
 int ClampedLabel::heightForWidth(int width) const {
   ensurePolished();
-  return lineCountFor(width - horizontalMargins()) * fontMetrics().lineSpacing() + verticalMargins();
+  return drawnHeight(linesFor(width - horizontalMargins())) + verticalMargins();
 }
 
 void ClampedLabel::refit() {

@@ -44,7 +44,8 @@ class ClampedLabel : public QLabel {
 
  private:
   void refit();
-  int lineCountFor(int textWidth) const;
+  QStringList linesFor(int textWidth) const;
+  int drawnHeight(const QStringList& lines) const;
   int verticalMargins() const;
   int horizontalMargins() const;
 

@@ -1,6 +1,7 @@
 #include "app/features/detail/detail_layout.h"
 
 #include "app/features/detail/detail_test_support.h"
+#include "app/typography_sweep.h"
 
 namespace vorn::testing {
 namespace {
@@ -201,6 +202,60 @@ TEST_F(DetailInfoPanelTest, IntroductionPanelAndShareAndDownloadMessages) {
   EXPECT_EQ(snackText(), QStringLiteral("分享功能开发中"));
   button("detailDownloadButton")->click();
   EXPECT_EQ(snackText(), QStringLiteral("下载功能开发中"));
+}
+
+// How high the label's lines are when drawn: each line as tall as the faces
+// its glyphs come from.
+int paintedTextHeight(const QLabel* label) {
+  const QRect room(0, 0, std::max(1, label->contentsRect().width()), 1 << 20);
+  return label->fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::AlignTop, label->text()).height();
+}
+
+// The title and the synopsis in two lines each, the "简介" link after the
+// title: at every family and text size with the boldest weight, and at widths
+// from the one-column layout up, no text is cut and the link lies inside the
+// information block.
+TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldestWeight) {
+  const QString synopsis = QStringLiteral("一座海边小城的夏天，三个少年在灯塔下约定要一起走遍世界，"
+                                          "多年以后他们各自回到故乡，才发现当年的约定早已改变了每个人的一生。")
+                               .repeated(3);
+  openWith({{"vod_name", QStringLiteral("长街灯火：一座城市里的万家灯火与归途 第二季 导演剪辑版").repeated(3).toStdString()},
+            {"vod_content", synopsis.toStdString()}, {"vod_year", "2024"}, {"heat_month", 987654321}});
+  page->show();
+  for (const int width : {860, 1024, 1366}) {
+    page->resize(width, 900);
+    for (const DesktopFontFamily family : {DesktopFontFamily::system, DesktopFontFamily::pingFang,
+                                           DesktopFontFamily::sfPro, DesktopFontFamily::dongFang,
+                                           DesktopFontFamily::fangYuan}) {
+      for (const DesktopFontScale scale :
+           {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
+        const Typography typography{family, DesktopFontWeight::bold, infoOf(scale).factor};
+        theme.setTypography(typography);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const std::string where =
+            "width " + std::to_string(width) + ", " + describeTypography(typography);
+        auto* block = page->findChild<QWidget*>(QStringLiteral("detailInfoBlock"));
+        ASSERT_NE(block, nullptr) << where;
+        for (const char* name : {"detailTitle", "detailSynopsis"}) {
+          QLabel* text = label(name);
+          ASSERT_NE(text, nullptr) << where;
+          EXPECT_TRUE(text->text().contains(QLatin1Char('\n'))) << where << ": " << name;
+          EXPECT_GE(text->contentsRect().height(), paintedTextHeight(text)) << where << ": " << name;
+          EXPECT_TRUE(block->rect().contains(QRect(text->mapTo(block, QPoint()), text->size())))
+              << where << ": " << name;
+        }
+        QPushButton* link = button("detailIntroLink");
+        ASSERT_NE(link, nullptr) << where;
+        EXPECT_TRUE(link->isVisible()) << where;
+        EXPECT_GE(link->width(), link->sizeHint().width()) << where;
+        EXPECT_GE(link->height(), link->sizeHint().height()) << where;
+        EXPECT_TRUE(block->rect().contains(QRect(link->mapTo(block, QPoint()), link->size())))
+            << where << ": link at " << link->mapTo(block, QPoint()).x() << ","
+            << link->mapTo(block, QPoint()).y() << " " << link->width() << "x" << link->height()
+            << ", block " << block->width() << "x" << block->height();
+      }
+    }
+  }
 }
 
 TEST_F(DetailInfoPanelTest, TheErrorCardRetriesTheLoad) {
