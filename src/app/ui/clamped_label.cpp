@@ -40,7 +40,8 @@ int naturalTextWidth(const QString& text, const QFontMetrics& metrics, int limit
   return std::min(limit, metrics.size(Qt::TextSingleLine, text.left(charactersThatCanFit(limit))).width());
 }
 
-QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines,
+                         int lastLineRoom) {
   if (text.isEmpty() || width <= 0 || maxLines < 1) return {};
   const qsizetype room = charactersThatCanFit(width) * maxLines;
   const QString shown = withLinesAsSpaces(text.left(room));
@@ -62,7 +63,8 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
   if (used >= text.size()) return lines;
   const QFontMetrics metrics(font);
   const QString rest = shown.mid(used);
-  QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+  const int lastWidth = std::max(1, width - std::max(0, lastLineRoom));
+  QString last = metrics.elidedText(rest, Qt::ElideRight, lastWidth);
   if (text.size() > shown.size() && !last.endsWith(kEllipsis)) last += kEllipsis;
   lines << last;
   return lines;
@@ -111,8 +113,16 @@ QSize ClampedLabel::minimumSizeHint() const {
 QStringList ClampedLabel::linesFor(int textWidth) const {
   if (full_.isEmpty()) return {};
   const int width = std::max(1, textWidth);
-  if (maxLines_ == 1) return {elideToWidth(full_, fontMetrics(), width)};
-  return clampedLines(full_, font(), width, maxLines_);
+  if (maxLines_ == 1) return {elideToWidth(full_, fontMetrics(), std::max(1, width - lastLineRoom_))};
+  return clampedLines(full_, font(), width, maxLines_, lastLineRoom_);
+}
+
+void ClampedLabel::setLastLineRoom(int room) {
+  room = std::max(0, room);
+  if (room == lastLineRoom_) return;
+  lastLineRoom_ = room;
+  refit();
+  updateGeometry();
 }
 
 // The height the lines take when drawn. A line is as tall as the faces its
@@ -140,10 +150,8 @@ void ClampedLabel::refit() {
   if (width <= 0) {
     // Not laid out yet: a short start that the first resize replaces.
     shown = elideToWidth(full_, fontMetrics(), metrics::kTextPreferredWidthMax);
-  } else if (maxLines_ == 1) {
-    shown = elideToWidth(full_, fontMetrics(), width);
   } else {
-    shown = clampedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
+    shown = linesFor(width).join(QLatin1Char('\n'));
   }
   if (shown != text()) setText(shown);
 }
