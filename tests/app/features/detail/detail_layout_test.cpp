@@ -1,6 +1,7 @@
 #include "app/features/detail/detail_layout.h"
 
 #include "app/features/detail/detail_test_support.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/detail_metrics.h"
 #include "app/typography_sweep.h"
 
@@ -275,6 +276,8 @@ TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldes
              {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
           const Typography typography{family, DesktopFontWeight::bold, infoOf(scale).factor};
           theme.setTypography(typography);
+          // The shipped faces themselves, not the default font drawn until they are registered.
+          ASSERT_TRUE(QTest::qWaitFor([family] { return BundledFonts::instance().isReady(family); }, 5000));
           for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
           const std::string where = c.title.left(4).toStdString() + ", width " + std::to_string(width) +
                                     ", " + describeTypography(typography);

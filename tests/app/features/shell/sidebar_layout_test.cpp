@@ -11,6 +11,7 @@
 #include "app/features/shell/main_screen.h"
 #include "app/features/shell/main_sidebar.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/theme_controller.h"
 #include "app/typography_sweep.h"
 #include "support/task_outcome.h"
@@ -61,6 +62,7 @@ TEST_F(SidebarLayoutTest, TheAccountCardCoversNoNavigationItemInAShortWindow) {
   for (const Typography& typography : testing::typographySweep()) {
     if (typography.weight != DesktopFontWeight::bold) continue;
     theme.setTypography(typography);
+    ASSERT_TRUE(waitUntil([&] { return BundledFonts::instance().isReady(typography.family); }, 5000));
     QCoreApplication::processEvents();
     const std::string where = testing::describeTypography(typography);
     auto* card = sidebar->findChild<QWidget*>(QStringLiteral("userAreaSignedIn"));
