@@ -217,7 +217,8 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, now.colors.textSecondary, 12)));
   });
   themedStyleSheet(intro, [](const AppThemeData& now) {
-    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+    // No padding: the window's button padding would hold the link off the title.
+    return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; color: %1; }")
         .arg(detailRgbaText(now.colors.textSecondary));
   });
   connect(intro, &QPushButton::clicked, this, [this] { showIntroductionPanel(true); });

@@ -1,7 +1,9 @@
 #include "app/features/detail/detail_layout.h"
 
 #include "app/features/detail/detail_test_support.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/bundled_fonts.h"
+#include "app/ui/clamped_label.h"
 #include "app/theme/detail_metrics.h"
 #include "app/typography_sweep.h"
 
@@ -90,6 +92,18 @@ int paintedTextHeight(const QLabel* label) {
   return label->fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::AlignTop, label->text()).height();
 }
 
+// The first column of the widget as drawn that differs from its top left pixel.
+int firstInkedColumn(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  const QRgb background = image.pixel(0, 0);
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.pixel(x, y) != background) return int(x / image.devicePixelRatio());
+    }
+  }
+  return widget->width();
+}
+
 class DetailInfoPanelTest : public DetailScreenTest {
  public:
   void SetUp() override {
@@ -132,6 +146,12 @@ class DetailInfoPanelTest : public DetailScreenTest {
       EXPECT_GE(text->contentsRect().height(), paintedTextHeight(text)) << name;
       EXPECT_TRUE(block->rect().contains(rectInBlock(text))) << name;
     }
+    // A chip shows its whole text or ends it with "…".
+    for (auto* chip : block->findChild<QWidget*>(QStringLiteral("detailMetaChips"))->findChildren<ClampedLabel*>()) {
+      if (chip->text().endsWith(QChar(0x2026))) continue;
+      EXPECT_GE(chip->contentsRect().width(), chip->fontMetrics().horizontalAdvance(chip->text()))
+          << where << ": " << chip->text().toStdString();
+    }
     QLabel* title = label("detailTitle");
     QPushButton* link = button("detailIntroLink");
     ASSERT_NE(link, nullptr) << where;
@@ -145,6 +165,8 @@ class DetailInfoPanelTest : public DetailScreenTest {
         titleRect.left() + title->fontMetrics().horizontalAdvance(title->text().split(QLatin1Char('\n')).last());
     EXPECT_GE(linkRect.left(), textEnd) << where;
     EXPECT_LE(linkRect.left() - textEnd, detail_metrics::kTitleLinkGap) << where;
+    // What the link draws starts there too, not after a button's padding.
+    EXPECT_LE(firstInkedColumn(link), 4) << where;
     EXPECT_EQ(linkRect.bottom(), titleRect.bottom()) << where;
   }
 
@@ -276,6 +298,8 @@ TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldes
              {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
           const Typography typography{family, DesktopFontWeight::bold, infoOf(scale).factor};
           theme.setTypography(typography);
+          // The player window's own sheet and font, as the window sets them.
+          AppTheme::applyToWindow(page.get(), theme.theme());
           // The shipped faces themselves, not the default font drawn until they are registered.
           ASSERT_TRUE(QTest::qWaitFor([family] { return BundledFonts::instance().isReady(family); }, 5000));
           for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
