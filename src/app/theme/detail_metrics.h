@@ -39,6 +39,7 @@ inline constexpr int kBelowTopGap = 14;
 
 inline constexpr double kTitleSize = 20;
 inline constexpr double kLinkSize = 13;
+inline constexpr int kTitleLinkGap = 6;  // between the title's last character and the link
 inline constexpr double kHeatSize = 20;
 inline constexpr double kCaptionSize = 11;
 inline constexpr double kChipTextSize = 12;

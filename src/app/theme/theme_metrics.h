@@ -107,6 +107,7 @@ inline constexpr int kUnreadBadgeMinWidth = 18;
 inline constexpr double kUnreadBadgeTextSize = 10;
 inline constexpr int kUserAvatar = 32;
 inline constexpr double kUserNameSize = 13;
+inline constexpr double kUserVipBadgeTextSize = 10;
 
 // Sign-in, settings, update and announcement dialogs.
 inline constexpr int kLoginPanelWidth = 760;

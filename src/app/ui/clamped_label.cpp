@@ -40,7 +40,8 @@ int naturalTextWidth(const QString& text, const QFontMetrics& metrics, int limit
   return std::min(limit, metrics.size(Qt::TextSingleLine, text.left(charactersThatCanFit(limit))).width());
 }
 
-QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines,
+                         int lastLineRoom) {
   if (text.isEmpty() || width <= 0 || maxLines < 1) return {};
   const qsizetype room = charactersThatCanFit(width) * maxLines;
   const QString shown = withLinesAsSpaces(text.left(room));
@@ -62,7 +63,8 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
   if (used >= text.size()) return lines;
   const QFontMetrics metrics(font);
   const QString rest = shown.mid(used);
-  QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+  const int lastWidth = std::max(1, width - std::max(0, lastLineRoom));
+  QString last = metrics.elidedText(rest, Qt::ElideRight, lastWidth);
   if (text.size() > shown.size() && !last.endsWith(kEllipsis)) last += kEllipsis;
   lines << last;
   return lines;
@@ -98,25 +100,48 @@ int ClampedLabel::verticalMargins() const {
 
 QSize ClampedLabel::sizeHint() const {
   ensurePolished();
-  const QFontMetrics metrics = fontMetrics();
-  const int width = naturalTextWidth(full_, metrics, metrics::kTextPreferredWidthMax);
-  const int lines = maxLines_ > 1 ? lineCountFor(width) : 1;
-  return {width + horizontalMargins(), lines * metrics.lineSpacing() + verticalMargins()};
+  const int width = naturalTextWidth(full_, fontMetrics(), metrics::kTextPreferredWidthMax);
+  return {width + horizontalMargins(), drawnHeight(linesFor(width)) + verticalMargins()};
 }
 
 QSize ClampedLabel::minimumSizeHint() const {
   ensurePolished();
-  return {horizontalMargins(), fontMetrics().lineSpacing() + verticalMargins()};
+  return {horizontalMargins(), drawnHeight(linesFor(metrics::kTextPreferredWidthMax).mid(0, 1)) +
+                                   verticalMargins()};
 }
 
-int ClampedLabel::lineCountFor(int textWidth) const {
-  if (full_.isEmpty()) return 1;
-  return std::max<int>(1, int(clampedLines(full_, font(), std::max(1, textWidth), maxLines_).size()));
+QStringList ClampedLabel::linesFor(int textWidth) const {
+  if (full_.isEmpty()) return {};
+  const int width = std::max(1, textWidth);
+  if (maxLines_ == 1) return {elideToWidth(full_, fontMetrics(), std::max(1, width - lastLineRoom_))};
+  return clampedLines(full_, font(), width, maxLines_, lastLineRoom_);
+}
+
+void ClampedLabel::setLastLineRoom(int room) {
+  room = std::max(0, room);
+  if (room == lastLineRoom_) return;
+  lastLineRoom_ = room;
+  refit();
+  updateGeometry();
+}
+
+// The height the lines take when drawn. A line is as tall as the faces its
+// glyphs come from (a fallback face, or a bold or scaled one, can reach
+// further than the label's own face says) and each further line starts on a
+// whole pixel, so n lines can need more than n times the line spacing.
+int ClampedLabel::drawnHeight(const QStringList& lines) const {
+  const QFontMetrics metrics = fontMetrics();
+  const int bySpacing = std::max<int>(1, int(lines.size())) * metrics.lineSpacing();
+  if (lines.isEmpty()) return bySpacing;
+  const QRect room(0, 0, metrics::kTextPreferredWidthMax * 4, bySpacing * 4);
+  const QRect drawn =
+      metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+  return std::max(bySpacing, drawn.height());
 }
 
 int ClampedLabel::heightForWidth(int width) const {
   ensurePolished();
-  return lineCountFor(width - horizontalMargins()) * fontMetrics().lineSpacing() + verticalMargins();
+  return drawnHeight(linesFor(width - horizontalMargins())) + verticalMargins();
 }
 
 void ClampedLabel::refit() {
@@ -125,10 +150,8 @@ void ClampedLabel::refit() {
   if (width <= 0) {
     // Not laid out yet: a short start that the first resize replaces.
     shown = elideToWidth(full_, fontMetrics(), metrics::kTextPreferredWidthMax);
-  } else if (maxLines_ == 1) {
-    shown = elideToWidth(full_, fontMetrics(), width);
   } else {
-    shown = clampedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
+    shown = linesFor(width).join(QLatin1Char('\n'));
   }
   if (shown != text()) setText(shown);
 }

@@ -15,7 +15,10 @@ QString elideToWidth(const QString& text, const QFontMetrics& metrics, int width
 // `text` broken into at most `maxLines` lines of `width` (at a word boundary,
 // or anywhere in a run with no place to break), the last one cut with an
 // ellipsis when the text goes on. Line breaks in the text count as spaces.
-QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
+// The line in the last place allowed leaves `lastLineRoom` free at its end
+// (for something that follows the text on its line).
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines,
+                         int lastLineRoom = 0);
 
 // The width a one-line text would like, measured on no more of it than
 // `limit` can hold, and never more than `limit`.
@@ -32,6 +35,8 @@ class ClampedLabel : public QLabel {
   const QString& fullText() const { return full_; }
   void setFullText(const QString& text);
   int maxLines() const { return maxLines_; }
+  // Room kept free at the end of the line in the last place allowed.
+  void setLastLineRoom(int room);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -44,12 +49,14 @@ class ClampedLabel : public QLabel {
 
  private:
   void refit();
-  int lineCountFor(int textWidth) const;
+  QStringList linesFor(int textWidth) const;
+  int drawnHeight(const QStringList& lines) const;
   int verticalMargins() const;
   int horizontalMargins() const;
 
   QString full_;
   int maxLines_;
+  int lastLineRoom_ = 0;
 };
 
 // A word-wrapped label for a text from outside: it wraps within the width it is

@@ -50,14 +50,14 @@ QString profileDialogStyleSheet(const AppThemeData& theme) {
 ProfileDialogFrame makeProfileDialog(QWidget* host, const ThemeController& theme,
                                      const QString& objectName, const QString& title,
                                      bool barrierDismissible, int width) {
-  const AppThemeData& data = theme.theme();
   ProfileDialogFrame frame;
   frame.overlay = new ModalOverlay(host, theme, barrierDismissible, width);
   frame.overlay->setObjectName(objectName);
   frame.card = frame.overlay->card();
   frame.card->setFixedWidth(width);
-  frame.card->setStyleSheet(profileDialogStyleSheet(data));
-  useTextColour(frame.card, data);
+  // A dialog left open across a theme switch takes the new colours.
+  setThemedStyleSheet(frame.card, theme, profileDialogStyleSheet);
+  useTextColour(frame.card, theme);
   auto* column = new QVBoxLayout(frame.card);
   column->setContentsMargins(pm::kDialogPadding, pm::kDialogPadding, pm::kDialogPadding,
                              pm::kDialogPadding);

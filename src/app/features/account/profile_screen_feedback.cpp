@@ -100,7 +100,6 @@ QCoro::Task<Json> ProfileScreen::getFeedbackDeviceInfo() {
 }
 
 QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
-  const AppThemeData& theme = theme_.theme();
   const ProfileDialogFrame frame =
       makeProfileDialog(dialogHost(), theme_, QStringLiteral("feedbackDialog"), QStringLiteral("意见反馈"),
                         false, pm::kFeedbackDialogWidth);

@@ -16,6 +16,7 @@
 #include "app/features/detail/detail_layout.h"
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
+#include "app/features/detail/detail_title_line.h"
 #include "app/services/api/api_service.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/services/session/auth_service.h"
@@ -202,12 +203,10 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
   const QString title = detailValue({"vod_name", "title"}, {"vod_name", "title"})
                             .value_or(QStringLiteral("未知影片"));
   auto* titleRow = new QHBoxLayout;
-  auto* titleColumn = new QHBoxLayout;
   auto* titleLabel = detailClampedLabel(title, 2, block);
   titleLabel->setObjectName(QStringLiteral("detailTitle"));
   themedFont(titleLabel, detail_metrics::kTitleSize, 700);
   themedStyleSheet(titleLabel, detailTextSheet(&DesktopThemeColors::textPrimary));
-  titleColumn->addWidget(titleLabel);
   auto* intro = new QPushButton(QStringLiteral("简介"), block);
   intro->setObjectName(QStringLiteral("detailIntroLink"));
   intro->setFlat(true);
@@ -218,13 +217,12 @@ QWidget* DetailScreen::buildCompactVideoInfo(QWidget* parent) {
     intro->setIcon(QIcon(detailGlyph(DetailGlyph::chevron, now.colors.textSecondary, 12)));
   });
   themedStyleSheet(intro, [](const AppThemeData& now) {
-    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+    // No padding: the window's button padding would hold the link off the title.
+    return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; color: %1; }")
         .arg(detailRgbaText(now.colors.textSecondary));
   });
   connect(intro, &QPushButton::clicked, this, [this] { showIntroductionPanel(true); });
-  titleColumn->addWidget(intro, 0, Qt::AlignBottom);
-  titleColumn->addStretch(1);
-  titleRow->addLayout(titleColumn, 1);
+  titleRow->addWidget(new DetailTitleLine(titleLabel, intro, block), 1);
   std::optional<Json> heatSource;
   if (state_.detail && state_.detail->is_object() && state_.detail->contains("heat_month") &&
       !(*state_.detail)["heat_month"].is_null()) {

@@ -114,9 +114,10 @@ NotificationCard::NotificationCard(const QString& objectName, const Notification
   content_->setObjectName(QStringLiteral("notificationCardContent"));
   setNotificationTextColour(content_, theme_, &DesktopThemeColors::textSecondary);
   column->addWidget(content_);
-  row->addWidget(notificationGlyphLabel(NotificationGlyph::chevronRight,
-                                        theme_.theme().scheme.outline, 20),
-                 0, Qt::AlignVCenter);
+  auto* chevron = notificationGlyphLabel(NotificationGlyph::chevronRight, theme_,
+                                         [](const AppThemeData& now) { return now.scheme.outline; }, 20);
+  chevron->setObjectName(QStringLiteral("notificationCardChevron"));
+  row->addWidget(chevron, 0, Qt::AlignVCenter);
   for (auto* label : findChildren<QLabel*>()) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }

@@ -131,6 +131,15 @@ QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, in
   return label;
 }
 
+QLabel* notificationGlyphLabel(NotificationGlyph glyph, const ThemeController& theme,
+                               ThemeColorPick pick, int size) {
+  QLabel* label = notificationGlyphLabel(glyph, pick(theme.theme()), size);
+  bindToTheme(label, theme, QStringLiteral("glyph"), [label, glyph, pick = std::move(pick), size](const AppThemeData& now) {
+    label->setPixmap(notificationGlyphPixmap(glyph, pick(now), size));
+  });
+  return label;
+}
+
 namespace {
 
 QString notificationTextSheet(const QColor& colour) {

@@ -36,6 +36,9 @@ QIcon notificationGlyphIcon(NotificationGlyph glyph, const QColor& colour, int s
 QPixmap notificationGlyphPixmap(NotificationGlyph glyph, const QColor& colour, int size);
 // A label showing only the glyph, `size` square.
 QLabel* notificationGlyphLabel(NotificationGlyph glyph, const QColor& colour, int size);
+// The same in a colour of the theme, drawn again after every switch.
+QLabel* notificationGlyphLabel(NotificationGlyph glyph, const ThemeController& theme,
+                               ThemeColorPick pick, int size);
 // Gives a label its text colour on a transparent background.
 void setNotificationTextColour(QLabel* label, const QColor& colour);
 // The same in a colour of the theme, again after every switch.

@@ -243,6 +243,8 @@ QWidget* NotificationScreen::buildSignedInView() {
                              .arg(notification_colors::kBadgeRadius));
     setThemedFont(badge, services_.lists.theme, 11);
     tabBar_->setTabButton(tab, QTabBar::RightSide, badge);
+    // Shown once the counts give the category one or more.
+    badge->hide();
     badges_[tab] = badge;
     lists_->addWidget(new QWidget);
   }

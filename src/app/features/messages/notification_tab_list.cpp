@@ -165,7 +165,6 @@ QCoro::Task<void> NotificationTabList::tap(NotificationModel notification) {
 }
 
 void NotificationTabList::buildListParts() {
-  const auto& theme = services_.theme.theme();
   spinner_ = new ProgressSpinner(services_.theme, nc::kListSpinner);
   spinner_->setObjectName(QStringLiteral("notificationListLoading"));
   layout_->addWidget(spinner_, 0, Qt::AlignHCenter);
@@ -180,9 +179,11 @@ void NotificationTabList::buildListParts() {
   title->setAlignment(Qt::AlignCenter);
   hint->setAlignment(Qt::AlignCenter);
   emptyLayout->addStretch(1);
-  emptyLayout->addWidget(notificationGlyphLabel(notificationKindGlyph(kind_), theme.scheme.outline,
-                                                nc::kEmptyGlyph),
-                         0, Qt::AlignCenter);
+  auto* glyph = notificationGlyphLabel(notificationKindGlyph(kind_), services_.theme,
+                                       [](const AppThemeData& now) { return now.scheme.outline; },
+                                       nc::kEmptyGlyph);
+  glyph->setObjectName(QStringLiteral("notificationEmptyGlyph"));
+  emptyLayout->addWidget(glyph, 0, Qt::AlignCenter);
   emptyLayout->addWidget(title);
   emptyLayout->addWidget(hint);
   emptyLayout->addStretch(1);

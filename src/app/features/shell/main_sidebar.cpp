@@ -8,6 +8,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/label_text_color.h"
 
 namespace vorn {
@@ -66,6 +67,8 @@ SidebarNavItem::SidebarNavItem(AppIcon icon, const QString& label, const ThemeCo
     : QAbstractButton(parent), icon_(icon), theme_(theme) {
   setText(label);
   setCursor(Qt::PointingHandCursor);
+  // As wide as the list's viewport, also when its scroll bar takes a part of it.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(metrics::kNavItemHeight + 2 * metrics::kNavItemMarginY);
   connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
 }
@@ -108,11 +111,14 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
   } else {
     AppIcons::paint(painter, icon_, iconRect, iconColor);
   }
-  painter.setFont(theme.font(metrics::kNavItemTextSize, selected_ ? 600 : 400));
+  const QFont font = theme.font(metrics::kNavItemTextSize, selected_ ? 600 : 400);
+  painter.setFont(font);
   painter.setPen(selected_ ? theme.colors.textPrimary : theme.colors.textSecondary);
   const double textLeft = iconRect.right() + metrics::kNavItemIconGap;
-  painter.drawText(QRectF(textLeft, tile.top(), tile.right() - textLeft, tile.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
+  const QRectF textBox(textLeft, tile.top(), tile.right() - metrics::kNavItemPaddingX - textLeft,
+                       tile.height());
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   elideToWidth(text(), QFontMetrics(font), int(textBox.width())));
   if (!badge_.isEmpty()) paintBadge(painter, tile, theme);
 }
 

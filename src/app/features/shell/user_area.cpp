@@ -107,7 +107,6 @@ QWidget* UserArea::buildGuest() {
 QWidget* UserArea::buildUser(const User& user) {
   auto* card = new QPushButton(this);
   card->setObjectName(QStringLiteral("userAreaSignedIn"));
-  card->setMinimumHeight(metrics::kUserAvatar + 16);
   setThemedStyleSheet(card, theme_, [](const AppThemeData& theme) {
     return QStringLiteral(
                "QPushButton#userAreaSignedIn { background: %1; border: none;"
@@ -115,6 +114,10 @@ QWidget* UserArea::buildUser(const User& user) {
         .arg(theme.colors.selectedNavBackground.name(QColor::HexArgb));
   });
   auto* row = new QHBoxLayout(card);
+  // A button's own size hints know nothing of its layout: the card is as
+  // high as the avatar or the nickname with the badge need at the text size
+  // of the moment.
+  row->setSizeConstraint(QLayout::SetMinimumSize);
   row->setContentsMargins(10, 8, 10, 8);
   row->setSpacing(10);
   auto* avatar = new QLabel(card);
@@ -136,6 +139,7 @@ QWidget* UserArea::buildUser(const User& user) {
   if (user.vip) {
     auto* vip = new QLabel(QStringLiteral("VIP"), card);
     vip->setObjectName(QStringLiteral("userAreaVip"));
+    setThemedFont(vip, theme_, metrics::kUserVipBadgeTextSize, 600);
     vip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; padding: 0 4px;")
                            .arg(QColor(kVipAmber).name()));
     names->addWidget(vip, 0, Qt::AlignLeft);

@@ -87,6 +87,39 @@ TEST_F(ProfileFeedbackTest, TheKindListsArrowFollowsTheWindowsTheme) {
   }
 }
 
+// The kind list of a dialog left open across a theme switch, both ways: its
+// field takes the new theme's fill and its arrow the new secondary text colour.
+TEST_F(ProfileFeedbackTest, TheKindListFollowsAThemeSwitchWhileTheDialogIsOpen) {
+  theme.setMode(ThemeMode::dark);
+  AppTheme::applyToWindow(host.get(), theme.theme());
+  ProfileScreen* page = makePage();
+  ModalOverlay* form = openFeedback(page);
+  ASSERT_NE(form, nullptr);
+  auto* kind = child<QComboBox>(form, QStringLiteral("feedbackType"));
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) < 48;
+  };
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "to dark" : "to light");
+    theme.setMode(mode);
+    AppTheme::applyToWindow(host.get(), theme.theme());
+    QCoreApplication::processEvents();
+    const QImage drawn = host->grab(QRect(kind->mapTo(host.get(), QPoint()), kind->size())).toImage();
+    // Beside the current text, clear of the border and of the arrow.
+    const QColor field = drawn.pixelColor(drawn.width() * 3 / 4, 4);
+    EXPECT_TRUE(near(field, theme.theme().colors.surfaceVariant))
+        << field.name().toStdString() << " for " << theme.theme().colors.surfaceVariant.name().toStdString();
+    const QColor arrow = comboArrowColour(kind);
+    EXPECT_TRUE(near(arrow, theme.theme().colors.textSecondary))
+        << arrow.name().toStdString() << " for " << theme.theme().colors.textSecondary.name().toStdString();
+  }
+  form->dismiss();
+  ASSERT_TRUE(closed(page, QStringLiteral("feedbackDialog")));
+  delete page;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(ProfileFeedbackTest, DescriptionKeepsTheFirst500) {
   ProfileScreen* page = makePage();
   ModalOverlay* form = openFeedback(page);

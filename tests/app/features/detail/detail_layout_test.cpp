@@ -1,6 +1,11 @@
 #include "app/features/detail/detail_layout.h"
 
 #include "app/features/detail/detail_test_support.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/bundled_fonts.h"
+#include "app/ui/clamped_label.h"
+#include "app/theme/detail_metrics.h"
+#include "app/typography_sweep.h"
 
 namespace vorn::testing {
 namespace {
@@ -80,6 +85,25 @@ TEST(DetailLayoutTextTest, TabHeatDurationAndResumeTexts) {
             QStringList({"甲", "乙", "丙", "丁", "戊", "己"}));
 }
 
+// How high the label's lines are when drawn: each line as tall as the faces
+// its glyphs come from.
+int paintedTextHeight(const QLabel* label) {
+  const QRect room(0, 0, std::max(1, label->contentsRect().width()), 1 << 20);
+  return label->fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::AlignTop, label->text()).height();
+}
+
+// The first column of the widget as drawn that differs from its top left pixel.
+int firstInkedColumn(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  const QRgb background = image.pixel(0, 0);
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.pixel(x, y) != background) return int(x / image.devicePixelRatio());
+    }
+  }
+  return widget->width();
+}
+
 class DetailInfoPanelTest : public DetailScreenTest {
  public:
   void SetUp() override {
@@ -104,6 +128,47 @@ class DetailInfoPanelTest : public DetailScreenTest {
     return full.isValid() ? full.toString() : found->text();
   }
   bool has(const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name)); }
+
+  // Title and synopsis no lower than their drawn lines, inside the block; the
+  // link whole, inside the block, just after the title's last character.
+  void expectInformationBlockFits(const std::string& where) {
+    auto* block = page->findChild<QWidget*>(QStringLiteral("detailInfoBlock"));
+    ASSERT_NE(block, nullptr) << where;
+    const auto rectInBlock = [block](const QWidget* part) {
+      return QRect(part->mapTo(block, QPoint()), part->size());
+    };
+    QLabel* synopsis = label("detailSynopsis");
+    ASSERT_NE(synopsis, nullptr) << where;
+    EXPECT_TRUE(synopsis->text().contains(QLatin1Char('\n'))) << where;
+    for (QLabel* text : {label("detailTitle"), synopsis}) {
+      ASSERT_NE(text, nullptr) << where;
+      const std::string name = where + ": " + text->objectName().toStdString();
+      EXPECT_GE(text->contentsRect().height(), paintedTextHeight(text)) << name;
+      EXPECT_TRUE(block->rect().contains(rectInBlock(text))) << name;
+    }
+    // A chip shows its whole text or ends it with "…".
+    for (auto* chip : block->findChild<QWidget*>(QStringLiteral("detailMetaChips"))->findChildren<ClampedLabel*>()) {
+      if (chip->text().endsWith(QChar(0x2026))) continue;
+      EXPECT_GE(chip->contentsRect().width(), chip->fontMetrics().horizontalAdvance(chip->text()))
+          << where << ": " << chip->text().toStdString();
+    }
+    QLabel* title = label("detailTitle");
+    QPushButton* link = button("detailIntroLink");
+    ASSERT_NE(link, nullptr) << where;
+    EXPECT_TRUE(link->isVisible()) << where;
+    EXPECT_GE(link->width(), link->sizeHint().width()) << where;
+    EXPECT_GE(link->height(), link->sizeHint().height()) << where;
+    const QRect linkRect = rectInBlock(link);
+    EXPECT_TRUE(block->rect().contains(linkRect)) << where;
+    const QRect titleRect = rectInBlock(title);
+    const int textEnd =
+        titleRect.left() + title->fontMetrics().horizontalAdvance(title->text().split(QLatin1Char('\n')).last());
+    EXPECT_GE(linkRect.left(), textEnd) << where;
+    EXPECT_LE(linkRect.left() - textEnd, detail_metrics::kTitleLinkGap) << where;
+    // What the link draws starts there too, not after a button's padding.
+    EXPECT_LE(firstInkedColumn(link), 4) << where;
+    EXPECT_EQ(linkRect.bottom(), titleRect.bottom()) << where;
+  }
 
   qint64 videoId = 7000;
 };
@@ -201,6 +266,50 @@ TEST_F(DetailInfoPanelTest, IntroductionPanelAndShareAndDownloadMessages) {
   EXPECT_EQ(snackText(), QStringLiteral("分享功能开发中"));
   button("detailDownloadButton")->click();
   EXPECT_EQ(snackText(), QStringLiteral("下载功能开发中"));
+}
+
+
+// The synopsis in two lines, the title in one or two with the "简介" link
+// after its last character: at every family and text size with the boldest
+// weight, and at widths from the one-column layout up, no text is cut and the
+// link lies inside the information block, on the title's last line.
+TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldestWeight) {
+  const QString synopsis = QStringLiteral("一座海边小城的夏天，三个少年在灯塔下约定要一起走遍世界，"
+                                          "多年以后他们各自回到故乡，才发现当年的约定早已改变了每个人的一生。")
+                               .repeated(3);
+  struct Case {
+    QString title;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {QStringLiteral("长街灯火：一座城市里的万家灯火与归途 第二季 导演剪辑版").repeated(3), {860, 1024}},
+      {QStringLiteral("长街灯火"), {860}},
+  };
+  for (const Case& c : cases) {
+    openWith({{"vod_name", c.title.toStdString()}, {"vod_content", synopsis.toStdString()},
+              {"vod_year", "2024"}, {"heat_month", 987654321}});
+    page->show();
+    for (const int width : c.widths) {
+      page->resize(width, 900);
+      for (const DesktopFontFamily family : {DesktopFontFamily::system, DesktopFontFamily::pingFang,
+                                             DesktopFontFamily::sfPro, DesktopFontFamily::dongFang,
+                                             DesktopFontFamily::fangYuan}) {
+        for (const DesktopFontScale scale :
+             {DesktopFontScale::standard, DesktopFontScale::large, DesktopFontScale::extraLarge}) {
+          const Typography typography{family, DesktopFontWeight::bold, infoOf(scale).factor};
+          theme.setTypography(typography);
+          // The player window's own sheet and font, as the window sets them.
+          AppTheme::applyToWindow(page.get(), theme.theme());
+          // The shipped faces themselves, not the default font drawn until they are registered.
+          ASSERT_TRUE(QTest::qWaitFor([family] { return BundledFonts::instance().isReady(family); }, 5000));
+          for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+          const std::string where = c.title.left(4).toStdString() + ", width " + std::to_string(width) +
+                                    ", " + describeTypography(typography);
+          expectInformationBlockFits(where);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(DetailInfoPanelTest, TheErrorCardRetriesTheLoad) {

@@ -177,6 +177,29 @@ TEST_F(NotificationScreenTest, GuestSeesTheSignInPromptThenTheListsAfterSigningI
   EXPECT_TRUE(labelText("notificationUnreadLine").startsWith(QStringLiteral("有 ")));
 }
 
+// Only a category with unread messages shows a badge, a count of nothing
+// from the start included (the demo's VIP member has comment and feedback
+// replies all read).
+TEST_F(NotificationScreenTest, OnlyCategoriesWithUnreadMessagesShowABadge) {
+  expectValue(mainAuth().login("vip", "vip123456"));
+  open();
+  expectValue(controller->fetchUnreadCounts());
+  ASSERT_GT(controller->totalUnread(), 0);
+  QCoreApplication::processEvents();
+  const NotificationType kinds[] = {NotificationType::commentReply, NotificationType::feedbackReply,
+                                    NotificationType::system, NotificationType::update};
+  int withNone = 0;
+  for (int tab = 0; tab < 4; ++tab) {
+    auto* badge = screen->findChild<QLabel*>(QStringLiteral("notificationBadge%1").arg(tab));
+    ASSERT_NE(badge, nullptr) << tab;
+    const qint64 count = controller->countFor(kinds[tab]);
+    withNone += count <= 0 ? 1 : 0;
+    EXPECT_EQ(badge->isVisibleTo(screen.get()), count > 0) << tab << ": " << count;
+    if (count > 0) EXPECT_FALSE(badge->text().isEmpty()) << tab;
+  }
+  EXPECT_GT(withNone, 0);
+}
+
 TEST_F(NotificationScreenTest, ASessionChangeThatKeepsTheUserSignedInKeepsTheCentre) {
   expectValue(mainAuth().login("demo", "demo123456"));
   open();

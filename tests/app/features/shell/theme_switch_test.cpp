@@ -71,7 +71,10 @@ class ThemeSwitchTest : public testing::CatalogueShellFixture {
 
   // The colour of the most opaque pixel of a button's icon: what the user sees of the glyph.
   static QColor iconInk(const QAbstractButton* button) {
-    const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+    return pixmapInk(button->icon().pixmap(button->iconSize()));
+  }
+  static QColor pixmapInk(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
     QColor ink;
     int alpha = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -192,6 +195,61 @@ TEST_F(ThemeSwitchTest, AnOpenMessageDetailFollowsASwitchBothWays) {
     }
     detail->findChild<QAbstractButton*>(QStringLiteral("notificationDetailBack"))->click();
     ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, 3000)) << opened.kind;
+  }
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The message centre shown in one theme follows a switch to the other and
+// back: the category tabs' icons, the cards' chevrons and an empty list's
+// glyph take the new theme's colours.
+TEST_F(ThemeSwitchTest, TheMessageCentresIconsFollowASwitchBothWays) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  testing::expectValue(root->setThemeMode(ThemeMode::dark));
+  signIn(main, screen);
+  screen->findChild<QAbstractButton*>(QStringLiteral("navItem%1").arg(MainScreen::kMessagesIndex))->click();
+  auto* messages = screen->findChild<NotificationScreen*>();
+  ASSERT_NE(messages, nullptr);
+  QTabBar* tabs = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    tabs = messages->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
+    return tabs != nullptr;
+  }, 3000));
+  // Every list built, so that both its cards and (the demo's update list) its empty state exist.
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    tabs->setCurrentIndex(tab);
+    ASSERT_TRUE(waitUntil([&] {
+      NotificationTabList* list = messages->list(tab);
+      return list && (list->findChild<QWidget*>(QStringLiteral("notificationCard0")) ||
+                      list->findChild<QWidget*>(QStringLiteral("notificationEmpty"))->isVisibleTo(list));
+    }, 5000)) << tab;
+  }
+  tabs->setCurrentIndex(0);
+  QTest::qWait(50);
+  for (const ThemeMode to : {ThemeMode::light, ThemeMode::dark}) {
+    const std::string step = "to " + themeModeText(to).toStdString();
+    testing::expectValue(root->setThemeMode(to));
+    QTest::qWait(50);
+    const AppThemeData& now = root->theme().theme();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+      EXPECT_EQ(pixmapInk(tabs->tabIcon(tab).pixmap(tabs->iconSize())).rgb(), now.scheme.onSurfaceVariant.rgb())
+          << step << ", tab " << tab;
+    }
+    int chevrons = 0;
+    int emptyGlyphs = 0;
+    for (QLabel* glyph : messages->findChildren<QLabel*>()) {
+      const bool chevron = glyph->objectName() == QStringLiteral("notificationCardChevron");
+      const bool empty = glyph->objectName() == QStringLiteral("notificationEmptyGlyph");
+      if (!chevron && !empty) continue;
+      (chevron ? chevrons : emptyGlyphs) += 1;
+      EXPECT_EQ(pixmapInk(glyph->pixmap()).rgb(), now.scheme.outline.rgb())
+          << step << ", " << glyph->objectName().toStdString();
+    }
+    EXPECT_GT(chevrons, 0) << step;
+    EXPECT_GT(emptyGlyphs, 0) << step;
   }
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
