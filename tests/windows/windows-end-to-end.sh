@@ -7,6 +7,9 @@
 # clicks the banner and checks that the player window opens and draws moving
 # video frames.
 #   windows-end-to-end.sh BIN DEMO_SERVICE STATE
+# VORN_LIVE_PLAY_SECONDS (default 0) lets the live channel play that long
+# before the page is first left, looking for a crash every two seconds: 62
+# shows the heap corruption that a minute of live play still causes under Wine.
 set -uo pipefail
 bin=$1
 demo=$2
@@ -117,20 +120,31 @@ click_settings() {
 # The program is still there a moment after leaving a page that played video,
 # and it has not crashed: a crash leaves a dump (and Wine's dialog over a
 # window that still shows).
-expect_still_running() {
-  sleep 3
-  main_window_at || fail "the program ended after $1"
+expect_crash_free() {
   if compgen -G "$state/session/prefix/drive_c/users/*/AppData/Roaming/Vorn/logs/crashes/crash-*.dmp" >/dev/null; then
     timeout 30 import -display "$DISPLAY" -window root "$state/crashed.png" || true
     fail "the program crashed before or after $1"
   fi
 }
+expect_still_running() {
+  sleep 3
+  main_window_at || fail "the program ended after $1"
+  expect_crash_free "$1"
+}
 
-# A channel of the live page plays inside the main window, then the page is
-# left for the settings; the live page plays again and is left twice more
-# while its picture is being drawn.
+# A channel of the live page plays inside the main window (for
+# VORN_LIVE_PLAY_SECONDS at least, looked at every two seconds so that a crash
+# is reported with the time it came), then the page is left for the settings;
+# the live page plays again and is left twice more while its picture is being
+# drawn.
 click_sidebar 333
+live_started=$SECONDS
 expect_moving_picture live-video live_video_area
+while [ $((SECONDS - live_started)) -lt "${VORN_LIVE_PLAY_SECONDS:-0}" ]; do
+  expect_crash_free "playing the live page for $((SECONDS - live_started)) s"
+  sleep 2
+done
+echo "live page played for $((SECONDS - live_started)) s"
 click_settings
 expect_still_running "leaving the live page"
 for round in 1 2; do
