@@ -74,6 +74,10 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
     : QLabel(parent), maxLines_(std::max(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
+  // The text is measured from the left of the contents. A label with a
+  // frame width (a sheet's padding counts as one) would otherwise indent it
+  // by half an "x" and cut its end at the contents' edge.
+  setIndent(0);
   QSizePolicy policy(QSizePolicy::Preferred, maxLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(maxLines_ > 1);
   setSizePolicy(policy);

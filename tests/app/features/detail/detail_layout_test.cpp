@@ -104,6 +104,21 @@ int firstInkedColumn(QWidget* widget) {
   return widget->width();
 }
 
+// How far right of the label's contents the first drawn text pixel lies,
+// against the chip's own background just left of its contents.
+int inkOffsetInContents(QLabel* label) {
+  const QImage image = label->grab().toImage();
+  const qreal ratio = image.devicePixelRatio();
+  const QRect contents = label->contentsRect();
+  const QRgb background = image.pixel(int((contents.left() - 1) * ratio), int(contents.center().y() * ratio));
+  for (int x = int(contents.left() * ratio); x <= int(contents.right() * ratio); ++x) {
+    for (int y = int(contents.top() * ratio); y <= int(contents.bottom() * ratio); ++y) {
+      if (image.pixel(x, y) != background) return int(x / ratio) - contents.left();
+    }
+  }
+  return contents.width();
+}
+
 class DetailInfoPanelTest : public DetailScreenTest {
  public:
   void SetUp() override {
@@ -146,11 +161,15 @@ class DetailInfoPanelTest : public DetailScreenTest {
       EXPECT_GE(text->contentsRect().height(), paintedTextHeight(text)) << name;
       EXPECT_TRUE(block->rect().contains(rectInBlock(text))) << name;
     }
-    // A chip shows its whole text or ends it with "…".
+    // A chip shows its whole text or ends it with "…", drawn from where it
+    // was measured: the left of its contents (a padded chip is no frame to
+    // indent the text from).
     for (auto* chip : block->findChild<QWidget*>(QStringLiteral("detailMetaChips"))->findChildren<ClampedLabel*>()) {
+      const std::string name = where + ": " + chip->text().toStdString();
+      EXPECT_LE(inkOffsetInContents(chip), chip->fontMetrics().tightBoundingRect(chip->text()).left() + 1)
+          << name;
       if (chip->text().endsWith(QChar(0x2026))) continue;
-      EXPECT_GE(chip->contentsRect().width(), chip->fontMetrics().horizontalAdvance(chip->text()))
-          << where << ": " << chip->text().toStdString();
+      EXPECT_GE(chip->contentsRect().width(), chip->fontMetrics().horizontalAdvance(chip->text())) << name;
     }
     QLabel* title = label("detailTitle");
     QPushButton* link = button("detailIntroLink");
@@ -287,7 +306,8 @@ TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldes
   };
   for (const Case& c : cases) {
     openWith({{"vod_name", c.title.toStdString()}, {"vod_content", synopsis.toStdString()},
-              {"vod_year", "2024"}, {"heat_month", 987654321}});
+              {"vod_year", "2024"}, {"vod_area", "中国大陆"}, {"vod_remarks", "更新至第35集"},
+              {"vod_play_count", "1465992"}, {"heat_month", 987654321}});
     page->show();
     for (const int width : c.widths) {
       page->resize(width, 900);
