@@ -1,7 +1,8 @@
 // The application's theme on Windows. The faces shipped in data\fonts under
 // the Windows font database: each font family choice, once its files are
 // registered, resolves to its shipped faces and draws other glyphs than the
-// default font, Chinese and Latin. The "system" mode follows the user's app
+// default font, Chinese and Latin, and clearly heavier ones at the boldest
+// weight the theme asks for than at the regular weight. The "system" mode follows the user's app
 // theme, as the native title bar does.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,11 +15,13 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +87,33 @@ QFont pixelFont(const QStringList& families) {
   return font;
 }
 
+// The ink of black text on white: the sum of every pixel's darkness.
+qint64 inkOf(const QImage& image) {
+  qint64 ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  }
+  return ink;
+}
+
+// The font at a weight, pinned as the theme pins a family shipped in one
+// weight to its one face.
+QFont weightedAsTheThemeDraws(QFont font, QFont::Weight weight) {
+  font.setWeight(weight);
+  const QString soleStyle = BundledFonts::soleStyleNameOf(font.families().first());
+  if (!soleStyle.isEmpty()) font.setStyleName(soleStyle);
+  return font;
+}
+
+// Whether the font database holds a bold style of the face: never one of the
+// shipped files of a face shipped in one weight, so one the machine has.
+bool machineHasABoldOf(const QString& face) {
+  const QStringList styles = QFontDatabase::styles(face);
+  return std::any_of(styles.begin(), styles.end(), [&face](const QString& style) {
+    return QFontDatabase::weight(face, style) >= QFont::Bold;
+  });
+}
+
 // Registers the family's faces and waits for familyReady (10 s at most).
 bool registeredWithin(BundledFonts& fonts, DesktopFontFamily family) {
   QEventLoop loop;
@@ -145,6 +175,19 @@ TEST(WindowsBundledFonts, EachFamilyChoiceResolvesToItsShippedFacesAndDrawsOther
     EXPECT_NE(drawnIn(font, latin), defaultLatin) << choice << ": Latin in the default font";
     if (defaultChineseFaces != shipped.chineseFace.toStdString()) {
       EXPECT_NE(drawnIn(font, chinese), defaultChinese) << choice << ": Chinese in the default font";
+    }
+    // A designed or synthesised bold carries about half as much ink again.
+    // The Windows font engine picks a face by weight alone: where the machine
+    // itself has a bold of a face shipped in one weight (Wine shows the build
+    // machine's fonts), that bold draws, as light as its maker drew it.
+    const QString soleStyle = BundledFonts::soleStyleNameOf(shipped.drawnFamilies.first());
+    if (!soleStyle.isEmpty() && machineHasABoldOf(shipped.chineseFace)) continue;
+    const QFont regular = weightedAsTheThemeDraws(font, QFont::Normal);
+    const QFont boldest = weightedAsTheThemeDraws(font, QFont::Black);
+    for (const QString& text : {chinese, latin}) {
+      EXPECT_GE(static_cast<double>(inkOf(drawnIn(boldest, text))),
+                1.3 * static_cast<double>(inkOf(drawnIn(regular, text))))
+          << choice << ": " << text.toStdString() << " not heavier at the boldest weight";
     }
   }
 }

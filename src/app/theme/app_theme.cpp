@@ -110,7 +110,7 @@ ThemePalette ThemePalette::light() {
 
 QFont AppThemeData::font(const TextStyle& style) const {
   QFont font;
-  font.setFamilies(AppTheme::fontFamiliesToDraw(style.fontFamily, style.fontFamilyFallback));
+  AppTheme::setFamiliesToDraw(font, style.fontFamily, style.fontFamilyFallback);
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.size * typography.textScale))));
   font.setWeight(static_cast<QFont::Weight>(style.weight.value_or(400)));
   return font;
@@ -154,6 +154,16 @@ TextStyle AppTheme::applyTypography(TextStyle style, const Typography& typograph
   style.fontFamilyFallback = fontFamilyFallbackOf(typography.family);
   style.weight = fontWeightFor(style.weight.value_or(400), typography.weight);
   return style;
+}
+
+void AppTheme::setFamiliesToDraw(QFont& font, const std::optional<QString>& family,
+                                 const QStringList& fallback) {
+  const QStringList families = fontFamiliesToDraw(family, fallback);
+  font.setFamilies(families);
+  if (family && families.first() == *family) {
+    const QString soleStyle = BundledFonts::soleStyleNameOf(*family);
+    if (!soleStyle.isEmpty()) font.setStyleName(soleStyle);
+  }
 }
 
 QStringList AppTheme::fontFamiliesToDraw(const std::optional<QString>& family,

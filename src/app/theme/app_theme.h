@@ -118,6 +118,11 @@ class AppTheme {
   // else the family and its fallback, which resolve to the shipped faces.
   static QStringList fontFamiliesToDraw(const std::optional<QString>& family,
                                         const QStringList& fallback);
+  // Gives the font the families to draw, and for a shipped family with a
+  // single weight its one face (BundledFonts::soleStyleNameOf), so that bold
+  // weights draw that face emboldened.
+  static void setFamiliesToDraw(QFont& font, const std::optional<QString>& family,
+                                const QStringList& fallback);
 
   // The family name and fallback list of a family setting.
   static std::optional<QString> fontFamilyOf(DesktopFontFamily family);

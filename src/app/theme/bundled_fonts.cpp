@@ -26,28 +26,37 @@ struct ShippedFamilyFaces {
   QStringList files;
   QStringList substitutes;
   std::optional<DesktopFontFamily> fallback;  // a choice whose name the theme adds as fallback
+  // The style of the one weight shipped for every face of the choice; empty
+  // when a heavier weight ships too.
+  QString soleStyleName;
 };
 
 const QString kChineseSansFile = QStringLiteral("wqy-microhei.ttc");
 const QString kChineseSansFamily = QStringLiteral("WenQuanYi Micro Hei");
+const QString kRegularStyle = QStringLiteral("Regular");
 
 const std::vector<ShippedFamilyFaces>& shippedFamilyFaces() {
   static const std::vector<ShippedFamilyFaces> faces = {
-      {DesktopFontFamily::pingFang, {kChineseSansFile}, {kChineseSansFamily}},
+      {DesktopFontFamily::pingFang, {kChineseSansFile}, {kChineseSansFamily}, {}, kRegularStyle},
       // Chinese text comes from its fallback "PingFang", hence its file.
       {DesktopFontFamily::sfPro,
        {QStringLiteral("Inter-Regular.otf"), QStringLiteral("Inter-Medium.otf"),
         QStringLiteral("Inter-SemiBold.otf"), QStringLiteral("Inter-Bold.otf"), kChineseSansFile},
        {QStringLiteral("Inter")},
-       DesktopFontFamily::pingFang},
+       DesktopFontFamily::pingFang,
+       {}},
       {DesktopFontFamily::dongFang,
        {QStringLiteral("LXGWWenKai-Regular.ttf")},
-       {QStringLiteral("LXGW WenKai")}},
+       {QStringLiteral("LXGW WenKai")},
+       {},
+       kRegularStyle},
       // No open rounded face covers simplified Chinese: its Chinese is the sans.
       {DesktopFontFamily::fangYuan,
        {QStringLiteral("Quicksand-Regular.ttf"), QStringLiteral("Quicksand-Medium.ttf"),
         QStringLiteral("Quicksand-Bold.ttf"), kChineseSansFile},
-       {QStringLiteral("Quicksand"), kChineseSansFamily}},
+       {QStringLiteral("Quicksand"), kChineseSansFamily},
+       std::nullopt,
+       {}},
   };
   return faces;
 }
@@ -104,6 +113,11 @@ bool BundledFonts::isReady(DesktopFontFamily family) const {
   return announced_.contains(family) &&
          std::none_of(faces->files.begin(), faces->files.end(),
                       [this](const QString& file) { return failedFiles_.contains(file); });
+}
+
+QString BundledFonts::soleStyleNameOf(const QString& familyName) {
+  const ShippedFamilyFaces* faces = shippedFacesNamed(familyName);
+  return faces == nullptr ? QString() : faces->soleStyleName;
 }
 
 bool BundledFonts::isReadyName(const QString& familyName) const {

@@ -43,6 +43,13 @@ class BundledFonts : public QObject {
   // of a choice whose faces are not registered yet, true for any other name.
   bool isReadyName(const QString& familyName) const;
 
+  // The style name of the one face shipped for the family name when no
+  // heavier weight of it ships ("Regular"), else empty. A font asking for
+  // that style draws the shipped face at every weight, emboldened by the
+  // font engine for bold ones, rather than a face of the same family name
+  // installed on the machine, whose own bold may be barely heavier.
+  static QString soleStyleNameOf(const QString& familyName);
+
  signals:
   void familyReady(DesktopFontFamily family);
 

@@ -1,5 +1,6 @@
 // The four family choices draw the faces shipped in data/fonts, Chinese and
-// Latin, through a window's theme: different glyphs from the default font.
+// Latin, through a window's theme: different glyphs from the default font,
+// and clearly heavier ones under the bold weight setting.
 #include "app/theme/bundled_fonts.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,15 @@ QImage drawnWithTheme(const ThemeController& theme, const QString& text) {
   painter.setFont(theme.theme().font(24));
   painter.drawText(QPoint(4, 34), text);
   return image;
+}
+
+// The ink of black text on white: the sum of every pixel's darkness.
+qint64 inkOf(const QImage& image) {
+  qint64 ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  }
+  return ink;
 }
 
 bool registeredWithin(const ThemeController& theme, DesktopFontFamily family) {
@@ -65,6 +75,35 @@ TEST(BundledFontsTest, EachFamilyChoiceDrawsOtherGlyphsThanTheDefault) {
   }
   // The kai face is a face of its own, not the sans the others fall back to.
   EXPECT_NE(chineseByFamily[2], chineseByFamily[0]);
+}
+
+// A face shipped in one weight only is emboldened by the font engine; a face
+// of the same name installed on the machine with a barely heavier bold of its
+// own must not take its place. A designed or synthesised bold carries about
+// half as much ink again as the regular weight; the kai face's bold as
+// installed by its Debian package only a fifth more.
+TEST(BundledFontsTest, TheBoldSettingDrawsEachFamilyClearlyHeavier) {
+  constexpr double kLeastBoldInkRatio = 1.3;
+  const QString chinese = QStringLiteral("中文预览让观看更舒适");
+  const QString latin = QStringLiteral("Vorn Enjoy 0123");
+  for (const DesktopFontFamily family :
+       {DesktopFontFamily::system, DesktopFontFamily::pingFang, DesktopFontFamily::sfPro,
+        DesktopFontFamily::dongFang, DesktopFontFamily::fangYuan}) {
+    const std::string name = infoOf(family).storedId.toStdString();
+    ThemeController regular;
+    ThemeController bold;
+    Typography typography;
+    typography.family = family;
+    regular.setTypography(typography);
+    typography.weight = DesktopFontWeight::bold;
+    bold.setTypography(typography);
+    ASSERT_TRUE(registeredWithin(bold, family)) << name;
+    for (const QString& text : {chinese, latin}) {
+      const double regularInk = static_cast<double>(inkOf(drawnWithTheme(regular, text)));
+      const double boldInk = static_cast<double>(inkOf(drawnWithTheme(bold, text)));
+      EXPECT_GE(boldInk, regularInk * kLeastBoldInkRatio) << name << ": " << text.toStdString();
+    }
+  }
 }
 
 }  // namespace

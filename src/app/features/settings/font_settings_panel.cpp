@@ -388,8 +388,8 @@ QString FontSettingsPanel::summaryOf(const DesktopFontChoice& choice) {
 
 QFont FontSettingsPanel::previewFont(const DesktopFontChoice& choice, double size) {
   QFont font;
-  font.setFamilies(AppTheme::fontFamiliesToDraw(AppTheme::fontFamilyOf(choice.family),
-                                                AppTheme::fontFamilyFallbackOf(choice.family)));
+  AppTheme::setFamiliesToDraw(font, AppTheme::fontFamilyOf(choice.family),
+                              AppTheme::fontFamilyFallbackOf(choice.family));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * infoOf(choice.scale).factor))));
   font.setWeight(static_cast<QFont::Weight>(infoOf(choice.weight).value));
   return font;

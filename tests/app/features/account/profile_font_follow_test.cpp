@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
 
 #include "app/theme/bundled_fonts.h"
@@ -82,6 +84,14 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
                                   << behind.join(QLatin1Char('\n')).toStdString();
   }
 
+  // Applies the font settings and waits until `label` draws with them.
+  void applyFont(DesktopFontFamily family, DesktopFontWeight weight, const QLabel* label) {
+    testing::expectValue(contextOf(main)->fontScale().saveSettings(DesktopFontScale::large, family, weight));
+    if (const std::optional<QString> name = AppTheme::fontFamilyOf(family)) waitForFamily(*name);
+    const int drawnWeight = rootOf(main)->theme().theme().fontWeightFor(400);
+    ASSERT_TRUE(waitUntil([&] { return label->font().weight() >= drawnWeight; }, 3000));
+  }
+
   int main = 0;
   MainScreen* screen = nullptr;
   std::vector<OwnFontRecord> recorded;
@@ -131,6 +141,39 @@ TEST_F(ProfileFontFollowTest, AnOpenLoginPageFollowsTheFontSettings) {
       DesktopFontScale::large, DesktopFontFamily::sfPro, DesktopFontWeight::bold));
   waitForFamily(*family);
   expectNothingLeftBehind(*family, infoOf(DesktopFontScale::large).factor);
+}
+
+// The ink of a label as the page paints it: how far each pixel lies from the
+// colour of its top left corner, the page's background.
+qint64 inkOfLabel(QLabel* label) {
+  const QImage image = label->grab().toImage();
+  const int background = qGray(image.pixel(0, 0));
+  qint64 ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += std::abs(qGray(image.pixel(x, y)) - background);
+  }
+  return ink;
+}
+
+// 加粗 draws a settings tile's regular text (its subtitle) clearly heavier
+// than 标准 with every family, also where the machine has a face of a shipped
+// family's name whose own bold is barely heavier than its regular.
+TEST_F(ProfileFontFollowTest, TheBoldWeightDrawsTheSettingsTextHeavierWithEveryFamily) {
+  constexpr double kLeastBoldInkRatio = 1.3;
+  openSignedIn();
+  QWidget* settings = showPage(8, "settingsScreen", "settingsItemPlayback");
+  ASSERT_NE(settings, nullptr);
+  auto* subtitle = settings->findChild<QLabel*>(QStringLiteral("settingsItemPlaybackSubtitle"));
+  ASSERT_NE(subtitle, nullptr);
+  for (const DesktopFontFamily family :
+       {DesktopFontFamily::system, DesktopFontFamily::pingFang, DesktopFontFamily::sfPro,
+        DesktopFontFamily::dongFang, DesktopFontFamily::fangYuan}) {
+    const std::string name = infoOf(family).storedId.toStdString();
+    applyFont(family, DesktopFontWeight::regular, subtitle);
+    const double regularSubtitle = static_cast<double>(inkOfLabel(subtitle));
+    applyFont(family, DesktopFontWeight::bold, subtitle);
+    EXPECT_GE(static_cast<double>(inkOfLabel(subtitle)), regularSubtitle * kLeastBoldInkRatio) << name;
+  }
 }
 
 }  // namespace
