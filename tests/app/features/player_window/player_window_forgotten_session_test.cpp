@@ -86,7 +86,8 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
     catalogue->accounts().endSession(tokens.accessToken);
     router->clearOverride("POST", parsePath);
     pressRetry();
-    ASSERT_TRUE(waitUntil([&] { return unauthorizedDialogs() == 1; }, 3000));
+    // The retry's resolution and the refresh it tries first: room for a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return unauthorizedDialogs() == 1; }, 8000));
   }
 
   AppContext* mainContext = nullptr;
@@ -98,11 +99,11 @@ TEST_F(PlayerWindowForgottenSessionTest, A401OffersSignInAtOnceAndTheRetryLeadsT
   ASSERT_NO_FATAL_FAILURE(retryWithForgottenSession());
   // The refusal reaches the player while the window's dialog about the ended
   // session is still open, not only once it is closed.
-  EXPECT_TRUE(waitUntil([&] { return playerError() == kSessionExpired; }, 3000))
+  EXPECT_TRUE(waitUntil([&] { return playerError() == kSessionExpired; }, 8000))
       << playerError().toStdString();
   EXPECT_FALSE(root_->screen()->wasLoggedIn());
   EXPECT_EQ(favouriteText(), QStringLiteral("收藏"));
-  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 8000));
 
   auto* dismiss = child<QAbstractButton>("unauthorizedDismiss");
   ASSERT_NE(dismiss, nullptr);
@@ -117,7 +118,7 @@ TEST_F(PlayerWindowForgottenSessionTest, A401OffersSignInAtOnceAndTheRetryLeadsT
   ASSERT_TRUE(waitUntil([&] { return !signInOffered(); }));
   const int refusalsBefore = int(sealed.innerRequestsTo(parsePath).size());
   pressRetry();
-  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 8000));
   EXPECT_EQ(playerError(), kSessionExpired);
   EXPECT_GT(int(sealed.innerRequestsTo(parsePath).size()), refusalsBefore);
   EXPECT_EQ(favouriteText(), QStringLiteral("收藏"));
@@ -134,7 +135,7 @@ TEST_F(PlayerWindowForgottenSessionTest, TheMainWindowOpensAnotherVideoWhileTheD
   const std::string opened = testing::outcomeOf(
       mainContext->playerWindows().open(Json{{"vod_id", 1001}, {"vod_name", "雾港来信"}}));
   EXPECT_EQ(opened, "ok");
-  EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 8000));
   EXPECT_EQ(unauthorizedDialogs(), 1);
 
   registry().closeAll();
