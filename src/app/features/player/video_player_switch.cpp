@@ -89,17 +89,7 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
     // A switch away from it stopped it and then failed: opened again where it was left.
     if (switching.activeMediaLeftAtMs() > 0) resumePositionMs = switching.activeMediaLeftAtMs();
   }
-  const int requestGeneration = switching.acceptRequest(signature);
-  {
-    vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = switching.mediaGeneration();
-    fields["requestGeneration"] = requestGeneration;
-    fields["signatureHash"] = signatureHash.toStdString();
-    fields["isSwitchingMedia"] = switching.isSwitching();
-    fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
-    fields["force"] = force;
-    _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
-  }
+  const int requestGeneration = _acceptMediaRequest(signature, signatureHash, force, false);
   qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: source=").arg(requestGeneration) +
                                      sourceCode + QStringLiteral(",urlKey=") + playerTextKey(url) +
                                      QStringLiteral(",resume=") + QString::number(resumePositionMs) +
@@ -126,6 +116,23 @@ Pending VideoPlayerWidget::_switchMedia(QString sourceCode, QString url, bool au
   return done;
 }
 
+// Accepts the request of `signature` and logs it: the generation it runs under.
+int VideoPlayerWidget::_acceptMediaRequest(const QString& signature, const QString& signatureHash,
+                                           bool force, bool keepsLoadedMedia) {
+  VideoPlayerSwitchState& switching = state_->_switching;
+  const int requestGeneration = switching.acceptRequest(signature);
+  vorn::Json fields = vorn::Json::object();
+  fields["mediaGeneration"] = switching.mediaGeneration();
+  fields["requestGeneration"] = requestGeneration;
+  fields["signatureHash"] = signatureHash.toStdString();
+  fields["isSwitchingMedia"] = switching.isSwitching();
+  fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
+  fields["force"] = force;
+  if (keepsLoadedMedia) fields["keepsLoadedMedia"] = true;
+  _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
+  return requestGeneration;
+}
+
 // The request is for the media that still plays under a failed switch: no
 // reload. It becomes the accepted request's media on the next event-loop
 // turn, as an opened media does, so that the parent's rebuild that asked for
@@ -134,18 +141,7 @@ VideoPlayerWidget::Pending VideoPlayerWidget::_keepLoadedMedia(const QString& si
                                                                const QString& signatureHash) {
   State& s = *state_;
   VideoPlayerSwitchState& switching = s._switching;
-  const int requestGeneration = switching.acceptRequest(signature);
-  {
-    vorn::Json fields = vorn::Json::object();
-    fields["mediaGeneration"] = switching.mediaGeneration();
-    fields["requestGeneration"] = requestGeneration;
-    fields["signatureHash"] = signatureHash.toStdString();
-    fields["isSwitchingMedia"] = switching.isSwitching();
-    fields["hasQueuedSwitch"] = switching.queuedSwitch().has_value();
-    fields["force"] = false;
-    fields["keepsLoadedMedia"] = true;
-    _logInfo(QStringLiteral("播放器媒体请求接受"), std::move(fields));
-  }
+  const int requestGeneration = _acceptMediaRequest(signature, signatureHash, false, true);
   qCDebug(lcPlayer).noquote() << QStringLiteral("播放器媒体请求[%1]: 沿用正在播放的媒体 signatureKey=")
                                          .arg(requestGeneration) +
                                      signatureHash;

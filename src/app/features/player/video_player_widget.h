@@ -172,6 +172,8 @@ class VideoPlayerWidget : public QWidget {
   Pending _switchMedia(QString sourceCode, QString url, bool autoPlay,
                        std::optional<MediaHeaders> headers, qint64 resumePositionMs,
                        bool force = false);
+  int _acceptMediaRequest(const QString& signature, const QString& signatureHash, bool force,
+                          bool keepsLoadedMedia);
   Pending _keepLoadedMedia(const QString& signature, const QString& signatureHash);
   void _takeUpLoadedMedia(int requestGeneration, const QString& signatureHash);
   QCoro::Task<void> _runQueuedSwitch(Pending previous, StateRef state, int requestGeneration,
