@@ -7,9 +7,10 @@
 # clicks the banner and checks that the player window opens and draws moving
 # video frames.
 #   windows-end-to-end.sh BIN DEMO_SERVICE STATE
-# VORN_LIVE_PLAY_SECONDS (default 0) lets the live channel play that long
-# before the page is first left, looking for a crash every two seconds: 62
-# shows the heap corruption that a minute of live play still causes under Wine.
+# The live channel plays for VORN_LIVE_PLAY_SECONDS (default 62) before the
+# page is first left, looked at for a crash every two seconds: a worker thread
+# of the program ends about half a minute after its last task, and the end of
+# one once corrupted the heap.
 set -uo pipefail
 bin=$1
 demo=$2
@@ -140,7 +141,7 @@ expect_still_running() {
 click_sidebar 333
 live_started=$SECONDS
 expect_moving_picture live-video live_video_area
-while [ $((SECONDS - live_started)) -lt "${VORN_LIVE_PLAY_SECONDS:-0}" ]; do
+while [ $((SECONDS - live_started)) -lt "${VORN_LIVE_PLAY_SECONDS:-62}" ]; do
   expect_crash_free "playing the live page for $((SECONDS - live_started)) s"
   sleep 2
 done

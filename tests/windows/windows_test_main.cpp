@@ -16,6 +16,7 @@
 #include "platform/storage/file_lock.h"
 #include "platform/storage/file_lock_guard.h"
 #include "platform/system/shared_opengl_contexts.h"
+#include "platform/system/thread_exit_safety.h"
 #include "windows_test_support.h"
 
 // QtGui's global share context: exported by the library, not declared in
@@ -81,6 +82,8 @@ int shareOpenGl(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does before anything runs.
+  vorn::platform::keepThreadExitsSafe();
   if (argc == 3 && std::strcmp(argv[1], vorn::test::kHoldLockRole) == 0) return holdLock(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], vorn::test::kShareOpenGlRole) == 0) {
     return shareOpenGl(argc, argv);

@@ -32,14 +32,17 @@ QRegularExpression caseless(const char* pattern) {
 
 const QString kRedacted = QStringLiteral("[REDACTED]");
 
-// Each rule is compiled once per thread that masks (the windows' event loop;
-// tests also write from a second thread).
+// Each rule is compiled once for the process and used through a copy: a copy
+// shares the compiled pattern and may be used on any thread. Not thread_local:
+// the Windows build's runtime frees a thread's storage before it destroys the
+// thread-local objects in it, so one with a destructor corrupts the heap when a
+// worker thread ends.
 
 // The token runs over the characters of Base64 and JWTs. An "=" is taken
 // wherever it stands: stopping at one that is not at the end would leave the
 // rest of the credential ("Bearer password=hunter2") in the line.
-const Replacement& bearerToken() {
-  thread_local const Replacement rule{
+Replacement bearerToken() {
+  static const Replacement rule{
       caseless("Bearer[" VORN_SPACE_CHARS "]+[A-Za-z0-9._~+/-][A-Za-z0-9._~+/=-]*"),
       QStringLiteral("Bearer [REDACTED]")};
   return rule;
@@ -47,8 +50,8 @@ const Replacement& bearerToken() {
 
 // An optional quote, the key as a whole word, the same quote, ":" or "=",
 // then a quoted text or a bare value up to a separator.
-const Replacement& credentialPair() {
-  thread_local const Replacement rule{
+Replacement credentialPair() {
+  static const Replacement rule{
       caseless(R"((["']?)\b)" VORN_CREDENTIAL_KEYS R"(\b\1)"
                "[" VORN_SPACE_CHARS "]*[:=][" VORN_SPACE_CHARS "]*"
                R"((?:"[^")" VORN_LINE_BREAKS R"(]*"|'[^')" VORN_LINE_BREAKS R"(]*'|)"
@@ -57,14 +60,14 @@ const Replacement& credentialPair() {
   return rule;
 }
 
-const Replacement& credentialQueryParameter() {
-  thread_local const Replacement rule{
+Replacement credentialQueryParameter() {
+  static const Replacement rule{
       caseless("[?&]" VORN_CREDENTIAL_KEYS "=[^&#" VORN_SPACE_CHARS "]+"), kRedacted};
   return rule;
 }
 
-const Replacement& address() {
-  thread_local const Replacement rule{caseless("(?:https?|wss?)://[^\"'<>" VORN_SPACE_CHARS "]+"),
+Replacement address() {
+  static const Replacement rule{caseless("(?:https?|wss?)://[^\"'<>" VORN_SPACE_CHARS "]+"),
                                       QStringLiteral("[REDACTED_URL]")};
   return rule;
 }

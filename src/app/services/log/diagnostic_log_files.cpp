@@ -16,8 +16,9 @@ namespace vorn {
 
 namespace {
 
-const QRegularExpression& logFileNamePattern() {
-  thread_local const QRegularExpression pattern(
+// A copy of one process-wide pattern: no thread_local (see log_masking.cpp).
+QRegularExpression logFileNamePattern() {
+  static const QRegularExpression pattern(
       QStringLiteral(R"(^zelk-([0-9]{4}-[0-9]{2}-[0-9]{2})\.log(?:\.([0-9]+))?$)"));
   return pattern;
 }

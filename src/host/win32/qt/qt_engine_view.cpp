@@ -13,6 +13,7 @@
 #include "platform/engine/method_channel.h"
 #include "platform/media/video_picture_choice.h"
 #include "platform/system/shared_opengl_contexts.h"
+#include "platform/system/thread_exit_safety.h"
 #include "platform/windows/window_controller.h"
 #include "platform/windows/window_registry.h"
 #include "qt/embedded_window_mirror.h"
@@ -44,6 +45,7 @@ struct EntryArguments {
 // whole life.
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
+  platform::keepThreadExitsSafe();
   static int argc = 1;
   static char programName[] = "vorn_desktop";
   static char* argv[] = {programName, nullptr};
