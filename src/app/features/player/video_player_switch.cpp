@@ -161,6 +161,18 @@ VideoPlayerWidget::Pending VideoPlayerWidget::_keepLoadedMedia(const QString& si
   return done;
 }
 
+// The media opened or was taken up: the failure panel goes, the picture
+// shows, and engine events count from now on.
+void VideoPlayerWidget::_showMediaReady() {
+  State& s = *state_;
+  s._isReady = true;
+  s._hasError = false;
+  s._errorMessage.clear();
+  _rebuild();
+  _syncPlaybackOverlay();
+  s._switching.markReadyForEvents();
+}
+
 void VideoPlayerWidget::_takeUpLoadedMedia(int requestGeneration, const QString& signatureHash) {
   // Held here: the parent's callbacks may dispose of the widget.
   const StateRef state = state_;
@@ -179,12 +191,7 @@ void VideoPlayerWidget::_takeUpLoadedMedia(int requestGeneration, const QString&
   s._tracks = engine.tracks;
   switching.resetAutomaticRetries();
   _reloadDanmaku();
-  s._isReady = true;
-  s._hasError = false;
-  s._errorMessage.clear();
-  _rebuild();
-  _syncPlaybackOverlay();
-  switching.markReadyForEvents();
+  _showMediaReady();
   const MediaCallbacks callbacks = *switching.callbacks();
   {
     vorn::Json fields = vorn::Json::object();
@@ -426,12 +433,7 @@ QCoro::Task<void> VideoPlayerWidget::_switchMediaNow(QString sourceCode, QString
     // Step 15 to 18: success.
     switching.markActive(_mediaSignature(sourceCode, url, headers));
     s._reports.forgetBreak();
-    s._isReady = true;
-    s._hasError = false;
-    s._errorMessage.clear();
-    _rebuild();
-    _syncPlaybackOverlay();
-    switching.markReadyForEvents();
+    _showMediaReady();
     _requestResumeRestore(player);
     if (s._reports.playWhenReady() && !s._reports.needsSeekAfterReady()) {
       s._reports.setPlayWhenReady(false);

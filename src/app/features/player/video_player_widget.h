@@ -195,6 +195,7 @@ class VideoPlayerWidget : public QWidget {
   static Pending _waitForPlayerOperations(std::optional<Pending> pendingSwitch,
                                           std::vector<Pending> operations);
   void _syncPlaybackOverlay();
+  void _showMediaReady();
   void _dispose();
   void _attachPlayer();
   void _rebuild();
