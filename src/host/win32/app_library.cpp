@@ -6,7 +6,9 @@ namespace vorn::host {
 
 namespace {
 
-std::string SystemMessage(DWORD error) {
+// The system's text for `error`. Its inserts are left to us: "%1" names `subject`
+// (the file at fault), as the system's own texts mean it.
+std::string SystemMessage(DWORD error, const std::string& subject) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -18,6 +20,10 @@ std::string SystemMessage(DWORD error) {
     message.pop_back();
   }
   if (message.empty()) message = "Windows error " + std::to_string(error);
+  for (std::size_t at = message.find("%1"); at != std::string::npos;
+       at = message.find("%1", at + subject.size())) {
+    message.replace(at, 2, subject);
+  }
   return message;
 }
 
@@ -48,14 +54,17 @@ std::unique_ptr<AppLibrary> AppLibrary::Load(const std::wstring& programFolder,
   std::unique_ptr<AppLibrary> library(new AppLibrary);
   library->module_ = LoadLibraryW(path.c_str());
   if (!library->module_) {
-    *error = "cannot load the application library: " + SystemMessage(GetLastError());
+    const std::string named = WideToUtf8(path.c_str());
+    *error = "cannot load the application library: " + named + ": " +
+             SystemMessage(GetLastError(), named);
     return nullptr;
   }
   library->entry_ = reinterpret_cast<VornAppEntry>(
       reinterpret_cast<void*>(GetProcAddress(library->module_, VORN_APP_ENTRY_SYMBOL)));
   if (!library->entry_) {
     *error = std::string("the application library has no entry routine ") +
-             VORN_APP_ENTRY_SYMBOL + ": " + SystemMessage(GetLastError());
+             VORN_APP_ENTRY_SYMBOL + ": " +
+             SystemMessage(GetLastError(), VORN_APP_ENTRY_SYMBOL);
     return nullptr;
   }
   return library;

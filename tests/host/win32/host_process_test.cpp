@@ -1,6 +1,7 @@
 // vorn_desktop.exe as its own process under Wine, with a stand-in app.dll.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "launch_arguments.h"
@@ -102,35 +103,55 @@ MessageBoxSeen WaitForMessageBox(DWORD processId, DWORD limit) {
 }
 
 TEST(HostProcessTest, AMissingOrBrokenApplicationEndsWithOneAndSaysWhy) {
+  // `appLibrary` is copied in as data\app.dll; `damaged` writes garbage there instead.
   struct Case {
     const char* label;
     const wchar_t* appLibrary;
-    std::string expectedStart;
+    bool damaged;
+    // The box's text starts with `before` + the library's path + `after`.
+    std::string before;
+    std::string after;
   };
   const Case cases[] = {
-      {"missing", nullptr, "vorn_desktop: application library not found: "},
-      {"no entry routine", L"vorn_test_no_entry.dll",
-       "vorn_desktop: the application library has no entry routine vorn_app_main: "},
+      {"missing", nullptr, false, "vorn_desktop: application library not found: ", ""},
+      {"no entry routine", L"vorn_test_no_entry.dll", false,
+       "vorn_desktop: the application library has no entry routine vorn_app_main: ", ""},
+      {"damaged", nullptr, true, "vorn_desktop: cannot load the application library: ", ": "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test::ScratchFolder scratch;
-    ChildProcess process(MakeProgramFolder(scratch, c.appLibrary), {});
+    const std::wstring program = MakeProgramFolder(scratch, c.appLibrary);
+    const std::wstring libraryPath = scratch.Path() + L"\\data\\app.dll";
+    if (c.damaged) {
+      fs::create_directories(scratch.Path() + L"\\data");
+      const std::string garbage(4096, '\x5A');
+      std::FILE* file = _wfopen(libraryPath.c_str(), L"wb");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(garbage.data(), 1, garbage.size(), file);
+      std::fclose(file);
+    }
+    ChildProcess process(program, {});
     ASSERT_TRUE(process.Started());
     // Started from Explorer there is no standard error: a message box says
     // it, and the program ends once it is closed.
     const MessageBoxSeen box = WaitForMessageBox(process.Id(), 20000);
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(box.title, "澜屿视频");
-    EXPECT_EQ(box.text.rfind(c.expectedStart, 0), 0u) << box.text;
+    const std::string path = WideToUtf8(libraryPath.c_str());
+    if (!c.after.empty()) {
+      EXPECT_EQ(box.text.rfind(c.before + path + c.after, 0), 0u) << box.text;
+      // The system's own words follow, with no placeholder left unfilled.
+      EXPECT_GT(box.text.size(), (c.before + path + c.after).size()) << box.text;
+      EXPECT_EQ(box.text.find('%'), std::string::npos) << box.text;
+    } else {
+      EXPECT_EQ(box.text.rfind(c.before, 0), 0u) << box.text;
+    }
     PostMessageW(box.window, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.WaitForExit(10000), 1u);
     const std::string error = process.StandardError();
     EXPECT_EQ(error.rfind(box.text, 0), 0u) << error;
-    if (!c.appLibrary) {
-      const std::string path = WideToUtf8((scratch.Path() + L"\\data\\app.dll").c_str());
-      EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
-    }
+    if (!c.appLibrary) EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
   }
 }
 
