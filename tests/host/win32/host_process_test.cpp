@@ -151,7 +151,9 @@ TEST(HostProcessTest, AMissingOrBrokenApplicationEndsWithOneAndSaysWhy) {
     EXPECT_EQ(process.WaitForExit(10000), 1u);
     const std::string error = process.StandardError();
     EXPECT_EQ(error.rfind(box.text, 0), 0u) << error;
-    if (!c.appLibrary) EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    if (!c.appLibrary) {
+      EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    }
   }
 }
 
