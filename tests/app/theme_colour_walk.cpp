@@ -178,4 +178,37 @@ QStringList fontsLeftBehind(const std::vector<OwnFontRecord>& before, const QStr
   return found;
 }
 
+std::vector<FontRecord> widgetsWithFont(QWidget* window) {
+  std::vector<FontRecord> found;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // The toolkit's own parts (a scroll area's viewport and bars) draw no text.
+    if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;
+    const QFont font = widget->font();
+    found.push_back({widget, describeWalkedWidget(widget), font.pixelSize(), font.weight()});
+  }
+  return found;
+}
+
+QStringList fontsOffTheSettings(const std::vector<FontRecord>& before, const QString& family,
+                                double scale, DesktopFontWeight weight) {
+  QStringList found;
+  for (const FontRecord& record : before) {
+    if (!record.widget) continue;
+    const QFont font = record.widget->font();
+    const QString first = font.families().value(0);
+    const double expected = record.pixelSize * scale;
+    const bool sized = record.pixelSize > 0 && std::abs(font.pixelSize() - expected) <= 1.0 + scale / 2;
+    const int shifted = AppTheme::fontWeightFor(record.weight, weight);
+    if (first != family || !sized || font.weight() != shifted) {
+      found << QStringLiteral("%1: %2 %3px weight %4 (was %5px weight %6)")
+                   .arg(record.description, first)
+                   .arg(font.pixelSize())
+                   .arg(font.weight())
+                   .arg(record.pixelSize)
+                   .arg(record.weight);
+    }
+  }
+  return found;
+}
+
 }  // namespace vorn::testing

@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "app/services/preferences/desktop_font_settings.h"
+
 namespace vorn {
 struct AppThemeData;
 }
@@ -43,5 +45,22 @@ std::vector<OwnFontRecord> widgetsWithOwnFont(QWidget* window);
 // times the recorded one (give or take the rounding).
 QStringList fontsLeftBehind(const std::vector<OwnFontRecord>& before, const QString& family,
                             double scale);
+
+// Every widget under `window` (its own windows too: dialogs, menus) with the font it
+// has, whether its own or taken from its parent.
+struct FontRecord {
+  QPointer<QWidget> widget;
+  QString description;
+  int pixelSize = 0;  // -1: sized in points, so not a font of the theme
+  int weight = 0;
+};
+std::vector<FontRecord> widgetsWithFont(QWidget* window);
+
+// Each recorded widget, still alive, whose font did not follow a change of the
+// settings from the regular weight to `weight`: its first family is not `family`, its
+// pixel size not `scale` times the recorded one (give or take the rounding) or its
+// weight not the recorded one shifted by `weight`.
+QStringList fontsOffTheSettings(const std::vector<FontRecord>& before, const QString& family,
+                                double scale, DesktopFontWeight weight);
 
 }  // namespace vorn::testing

@@ -1,4 +1,5 @@
 // The style sheet and palette of a window's screens, from its theme.
+#include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
@@ -133,6 +134,16 @@ QMenu::item:disabled { color: %(textHint); }
 QMenu::separator { height: 1px; background: %(border); margin: 4px 8px; }
 )";
 
+// The window's font is the application's too. Windows of their own (the player's
+// dialogs, menus, tool tips, drop-down lists) start from the application's font, not
+// their parent's; and the application's font replaces the fonts the system gives
+// some widget classes of its own (under Windows: menus, message boxes, item views,
+// tool tips, in the system's face and size), which such a widget would otherwise
+// take over the font of the window it sits in.
+void useAsApplicationFont(const QFont& font) {
+  if (QApplication::font() != font) QApplication::setFont(font);
+}
+
 }  // namespace
 
 QString AppTheme::styleSheet(const AppThemeData& theme) {
@@ -170,6 +181,7 @@ void AppTheme::applyToWindow(QWidget* root, const AppThemeData& theme) {
   window->setPalette(palette);
   window->setFont(font);
   if (window->styleSheet() != sheet) window->setStyleSheet(sheet);
+  useAsApplicationFont(font);
   if (window == root) return;
   root->setPalette(palette);
   root->setFont(font);

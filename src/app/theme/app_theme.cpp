@@ -160,10 +160,9 @@ void AppTheme::setFamiliesToDraw(QFont& font, const std::optional<QString>& fami
                                  const QStringList& fallback) {
   const QStringList families = fontFamiliesToDraw(family, fallback);
   font.setFamilies(families);
-  if (family && families.first() == *family) {
-    const QString soleStyle = BundledFonts::soleStyleNameOf(*family);
-    if (!soleStyle.isEmpty()) font.setStyleName(soleStyle);
-  }
+  // Set even when empty: a font made from the application's font would keep its face.
+  const bool shipped = family && families.first() == *family;
+  font.setStyleName(shipped ? BundledFonts::soleStyleNameOf(*family) : QString());
 }
 
 QStringList AppTheme::fontFamiliesToDraw(const std::optional<QString>& family,

@@ -1,15 +1,25 @@
 #include "app/features/player/shortcut_settings_dialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <cmath>
 #include <map>
 
+#include "app/theme/app_theme.h"
+
 namespace vorn {
+
+namespace {
+
+constexpr double kTitleTextSize = 16;
+
+}  // namespace
 
 ShortcutSettingsDialog::ShortcutSettingsDialog(Read read, Assign assign,
                                                RestoreDefaults restoreDefaults, QWidget* parent)
@@ -24,13 +34,14 @@ ShortcutSettingsDialog::ShortcutSettingsDialog(Read read, Assign assign,
   setStyleSheet(QStringLiteral(
       "QDialog#shortcutSettingsDialog { background: #1E1E1E; }"
       "QLabel { color: rgba(255,255,255,178); }"
-      "QLabel#shortcutSettingsTitle { color: white; font-size: 16px; }"
+      "QLabel#shortcutSettingsTitle { color: white; }"
       "QComboBox { background: #2A2A2A; color: white; }"
       "QComboBox QAbstractItemView { background: #2A2A2A; color: white; }"));
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("播放器快捷键"), this);
-  title->setObjectName(QStringLiteral("shortcutSettingsTitle"));
-  layout->addWidget(title);
+  title_ = new QLabel(QStringLiteral("播放器快捷键"), this);
+  title_->setObjectName(QStringLiteral("shortcutSettingsTitle"));
+  fitTitleFont();
+  layout->addWidget(title_);
   auto* content = new QWidget(this);
   content->setFixedWidth(430);
   content->setLayout(rows_);
@@ -50,6 +61,23 @@ ShortcutSettingsDialog::ShortcutSettingsDialog(Read read, Assign assign,
   });
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
   rebuild();
+}
+
+void ShortcutSettingsDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange && title_) fitTitleFont();
+}
+
+void ShortcutSettingsDialog::fitTitleFont() {
+  // The dialog's text is the theme's body text; the title is drawn larger by this much.
+  const double ratio = kTitleTextSize / AppTheme::darkTheme().text.bodyMedium.size;
+  QFont font = this->font();
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * ratio)));
+  } else {
+    font.setPointSizeF(font.pointSizeF() * ratio);
+  }
+  title_->setFont(font);
 }
 
 QComboBox* ShortcutSettingsDialog::keyChoice(const QString& action) const {

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 
 namespace vorn {
 
@@ -27,13 +28,19 @@ class ShortcutSettingsDialog : public QDialog {
   // The drop-down of an action's row.
   QComboBox* keyChoice(const QString& action) const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
+  // The title in the dialog's font at the title's size, scaled as the dialog's text is.
+  void fitTitleFont();
 
   Read read_;
   Assign assign_;
   RestoreDefaults restoreDefaults_;
   QGridLayout* rows_;
+  QLabel* title_ = nullptr;
   std::vector<std::pair<QString, QComboBox*>> choices_;
 };
 

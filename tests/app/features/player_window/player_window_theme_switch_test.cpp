@@ -16,6 +16,7 @@
 #include "app/features/player_window/opened_player_window.h"
 #include "app/features/player_window/player_window_app.h"
 #include "app/features/player_window/player_window_screen.h"
+#include "app/features/player/video_player_widget.h"
 #include "app/theme_colour_walk.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/desktop_preferences.h"
@@ -174,6 +175,52 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageFollowsTheFontSettings) {
                                << found.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(root->screen()->page(), page.data());
   EXPECT_FALSE(comment.isNull()) << "the comments were built again";
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every control of the window takes the font settings, family, size and weight, not only
+// the texts that set a font of their own: tabs, buttons, check boxes, fields, the
+// danmaku dialog laid on the window and the player's shortcut dialog, a window of its own.
+TEST_F(PlayerWindowThemeSwitchTest, EveryControlAndDialogTakesTheFontSettings) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  expectValue(mainContext->preferences().set("desktop_auto_play", true));
+  expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
+  PlayerWindowApp* root = playerRoot();
+  ASSERT_NE(root, nullptr);
+  for (const char* shown : {"detailInfoBlock", "episodeTile0", "relatedCard_0",
+                            "danmakuSettingsButton"}) {
+    ASSERT_TRUE(waitUntil([&] { return child(root, shown); }, 8000)) << shown;
+  }
+  click(root, "detailTabDiscussion");
+  click(root, "danmakuSettingsButton");
+  ASSERT_TRUE(waitUntil([&] { return child(root->window(), "danmakuSettingsOverlay"); }));
+  auto* player = root->findChild<VideoPlayerWidget*>();
+  ASSERT_NE(player, nullptr);
+  player->showShortcutSettings();
+  ASSERT_TRUE(waitUntil([&] { return child(root->window(), "shortcutSettingsDialog"); }));
+  QTest::qWait(50);
+
+  const std::vector<testing::FontRecord> before = testing::widgetsWithFont(root->window());
+  QStringList walked;
+  for (const testing::FontRecord& record : before) walked << record.widget->objectName();
+  for (const char* name : {"detailRecommendTab", "detailTabDiscussion", "danmakuSettingsConfirm",
+                           "shortcutRestoreDefaults", "shortcutSettingsTitle"}) {
+    EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name << " not walked";
+  }
+  const DesktopFontFamily family = DesktopFontFamily::fangYuan;
+  expectValue(contextOf(playerWindowId())
+                  ->fontScale()
+                  .saveSettings(DesktopFontScale::extraLarge, family, DesktopFontWeight::bold));
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }));
+  QTest::qWait(50);
+  const QStringList found = testing::fontsOffTheSettings(
+      before, *AppTheme::fontFamilyOf(family), infoOf(DesktopFontScale::extraLarge).factor,
+      DesktopFontWeight::bold);
+  EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << before.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -308,6 +308,42 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Every control of the main window takes the font settings, family, size and weight, not only
+// the texts that set a font of their own: the sign-in dialog's tabs and fields, the close
+// dialog's choices and buttons, laid on the window over the pages.
+TEST_F(ThemeSwitchTest, EveryControlAndDialogTakesTheFontSettings) {
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  MainScreen* screen = mainScreenOf(main);
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+  QWidget* window = root->window();
+  window->findChild<QAbstractButton*>(QStringLiteral("userAreaLogin"))->click();
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<QTabBar*>(QStringLiteral("loginTabs")); }));
+  screen->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton"))->click();
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("windowCloseDialog")); }));
+  QTest::qWait(50);
+
+  const std::vector<testing::FontRecord> before = testing::widgetsWithFont(window);
+  QStringList walked;
+  for (const testing::FontRecord& record : before) walked << record.widget->objectName();
+  for (const char* name : {"loginTabs", "loginUsernameField", "loginPasswordField", "loginButton",
+                           "closeOptionMinimize", "closeDialogConfirm", "closeRememberCheck"}) {
+    EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name << " not walked";
+  }
+  const DesktopFontFamily family = DesktopFontFamily::fangYuan;
+  testing::expectValue(contextOf(main)->fontScale().saveSettings(DesktopFontScale::extraLarge,
+                                                                 family, DesktopFontWeight::bold));
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }));
+  QTest::qWait(50);
+  const QStringList found = testing::fontsOffTheSettings(
+      before, *AppTheme::fontFamilyOf(family), infoOf(DesktopFontScale::extraLarge).factor,
+      DesktopFontWeight::bold);
+  EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << before.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // After a dark→light switch with a font change, a sign-out and a tray hide
 // and restore, the titles whose colour is bound to the theme show the light
 // theme's text colour (as painted, not only as stored).
