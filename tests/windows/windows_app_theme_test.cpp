@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -28,18 +29,12 @@
 
 #include "app/theme/bundled_fonts.h"
 #include "app/theme/theme_controller.h"
+#include "windows_test_support.h"
 
 namespace vorn {
 namespace {
 
-// One application object for the tests of this file, left to the process's end.
-QGuiApplication& guiApplication() {
-  static int argc = 1;
-  static char name[] = "windows_platform_tests";
-  static char* argv[] = {name, nullptr};
-  static auto* application = new QGuiApplication(argc, argv);
-  return *application;
-}
+QGuiApplication& guiApplication() { return test::testApplication(); }
 
 const QString kShippedSample = QStringLiteral("wqy-microhei.ttc");
 

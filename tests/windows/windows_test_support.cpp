@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <windows.h>
@@ -30,6 +31,14 @@ QString readHelperLine(QProcess& process) {
     if (!process.waitForReadyRead(30000)) return {};
   }
   return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+QApplication& testApplication() {
+  static int argc = 1;
+  static char name[] = "windows_platform_tests";
+  static char* argv[] = {name, nullptr};
+  static auto* application = new QApplication(argc, argv);
+  return *application;
 }
 
 }  // namespace vorn::test

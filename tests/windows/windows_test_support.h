@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QApplication;
+
 namespace vorn::test {
 
 // The argument that starts the test program as the lock-holding helper.
@@ -17,5 +19,9 @@ void startHelper(QProcess& process, const char* role, const QString& argument);
 
 // The helper's first line of output (it prints one when it is ready).
 QString readHelperLine(QProcess& process);
+
+// One widget application object for the tests of this program, left to the
+// process's end (there can be only one, and widget tests need this kind).
+QApplication& testApplication();
 
 }  // namespace vorn::test
