@@ -1,6 +1,7 @@
 // The style sheet and palette of a window's screens, from its theme.
 #include <QApplication>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include "app/theme/app_theme.h"
@@ -144,6 +145,19 @@ void useAsApplicationFont(const QFont& font) {
   if (QApplication::font() != font) QApplication::setFont(font);
 }
 
+// Under a style sheet a widget takes its parent's font when it is polished, and a
+// later font of its window does not reach it. Polished again, from the window down,
+// every widget without a font of its own takes the new one (the ones with their own
+// follow the theme themselves).
+void passFontDown(QWidget* window) {
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->testAttribute(Qt::WA_SetFont) || !widget->testAttribute(Qt::WA_StyleSheet)) continue;
+    QStyle* style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+  }
+}
+
 }  // namespace
 
 QString AppTheme::styleSheet(const AppThemeData& theme) {
@@ -178,10 +192,12 @@ void AppTheme::applyToWindow(QWidget* root, const AppThemeData& theme) {
   const QFont font = theme.font(theme.text.bodyMedium);
   const QString sheet = styleSheet(theme);
   QWidget* window = root->window();
+  const bool newFont = window->font() != font;
   window->setPalette(palette);
   window->setFont(font);
   if (window->styleSheet() != sheet) window->setStyleSheet(sheet);
   useAsApplicationFont(font);
+  if (newFont) passFontDown(window);
   if (window == root) return;
   root->setPalette(palette);
   root->setFont(font);

@@ -2,6 +2,7 @@
 // (dialogs, menus), even for widget classes the system gives a font of their
 // own: Windows does so for menus, message boxes, item views and tool tips, in
 // its own face and size. Here those class fonts are given as the system would.
+// A later change of the font settings reaches them all the same.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,9 +43,11 @@ TEST(WindowFontTest, EveryControlAndOwnWindowTakesTheThemesFontOverClassFonts) {
                                  "QTabBar", "QPushButton", "QCheckBox"};
   for (const char* name : classes) QApplication::setFont(system, name);
 
-  const AppThemeData theme =
-      AppTheme::lightTheme(Typography{DesktopFontFamily::system, DesktopFontWeight::bold, 1.2});
-  const QFont expected = theme.font(theme.text.bodyMedium);
+  // Applied once, then changed while everything is open.
+  const AppThemeData themes[] = {
+      AppTheme::lightTheme(Typography{DesktopFontFamily::system, DesktopFontWeight::bold, 1.2}),
+      AppTheme::lightTheme(Typography{DesktopFontFamily::system, DesktopFontWeight::medium, 1.1}),
+  };
   {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -60,20 +63,25 @@ TEST(WindowFontTest, EveryControlAndOwnWindowTakesTheThemesFontOverClassFonts) {
     auto* dialog = new QDialog(&window);
     new QPushButton(QStringLiteral("取消"), dialog);
 
-    AppTheme::applyToWindow(&window, theme);
-    window.show();
-    dialog->show();
-    QCoreApplication::processEvents();
+    for (const AppThemeData& theme : themes) {
+      const QFont expected = theme.font(theme.text.bodyMedium);
+      SCOPED_TRACE(describe(expected));
+      AppTheme::applyToWindow(&window, theme);
+      window.show();
+      dialog->show();
+      QCoreApplication::processEvents();
 
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-      if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;
-      EXPECT_TRUE(sameChoice(widget->font(), expected))
-          << widget->metaObject()->className() << ": " << describe(widget->font());
-    }
-    // A tool tip is made when it shows, from its class's font.
-    for (const char* name : classes) {
-      EXPECT_TRUE(sameChoice(QApplication::font(name), expected))
-          << name << ": " << describe(QApplication::font(name));
+      for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;
+        EXPECT_TRUE(sameChoice(widget->font(), expected))
+            << widget->metaObject()->className() << " in "
+            << widget->parentWidget()->metaObject()->className() << ": " << describe(widget->font());
+      }
+      // A tool tip is made when it shows, from its class's font.
+      for (const char* name : classes) {
+        EXPECT_TRUE(sameChoice(QApplication::font(name), expected))
+            << name << ": " << describe(QApplication::font(name));
+      }
     }
     dialog->close();
   }
