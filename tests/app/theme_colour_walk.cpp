@@ -184,7 +184,11 @@ std::vector<FontRecord> widgetsWithFont(QWidget* window) {
     // The toolkit's own parts (a scroll area's viewport and bars) draw no text.
     if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;
     const QFont font = widget->font();
-    found.push_back({widget, describeWalkedWidget(widget), font.pixelSize(), font.weight()});
+    QString description = describeWalkedWidget(widget);
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+      description += QStringLiteral(" \"%1\"").arg(label->text().left(20));
+    }
+    found.push_back({widget, description, font.pixelSize(), font.weight()});
   }
   return found;
 }

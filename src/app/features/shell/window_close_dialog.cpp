@@ -15,6 +15,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "app/ui/dialog_parts.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
@@ -176,11 +177,15 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   header->addWidget(new HeaderTile(card), 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  titles->addWidget(colouredDialogLabel(QStringLiteral("关闭 ") + appName,
-                                        theme.font(theme.dialogTitle), theme.colors.textPrimary,
-                                        card));
-  titles->addWidget(colouredDialogLabel(QStringLiteral("请选择关闭窗口后的处理方式"),
-                                        theme.font(13, 400), theme.colors.textSecondary, card));
+  QLabel* title = colouredDialogLabel(QStringLiteral("关闭 ") + appName,
+                                      theme.font(theme.dialogTitle), theme.colors.textPrimary, card);
+  setThemedFont(title, themeController,
+                [](const AppThemeData& now) { return now.font(now.dialogTitle); });
+  titles->addWidget(title);
+  QLabel* subtitle = colouredDialogLabel(QStringLiteral("请选择关闭窗口后的处理方式"),
+                                         theme.font(13, 400), theme.colors.textSecondary, card);
+  setThemedFont(subtitle, themeController, 13, 400);
+  titles->addWidget(subtitle);
   header->addLayout(titles, 1);
   auto* cancelIcon =
       new IconButton(AppIcon::close, QStringLiteral("取消"), themeController, 32, 18, card);
@@ -234,6 +239,7 @@ void buildContent(ModalOverlay& overlay, const ThemeController& themeController,
   QLabel* rememberText =
       colouredDialogLabel(QStringLiteral("记住我的选择，下次关闭时不再询问"), theme.font(13, 400),
                           theme.colors.textSecondary, rememberRow);
+  setThemedFont(rememberText, themeController, 13, 400);
   rememberText->setAttribute(Qt::WA_TransparentForMouseEvents);
   rememberLayout->addWidget(rememberText, 1);
   column->addWidget(rememberRow);

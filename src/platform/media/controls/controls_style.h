@@ -16,7 +16,6 @@ inline constexpr int kBarSpacing = 8;
 inline constexpr int kButtonSize = 28;
 inline constexpr QRgb kButtonColor = 0xFFFFFFFF;
 inline constexpr QRgb kTextColor = 0xFFFFFFFF;
-inline constexpr int kTextPointSize = 10;
 // Backdrop behind the seek strip and bar, from transparent to this at the bottom.
 inline constexpr QRgb kBackdropColor = 0x99000000;
 

@@ -144,9 +144,7 @@ void DesktopControls::buildPanel() {
         QPalette palette = positionLabel_->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(controls_style::kTextColor));
         positionLabel_->setPalette(palette);
-        QFont font = positionLabel_->font();
-        font.setPointSize(controls_style::kTextPointSize);
-        positionLabel_->setFont(font);
+        // In the window's font: the user's family, weight and text size.
         row->addWidget(positionLabel_);
         break;
       }
