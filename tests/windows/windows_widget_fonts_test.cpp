@@ -4,6 +4,7 @@
 // font of the window it sits in, and windows of their own (dialogs, menus)
 // start from the application's font, not their parent's. Once a window has
 // the theme's font, none of them may draw in the system's face.
+// A later change of the font settings reaches them all the same.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -46,10 +47,13 @@ bool sameChoice(const QFont& a, const QFont& b) {
 
 TEST(WindowsWidgetFonts, EveryControlAndOwnWindowTakesTheThemesFontNotTheSystemsClassFonts) {
   test::testApplication();
-  // The largest text, bold: far from any face or size the system picks.
-  const AppThemeData theme = AppTheme::darkTheme(
-      Typography{DesktopFontFamily::system, DesktopFontWeight::bold, 1.3});
-  const QFont expected = theme.font(theme.text.bodyMedium);
+  // The largest text, bold: far from any face or size the system picks; then
+  // changed while everything is open, as the stored settings arrive after the
+  // window was built.
+  const AppThemeData themes[] = {
+      AppTheme::darkTheme(Typography{DesktopFontFamily::system, DesktopFontWeight::bold, 1.3}),
+      AppTheme::darkTheme(Typography{DesktopFontFamily::system, DesktopFontWeight::medium, 1.1}),
+  };
 
   auto window = std::make_unique<QWidget>();
   auto* column = new QVBoxLayout(window.get());
@@ -75,26 +79,30 @@ TEST(WindowsWidgetFonts, EveryControlAndOwnWindowTakesTheThemesFontNotTheSystems
   auto* dialog = new QDialog(window.get());
   new QPushButton(QStringLiteral("取消"), dialog);
 
-  AppTheme::applyToWindow(window.get(), theme);
-  window->show();
-  dialog->show();
-  menu->popup(window->geometry().center());
-  QApplication::processEvents();
+  for (const AppThemeData& theme : themes) {
+    const QFont expected = theme.font(theme.text.bodyMedium);
+    SCOPED_TRACE(describe(expected));
+    AppTheme::applyToWindow(window.get(), theme);
+    window->show();
+    dialog->show();
+    menu->popup(window->geometry().center());
+    QApplication::processEvents();
 
-  int walked = 0;
-  for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;  // the toolkit's insides
-    ++walked;
-    EXPECT_TRUE(sameChoice(widget->font(), expected))
-        << widget->metaObject()->className() << ": " << describe(widget->font()) << ", not "
-        << describe(expected);
-  }
-  EXPECT_GE(walked, 14);
-  // A tool tip is a window the toolkit makes for the moment; it starts from
-  // the class font of its kind.
-  for (const char* kind : {"QTipLabel", "QMenu", "QMessageBox", "QAbstractItemView"}) {
-    EXPECT_TRUE(sameChoice(QApplication::font(kind), expected))
-        << kind << ": " << describe(QApplication::font(kind));
+    int walked = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (widget->objectName().startsWith(QLatin1String("qt_"))) continue;  // the toolkit's insides
+      ++walked;
+      EXPECT_TRUE(sameChoice(widget->font(), expected))
+          << widget->metaObject()->className() << ": " << describe(widget->font()) << ", not "
+          << describe(expected);
+    }
+    EXPECT_GE(walked, 14);
+    // A tool tip is a window the toolkit makes for the moment; it starts from
+    // the class font of its kind.
+    for (const char* kind : {"QTipLabel", "QMenu", "QMessageBox", "QAbstractItemView"}) {
+      EXPECT_TRUE(sameChoice(QApplication::font(kind), expected))
+          << kind << ": " << describe(QApplication::font(kind));
+    }
   }
   menu->close();
   dialog->close();
