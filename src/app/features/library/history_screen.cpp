@@ -287,9 +287,10 @@ void HistoryScreen::render() {
   content_->setCurrentWidget(list_);
 }
 
-// Cards of entries that did not change stay the same widgets: a position
-// saved while a video plays rebuilds that entry's card only, a new entry adds
-// one card and a removed entry takes its card away.
+// Cards of entries that did not change stay the same widgets (their
+// watched-time labels brought up to now): a position saved while a video
+// plays rebuilds that entry's card only, a new entry adds one card and a
+// removed entry takes its card away.
 void HistoryScreen::syncEntryCards() {
   entriesChanged_ = false;
   std::unordered_multimap<std::string, HistoryEntryCard*> shown;
@@ -300,6 +301,8 @@ void HistoryScreen::syncEntryCards() {
   for (const Json& entry : _history) {
     const auto same = shown.find(entry.dump());
     if (same != shown.end()) {
+      // Kept, but its watched-time label counts days up to now.
+      same->second->setNow(now);
       cards.push_back(same->second);
       shown.erase(same);
     } else {

@@ -231,6 +231,47 @@ TEST_F(HistoryScreenTest, AHistoryChangeTouchesOnlyTheCardsOfTheEntriesItChanged
   }
 }
 
+// A card kept across changes of the list shows its watched time as of the
+// latest change, not as of when it was built.
+TEST_F(HistoryScreenTest, AKeptCardsWatchedTimeFollowsTheClock) {
+  const AuthSession guest = owner();
+  expectValue(mainMemory().addToHistory(historyEntry(QStringLiteral("kept")), guest));
+  const Json stored = expectValue(mainMemory().getHistory(guest));
+  ASSERT_EQ(stored.size(), 1u);
+  const QDateTime watched =
+      QDateTime::fromMSecsSinceEpoch(stored[0]["watchedAt"].get<qint64>()).toLocalTime();
+  QDateTime now = watched.addSecs(60);
+  LibraryServices clocked = services();
+  clocked.now = [&now] { return now; };
+  pages.emplace_back(new HistoryScreen([](const Json&) {}, clocked));
+  HistoryScreen* page = pages.back().get();
+  page->show();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("kept")); }));
+  HistoryEntryCard* kept = cardOf(page, QStringLiteral("kept"));
+  const QString clock = watched.toString(QStringLiteral("HH:mm"));
+  EXPECT_EQ(textOf(kept, "historyEntryWatched"), QStringLiteral("今天 ") + clock);
+
+  const struct {
+    qint64 laterDays;
+    QString label;
+  } steps[] = {
+      {1, QStringLiteral("昨天 ") + clock},
+      {3, QStringLiteral("3天前")},
+      {7, QStringLiteral("%1-%2").arg(watched.date().month()).arg(watched.date().day())},
+  };
+  int changes = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.laterDays);
+    now = watched.addSecs(60).addDays(step.laterDays);
+    // Another entry changes the list; the kept card stays the same widget.
+    const QString other = QStringLiteral("other-%1").arg(++changes);
+    expectValue(playerMemory().addToHistory(historyEntry(other), guest));
+    ASSERT_TRUE(waitFor([&] { return cardOf(page, other) != nullptr; }));
+    EXPECT_EQ(cardOf(page, QStringLiteral("kept")), kept);
+    EXPECT_EQ(textOf(kept, "historyEntryWatched"), step.label);
+  }
+}
+
 TEST_F(HistoryScreenTest, CancellingOrDismissingEitherDialogSendsNothing) {
   signInAsDemo();
   HistoryScreen* page = loadedPage(12);
