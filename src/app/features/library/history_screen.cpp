@@ -41,7 +41,10 @@ ConfirmDialogContent historyClearDialog() {
 }  // namespace
 
 HistoryScreen::HistoryScreen(OpenVideo onOpenVideo, LibraryServices services, QWidget* parent)
-    : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
+    : QWidget(parent),
+      onOpenVideo_(std::move(onOpenVideo)),
+      services_(services),
+      shownSession_(services_.auth.currentSession()) {
   setObjectName(QStringLiteral("historyScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(bm::kPageMargin, bm::kPageMargin, bm::kPageMargin, 0);
@@ -122,6 +125,10 @@ QCoro::Task<void> HistoryScreen::_loadLocalHistory() {
 }
 
 void HistoryScreen::onAccountChanged() {
+  // New tokens of the same sign-in (a refresh) change nothing shown here.
+  const AuthSession session = services_.auth.currentSession();
+  if (session == shownSession_) return;
+  shownSession_ = session;
   // The entries were the previous account's: none of them may be shown,
   // opened or deleted (a deletion would reach the new account's history).
   setHistory(Json::array());

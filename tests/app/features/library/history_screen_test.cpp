@@ -231,6 +231,34 @@ TEST_F(HistoryScreenTest, AHistoryChangeTouchesOnlyTheCardsOfTheEntriesItChanged
   }
 }
 
+// New tokens of the same sign-in (the refresh a progress upload may run
+// into) are no change of account: the list, its cards and the service stay.
+TEST_F(HistoryScreenTest, ATokenRefreshKeepsTheListAndItsCards) {
+  // With the user id stored, as a sign-in stores it, the account is that id
+  // whatever the tokens.
+  signInAsDemo();
+  testing::storePreference(*w->windows.main.preferences, "auth_user_id",
+                           Json(QString::number(userIds[QStringLiteral("demo")]).toStdString()));
+  expectValue(w->windows.main.auth->reloadFromStorage(true));
+  HistoryScreen* page = loadedPage(12);
+  const std::vector<HistoryEntryCard*> cards = page->entryCards();
+  const qsizetype syncs = requestsTo(testing::kPagePath);
+
+  const testing::TokenPair renewed = catalogue->accounts().issueTokens(userIds[QStringLiteral("demo")]);
+  const int version = w->windows.main.auth->authStateVersion();
+  expectValue(w->windows.main.auth->saveTokens(renewed.accessToken, renewed.refreshToken));
+  ASSERT_GT(w->windows.main.auth->authStateVersion(), version);
+  EXPECT_FALSE(page->isLoading());
+  EXPECT_EQ(page->entryCards(), cards);
+  QTest::qWait(50);
+  EXPECT_EQ(requestsTo(testing::kPagePath), syncs);
+
+  // Signing out is a change of account.
+  ASSERT_TRUE(valueOf(
+      w->windows.main.auth->clearSessionIfCurrent(w->windows.main.auth->currentSession())));
+  EXPECT_TRUE(waitFor([&] { return page->entryCards().empty(); }));
+}
+
 // A card kept across changes of the list shows its watched time as of the
 // latest change, not as of when it was built.
 TEST_F(HistoryScreenTest, AKeptCardsWatchedTimeFollowsTheClock) {
