@@ -16,11 +16,11 @@ struct CrashDumpLimits {
 
 // What became of the process's dump; the first of these to happen holds.
 enum class CrashDumpOutcome : LONG {
-  none,               // no crash yet, or no dump could be asked for
-  written,            // the dump file is complete
-  notWritten,         // the file could not be created, or writing it failed (it is deleted)
-  startLimitPassed,   // the dump thread did not take the heap and open the file in time
-  writeLimitPassed,   // the dump was not written in time
+  none,              // no crash yet, or no dump could be asked for
+  written,           // the dump file is complete
+  notWritten,        // the file could not be created, or writing it failed (it is deleted)
+  startLimitPassed,  // the dump thread did not take the heap and open the file in time
+  writeLimitPassed,  // the dump was not written in time
 };
 
 // Installs the process's unhandled-exception filter, which writes a minidump

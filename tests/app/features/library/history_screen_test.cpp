@@ -244,7 +244,8 @@ TEST_F(HistoryScreenTest, ATokenRefreshKeepsTheListAndItsCards) {
   const std::vector<HistoryEntryCard*> cards = page->entryCards();
   const qsizetype syncs = requestsTo(testing::kPagePath);
 
-  const testing::TokenPair renewed = catalogue->accounts().issueTokens(userIds[QStringLiteral("demo")]);
+  const testing::TokenPair renewed =
+      catalogue->accounts().issueTokens(userIds[QStringLiteral("demo")]);
   const int version = w->windows.main.auth->authStateVersion();
   expectValue(w->windows.main.auth->saveTokens(renewed.accessToken, renewed.refreshToken));
   ASSERT_GT(w->windows.main.auth->authStateVersion(), version);
@@ -254,8 +255,8 @@ TEST_F(HistoryScreenTest, ATokenRefreshKeepsTheListAndItsCards) {
   EXPECT_EQ(requestsTo(testing::kPagePath), syncs);
 
   // Signing out is a change of account.
-  ASSERT_TRUE(valueOf(
-      w->windows.main.auth->clearSessionIfCurrent(w->windows.main.auth->currentSession())));
+  ASSERT_TRUE(
+      valueOf(w->windows.main.auth->clearSessionIfCurrent(w->windows.main.auth->currentSession())));
   EXPECT_TRUE(waitFor([&] { return page->entryCards().empty(); }));
 }
 
