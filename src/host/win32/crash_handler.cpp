@@ -17,17 +17,16 @@ namespace {
 constexpr std::size_t kPathCapacity = 32768;
 // The file time of 1970-01-01 in 100 ns steps.
 constexpr long long kUnixEpochFileTime = 116444736000000000LL;
-// The crashing thread waits this long for the dump thread to take the heap and
-// open the file, and then this long for the dump to be written. A fault inside
-// the allocator leaves the heap's lock with the crashing thread; the dump,
-// which allocates, would then wait for it forever and the window would freeze.
-// Past either limit the dump is abandoned and the previous filter decides.
-constexpr DWORD kDumpStartMilliseconds = 4000;
-constexpr DWORD kDumpWriteMilliseconds = 15000;
 constexpr ULONG kStackGuaranteeBytes = 64 * 1024;
 
 // Set at installation; the filter only reads them.
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+// The crashing thread waits this long for the dump thread to take the heap and
+// open the file, and then for the dump to be written. A fault inside the
+// allocator leaves the heap's lock with the crashing thread; the dump, which
+// allocates, would then wait for it forever and the window would freeze. Past
+// either limit the dump is abandoned and the previous filter decides.
+CrashDumpLimits limits;
 wchar_t dumpPath[kPathCapacity];
 std::size_t folderLength = 0;
 HANDLE dumpRequested = nullptr;
@@ -37,6 +36,13 @@ HANDLE dumpWritten = nullptr;
 EXCEPTION_POINTERS* volatile crashException = nullptr;
 volatile DWORD crashThreadId = 0;
 volatile LONG dumpClaimed = 0;
+volatile LONG dumpOutcome = static_cast<LONG>(CrashDumpOutcome::none);
+
+// The first outcome to be settled stays.
+void Settle(CrashDumpOutcome outcome) {
+  InterlockedCompareExchange(&dumpOutcome, static_cast<LONG>(outcome),
+                             static_cast<LONG>(CrashDumpOutcome::none));
+}
 
 wchar_t* AppendDecimal(wchar_t* out, long long value) {
   unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
@@ -85,7 +91,7 @@ void WriteDumpFile() {
   HANDLE file = CreateFileW(dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   SetEvent(dumpStarted);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (file == INVALID_HANDLE_VALUE) return Settle(CrashDumpOutcome::notWritten);
   MINIDUMP_EXCEPTION_INFORMATION information{};
   information.ThreadId = crashThreadId;
   information.ExceptionPointers = crashException;
@@ -94,13 +100,14 @@ void WriteDumpFile() {
                                          MiniDumpNormal, &information, nullptr, nullptr);
   if (written) {
     CloseHandle(file);
-    return;
+    return Settle(CrashDumpOutcome::written);
   }
   const DWORD error = GetLastError();
   CloseHandle(file);
   std::fwprintf(stderr, L"MiniDumpWriteDump failed with Windows error %lu\n",
                 static_cast<unsigned long>(error));
   DeleteFileW(dumpPath);
+  Settle(CrashDumpOutcome::notWritten);
 }
 
 DWORD WINAPI DumpThread(void*) {
@@ -158,15 +165,22 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception) {
     crashException = exception;
     crashThreadId = GetCurrentThreadId();
     SetEvent(dumpRequested);
-    if (WaitForSingleObject(dumpStarted, kDumpStartMilliseconds) == WAIT_OBJECT_0) {
-      WaitForSingleObject(dumpWritten, kDumpWriteMilliseconds);
+    if (WaitForSingleObject(dumpStarted, limits.startMilliseconds) != WAIT_OBJECT_0) {
+      Settle(CrashDumpOutcome::startLimitPassed);
+    } else if (WaitForSingleObject(dumpWritten, limits.writeMilliseconds) != WAIT_OBJECT_0) {
+      Settle(CrashDumpOutcome::writeLimitPassed);
     }
   }
   if (previousFilter) return previousFilter(exception);
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-bool InstallCrashHandler() {
+CrashDumpOutcome LastCrashDumpOutcome() {
+  return static_cast<CrashDumpOutcome>(InterlockedCompareExchange(&dumpOutcome, 0, 0));
+}
+
+bool InstallCrashHandler(CrashDumpLimits dumpLimits) {
+  limits = dumpLimits;
   // Stack kept back for handling a stack overflow of the starting thread, so
   // the filter can still run and hand the exception on.
   ULONG guarantee = kStackGuaranteeBytes;

@@ -29,6 +29,8 @@ QString HttpError::kindName(Kind kind) {
       return QStringLiteral("cancel");
     case Kind::connectionError:
       return QStringLiteral("connectionError");
+    case Kind::responseTooLarge:
+      return QStringLiteral("responseTooLarge");
     case Kind::unknown:
       break;
   }

@@ -20,6 +20,7 @@ class HttpError : public Error {
     badResponse,        // a reply whose status the status test refused (response() holds it)
     cancel,             // the request's cancel token was cancelled (or a stage cancelled it)
     connectionError,    // the network failed: refused, reset, closed, host not found, TLS
+    responseTooLarge,   // the reply's body passed the request's limit (ResponseTooLargeError)
     unknown,            // anything else
   };
 

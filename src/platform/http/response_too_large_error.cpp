@@ -4,7 +4,7 @@ namespace vorn::platform {
 
 ResponseTooLargeError::ResponseTooLargeError(RequestOptions requestOptions, qint64 limit,
                                              bool byDeclaredLength)
-    : HttpError(Kind::unknown, std::move(requestOptions),
+    : HttpError(Kind::responseTooLarge, std::move(requestOptions),
                 QStringLiteral("The response body exceeds the limit of %1 bytes").arg(limit)),
       limit_(limit),
       byDeclaredLength_(byDeclaredLength) {}

@@ -6,9 +6,10 @@
 
 namespace vorn::platform {
 
-// A reply body larger than the caller's limit (kind unknown). Raised before any byte of the body
-// is taken when the declared "Content-Length" is over the limit, else as soon as the count of
-// received bytes passes it.
+// A reply body larger than the caller's limit (kind responseTooLarge, which a plain HttpError
+// keeps once stages have passed it on). Raised before any byte of the body is taken when the
+// declared "Content-Length" is over the limit, else as soon as the count of received bytes
+// passes it.
 class ResponseTooLargeError : public HttpError {
  public:
   ResponseTooLargeError(RequestOptions requestOptions, qint64 limit, bool byDeclaredLength);

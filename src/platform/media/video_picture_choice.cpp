@@ -9,12 +9,16 @@ constexpr const char* kPicturesAsImages = "vornVideoPicturesAsImages";
 
 }  // namespace
 
-void drawVideoPicturesAsImages(QWidget* window) {
-  if (window) window->window()->setProperty(kPicturesAsImages, true);
+void drawVideoPicturesAsImages(QWidget* widget) {
+  if (widget) widget->setProperty(kPicturesAsImages, true);
 }
 
 bool drawsVideoPicturesAsImages(const QWidget* widget) {
-  return widget && widget->window()->property(kPicturesAsImages).toBool();
+  for (const QWidget* current = widget; current; current = current->parentWidget()) {
+    if (current->property(kPicturesAsImages).toBool()) return true;
+    if (current->isWindow()) break;
+  }
+  return false;
 }
 
 }  // namespace vorn::platform

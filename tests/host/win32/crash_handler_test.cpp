@@ -52,21 +52,35 @@ bool ReadException(const std::string& dump, DumpedException* found) {
 
 struct CrashRun {
   DWORD exitCode = 0;
-  ULONGLONG milliseconds = 0;
   std::vector<fs::path> newDumps;
   std::string sentinel;
 };
 
-CrashRun RunCrashProgram(const wchar_t* how) {
+// What the previous filter saw: the exception, its thread, and what became of the dump.
+struct Sentinel {
+  unsigned long code = 0;
+  unsigned long long address = 0;
+  unsigned long thread = 0;
+  long outcome = -1;
+};
+
+bool ReadSentinel(const std::string& text, Sentinel* sentinel) {
+  std::istringstream in(text);
+  return static_cast<bool>(in >> sentinel->code >> sentinel->address >> sentinel->thread >>
+                           sentinel->outcome);
+}
+
+// `limits`: none (the handler's own) or the start and write limits in milliseconds.
+CrashRun RunCrashProgram(const wchar_t* how, std::vector<std::wstring> limits = {}) {
   test::ScratchFolder scratch;
   const fs::path folder = CrashDumpFolder();
   const std::set<fs::path> before = DumpsIn(folder);
   const std::wstring sentinelFile = scratch.Path() + L"\\sentinel.txt";
-  test::ChildProcess process(test::BuildFolder() + L"\\win32_crash_program.exe", {how, sentinelFile});
+  std::vector<std::wstring> arguments = {how, sentinelFile};
+  arguments.insert(arguments.end(), limits.begin(), limits.end());
+  test::ChildProcess process(test::BuildFolder() + L"\\win32_crash_program.exe", arguments);
   CrashRun run;
-  const ULONGLONG start = GetTickCount64();
   run.exitCode = process.WaitForExit(60000);
-  run.milliseconds = GetTickCount64() - start;
   for (const auto& dump : DumpsIn(folder)) {
     if (!before.count(dump)) run.newDumps.push_back(dump);
   }
@@ -90,32 +104,32 @@ TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
   const std::string dump = test::ReadFileText(run.newDumps[0].wstring());
   ASSERT_EQ(dump.substr(0, 4), "MDMP");
 
-  // The sentinel saw the same exception as the dump, on the same thread.
-  std::istringstream sentinel(run.sentinel);
-  unsigned long code = 0;
-  unsigned long long address = 0;
-  unsigned long thread = 0;
-  ASSERT_TRUE(sentinel >> code >> address >> thread) << run.sentinel;
-  EXPECT_EQ(code, 0xC0000005ul);
+  // The sentinel saw the same exception as the dump, on the same thread, after it.
+  Sentinel sentinel;
+  ASSERT_TRUE(ReadSentinel(run.sentinel, &sentinel)) << run.sentinel;
+  EXPECT_EQ(sentinel.code, 0xC0000005ul);
+  EXPECT_EQ(sentinel.outcome, static_cast<long>(CrashDumpOutcome::written));
   DumpedException dumped;
   ASSERT_TRUE(ReadException(dump, &dumped));
-  EXPECT_EQ(dumped.code, code);
-  EXPECT_EQ(dumped.address, address);
-  EXPECT_EQ(dumped.threadId, thread);
+  EXPECT_EQ(dumped.code, sentinel.code);
+  EXPECT_EQ(dumped.address, sentinel.address);
+  EXPECT_EQ(dumped.threadId, sentinel.thread);
 }
 
 TEST(CrashHandlerTest, ADumpThatCannotBeWrittenIsAbandonedAndThePreviousFilterDecides) {
   // The crashing thread holds the heap's lock, which writing a dump needs: the
-  // filter gives up on the dump after a few seconds instead of freezing the
-  // program, and the process ends the way the previous filter says.
-  const CrashRun run = RunCrashProgram(L"heap-held");
+  // dump thread never gets to open its file, so the filter gives up when the
+  // start limit passes (shortened here; the write limit is long enough that
+  // only the start limit can end it) instead of freezing the program, and the
+  // process ends the way the previous filter says.
+  const CrashRun run = RunCrashProgram(L"heap-held", {L"300", L"600000"});
 
   EXPECT_EQ(run.exitCode, 0xC0000005u);
-  EXPECT_LT(run.milliseconds, 20000u);
-  unsigned long code = 0;
-  std::istringstream sentinel(run.sentinel);
-  ASSERT_TRUE(sentinel >> code) << "the previous filter did not run";
-  EXPECT_EQ(code, 0xC0000005ul);
+  Sentinel sentinel;
+  ASSERT_TRUE(ReadSentinel(run.sentinel, &sentinel)) << "the previous filter did not run";
+  EXPECT_EQ(sentinel.code, 0xC0000005ul);
+  EXPECT_EQ(sentinel.outcome, static_cast<long>(CrashDumpOutcome::startLimitPassed));
+  EXPECT_TRUE(run.newDumps.empty());
 }
 
 bool RunningUnderWine() {

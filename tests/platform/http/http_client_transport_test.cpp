@@ -419,7 +419,7 @@ TEST(HttpClientTransportTest, ABodyOverItsLimitIsRefusedAsSoonAsItPassesIt) {
       continue;
     }
     ASSERT_NE(errorOf(result), nullptr);
-    EXPECT_EQ(errorOf(result)->kind(), Kind::unknown);
+    EXPECT_EQ(errorOf(result)->kind(), Kind::responseTooLarge);
     EXPECT_EQ(QString::fromUtf8(errorOf(result)->what()),
               QStringLiteral("The response body exceeds the limit of %1 bytes").arg(c.refusedAt));
   }

@@ -204,16 +204,20 @@ QWidget* HistoryEntryCard::buildTexts(const QDateTime& now) {
     if (!watched.isEmpty()) {
       last->addWidget(
           libraryIconLabel(AppIcon::timer, theme_, &DesktopThemeColors::textHint, bm::kHistoryTimerIcon, texts));
-      auto* text = new QLabel(watched, texts);
-      text->setObjectName(QStringLiteral("historyEntryWatched"));
-      setThemedFont(text, theme_, bm::kHistoryTextSize, 400);
-      setThemedLabelColor(text, theme_, &DesktopThemeColors::textHint);
-      last->addWidget(text);
+      watched_ = new QLabel(watched, texts);
+      watched_->setObjectName(QStringLiteral("historyEntryWatched"));
+      setThemedFont(watched_, theme_, bm::kHistoryTextSize, 400);
+      setThemedLabelColor(watched_, theme_, &DesktopThemeColors::textHint);
+      last->addWidget(watched_);
     }
     last->addStretch(1);
     column->addLayout(last);
   }
   return texts;
+}
+
+void HistoryEntryCard::setNow(const QDateTime& now) {
+  if (watched_ != nullptr) watched_->setText(history_screen::watchedLabel(view_.watchedAtMs, now));
 }
 
 void HistoryEntryCard::setDeleting(bool deleting) {

@@ -52,6 +52,8 @@ class HistoryEntryCard : public QWidget {
   const history_screen::EntryView& view() const { return view_; }
   // The ring replaces the delete button, which is disabled.
   void setDeleting(bool deleting);
+  // The watched-time label as of `now` (it counts whole days since then).
+  void setNow(const QDateTime& now);
   bool hasPosterImage() const { return !poster_.isNull(); }
   const QImage& posterImage() const { return poster_; }
 
@@ -76,6 +78,7 @@ class HistoryEntryCard : public QWidget {
   NetworkImageCache& images_;
   QImage poster_;
   QWidget* posterBox_ = nullptr;
+  QLabel* watched_ = nullptr;
   QAbstractButton* delete_ = nullptr;
   QWidget* deleting_ = nullptr;
   platform::LifetimeGuard lifetime_;

@@ -41,7 +41,10 @@ ConfirmDialogContent historyClearDialog() {
 }  // namespace
 
 HistoryScreen::HistoryScreen(OpenVideo onOpenVideo, LibraryServices services, QWidget* parent)
-    : QWidget(parent), onOpenVideo_(std::move(onOpenVideo)), services_(services) {
+    : QWidget(parent),
+      onOpenVideo_(std::move(onOpenVideo)),
+      services_(services),
+      shownSession_(services_.auth.currentSession()) {
   setObjectName(QStringLiteral("historyScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(bm::kPageMargin, bm::kPageMargin, bm::kPageMargin, 0);
@@ -122,6 +125,10 @@ QCoro::Task<void> HistoryScreen::_loadLocalHistory() {
 }
 
 void HistoryScreen::onAccountChanged() {
+  // New tokens of the same sign-in (a refresh) change nothing shown here.
+  const AuthSession session = services_.auth.currentSession();
+  if (session == shownSession_) return;
+  shownSession_ = session;
   // The entries were the previous account's: none of them may be shown,
   // opened or deleted (a deletion would reach the new account's history).
   setHistory(Json::array());
@@ -287,9 +294,10 @@ void HistoryScreen::render() {
   content_->setCurrentWidget(list_);
 }
 
-// Cards of entries that did not change stay the same widgets: a position
-// saved while a video plays rebuilds that entry's card only, a new entry adds
-// one card and a removed entry takes its card away.
+// Cards of entries that did not change stay the same widgets (their
+// watched-time labels brought up to now): a position saved while a video
+// plays rebuilds that entry's card only, a new entry adds one card and a
+// removed entry takes its card away.
 void HistoryScreen::syncEntryCards() {
   entriesChanged_ = false;
   std::unordered_multimap<std::string, HistoryEntryCard*> shown;
@@ -300,6 +308,8 @@ void HistoryScreen::syncEntryCards() {
   for (const Json& entry : _history) {
     const auto same = shown.find(entry.dump());
     if (same != shown.end()) {
+      // Kept, but its watched-time label counts days up to now.
+      same->second->setNow(now);
       cards.push_back(same->second);
       shown.erase(same);
     } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/features/library/library_services.h"
+#include "app/services/session/auth_session.h"
 #include "platform/async/generation.h"
 #include "platform/async/lifetime_guard.h"
 #include "platform/core/json.h"
@@ -80,6 +81,9 @@ class HistoryScreen : public QWidget {
   bool _isLoading = true;
   platform::Generation _loadGeneration;
   std::string _lastLocalHistoryJson;
+  // Whose entries are shown: a change of the signed-in state that keeps it
+  // (new tokens of the same sign-in) keeps the cards.
+  AuthSession shownSession_;
   QSet<QString> _deletingIds;
   bool entriesChanged_ = true;
 

@@ -487,7 +487,9 @@ void LiveScreen::syncPlayer() {
   // The picture is drawn into images: an OpenGL surface would switch the whole
   // window to OpenGL composition, which Qt keeps after the surface is gone, so
   // every page shown after a visit here would be composed through OpenGL.
-  platform::drawVideoPicturesAsImages(this);
+  // Only this page's player area is marked; the rest of the window chooses
+  // for itself.
+  platform::drawVideoPicturesAsImages(playerArea_);
   player_ = new VideoPlayerWidget(std::move(parameters), playerEnvironment_, playerArea_);
   player_->setObjectName(QStringLiteral("livePlayer"));
   playerArea_->layout()->addWidget(player_);

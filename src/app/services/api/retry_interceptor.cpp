@@ -59,7 +59,9 @@ bool RetryInterceptor::shouldSkip(const HttpError& error) {
   if (method != QStringLiteral("GET") && method != QStringLiteral("HEAD")) return true;
   if (values::originalPath(request) == kParseUrlPath) return true;
   if (error.response() && isFinalStatus(error.response()->statusCode)) return true;
-  return error.kind() == HttpError::Kind::cancel;
+  // A reply refused for its size would be refused again, each time after taking a limit's worth.
+  return error.kind() == HttpError::Kind::cancel ||
+         error.kind() == HttpError::Kind::responseTooLarge;
 }
 
 QCoro::Task<ErrorOutcome> RetryInterceptor::onError(HttpError error) {

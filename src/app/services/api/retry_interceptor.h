@@ -10,7 +10,8 @@ namespace vorn {
 // The last stage of the window's shared API client: sends a failed GET or
 // HEAD again, at most `maxRetries` times, re-send k (from 1) after
 // k × `retryDelay`. Never re-sends other methods, "/api/videos/parse-url", a
-// cancellation, or a reply with status 400, 401, 403, 404, 422 or 429. A
+// cancellation, a reply refused for its size, or a reply with status 400,
+// 401, 403, 404, 422 or 429. A
 // sealed request is sealed afresh. A re-send goes through every stage again
 // without the "Authorization" of its first try, so the request stage signs it
 // with the token stored by then. When every re-send fails the caller receives

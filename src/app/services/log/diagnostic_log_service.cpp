@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -68,8 +69,23 @@ void syncToDisk(QFile& file) {
   }
 }
 
-// Appends the whole line with one write and waits until it is on disk.
-void appendLine(const QString& path, const QByteArray& line) {
+// The file ends inside a line: an earlier append was cut short (a full disk, a
+// window that died while writing). Only a plain file is looked at.
+bool endsInsideALine(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() <= 0) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(info.size() - 1)) {
+    return false;
+  }
+  char last = '\n';
+  return file.getChar(&last) && last != '\n';
+}
+
+// Appends the whole line with one write and waits until it is on disk. After
+// a cut line the new one starts on a line of its own.
+void appendLine(const QString& path, QByteArray line) {
+  if (endsInsideALine(path)) line.prepend('\n');
   QFile file(path);
   if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
     throw Error(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());

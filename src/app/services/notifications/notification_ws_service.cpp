@@ -237,9 +237,33 @@ void NotificationWsService::startSync(const QString& type) {
     platform::fireAndForget(sync_->flushFavorites(), QStringLiteral("favourites flush"),
                             &ignoreFailure);
   } else if (type == QStringLiteral("statistics_changed")) {
-    platform::fireAndForget(sync_->syncWatchStatistics(), QStringLiteral("statistics sync"),
-                            &ignoreFailure);
+    startStatisticsSync();
   }
+}
+
+void NotificationWsService::startStatisticsSync() {
+  if (statisticsRunning_) {
+    statisticsQueued_ = true;
+    return;
+  }
+  statisticsRunning_ = true;
+  platform::fireAndForget(runQueuedStatisticsSyncs(), QStringLiteral("statistics sync"),
+                          &ignoreFailure);
+}
+
+QCoro::Task<void> NotificationWsService::runQueuedStatisticsSyncs() {
+  const AliveToken alive = lifetime_.token();
+  do {
+    statisticsQueued_ = false;
+    if (sync_ == nullptr) break;
+    try {
+      co_await sync_->syncWatchStatistics();
+    } catch (...) {
+      // A failed run changes nothing; a queued one still runs.
+    }
+    if (!alive) co_return;
+  } while (statisticsQueued_);
+  statisticsRunning_ = false;
 }
 
 void NotificationWsService::onPingDue() {

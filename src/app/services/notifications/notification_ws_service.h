@@ -63,7 +63,8 @@ struct NotificationWsSettings {
 // one guard; text that is not JSON (or nests too deep) is dropped with a debug
 // line, and anything that is not a JSON object with a text (or null) "type" and an object (or null)
 // "data" is dropped. "pong" stops there; "watch_history_changed",
-// "favorites_changed" and "statistics_changed" start the synchronisations;
+// "favorites_changed" and "statistics_changed" start the synchronisations
+// (statistics runs merged: one in flight, one queued);
 // every other type reaches the listeners, in the order added, over a copy of
 // the list, each listener's failure swallowed.
 class NotificationWsService : public QObject, public SessionBackgroundServices::NotificationSocket {
@@ -134,6 +135,11 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
   void onChannelEnded(QWebSocket* socket, const QString& reason);
   void handleMessage(const QString& text);
   void startSync(const QString& type);
+  // At most one statistics synchronisation in flight and one queued behind
+  // it: a burst of "statistics_changed" costs two runs, the last of which
+  // starts after the burst's last message.
+  void startStatisticsSync();
+  QCoro::Task<void> runQueuedStatisticsSyncs();
   void cleanup();
   void scheduleReconnect();
   void onReconnectDue();
@@ -153,6 +159,8 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
   int missedPongs_ = 0;
   bool stopped_ = false;
   bool opening_ = false;
+  bool statisticsRunning_ = false;
+  bool statisticsQueued_ = false;
   std::uint64_t openingGeneration_ = 0;
   int attempt_ = 0;
   std::vector<std::pair<ListenerId, Listener>> listeners_;

@@ -231,6 +231,76 @@ TEST_F(HistoryScreenTest, AHistoryChangeTouchesOnlyTheCardsOfTheEntriesItChanged
   }
 }
 
+// New tokens of the same sign-in (the refresh a progress upload may run
+// into) are no change of account: the list, its cards and the service stay.
+TEST_F(HistoryScreenTest, ATokenRefreshKeepsTheListAndItsCards) {
+  // With the user id stored, as a sign-in stores it, the account is that id
+  // whatever the tokens.
+  signInAsDemo();
+  testing::storePreference(*w->windows.main.preferences, "auth_user_id",
+                           Json(QString::number(userIds[QStringLiteral("demo")]).toStdString()));
+  expectValue(w->windows.main.auth->reloadFromStorage(true));
+  HistoryScreen* page = loadedPage(12);
+  const std::vector<HistoryEntryCard*> cards = page->entryCards();
+  const qsizetype syncs = requestsTo(testing::kPagePath);
+
+  const testing::TokenPair renewed =
+      catalogue->accounts().issueTokens(userIds[QStringLiteral("demo")]);
+  const int version = w->windows.main.auth->authStateVersion();
+  expectValue(w->windows.main.auth->saveTokens(renewed.accessToken, renewed.refreshToken));
+  ASSERT_GT(w->windows.main.auth->authStateVersion(), version);
+  EXPECT_FALSE(page->isLoading());
+  EXPECT_EQ(page->entryCards(), cards);
+  QTest::qWait(50);
+  EXPECT_EQ(requestsTo(testing::kPagePath), syncs);
+
+  // Signing out is a change of account.
+  ASSERT_TRUE(
+      valueOf(w->windows.main.auth->clearSessionIfCurrent(w->windows.main.auth->currentSession())));
+  EXPECT_TRUE(waitFor([&] { return page->entryCards().empty(); }));
+}
+
+// A card kept across changes of the list shows its watched time as of the
+// latest change, not as of when it was built.
+TEST_F(HistoryScreenTest, AKeptCardsWatchedTimeFollowsTheClock) {
+  const AuthSession guest = owner();
+  expectValue(mainMemory().addToHistory(historyEntry(QStringLiteral("kept")), guest));
+  const Json stored = expectValue(mainMemory().getHistory(guest));
+  ASSERT_EQ(stored.size(), 1u);
+  const QDateTime watched =
+      QDateTime::fromMSecsSinceEpoch(stored[0]["watchedAt"].get<qint64>()).toLocalTime();
+  QDateTime now = watched.addSecs(60);
+  LibraryServices clocked = services();
+  clocked.now = [&now] { return now; };
+  pages.emplace_back(new HistoryScreen([](const Json&) {}, clocked));
+  HistoryScreen* page = pages.back().get();
+  page->show();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("kept")); }));
+  HistoryEntryCard* kept = cardOf(page, QStringLiteral("kept"));
+  const QString clock = watched.toString(QStringLiteral("HH:mm"));
+  EXPECT_EQ(textOf(kept, "historyEntryWatched"), QStringLiteral("今天 ") + clock);
+
+  const struct {
+    qint64 laterDays;
+    QString label;
+  } steps[] = {
+      {1, QStringLiteral("昨天 ") + clock},
+      {3, QStringLiteral("3天前")},
+      {7, QStringLiteral("%1-%2").arg(watched.date().month()).arg(watched.date().day())},
+  };
+  int changes = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.laterDays);
+    now = watched.addSecs(60).addDays(step.laterDays);
+    // Another entry changes the list; the kept card stays the same widget.
+    const QString other = QStringLiteral("other-%1").arg(++changes);
+    expectValue(playerMemory().addToHistory(historyEntry(other), guest));
+    ASSERT_TRUE(waitFor([&] { return cardOf(page, other) != nullptr; }));
+    EXPECT_EQ(cardOf(page, QStringLiteral("kept")), kept);
+    EXPECT_EQ(textOf(kept, "historyEntryWatched"), step.label);
+  }
+}
+
 TEST_F(HistoryScreenTest, CancellingOrDismissingEitherDialogSendsNothing) {
   signInAsDemo();
   HistoryScreen* page = loadedPage(12);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -8,6 +9,8 @@
 #include "app/features/live/live_screen.h"
 #include "app/features/live/live_screen_parts.h"
 #include "app/features/live/live_test_support.h"
+#include "platform/media/video_picture_choice.h"
+#include "platform/media/video_view.h"
 
 namespace vorn::testing {
 namespace {
@@ -104,6 +107,30 @@ TEST_F(LiveScreenTest, AHiddenWindowPausesTheChannelAndItsReturnResumesIt) {
   QTest::qWait(20);
   EXPECT_TRUE(engine->state().playing);
   page->show();
+}
+
+// The channel's picture is drawn into images; a visit to the page leaves the rest of the
+// window to choose for itself (a video view made elsewhere keeps the OpenGL path).
+TEST_F(LiveScreenTest, OnlyTheLivePlayerDrawsItsPictureAsImages) {
+  QWidget window;
+  window.resize(1200, 800);
+  auto* page = new LiveScreen(true, liveServices(), playerSide.environment, theme, &window);
+  page->resize(1200, 800);
+  window.show();
+  ASSERT_TRUE(waitFor([&] { return page->player() != nullptr; }));
+  EXPECT_NE(page->player()->videoView()->imagePicture(), nullptr);
+
+  QPointer<VideoPlayerWidget> leaving = page->player();
+  page->setPageActive(false);
+  ASSERT_TRUE(waitFor([&] { return leaving.isNull(); }));
+  EXPECT_FALSE(platform::drawsVideoPicturesAsImages(&window));
+  auto* elsewhere = new platform::VideoView(&window);
+  EXPECT_EQ(elsewhere->imagePicture(), nullptr);
+
+  // A new visit draws into images again.
+  page->setPageActive(true);
+  ASSERT_TRUE(waitFor([&] { return page->player() != nullptr; }));
+  EXPECT_NE(page->player()->videoView()->imagePicture(), nullptr);
 }
 
 TEST_F(LiveScreenTest, FailedFirstLoadShowsTheErrorWithRetry) {

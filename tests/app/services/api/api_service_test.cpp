@@ -460,6 +460,48 @@ TEST_F(ApiServiceTest, RetryStageSendsFailedReadsAgain) {
   EXPECT_EQ(sealed.innerRequestsTo(QStringLiteral("/api/slow")).size(), 1);
 }
 
+TEST_F(ApiServiceTest, AReplyRefusedForItsSizeIsNotFetchedAgain) {
+  setRequestSettings(2, 100);
+  main->api->reset();
+  init(*main);
+  const qint64 limit = 1024;
+  const FakeReply large = FakeReply::json({{"code", 0}, {"data", std::string(8 * limit, 'a')}});
+  // "/api/danmaku" travels plain, "/api/home" sealed.
+  const struct {
+    const char* name;
+    QString path;
+    bool sealedPath;
+    FakeReply reply;
+  } cases[] = {
+      {"plain, without a length, counted as it arrives", QStringLiteral("/api/danmaku"), false,
+       large.withoutLength()},
+      {"plain, its declared length over the limit", QStringLiteral("/api/danmaku"), false, large},
+      {"sealed", QStringLiteral("/api/home"), true, large},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    int tries = 0;
+    const auto handler = [&](const RecordedRequest&) {
+      ++tries;
+      return entry.reply;
+    };
+    if (entry.sealedPath) {
+      sealed.setHandler("GET", entry.path, handler);
+    } else {
+      service.setHandler("GET", entry.path, handler);
+    }
+    main->waits.clear();
+    RequestOptions options = get(entry.path);
+    options.maxBodyBytes = limit;
+    const testing::Outcome outcome = send(options);
+    ASSERT_TRUE(outcome.httpError);
+    EXPECT_EQ(outcome.httpError->kind(), HttpError::Kind::responseTooLarge);
+    EXPECT_EQ(outcome.errorText(), "The response body exceeds the limit of 1024 bytes");
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(main->waits.empty());
+  }
+}
+
 TEST_F(ApiServiceTest, ARetryIsSignedWithTheTokenStoredWhenItIsSent) {
   setRequestSettings(1, 100);
   main->api->reset();

@@ -2,16 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -115,7 +118,9 @@ TEST_F(DiagnosticLogServiceTest, RotatesOnlyWhenTheFileGrowsPastTwoMiB) {
   {
     QFile file(today);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write(QByteArray(kDiagnosticLogRotationBytes - file.size() - fitting.size(), 'f'));
+    QByteArray earlierLines(kDiagnosticLogRotationBytes - file.size() - fitting.size(), 'f');
+    earlierLines.back() = '\n';
+    file.write(earlierLines);
   }
 
   expectWritten(log.info("fits"));
@@ -177,6 +182,58 @@ TEST_F(DiagnosticLogServiceTest, AFailedLineFailsItsCallerOnlyAndLaterLinesAreWr
   expectWritten(log.info("written"));
   EXPECT_EQ(fileLines(dayFile("2024-05-03")),
             QStringList{"2024-05-03T08:00:00.000 [INFO] written"});
+}
+
+// Lets files of this process grow by at most `room` more bytes than `path`
+// holds now, as a disk that fills up does: a write past it is cut short.
+class FileSizeLimit {
+ public:
+  FileSizeLimit(const QString& path, qint64 room) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + room);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(DiagnosticLogServiceTest, ALineAfterACutOneStartsOnALineOfItsOwn) {
+  DiagnosticLogService log(folders_, clock());
+  expectWritten(log.init());
+  const QString path = dayFile("2024-05-02");
+  const QStringList startUp = fileLines(path);
+
+  // The disk fills up in the middle of a line.
+  {
+    const FileSizeLimit full(path, 28);
+    expectFailure<platform::Error>(log.info("cut short by a full disk"));
+  }
+  expectWritten(log.info("after the full disk"));
+  // Another window died while writing its line.
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("2024-05-02T10:00:00.000 [INFO] from a window that died");
+  }
+  expectWritten(log.info("after the dead window"));
+
+  EXPECT_EQ(fileLines(path).mid(startUp.size()),
+            (QStringList{
+                "2024-05-02T10:00:00.000 [INF",
+                "2024-05-02T10:00:00.000 [INFO] after the full disk",
+                "2024-05-02T10:00:00.000 [INFO] from a window that died",
+                "2024-05-02T10:00:00.000 [INFO] after the dead window",
+            }));
 }
 
 TEST_F(DiagnosticLogServiceTest, LinesQueuedBeforeTheServiceIsDestroyedAreStillWritten) {

@@ -166,6 +166,34 @@ TEST_F(NotificationWsServiceTest, TheThreeSyncTypesStartTheirSynchronisations) {
   mainSocket().setSyncTrigger(nullptr);
 }
 
+TEST_F(NotificationWsServiceTest, AFloodOfStatisticsChangesRunsOneSynchronisationAndOneMore) {
+  PlaybackMemoryService history(*windows.main.preferences, mainAuth(), nullptr);
+  CloudSyncService cloudSync({.preferences = windows.main.preferences.get(),
+                              .auth = &mainAuth(),
+                              .api = main->api.get(),
+                              .history = &history});
+  CloudSyncTrigger trigger(cloudSync);
+  mainSocket().setSyncTrigger(&trigger);
+  const QString path = QStringLiteral("/api/sync/watch_statistics");
+  const auto requests = [&] { return sealed.innerRequestsTo(path).size(); };
+
+  // The first run's fetch is held while the whole flood arrives.
+  const auto gate = router->hold("GET", path);
+  const int flood = 200;
+  const QStringList frames(flood, QStringLiteral(R"({"type":"statistics_changed"})"));
+  EXPECT_EQ(hear(frames).size(), std::size_t(flood)) << "the listeners hear every one";
+  ASSERT_TRUE(eventually([&] { return requests() >= 1; }));
+  gate->open();
+
+  // The run in flight, then one more for the messages that came meanwhile:
+  // a fetch and an upload each.
+  ASSERT_TRUE(eventually([&] { return requests() >= 4; }));
+  // A run of our own waits behind those on the account's statistics queue.
+  EXPECT_TRUE(testing::expectValue(cloudSync.syncWatchStatistics()));
+  EXPECT_EQ(requests(), 6);
+  mainSocket().setSyncTrigger(nullptr);
+}
+
 TEST_F(NotificationWsServiceTest, RefusedAndDroppedSocketsAreOpenedAgainAfterTwoSeconds) {
   socketPeer->refuseNextHandshakes(3);
   socketPeer->dropAll();
