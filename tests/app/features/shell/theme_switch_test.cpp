@@ -490,15 +490,15 @@ TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
         if (label->text() == dialog.title) title = label;
       }
       ASSERT_NE(title, nullptr);
-      QTest::qWait(20);
+      title->ensurePolished();
       EXPECT_EQ(title->palette().color(title->foregroundRole()).name(),
                 theme.colors.textPrimary.name());
       const QColor ink = dialogInkOf(title, surface);
       EXPECT_LT(dialogColourGap(ink, theme.colors.textPrimary), 60)
           << ink.name().toStdString() << " on " << surface.name().toStdString();
-      // Dialogs opened from another close with it.
+      // Closed, with the dialog it was opened from.
       for (auto* open : rootOf(main)->window()->findChildren<ModalOverlay*>()) open->dismiss();
-      QTest::qWait(20);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     registry().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -510,18 +510,16 @@ TEST_F(DialogLooksTest, TheBossKeyDialogDimsTheWindowAndItsCancelIsNotThePrimary
   ASSERT_NO_FATAL_FAILURE(startSignedInIn("dark"));
   QWidget* window = rootOf(main)->window();
   const QPoint corner(6, window->height() - 6);
-  onPage(8, "settingsScreen", "settingsItemClose")();
-  QTest::qWait(20);
+  ASSERT_NO_FATAL_FAILURE(onPage(8, "settingsScreen", "settingsItemClose")());
+  ASSERT_TRUE(waitUntil([&] { return openOverlay("closeBehaviourDialog") != nullptr; }));
   const QColor open = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
   for (auto* overlay : window->findChildren<ModalOverlay*>()) overlay->dismiss();
-  QTest::qWait(20);
   const QColor plain = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
   ASSERT_GT(dialogColourGap(plain, open), 8) << "the other dialogs dim the corner";
 
   ASSERT_NO_FATAL_FAILURE(onPage(8, "settingsScreen", "settingsItemBossKey")());
   BossKeyDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<BossKeyDialog*>()); }));
-  QTest::qWait(20);
   const QColor dimmed = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
   EXPECT_LT(dialogColourGap(dimmed, open), 8)
       << dimmed.name().toStdString() << ", other dialogs " << open.name().toStdString();
