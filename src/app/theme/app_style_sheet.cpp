@@ -58,6 +58,8 @@ QString fill(QString sheet, const AppThemeData& theme) {
 // with a sheet keeps the palette it had at its first polish, which for one
 // built before it was placed is the application's light palette.
 //
+// A ticked check box draws its mark (in the on-accent white) over the accent.
+//
 // Combo boxes drop a plain list (combobox-popup: 0): in the style's menu-like
 // mode the list's frame takes the palette of a free-standing menu, the
 // application's and not the window's, and draws light bars above and below
@@ -97,7 +99,8 @@ QCheckBox { color: %(textSecondary); spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %(textHint); border-radius: 4px;
   background: transparent; }
 QCheckBox::indicator:hover { border-color: %(accent); }
-QCheckBox::indicator:checked { border-color: %(accent); background: %(accent); }
+QCheckBox::indicator:checked { border-color: %(accent); background: %(accent);
+  image: url(:/assets/images/check_mark.svg); }
 QRadioButton { color: %(textPrimary); spacing: 8px; }
 QRadioButton::indicator { width: 12px; height: 12px; border: 2px solid %(textHint); border-radius: 8px;
   background: transparent; }

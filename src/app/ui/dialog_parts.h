@@ -17,7 +17,9 @@ struct TextStyle;
 // Small pieces shared by the in-window dialogs.
 QLabel* dialogLabel(const QString& text, const QString& objectName, const QFont& font,
                     QWidget* parent);
-// Texts of the dialog in the theme's primary text colour.
+// The dialog's own text colours (its palette) in the theme's primary text
+// colour. A label inside does not take them once a style sheet styles the
+// dialog (it gets the application's palette): give each label its own colour.
 void useTextColour(QWidget* dialog, const AppThemeData& theme);
 // The same, again after every theme switch.
 void useTextColour(QWidget* widget, const ThemeController& theme);

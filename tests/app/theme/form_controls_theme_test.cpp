@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "app/control_ink.h"
 #include "app/features/shell/window_close_dialog.h"
@@ -44,6 +46,51 @@ TEST(FormControlsThemeTest, TheCloseDialogsCheckBoxFollowsTheTheme) {
     box->setChecked(true);
     const QColor on = testing::indicatorCentreColour(box);
     EXPECT_LT(colourGap(on, QColor::fromRgba(AppTheme::kAccent)), 24) << on.name().toStdString();
+    overlay->dismiss();
+  }
+}
+
+// The pixels inside the box's indicator (clear of its border and rounded
+// corners), as the window draws them, that are nearly the on-accent colour of
+// the mark.
+int checkMarkPixels(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()
+                              ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                              .adjusted(3, 3, -3, -3);
+  QWidget* window = box->window();
+  const QImage drawn =
+      window->grab(QRect(box->mapTo(window, indicator.topLeft()), indicator.size())).toImage();
+  const QColor mark = QColor::fromRgba(AppTheme::kOnAccent);
+  int count = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (colourGap(drawn.pixelColor(x, y), mark) < 60) ++count;
+    }
+  }
+  return count;
+}
+
+// A ticked box shows its mark over the accent, not a plain accent square.
+TEST(FormControlsThemeTest, ATickedCheckBoxDrawsItsMark) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    ThemeController theme;
+    theme.setMode(mode);
+    QWidget host;
+    host.resize(1000, 700);
+    AppTheme::applyToWindow(&host, theme.theme());
+    host.show();
+    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), true);
+    QCoreApplication::processEvents();
+    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    ASSERT_NE(overlay, nullptr);
+    auto* box = overlay->findChild<QCheckBox*>(QStringLiteral("closeRememberCheck"));
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    // A stroke of a few pixels' length, not a stray one at an edge.
+    EXPECT_GE(checkMarkPixels(box), 8);
     overlay->dismiss();
   }
 }

@@ -68,6 +68,9 @@ ProfileDialogFrame makeProfileDialog(QWidget* host, const ThemeController& theme
   auto* heading = new QLabel(title, frame.card);
   heading->setObjectName(objectName + QStringLiteral("Title"));
   setThemedFont(heading, theme, [](const AppThemeData& now) { return now.font(now.dialogTitle); });
+  // Its own colour: a label under a style sheet takes the application's
+  // palette, not the card's, once the card is polished.
+  setThemedLabelColor(heading, theme, &DesktopThemeColors::textPrimary);
   column->addWidget(heading);
   frame.body = new QVBoxLayout;
   frame.body->setSpacing(12);

@@ -358,7 +358,7 @@ QCoro::Task<void> PlayerWindowScreen::handleUnauthorized() {
   std::optional<int> pressed;
   try {
     QCoro::Task<std::optional<int>> dialog =
-        showMessageDialog(this, *services_.theme, sessionEndedDialogSpec());
+        showSessionEndedDialog(this, *services_.theme, services_.auth);
     pressed = co_await std::move(dialog);
   } catch (...) {
     pressed.reset();

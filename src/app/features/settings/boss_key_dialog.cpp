@@ -13,10 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/theme/theme_controller.h"
-#include "app/ui/dialog_parts.h"
+#include "app/theme/theme_metrics.h"
+#include "app/theme/themed_widget.h"
+#include "app/ui/clamped_label.h"
+#include "app/ui/modal_overlay.h"
 #include "platform/async/completion.h"
 
 namespace vorn {
@@ -129,42 +134,52 @@ class BossKeyCaptureArea : public QWidget {
 
 BossKeyDialog::BossKeyDialog(BossKeyShortcut initial, const ThemeController& themeController,
                              QWidget* parent)
-    : QDialog(parent),
+    : QWidget(parent),
       shortcut_(std::move(initial)),
       x11Keycodes_(QGuiApplication::platformName() == QLatin1String("xcb")) {
-  const AppThemeData& theme = themeController.theme();
-  setObjectName(QStringLiteral("bossKeyDialog"));
-  setWindowTitle(QStringLiteral("设置老板键"));
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, theme.colors.surfaceVariant);
-  setPalette(palette);
-
+  setObjectName(QStringLiteral("bossKeyDialogContent"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 20);
+  column->setContentsMargins(metrics::kMessageDialogPadding, metrics::kMessageDialogPadding,
+                             metrics::kMessageDialogPadding, metrics::kMessageDialogPadding);
   column->setSpacing(14);
-  column->addWidget(colouredDialogLabel(QStringLiteral("设置老板键"), theme.font(theme.dialogTitle),
-                                        theme.colors.textPrimary, this));
-  column->addWidget(colouredDialogLabel(QStringLiteral("点击下方区域后按下新的快捷键"),
-                                        theme.font(14, 400), theme.colors.textSecondary, this));
+  const auto text = [&](const QString& words, std::function<QFont(const AppThemeData&)> font,
+                        QColor DesktopThemeColors::*role, QWidget* parent) {
+    auto* label = new WrappingLabel(words, parent);
+    setThemedFont(label, themeController, std::move(font));
+    setThemedLabelColor(label, themeController, role);
+    return label;
+  };
+  QLabel* title = text(QStringLiteral("设置老板键"),
+                       [](const AppThemeData& now) { return now.font(now.dialogTitle); },
+                       &DesktopThemeColors::textPrimary, this);
+  title->setObjectName(QStringLiteral("bossKeyDialogTitle"));
+  column->addWidget(title);
+  column->addWidget(text(QStringLiteral("点击下方区域后按下新的快捷键"),
+                         [](const AppThemeData& now) { return now.font(now.dialogContent); },
+                         &DesktopThemeColors::textSecondary, this));
 
   auto* area = new BossKeyCaptureArea(*this, themeController, this);
   area->setObjectName(QStringLiteral("bossKeyCaptureArea"));
   area->setFixedWidth(kBossKeyContentWidth);
   auto* areaLayout = new QVBoxLayout(area);
-  label_ = colouredDialogLabel(QString(), theme.font(24, 700), theme.colors.textPrimary, area);
+  label_ = new QLabel(area);
+  setThemedFont(label_, themeController, 24, 700);
+  setThemedLabelColor(label_, themeController, &DesktopThemeColors::textPrimary);
   label_->setObjectName(QStringLiteral("bossKeyLabel"));
   label_->setAlignment(Qt::AlignCenter);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   areaLayout->addWidget(label_);
   column->addWidget(area);
-  column->addWidget(
-      colouredDialogLabel(QStringLiteral("支持 Alt、Ctrl、Shift、Win 加字母、数字或功能键。"),
-                          theme.font(12, 400), theme.colors.textSecondary, this));
+  column->addWidget(text(QStringLiteral("支持 Alt、Ctrl、Shift、Win 加字母、数字或功能键。"),
+                         [](const AppThemeData& now) { return now.font(12, 400); },
+                         &DesktopThemeColors::textSecondary, this));
 
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   cancel->setObjectName(QStringLiteral("bossKeyCancel"));
+  cancel->setProperty("buttonRole", QStringLiteral("text"));
   save_ = new QPushButton(QStringLiteral("保存"), this);
   save_->setObjectName(QStringLiteral("bossKeySave"));
   // No default button: Enter is a key the user may record.
@@ -172,10 +187,11 @@ BossKeyDialog::BossKeyDialog(BossKeyShortcut initial, const ThemeController& the
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(button);
   }
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &BossKeyDialog::rejected);
+  connect(save_, &QPushButton::clicked, this, &BossKeyDialog::accepted);
   column->addLayout(buttons);
 
   area->setFocus();
@@ -238,24 +254,32 @@ void BossKeyDialog::refresh() {
 QCoro::Task<std::optional<BossKeyShortcut>> showBossKeyDialog(QWidget* parent,
                                                                const ThemeController& theme,
                                                                BossKeyShortcut initial) {
-  QPointer<BossKeyDialog> dialog = new BossKeyDialog(std::move(initial), theme, parent);
-  dialog->setModal(true);
-  platform::Completion<int> finished;
-  QObject::connect(dialog, &QDialog::finished, dialog,
-                   [finished](int result) mutable { finished.complete(result); });
-  // The dialog goes with its parent: resume once that destruction is over,
-  // not from inside it.
-  QObject::connect(dialog, &QObject::destroyed, [finished]() mutable {
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [finished]() mutable { finished.complete(QDialog::Rejected); });
+  if (!parent) co_return std::nullopt;
+  auto* overlay = new ModalOverlay(parent, theme, true,
+                                   kBossKeyContentWidth + 2 * metrics::kMessageDialogPadding);
+  overlay->setObjectName(QStringLiteral("bossKeyDialog"));
+  auto* dialog = new BossKeyDialog(std::move(initial), theme, overlay->card());
+  auto* cardLayout = new QVBoxLayout(overlay->card());
+  cardLayout->setContentsMargins(0, 0, 0, 0);
+  cardLayout->addWidget(dialog);
+  auto chosen = std::make_shared<std::optional<BossKeyShortcut>>();
+  QObject::connect(dialog, &BossKeyDialog::accepted, overlay, [chosen, dialog, overlay] {
+    *chosen = dialog->shortcut();
+    overlay->dismiss();
   });
-  dialog->open();
-  const int result = co_await finished;
-  if (!dialog) co_return std::nullopt;
-  std::optional<BossKeyShortcut> chosen;
-  if (result == QDialog::Accepted) chosen = dialog->shortcut();
-  dialog->deleteLater();
-  co_return chosen;
+  QObject::connect(dialog, &BossKeyDialog::rejected, overlay, &ModalOverlay::dismiss);
+  platform::Completion<void> finished;
+  QObject::connect(overlay, &ModalOverlay::dismissed, overlay,
+                   [finished]() mutable { finished.complete(); });
+  // The overlay goes with its parent: resume once that destruction is over,
+  // not from inside it.
+  QObject::connect(overlay, &QObject::destroyed, [finished]() mutable {
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [finished]() mutable { finished.complete(); });
+  });
+  overlay->open();
+  co_await finished;
+  co_return *chosen;
 }
 
 }  // namespace vorn

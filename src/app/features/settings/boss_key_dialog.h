@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QDialog>
+#include <QWidget>
 #include <QString>
 #include <optional>
 
@@ -25,9 +25,10 @@ struct BossKeyShortcut {
 };
 
 // "设置老板键": records a new shortcut by pressing it in the capture area.
-// Accepted on "保存" (enabled with both a modifier and a key); Escape and
-// "取消" reject it.
-class BossKeyDialog : public QDialog {
+// The content of the dialog's card: "保存" (enabled with both a modifier and
+// a key) sends accepted(), "取消" rejected(); Escape is left to the card's
+// overlay.
+class BossKeyDialog : public QWidget {
   Q_OBJECT
 
  public:
@@ -46,6 +47,10 @@ class BossKeyDialog : public QDialog {
   // The key's part of the label for an accepted code.
   static QString keyLabel(int virtualKey);
 
+ signals:
+  void accepted();
+  void rejected();
+
  private:
   void refresh();
 
@@ -55,8 +60,9 @@ class BossKeyDialog : public QDialog {
   QPushButton* save_ = nullptr;
 };
 
-// Shows the dialog modally over `parent` and gives the recorded shortcut, or
-// nothing when it was cancelled or the parent went.
+// Shows the dialog over `parent` (which it dims, as the other dialogs do) and
+// gives the recorded shortcut, or nothing when it was cancelled (取消, Escape,
+// a click beside it) or the parent went.
 QCoro::Task<std::optional<BossKeyShortcut>> showBossKeyDialog(QWidget* parent,
                                                                const ThemeController& theme,
                                                                BossKeyShortcut initial);

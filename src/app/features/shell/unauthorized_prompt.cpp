@@ -1,10 +1,13 @@
 #include "app/features/shell/unauthorized_prompt.h"
 
 #include <QPointer>
+#include <memory>
 
 #include "app/app_context.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/theme_metrics.h"
 #include "app/ui/message_dialog.h"
+#include "app/ui/modal_overlay.h"
 #include "platform/core/json.h"
 
 namespace vorn {
@@ -36,6 +39,24 @@ MessageDialogContent sessionEndedDialogSpec() {
       false};
 }
 
+QCoro::Task<std::optional<int>> showSessionEndedDialog(QWidget* host, const ThemeController& theme,
+                                                       AuthService* auth) {
+  if (!host) co_return std::nullopt;
+  const MessageDialogContent content = sessionEndedDialogSpec();
+  auto pressed = std::make_shared<std::optional<int>>();
+  auto* overlay = new ModalOverlay(host, theme, content.barrierDismissible, metrics::kDialogMaxWidth);
+  overlay->setObjectName(content.objectName);
+  buildMessageCard(*overlay, theme.theme(), content, [pressed](int index) { *pressed = index; });
+  if (auth) {
+    QObject::connect(auth, &AuthService::authStateVersionChanged, overlay, [auth, overlay] {
+      if (auth->isLoggedIn()) overlay->dismiss();
+    });
+  }
+  overlay->open();
+  co_await overlay->closed();
+  co_return *pressed;
+}
+
 QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
   const QPointer<AppContext> context(&contextRef);
   AuthService& auth = context->auth();
@@ -57,7 +78,7 @@ QCoro::Task<void> runMainWindowUnauthorized(AppContext& contextRef) {
   context->auth().diagnostic(QStringLiteral("主窗口显示未授权对话框"),
                              flagField("dialogShown", true), true);
   const std::optional<int> pressed =
-      co_await showMessageDialog(host.widget, *host.theme, sessionEndedDialogSpec());
+      co_await showSessionEndedDialog(host.widget, *host.theme, &context->auth());
   if (!context || pressed != kSessionEndedRelogin) co_return;
   const OperationSlot::Operation openLogin = context->shell().activeLoginOpener.get();
   if (openLogin) co_await openLogin();

@@ -3,10 +3,13 @@
 // 401 reaches the player at once while the window asks for a new sign-in,
 // the favourite no longer shows for the signed-out user, and the player's
 // retry leads to the sign-in instead of the same refusal again and again.
+// And once both windows asked for a new sign-in, a sign-in on the sign-in page
+// of either window ends both windows' prompts.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "app/app_context.h"
@@ -14,9 +17,12 @@
 #include "app/features/player_window/player_window_app.h"
 #include "app/features/player_window/player_window_screen.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/services/api/api_service.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/engine/engine.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -140,6 +146,79 @@ TEST_F(PlayerWindowForgottenSessionTest, TheMainWindowOpensAnotherVideoWhileTheD
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// After the session ended while both windows were open, each asked again
+// ("登录状态已失效"); the prompts are about a session that a sign-in replaced.
+class PlayerWindowSignInTest : public testing::CatalogueShellFixture {
+ protected:
+  PlayerWindowApp* playerRoot(int id) {
+    EXPECT_TRUE(waitUntil([&] {
+      return registry().engine(id) && registry().engine(id)->rootWidget();
+    }));
+    return qobject_cast<PlayerWindowApp*>(registry().engine(id)->rootWidget());
+  }
+  // (The player window itself stays hidden until the main window shows it.)
+  static QWidget* openPrompt(QWidget* window) {
+    for (auto* prompt : window->findChildren<QWidget*>(QStringLiteral("unauthorizedDialog"))) {
+      if (prompt->isVisibleTo(window)) return prompt;
+    }
+    return nullptr;
+  }
+  // Fills the visible sign-in panel of the window with the demo account and sends it.
+  static void signInOn(QWidget* window) {
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* candidate : window->findChildren<QWidget*>(QStringLiteral("loginScreen"))) {
+        if (candidate->isVisibleTo(window)) panel = candidate;
+      }
+      return panel != nullptr;
+    }));
+    panel->findChild<QLineEdit*>(QStringLiteral("loginUsernameField"))->setText(QStringLiteral("demo"));
+    panel->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"))->setText(QStringLiteral("demo123456"));
+    panel->findChild<QAbstractButton*>(QStringLiteral("loginButton"))->click();
+  }
+};
+
+TEST_F(PlayerWindowSignInTest, ASignInInEitherWindowEndsTheLostSessionPromptInBoth) {
+  enum class Where { playerPage, mainDialog };
+  for (const Where where : {Where::playerPage, Where::mainDialog}) {
+    SCOPED_TRACE(where == Where::playerPage ? "player window" : "main window");
+    const int main = openMainWindow();
+    const int player = openPlayerWindow(false);
+    PlayerWindowApp* root = playerRoot(player);
+    ASSERT_NE(root, nullptr);
+    PlayerWindowScreen* screen = root->screen();
+    AppContext* mainContext = contextOf(main);
+    QWidget* mainWindow = rootOf(main)->window();
+
+    // Signed in once, then the session ended: each window asks for a new sign-in.
+    const auto tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    expectValue(mainContext->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    ASSERT_TRUE(waitUntil([&] { return screen->wasLoggedIn(); }));
+    EXPECT_TRUE(expectValue(mainContext->auth().clearTokensIfMatch(tokens.accessToken)));
+    platform::fireAndForget(mainContext->api().notifyUnauthorized(), QStringLiteral("main 401"));
+    platform::fireAndForget(screen->handleUnauthorized(), QStringLiteral("player 401"));
+    ASSERT_TRUE(waitUntil([&] { return openPrompt(mainWindow) && openPrompt(root); }));
+
+    if (where == Where::playerPage) {
+      // The player window's sign-in page (its "去登录"); the main window's prompt stays up meanwhile.
+      platform::fireAndForget(screen->openLogin(), QStringLiteral("player sign-in"));
+      ASSERT_NO_FATAL_FAILURE(signInOn(root));
+    } else {
+      // "重新登录" closes the main window's own prompt and opens its sign-in dialog.
+      openPrompt(mainWindow)->findChild<QAbstractButton*>(QStringLiteral("unauthorizedRelogin"))->click();
+      ASSERT_NO_FATAL_FAILURE(signInOn(mainWindow));
+    }
+    EXPECT_TRUE(waitUntil([&] { return mainContext->auth().isLoggedIn(); }));
+    EXPECT_TRUE(waitUntil([&] { return !openPrompt(mainWindow) && !openPrompt(root); }));
+    EXPECT_EQ(openPrompt(mainWindow), nullptr);
+    EXPECT_EQ(openPrompt(root), nullptr);
+
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

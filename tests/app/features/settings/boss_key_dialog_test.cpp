@@ -120,6 +120,8 @@ TEST_F(BossKeyDialogTest, SavingAtOnceGivesTheDefaults) {
 
 TEST_F(BossKeyDialogTest, EscapeAndCancelGiveNothing) {
   QWidget host;
+  host.resize(800, 600);
+  host.show();
   auto escaped = showBossKeyDialog(&host, theme_, BossKeyShortcut{});
   auto* dialog = host.findChild<BossKeyDialog*>();
   ASSERT_NE(dialog, nullptr);

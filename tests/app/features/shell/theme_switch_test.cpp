@@ -1,10 +1,12 @@
 // A theme switch reaches every widget of the main window: after the pages
 // were built in one theme and the window switched to the other, no widget's
 // own style sheet or palette still names a colour only the old theme uses.
-// Likewise a change of the font settings reaches every text of the pages.
+// Likewise a change of the font settings reaches every text of the pages. And
+// a window started in either theme draws its dialogs' titles in it at once.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -13,15 +15,20 @@
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/features/messages/notification_screen.h"
 #include "app/features/messages/notification_tab_list.h"
+#include "app/features/settings/boss_key_dialog.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/main_screen.h"
 #include "app/theme_colour_walk.h"
 #include "app/features/shell/window_exit_coordinator.h"
+#include "app/services/api/api_service.h"
 #include "app/services/playback/playback_memory_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
+#include "platform/async/fire_and_forget.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -377,6 +384,194 @@ TEST_F(ThemeSwitchTest, BoundTitleColoursOutliveAFontChangeASignOutAndATrayResto
     label->ensurePolished();
     EXPECT_EQ(label->palette().color(QPalette::WindowText), text) << name;
   }
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The dialogs of the main window as the user meets them, opened through the
+// window's own pages: every title right after a start in either theme (no
+// switch before) is drawn in the theme's primary text colour, which stands
+// out from the dialog; the boss-key dialog dims the window as the others do.
+int dialogColourGap(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// The pixel of a label, as its window draws it, that stands out most from `ground`.
+QColor dialogInkOf(QLabel* label, const QColor& ground) {
+  QWidget* window = label->window();
+  const QImage drawn =
+      window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+  QColor ink = ground;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QColor pixel = drawn.pixelColor(x, y);
+      if (dialogColourGap(pixel, ground) > dialogColourGap(ink, ground)) ink = pixel;
+    }
+  }
+  return ink;
+}
+
+class DialogLooksTest : public testing::CatalogueShellFixture {
+ protected:
+  struct Dialog {
+    const char* overlay;
+    QString title;
+    std::function<void()> open;
+  };
+
+  void startSignedInIn(const char* mode) {
+    QFile file(supportDir.filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(R"({"desktop_theme_mode":")") + mode + R"("})");
+    file.close();
+    main = openMainWindow();
+    screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+    const auto tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    testing::expectValue(screen->loadUserState());
+    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
+  }
+
+  // Shows the sidebar page and clicks the named button on it.
+  std::function<void()> onPage(int index, const char* page, const char* button) {
+    return [this, index, page, button] {
+      if (auto* item = screen->findChild<QAbstractButton*>(QStringLiteral("navItem%1").arg(index))) {
+        item->click();
+      } else {
+        screen->selectNavItem(index);
+      }
+      QAbstractButton* found = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        auto* shown = screen->findChild<QWidget*>(QString::fromLatin1(page));
+        found = shown ? shown->findChild<QAbstractButton*>(QString::fromLatin1(button)) : nullptr;
+        return found && found->isVisible();
+      }, 5000)) << page << ": " << button;
+      found->click();
+    };
+  }
+  // Opens the account dialog and picks one of its actions.
+  std::function<void()> fromAccountDialog(const char* action) {
+    return [this, action] {
+      onPage(8, "settingsScreen", "settingsItemAccount")();
+      QAbstractButton* found = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        auto* account = openOverlay("accountDialog");
+        found = account ? account->findChild<QAbstractButton*>(QString::fromLatin1(action)) : nullptr;
+        return found != nullptr;
+      }, 5000)) << action;
+      found->click();
+    };
+  }
+
+  ModalOverlay* openOverlay(const char* name) const {
+    for (auto* overlay : rootOf(main)->window()->findChildren<ModalOverlay*>(QString::fromLatin1(name))) {
+      if (!overlay->isDismissed() && overlay->isVisible()) return overlay;
+    }
+    return nullptr;
+  }
+
+  std::vector<Dialog> everyTitledDialog() {
+    const QString app = QStringLiteral("澜屿视频");
+    return {
+        {"playbackDialog", QStringLiteral("播放设置"), onPage(8, "settingsScreen", "settingsItemPlayback")},
+        {"accountDialog", QStringLiteral("账号设置"), onPage(8, "settingsScreen", "settingsItemAccount")},
+        {"nicknameDialog", QStringLiteral("修改昵称"), fromAccountDialog("accountActionNickname")},
+        {"avatarDialog", QStringLiteral("选择头像"), fromAccountDialog("accountActionAvatar")},
+        {"passwordDialog", QStringLiteral("修改密码"), fromAccountDialog("accountActionPassword")},
+        {"securityDialog", QStringLiteral("密保设置"), fromAccountDialog("accountActionSecurity")},
+        {"closeBehaviourDialog", QStringLiteral("退出方式"), onPage(8, "settingsScreen", "settingsItemClose")},
+        {"fontDialog", QStringLiteral("字体设置"), onPage(8, "settingsScreen", "settingsItemFont")},
+        {"bossKeyDialog", QStringLiteral("设置老板键"), onPage(8, "settingsScreen", "settingsItemBossKey")},
+        {"themeSettingsDialog", QStringLiteral("设置"), onPage(8, "settingsScreen", "settingsItemAppearance")},
+        {"clearCacheDialog", QStringLiteral("清理缓存"), onPage(8, "settingsScreen", "settingsItemCache")},
+        {"aboutDialog", QStringLiteral("关于 ") + app, onPage(8, "settingsScreen", "settingsItemAbout")},
+        {"feedbackDialog", QStringLiteral("意见反馈"), onPage(7, "profileScreen", "profileMenuFeedback")},
+        {"vipDialog", QStringLiteral("会员中心"), onPage(7, "profileScreen", "profileShortcutVip")},
+        {"profileLogoutDialog", QStringLiteral("确认退出"), onPage(7, "profileScreen", "profileMenuLogout")},
+        {"windowCloseDialog", QStringLiteral("关闭 ") + app,
+         [this] { rootOf(main)->exits().requestWindowClose(); }},
+        // Last: it ends the session.
+        {"unauthorizedDialog", QStringLiteral("登录状态已失效"),
+         [this] {
+           AppContext* context = contextOf(main);
+           testing::expectValue(context->preferences().remove("auth_token"));
+           testing::expectValue(context->preferences().remove("auth_refresh_token"));
+           platform::fireAndForget(context->api().notifyUnauthorized(), QStringLiteral("test"));
+         }},
+    };
+  }
+
+  int main = 0;
+  MainScreen* screen = nullptr;
+};
+
+TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
+  for (const char* mode : {"dark", "light"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(startSignedInIn(mode));
+    const AppThemeData& theme = rootOf(main)->theme().theme();
+    ASSERT_EQ(theme.dark, QByteArray(mode) == "dark");
+    const QColor surface = theme.scheme.surface;
+    for (const Dialog& dialog : everyTitledDialog()) {
+      SCOPED_TRACE(dialog.overlay);
+      ASSERT_NO_FATAL_FAILURE(dialog.open());
+      ModalOverlay* overlay = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(dialog.overlay)); }, 5000));
+      QLabel* title = nullptr;
+      for (auto* label : overlay->findChildren<QLabel*>()) {
+        if (label->text() == dialog.title) title = label;
+      }
+      ASSERT_NE(title, nullptr);
+      title->ensurePolished();
+      EXPECT_EQ(title->palette().color(title->foregroundRole()).name(),
+                theme.colors.textPrimary.name());
+      const QColor ink = dialogInkOf(title, surface);
+      EXPECT_LT(dialogColourGap(ink, theme.colors.textPrimary), 60)
+          << ink.name().toStdString() << " on " << surface.name().toStdString();
+      // Closed, with the dialog it was opened from.
+      for (auto* open : rootOf(main)->window()->findChildren<ModalOverlay*>()) open->dismiss();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Dimmed by the barrier, a point of the window shows about a third of its own colour.
+TEST_F(DialogLooksTest, TheBossKeyDialogDimsTheWindowAndItsCancelIsNotThePrimaryButton) {
+  ASSERT_NO_FATAL_FAILURE(startSignedInIn("dark"));
+  QWidget* window = rootOf(main)->window();
+  const QPoint corner(6, window->height() - 6);
+  ASSERT_NO_FATAL_FAILURE(onPage(8, "settingsScreen", "settingsItemClose")());
+  ASSERT_TRUE(waitUntil([&] { return openOverlay("closeBehaviourDialog") != nullptr; }));
+  const QColor open = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
+  for (auto* overlay : window->findChildren<ModalOverlay*>()) overlay->dismiss();
+  const QColor plain = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
+  ASSERT_GT(dialogColourGap(plain, open), 8) << "the other dialogs dim the corner";
+
+  ASSERT_NO_FATAL_FAILURE(onPage(8, "settingsScreen", "settingsItemBossKey")());
+  BossKeyDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<BossKeyDialog*>()); }));
+  const QColor dimmed = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
+  EXPECT_LT(dialogColourGap(dimmed, open), 8)
+      << dimmed.name().toStdString() << ", other dialogs " << open.name().toStdString();
+
+  // 取消 is drawn as a secondary button: no accent fill as 保存 has.
+  const auto fillOf = [](QWidget* button) {
+    return button->grab().toImage().pixelColor(3, button->height() / 2);
+  };
+  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+  auto* save = dialog->findChild<QWidget*>(QStringLiteral("bossKeySave"));
+  auto* cancel = dialog->findChild<QWidget*>(QStringLiteral("bossKeyCancel"));
+  ASSERT_TRUE(save && cancel);
+  EXPECT_LT(dialogColourGap(fillOf(save), accent), 24) << fillOf(save).name().toStdString();
+  EXPECT_GT(dialogColourGap(fillOf(cancel), accent), 96) << fillOf(cancel).name().toStdString();
+  QMetaObject::invokeMethod(cancel, "click");
+  EXPECT_TRUE(waitUntil([&] { return !window->findChild<BossKeyDialog*>(); }));
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
