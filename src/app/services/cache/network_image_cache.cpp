@@ -160,13 +160,15 @@ QCoro::Task<QImage> draw(std::weak_ptr<State> weak, QUrl url, QSize devicePixels
     if (const KeptPicture* kept = state->pictures.object(address)) body = kept->body;
   }
   if (body.isNull()) {
-    QCoro::Task<QByteArray> downloading = shared<QByteArray>(
-        weak, &State::downloads, address, [weak, url] { return download(weak, url); });
+    std::function<QCoro::Task<QByteArray>()> start = [weak, url] { return download(weak, url); };
+    QCoro::Task<QByteArray> downloading =
+        shared<QByteArray>(weak, &State::downloads, address, std::move(start));
     body = co_await std::move(downloading);
   }
   const auto state = weak.lock();
   if (!state) throw platform::StateError("image cache released");
-  DecodedPicture decoded = co_await decodeInTurn(state->decodes, body, devicePixels);
+  QCoro::Task<DecodedPicture> decoding = decodeInTurn(state->decodes, body, devicePixels);
+  DecodedPicture decoded = co_await std::move(decoding);
   if (const auto alive = weak.lock(); alive && alive->clears == clears) {
     keep(*alive, address, std::move(body), decoded, devicePixels);
   }
@@ -191,8 +193,14 @@ QCoro::Task<QImage> NetworkImageCache::load(QString address, QSize devicePixels)
     co_return kept->image;
   }
   std::weak_ptr<State> weak = state_;
-  co_return co_await shared<QImage>(weak, &State::draws, drawKey(url, devicePixels),
-                                    [weak, url, devicePixels] { return draw(weak, url, devicePixels); });
+  // No temporary lives across the wait: each is a named local of the frame.
+  std::function<QCoro::Task<QImage>()> start = [weak, url, devicePixels] {
+    return draw(weak, url, devicePixels);
+  };
+  QCoro::Task<QImage> drawing =
+      shared<QImage>(weak, &State::draws, drawKey(url, devicePixels), std::move(start));
+  QImage image = co_await std::move(drawing);
+  co_return image;
 }
 
 QImage NetworkImageCache::cached(const QString& url, QSize devicePixels) const {

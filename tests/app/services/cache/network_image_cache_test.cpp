@@ -81,7 +81,7 @@ TEST(NetworkImageCacheTest, ASmallPictureIsAtHandForEveryBoxItFitsIn) {
   NetworkImageCache images;
   const QString url = service.url("/small.png");
   EXPECT_EQ(testing::expectValue(images.load(url, QSize(200, 200))).size(), QSize(40, 30));
-  for (const QSize box : {QSize(300, 120), QSize(40, 30), QSize()}) {
+  for (const QSize box : {QSize(300, 120), QSize(30, 200), QSize()}) {
     EXPECT_EQ(images.cached(url, box).size(), QSize(40, 30)) << box.width() << "x" << box.height();
   }
   EXPECT_TRUE(images.cached(url, QSize(20, 20)).isNull()) << "a smaller box is cropped to";
