@@ -26,6 +26,8 @@ namespace vorn {
 // asked for, `onFailure` runs when it cannot be loaded. Both run only while
 // this object lives.
 class LaidOutNetworkImage : public QObject {
+  Q_OBJECT
+
  public:
   LaidOutNetworkImage(QWidget& owner, platform::ImageSource& images,
                       std::function<QSizeF()> box, std::function<void(QImage)> apply,

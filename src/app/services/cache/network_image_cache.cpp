@@ -142,6 +142,9 @@ QCoro::Task<DecodedPicture> decodeInTurn(platform::SerialQueue& decodes, QByteAr
 // the picture of another box); not kept when it alone exceeds the budget.
 void keep(State& state, const QString& address, QByteArray body, const DecodedPicture& decoded,
           const QSize& devicePixels) {
+  // Taken out first: QCache makes room for a replacement as if the entry it
+  // replaces stayed, and would let another address go for nothing.
+  state.pictures.remove(address);
   auto* kept = new KeptPicture(std::move(body), decoded.declared, devicePixels, decoded.image,
                                state.pictureBytes);
   state.pictures.insert(address, kept, kept->cost());
@@ -164,11 +167,26 @@ QCoro::Task<QImage> draw(std::weak_ptr<State> weak, QUrl url, QSize devicePixels
     QCoro::Task<QByteArray> downloading =
         shared<QByteArray>(weak, &State::downloads, address, std::move(start));
     body = co_await std::move(downloading);
+    // Kept at once: a box asked for while this one decodes needs no download.
+    if (const auto alive = weak.lock();
+        alive && alive->clears == clears && !alive->pictures.contains(address)) {
+      keep(*alive, address, body, DecodedPicture{}, QSize());
+    }
   }
   const auto state = weak.lock();
   if (!state) throw platform::StateError("image cache released");
   QCoro::Task<DecodedPicture> decoding = decodeInTurn(state->decodes, body, devicePixels);
-  DecodedPicture decoded = co_await std::move(decoding);
+  DecodedPicture decoded;
+  try {
+    decoded = co_await std::move(decoding);
+  } catch (...) {
+    // A body that is no picture is not kept.
+    if (const auto alive = weak.lock()) {
+      const KeptPicture* kept = alive->pictures.object(address);
+      if (kept && kept->image.isNull()) alive->pictures.remove(address);
+    }
+    throw;
+  }
   if (const auto alive = weak.lock(); alive && alive->clears == clears) {
     keep(*alive, address, std::move(body), decoded, devicePixels);
   }

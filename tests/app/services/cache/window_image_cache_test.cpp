@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <map>
+#include <string>
+#include <vector>
 #include <QWidget>
 
 #include "app/app_context.h"
@@ -13,6 +16,7 @@
 #include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/ui/laid_out_network_image.h"
+#include "support/catalogue/poster_renderer.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -22,12 +26,32 @@ using testing::waitUntil;
 
 class WindowImageCacheTest : public testing::CatalogueShellFixture {
  protected:
-  int pictureRequests() const {
-    int count = 0;
-    for (const testing::RecordedRequest& request : service.requests()) {
-      count += request.path.startsWith(QStringLiteral("/posters/")) ? 1 : 0;
+  void SetUp() override {
+    CatalogueShellFixture::SetUp();
+    const QMap<QString, QByteArray> pictures = testing::PosterRenderer::renderAll(*catalogue);
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+      service.setReply("GET", QStringLiteral("/posters/%1.png").arg(it.key()),
+                       testing::FakeReply{200, {{"Content-Type", "image/png"}}, it.value()});
     }
-    return count;
+  }
+
+  // The requests for each picture so far.
+  std::map<QString, int> pictureRequests() const {
+    std::map<QString, int> counts;
+    for (const testing::RecordedRequest& request : service.requests()) {
+      if (request.path.startsWith(QStringLiteral("/posters/"))) ++counts[request.path];
+    }
+    return counts;
+  }
+
+  // The pictures of `before` asked for again since.
+  std::vector<std::string> fetchedAgain(const std::map<QString, int>& before) const {
+    std::vector<std::string> again;
+    for (const auto& [path, count] : pictureRequests()) {
+      const auto it = before.find(path);
+      if (it != before.end() && count > it->second) again.push_back(path.toStdString());
+    }
+    return again;
   }
 
   // The pictures of `page` that follow layout and can be seen.
@@ -37,6 +61,21 @@ class WindowImageCacheTest : public testing::CatalogueShellFixture {
       if (picture->owner().isVisible() && !picture->url().isEmpty()) shown << picture;
     }
     return shown;
+  }
+
+  // The shown pictures not yet drawn for their boxes, for a failure's message.
+  static std::string unsettled(QWidget* page) {
+    QStringList names;
+    for (LaidOutNetworkImage* picture : shownPictures(page)) {
+      if (picture->showsCurrentBox()) continue;
+      names << QStringLiteral("%1 %2 asked %3x%4 at %5x%6")
+                   .arg(picture->owner().metaObject()->className(), picture->url())
+                   .arg(picture->askedPixels().width())
+                   .arg(picture->askedPixels().height())
+                   .arg(picture->owner().width())
+                   .arg(picture->owner().height());
+    }
+    return names.join(QStringLiteral("; ")).toStdString();
   }
 
   // Every shown picture holds the image drawn for its box as it is now.
@@ -55,10 +94,11 @@ TEST_F(WindowImageCacheTest, AResizedPageAndASecondSizeOfAPosterFetchNothingAgai
   ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }, 20000));
   QWidget* home = screen->page(0);
   ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return allDrawnForTheirBoxes(home); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return allDrawnForTheirBoxes(home); }, 20000)) << unsettled(home);
   NetworkImageCache& images = contextOf(main)->images();
-  const int fetched = pictureRequests();
-  ASSERT_GT(fetched, 0);
+  const std::map<QString, int> fetched = pictureRequests();
+  ASSERT_FALSE(fetched.empty());
+  for (const auto& [path, count] : fetched) EXPECT_EQ(count, 1) << path.toStdString();
 
   // Every shown picture's box changes with the window (the banner's slide follows
   // both its width and its height).
@@ -76,13 +116,14 @@ TEST_F(WindowImageCacheTest, AResizedPageAndASecondSizeOfAPosterFetchNothingAgai
         return false;
       },
       20000));
-  EXPECT_EQ(pictureRequests(), fetched) << "drawn again from the kept pictures";
+  // (A picture that comes into view only now is fetched for the first time.)
+  EXPECT_EQ(fetchedAgain(fetched), std::vector<std::string>()) << "drawn again from the kept pictures";
 
   // One picture at a size no page shows it at.
   const QString url = shownPictures(home).front()->url();
   const QImage other = testing::expectValue(images.load(url, QSize(37, 53)));
   EXPECT_EQ(other.size(), QSize(37, 53));
-  EXPECT_EQ(pictureRequests(), fetched);
+  EXPECT_EQ(fetchedAgain(fetched), std::vector<std::string>());
   EXPECT_LE(images.cachedBytes(), NetworkImageCache::kDefaultBudgetBytes);
 }
 
