@@ -17,6 +17,7 @@
 #include "app/theme/theme_controller.h"
 #include "platform/core/errors.h"
 #include "support/fake_service.h"
+#include "support/reply_gate.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -115,6 +116,27 @@ TEST(NetworkImageCacheTest, TheBudgetCountsTheKeptBodiesAndPictures) {
     EXPECT_EQ(tight.cachedBytes(), 0);
     EXPECT_EQ(service.requestsTo(path(1)).size(), 1 + round);
   }
+}
+
+// A clear empties the cache also of what a fetch running at that moment
+// brings: the caller gets its picture, the next asker fetches again.
+TEST(NetworkImageCacheTest, AFetchRunningAtAClearKeepsNothing) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  FakeReply held = pngReply(pngBodyOf(QSize(80, 60)));
+  held.gate = std::make_shared<testing::ReplyGate>();
+  service.setReply("GET", QStringLiteral("/held.png"), held);
+  NetworkImageCache images;
+  const QString url = service.url("/held.png");
+  QCoro::Task<QImage> loading = images.load(url, QSize(40, 30));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("/held.png").isEmpty(); }, 10000));
+  images.clear();
+  held.gate->open();
+  EXPECT_EQ(testing::expectValue(std::move(loading)).size(), QSize(40, 30));
+  EXPECT_EQ(images.cachedBytes(), 0);
+  EXPECT_TRUE(images.cached(url, QSize(40, 30)).isNull());
+  testing::expectValue(images.load(url, QSize(40, 30)));
+  EXPECT_EQ(service.requestsTo("/held.png").size(), 2);
 }
 
 TEST(ImageDecodingTest, SmallPicturesStayAsSentAndHugeOnesAreRefused) {
