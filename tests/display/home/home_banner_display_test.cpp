@@ -1,7 +1,8 @@
 // The home page's banner band over the real engine (libmpv) in a window on the
 // test display: the first banner's preview, served by the fake service, opens
 // muted and paused while start-up runs, plays once the pause has passed, and
-// its end moves the band on to the next banner.
+// its end moves the band on to the next banner; a preview whose reply never
+// comes holds the band no longer than the stall limit.
 #include <QDir>
 #include <QScreen>
 #include <QVBoxLayout>
