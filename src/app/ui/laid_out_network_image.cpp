@@ -10,7 +10,8 @@ namespace vorn {
 
 namespace {
 
-// The image of a new size is fetched once the size has held this long.
+// The image of a new size is asked for once the size has held this long (the
+// cache draws it from the picture it keeps, a decode on a worker).
 constexpr int kLaidOutImageSettleMs = 200;
 
 }  // namespace
@@ -33,6 +34,7 @@ LaidOutNetworkImage::LaidOutNetworkImage(QWidget& owner, platform::ImageSource& 
 void LaidOutNetworkImage::setUrl(const QString& url) {
   url_ = url;
   asked_ = QSize();
+  shownPixels_ = QSize();
   shown_ = false;
   settle_.stop();
   if (url_.isEmpty()) {
@@ -52,6 +54,7 @@ bool LaidOutNetworkImage::showCached(const QSize& pixels) {
   const QImage cached = images_.cached(url_, pixels);
   if (cached.isNull()) return false;
   asked_ = pixels;
+  shownPixels_ = pixels;
   shown_ = true;
   apply_(cached);
   return true;
@@ -63,6 +66,7 @@ void LaidOutNetworkImage::load() {
   asked_ = pixels;
   auto apply = [this, pixels](QImage image) {
     if (pixels != asked_) return;  // a later size asked for its own
+    shownPixels_ = pixels;
     shown_ = true;
     apply_(std::move(image));
   };
@@ -70,6 +74,10 @@ void LaidOutNetworkImage::load() {
     if (pixels == asked_ && onFailure_) onFailure_();
   };
   loadNetworkImage(images_, url_, pixels, lifetime_.token(), std::move(apply), std::move(failed));
+}
+
+bool LaidOutNetworkImage::showsCurrentBox() const {
+  return !url_.isEmpty() && !shownPixels_.isEmpty() && shownPixels_ == boxPixels();
 }
 
 void LaidOutNetworkImage::followResize() {

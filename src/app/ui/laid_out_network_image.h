@@ -26,6 +26,8 @@ namespace vorn {
 // asked for, `onFailure` runs when it cannot be loaded. Both run only while
 // this object lives.
 class LaidOutNetworkImage : public QObject {
+  Q_OBJECT
+
  public:
   LaidOutNetworkImage(QWidget& owner, platform::ImageSource& images,
                       std::function<QSizeF()> box, std::function<void(QImage)> apply,
@@ -38,6 +40,10 @@ class LaidOutNetworkImage : public QObject {
   void askBeforeLayout() { askBeforeLayout_ = true; }
   // The device pixels the image was last asked for (empty: not yet).
   QSize askedPixels() const { return asked_; }
+  // Whether the image shown was drawn for the box the widget has now.
+  bool showsCurrentBox() const;
+  const QString& url() const { return url_; }
+  const QWidget& owner() const { return owner_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +61,7 @@ class LaidOutNetworkImage : public QObject {
   std::function<void()> onFailure_;
   QString url_;
   QSize asked_;
+  QSize shownPixels_;  // the box of the image shown (empty: none)
   bool shown_ = false;
   bool askBeforeLayout_ = false;
   QTimer settle_;

@@ -95,8 +95,8 @@ TEST(NetworkImageBoxesTest, LargePicturesAreHeldAtTheHoldersBoxOnly) {
     ASSERT_FALSE(logical.isEmpty());
     const QSize pixels = (logical * holder->devicePixelRatioF()).toSize();
     // The cache holds what the holder shows; 4 bytes a pixel at most.
-    EXPECT_LE(images.cachedBytes(), qint64(pixels.width()) * pixels.height() * 4)
-        << images.cachedBytes() << " for " << pixels.width() << "x" << pixels.height();
+    EXPECT_LE(images.pictureBytes(), qint64(pixels.width()) * pixels.height() * 4)
+        << images.pictureBytes() << " for " << pixels.width() << "x" << pixels.height();
   }
 }
 

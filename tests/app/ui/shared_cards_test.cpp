@@ -85,7 +85,7 @@ TEST(VideoCardTest, ThePosterComesFromTheWindowsImageCacheAndAClickCallsOnTap) {
   card.resize(card.sizeHint());
   card.show();
   ASSERT_TRUE(waitUntilTrue([&] { return card.hasPoster(); }));
-  EXPECT_EQ(images.cachedBytes(), card.poster().sizeInBytes());
+  EXPECT_EQ(images.pictureBytes(), card.poster().sizeInBytes());
   // A second card of the same poster does not fetch it again.
   VideoCard again(video, {}, theme, images);
   EXPECT_TRUE(again.hasPoster());

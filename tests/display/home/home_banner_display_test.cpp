@@ -1,7 +1,8 @@
 // The home page's banner band over the real engine (libmpv) in a window on the
 // test display: the first banner's preview, served by the fake service, opens
 // muted and paused while start-up runs, plays once the pause has passed, and
-// its end moves the band on to the next banner.
+// its end moves the band on to the next banner; a preview whose reply never
+// comes holds the band no longer than the stall limit.
 #include <QDir>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "platform/media/video_image_view.h"
 #include "support/catalogue/media_file_reply.h"
 #include "support/media/media_clips.h"
+#include "support/reply_gate.h"
 
 namespace vorn::testing {
 namespace {
@@ -39,6 +41,7 @@ class HomeBannerDisplayTest : public BrowsePageTest {
   }
 
   void TearDown() override {
+    heldPreview->open();
     page.reset();
     // Released players end on the event loop.
     QTest::qWait(100);
@@ -78,6 +81,7 @@ class HomeBannerDisplayTest : public BrowsePageTest {
   ListenableBool startupReady{false};
   std::unique_ptr<HomeScreen> page;
   QStringList previewRequests;
+  std::shared_ptr<ReplyGate> heldPreview = std::make_shared<ReplyGate>();
 };
 
 TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesTheBand) {
@@ -116,6 +120,30 @@ TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesT
   ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, 10000));
   EXPECT_EQ(slide(1)->player()->state().volume, 0.0);
   EXPECT_TRUE(previewRequests.contains(QStringLiteral("/media/preview-02.mp4")));
+}
+
+// The first preview's reply never comes (a service that stalls under load),
+// and the page is left and shown again meanwhile, as a visit to another page
+// does: once the pause has passed the engine's open still waits, and the band
+// moves on after the stall limit instead of holding the first slide.
+TEST_F(HomeBannerDisplayTest, APreviewWhoseStreamNeverComesIsPassedOver) {
+  FakeReply held = FakeReply::text(QByteArray(), 200, "video/mp4");
+  held.gate = heldPreview;
+  service.setHandler("GET", QStringLiteral("/media/preview-01.mp4"), [this, held](const RecordedRequest&) {
+    previewRequests.append(QStringLiteral("/media/preview-01.mp4"));
+    return held;
+  });
+  HomeScreen& home = openHome();
+  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return previewRequests.contains(QStringLiteral("/media/preview-01.mp4")); },
+                      10000));
+  page->hide();
+  startupReady.setValue(true);
+  page->show();
+  EXPECT_FALSE(slide(0)->isPlayerReady());
+  ASSERT_TRUE(waitFor([&] { return home.bannerBand()->currentIndex() == 1; }, 30000));
+  EXPECT_EQ(slide(0)->player(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, 10000));
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ namespace bm = metrics::browse;
 
 namespace {
 
+// A preview that should be playing and has shown no progress for this long is
+// passed over like one that cannot be opened.
+constexpr std::chrono::milliseconds kPreviewStallLimit{15000};
+
 QCoro::Task<std::unique_ptr<platform::MediaPlayer>> readyPlayer(
     std::unique_ptr<platform::MediaPlayer> player) {
   co_return player;
@@ -194,6 +198,7 @@ BannerPreviewVideo::~BannerPreviewVideo() {
   ++generation_;
   lifetime_.end();
   delayTimer_.reset();
+  stallTimer_.reset();
   disposePlayer();
 }
 
@@ -215,6 +220,7 @@ void BannerPreviewVideo::applyShown() {
   if (!inputs_.isActive) return;
   if (!inputs_.shown) {
     delayTimer_.reset();
+    stallTimer_.reset();
     if (player_ && playerReady_) {
       QCoro::Task<void> pause = player_->pause();
       platform::fireAndForget(std::move(pause), QStringLiteral("banner preview pause"),
@@ -223,6 +229,7 @@ void BannerPreviewVideo::applyShown() {
     return;
   }
   if (delayElapsed_) {
+    watchProgress();
     showVideoIfReady(generation_);
   } else if (inputs_.startupReady) {
     startDelayTimer();
@@ -232,6 +239,7 @@ void BannerPreviewVideo::applyShown() {
 void BannerPreviewVideo::syncPreview() {
   const quint64 generation = ++generation_;
   delayTimer_.reset();
+  stallTimer_.reset();
   disposePlayer();
   playerReady_ = false;
   delayElapsed_ = false;
@@ -252,6 +260,7 @@ void BannerPreviewVideo::startDelayTimer() {
     if (generation != generation_ || lifetime_.ended()) return;
     delayElapsed_ = true;
     if (preview) {
+      watchProgress();
       showVideoIfReady(generation);
     } else {
       advance();
@@ -290,8 +299,13 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
   controller_ = new platform::VideoController(*player, false, this);
   completion_ = connect(player, &platform::MediaPlayer::completedChanged, this,
                         [this, generation](bool completed) {
-                          if (completed && generation == generation_ && !lifetime_.ended()) advance();
+                          if (!completed || generation != generation_ || lifetime_.ended()) return;
+                          stallTimer_.reset();  // an end is no stall
+                          advance();
                         });
+  progress_ = connect(player, &platform::MediaPlayer::positionChanged, this, [this, generation] {
+    if (generation == generation_ && stallTimer_) watchProgress();
+  });
   // A stream that breaks while it plays ends like one that never opened: the band moves on.
   failure_ = connect(player, &platform::MediaPlayer::errorOccurred, this, [this, generation] {
     if (generation != generation_ || lifetime_.ended()) return;
@@ -314,6 +328,7 @@ QCoro::Task<void> BannerPreviewVideo::startVideo(quint64 generation) {
     // A player of an older state was released by whoever took it away.
     if (generation != generation_ || player_.get() != player) co_return;
     playerReady_ = true;
+    if (stallTimer_) watchProgress();
     showVideoIfReady(generation);
     co_return;
   }
@@ -331,6 +346,24 @@ void BannerPreviewVideo::showVideoIfReady(quint64 generation) {
   QCoro::Task<void> play = player_->play();
   platform::fireAndForget(std::move(play), QStringLiteral("banner preview play"),
                           [](std::exception_ptr) {});
+}
+
+// Past its pause and seen, a preview must show progress (its open ending, its
+// position moving) within the stall limit, else the band moves on: an engine
+// that never answers, a stream that hangs or a release that blocks the next
+// player would otherwise hold the carousel on one slide.
+void BannerPreviewVideo::watchProgress() {
+  if (!inputs_.isActive || !inputs_.shown || lifetime_.ended()) return;
+  const quint64 generation = generation_;
+  stallTimer_.reset();
+  stallTimer_ = media_.startTimer(kPreviewStallLimit,
+                                  [this, generation] { passOverStalledPreview(generation); });
+}
+
+void BannerPreviewVideo::passOverStalledPreview(quint64 generation) {
+  if (generation != generation_ || lifetime_.ended() || !inputs_.shown) return;
+  advance();
+  if (generation == generation_) disposePlayer();
 }
 
 void BannerPreviewVideo::setShowVideo(bool show) {
@@ -366,6 +399,7 @@ void BannerPreviewVideo::disposePlayer() {
   showVideo_ = false;
   QObject::disconnect(completion_);
   QObject::disconnect(failure_);
+  QObject::disconnect(progress_);
   delete controller_;
   controller_ = nullptr;
   if (player_) releases_->disposePlayer(std::move(player_));

@@ -111,6 +111,8 @@ class BannerPreviewVideo : public QWidget {
   void startDelayTimer();
   QCoro::Task<void> startVideo(quint64 generation);
   void showVideoIfReady(quint64 generation);
+  void watchProgress();
+  void passOverStalledPreview(quint64 generation);
   void setShowVideo(bool show);
   void disposePlayer();
   void advance();
@@ -125,10 +127,14 @@ class BannerPreviewVideo : public QWidget {
   LaidOutNetworkImage* picture_;  // the picture, decoded at the slide's size
   CoverPixmap cover_;  // the picture scaled for the slide
   std::unique_ptr<QObject> delayTimer_;
+  // Runs while the preview should be moving (seen, past its pause, not at its
+  // end); every sign of progress starts it over.
+  std::unique_ptr<QObject> stallTimer_;
   std::unique_ptr<platform::MediaPlayer> player_;
   platform::VideoController* controller_ = nullptr;
   QMetaObject::Connection completion_;
   QMetaObject::Connection failure_;
+  QMetaObject::Connection progress_;
   platform::VideoImageView* view_ = nullptr;
   bool showVideo_ = false;
   bool playerReady_ = false;

@@ -24,6 +24,17 @@ bool covers(const QSize& image, const QSize& box) {
 
 }  // namespace
 
+bool keptAsSent(const QSize& declared, const QSize& devicePixels) {
+  return devicePixels.isEmpty() || !declared.isValid() || !covers(declared, devicePixels);
+}
+
+QSize declaredImageSize(const QByteArray& body) {
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader(&buffer).size();
+}
+
 QImage decodeImageForBox(const QByteArray& body, const QSize& devicePixels) {
   QBuffer buffer;
   buffer.setData(body);
@@ -33,7 +44,7 @@ QImage decodeImageForBox(const QByteArray& body, const QSize& devicePixels) {
   if (sent.isValid() && exceedsDecodeLimit(sent)) {
     throw platform::Error(QStringLiteral("图片过大"));
   }
-  const bool scale = !devicePixels.isEmpty() && sent.isValid() && covers(sent, devicePixels);
+  const bool scale = !keptAsSent(sent, devicePixels);
   if (scale) reader.setScaledSize(sent.scaled(devicePixels, Qt::KeepAspectRatioByExpanding));
   QImage image = reader.read();
   if (image.isNull()) throw platform::Error(QStringLiteral("图片无法解码"));

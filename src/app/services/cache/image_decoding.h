@@ -14,4 +14,13 @@ namespace vorn {
 // nothing else: safe on a worker.
 QImage decodeImageForBox(const QByteArray& body, const QSize& devicePixels);
 
+// The size an image body declares, read from its header alone; invalid when
+// the header does not tell.
+QSize declaredImageSize(const QByteArray& body);
+
+// Whether decodeImageForBox keeps a picture of `declared` size (as
+// declaredImageSize gives it) as sent for a box of `devicePixels`: then every
+// such box gets the same image.
+bool keptAsSent(const QSize& declared, const QSize& devicePixels);
+
 }  // namespace vorn

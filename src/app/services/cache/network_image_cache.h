@@ -11,13 +11,18 @@
 
 namespace vorn {
 
-// The window's in-memory cache of network images (posters, avatars, banners),
-// each decoded at the box it is shown in: an address and box is fetched once
-// while its image stays in the cache; callers asking for one that is being
-// fetched share that fetch. Bodies are decoded on a worker one after another,
-// so only one is ever held at full size, and only while it is decoded. Least
-// recently used images are dropped past the byte budget, which counts the
-// bytes of the decoded images held. One per window.
+// The window's in-memory cache of network images (posters, avatars, banners).
+// Each address is fetched once while the cache keeps it: what it keeps is the
+// body as downloaded, and beside it the picture decoded for the box it was
+// last asked for. A box the picture was not decoded for is decoded again from
+// the kept body (no request), so a resize, another text size or another
+// screen's scale never fetches again. Callers asking for an address that is
+// being fetched share that fetch; callers asking for the same box share its
+// decode. Bodies are decoded on a worker one after another, so only one is
+// ever held at full size, and only while it is decoded. Least recently used
+// addresses are dropped past the byte budget, which counts the kept bodies
+// and the decoded pictures; an address that alone would exceed it is not
+// kept. One per window.
 class NetworkImageCache : public platform::ImageSource {
  public:
   static constexpr qint64 kDefaultBudgetBytes = 96LL * 1024 * 1024;
@@ -33,11 +38,15 @@ class NetworkImageCache : public platform::ImageSource {
   // sent); fails with Error when it cannot be fetched or decoded, with
   // InvalidArgumentError for any other address.
   QCoro::Task<QImage> load(QString url, QSize devicePixels) override;
-  // The cached image of the address and box, without fetching; null when
-  // absent.
+  // The cached image of the address for the box, without fetching or
+  // decoding; null when absent or decoded for another box.
   QImage cached(const QString& url, QSize devicePixels) const override;
+  // Drops every kept address; fetches running now keep nothing either.
   void clear();
+  // The bytes held: kept bodies and decoded pictures.
   qint64 cachedBytes() const;
+  // The bytes of the decoded pictures alone.
+  qint64 pictureBytes() const;
 
   struct State;
 

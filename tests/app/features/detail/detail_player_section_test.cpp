@@ -73,7 +73,7 @@ TEST_F(DetailPlayerSectionTest, ALargePosterIsHeldAtThePlayerAreasSize) {
       5000))
       << images.cachedBytes();
   const QSize box = pixelsOf(player);
-  EXPECT_LE(images.cachedBytes(), qint64(box.width()) * box.height() * 4);
+  EXPECT_LE(images.pictureBytes(), qint64(box.width()) * box.height() * 4);
 }
 
 TEST_F(DetailPlayerSectionTest, AnEpisodeWithoutAddressShowsTheHint) {

@@ -14,6 +14,7 @@
 #include "app/services/cache/large_png.h"
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/laid_out_network_image.h"
 #include "app/ui/listenable_bool.h"
 #include "app/features/home/page_carousel.h"
 #include "app/ui/paint_recorder.h"
@@ -80,6 +81,8 @@ class HomeBannerTest : public ::testing::Test {
   static bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 2000);
   }
+
+  static constexpr int kPictureLimitMs = 60000;
 
   ThemeController theme;
   NetworkImageCache images;
@@ -371,27 +374,38 @@ TEST_F(HomeBannerTest, TheSlidesPictureIsScaledOnceNotOnEveryPaint) {
   EXPECT_TRUE(testing::repaintsWithoutScaling(*slide));
 }
 
-TEST_F(HomeBannerTest, ALargePictureIsHeldAtTheSlidesSizeAndAskedAgainForANewSize) {
+TEST_F(HomeBannerTest, ALargePictureIsHeldAtTheSlidesSizeAndDrawnAgainForANewSizeWithoutARequest) {
   testing::FakeService service;
   ASSERT_TRUE(service.listen());
+  const QByteArray& body = testing::largePngBody();
   service.setReply("GET", QStringLiteral("/large.png"),
-                   testing::FakeReply{200, {{"Content-Type", "image/png"}}, testing::largePngBody()});
+                   testing::FakeReply{200, {{"Content-Type", "image/png"}}, body});
   const QString url = service.url("/large.png");
   Json record = banner("大", "");
   record["image_url"] = url.toStdString();
   HomeBannerBand* created = band(Json::array({record}));
   auto* slide = host->findChild<BannerPreviewVideo*>();
   ASSERT_NE(slide, nullptr);
-  ASSERT_TRUE(waitFor([&] { return slide->hasImage(); }));
+  auto* picture = slide->findChild<LaidOutNetworkImage*>();
+  ASSERT_NE(picture, nullptr);
+  // Decoding a picture this large takes seconds on a busy machine: the waits
+  // end on the slide holding it, with a limit far beyond that.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slide->hasImage() && picture->showsCurrentBox(); },
+                                 kPictureLimitMs));
   const auto pixelsOf = [&] { return (QSizeF(slide->size()) * slide->devicePixelRatioF()).toSize(); };
+  const auto boxBytes = [](const QSize& box) { return qint64(box.width()) * box.height() * 4; };
   const QSize first = pixelsOf();
-  EXPECT_LE(images.cachedBytes(), qint64(first.width()) * first.height() * 4);
+  EXPECT_LE(images.pictureBytes(), boxBytes(first));
+  EXPECT_LE(images.cachedBytes(), body.size() + boxBytes(first));
   EXPECT_FALSE(images.cached(url, first).isNull());
 
   created->resize(1000, 500);
-  ASSERT_NE(pixelsOf(), first);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !images.cached(url, pixelsOf()).isNull(); }, 5000));
-  EXPECT_LE(images.cachedBytes(), 2 * qint64(first.width()) * first.height() * 4);
+  const QSize second = pixelsOf();
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picture->showsCurrentBox(); }, kPictureLimitMs));
+  EXPECT_FALSE(images.cached(url, second).isNull());
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/large.png")).size(), 1) << "drawn from the kept body";
+  EXPECT_LE(images.cachedBytes(), body.size() + boxBytes(second)) << "the first size is let go";
 }
 
 TEST_F(HomeBannerTest, ABandClosedWhileAnOpenIsHeldTouchesNothing) {
@@ -407,6 +421,87 @@ TEST_F(HomeBannerTest, ABandClosedWhileAnOpenIsHeldTouchesNothing) {
   QTest::qWait(20);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(clock.pending(), 0);
+}
+
+// A preview that shows no progress once its pause has passed (its open, its
+// player or its stream hangs) holds the band no longer than the stall limit;
+// one that keeps moving holds it as long as it plays.
+TEST_F(HomeBannerTest, APreviewThatStopsMovingIsPassedOver) {
+  constexpr qint64 kStall = 15000;
+  struct Case {
+    const char* name;
+    bool holdOpen;
+    int progressReports;  // one every 5 s after the pause
+  };
+  const Case cases[] = {
+      {"the open never ends", true, 0},
+      {"opened, no frame ever comes", false, 0},
+      {"moving for a while, then stuck", false, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    players.clear();
+    startupReady.setValue(true);
+    holdNextOpen = c.holdOpen;
+    auto shown = band(Json::array({banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "")}));
+    ASSERT_EQ(players.size(), 1u);
+    if (!c.holdOpen) ASSERT_TRUE(waitFor([&] { return shown->preview(0)->isPlayerReady(); }));
+    clock.advance(3000);
+    ASSERT_TRUE(shown->preview(0)->showsVideo());
+    for (int report = 1; report <= c.progressReports; ++report) {
+      clock.advance(5000);
+      players[0]->reportPosition(std::chrono::seconds(5 * report));
+    }
+    clock.advance(kStall - 1);
+    QTest::qWait(20);
+    EXPECT_EQ(shown->currentIndex(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+    EXPECT_TRUE(!players[0] || players[0]->isReleased());
+  }
+}
+
+// The order of a visit to another page (the live page) under load: the band is
+// left while its preview still opens or plays, and seen again later.
+TEST_F(HomeBannerTest, ABandSeenAgainMovesOnFromAPreviewThatHangsAfterTheVisit) {
+  struct Case {
+    const char* name;
+    bool holdOpen;  // the open still runs when the page is left
+    bool openEndsWhileAway;
+  };
+  const Case cases[] = {
+      {"left while playing; the stream never moves again", false, false},
+      {"left while opening; the open ends away, nothing plays", true, true},
+      {"left while opening; the open never ends", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    players.clear();
+    startupReady.setValue(true);
+    holdNextOpen = c.holdOpen;
+    auto shown = band(Json::array({banner("一", "http://127.0.0.1:9/a.mp4"), banner("二", "")}));
+    if (!c.holdOpen) {
+      ASSERT_TRUE(waitFor([&] { return shown->preview(0)->isPlayerReady(); }));
+      clock.advance(3000);
+      ASSERT_TRUE(waitFor([&] { return players[0]->state().playing; }));
+      players[0]->reportPosition(std::chrono::seconds(1));
+    } else {
+      clock.advance(1000);
+    }
+
+    host->hide();
+    clock.advance(90000);
+    if (c.openEndsWhileAway) players[0]->proceed(Op::Open);
+    QTest::qWait(20);
+    EXPECT_EQ(shown->currentIndex(), 0) << "nothing moves while away";
+
+    host->show();
+    clock.advance(3000);
+    EXPECT_EQ(shown->currentIndex(), 0);
+    clock.advance(15000);
+    ASSERT_TRUE(waitFor([&] { return shown->currentIndex() == 1; }));
+    EXPECT_TRUE(!players[0] || players[0]->isReleased());
+  }
 }
 
 }  // namespace

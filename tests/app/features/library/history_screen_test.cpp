@@ -130,7 +130,7 @@ TEST_F(HistoryScreenTest, LargePostersAreHeldAtTheFramesSizeOnly) {
     EXPECT_EQ(card->posterImage().size(), devicePixelsOf(*frame, frame->size())) << id.toStdString();
   }
   for (HistoryEntryCard* card : page->entryCards()) held += card->posterImage().sizeInBytes();
-  EXPECT_EQ(images.cachedBytes(), held);
+  EXPECT_EQ(images.pictureBytes(), held);
 }
 
 TEST_F(HistoryScreenTest, AFailedSyncOrAGuestShowsTheLocalListSilently) {

@@ -1,6 +1,7 @@
-// Network images decoded at the box they are shown in: a picture far larger
-// than its box is held at no more than the box, two boxes do not share an
-// image, and the cache's bytes are those of the images held.
+// Network images kept once per address and decoded at the box they are shown
+// in: a picture far larger than its box is held at no more than the box beside
+// its body, every box is drawn from the kept body without a new request, and
+// the cache's bytes are those of the bodies and pictures held.
 #include "app/services/cache/network_image_cache.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "app/theme/theme_controller.h"
 #include "platform/core/errors.h"
 #include "support/fake_service.h"
+#include "support/reply_gate.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -38,52 +40,103 @@ quint32 pngChunkCrc(const QByteArray& bytes) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-TEST(NetworkImageCacheTest, ALargePictureIsHeldAtItsBoxAndEachBoxHasItsOwn) {
+TEST(NetworkImageCacheTest, APictureIsFetchedOnceAndDrawnAtEveryBoxFromItsBody) {
   testing::FakeService service;
   ASSERT_TRUE(service.listen());
-  service.setReply("GET", QStringLiteral("/large.png"), pngReply(testing::largePngBody()));
+  const QByteArray& body = testing::largePngBody();
+  service.setReply("GET", QStringLiteral("/large.png"), pngReply(body));
   NetworkImageCache images;
   const QString url = service.url("/large.png");
 
-  struct Case {
-    QSize box;
-    QSize held;
-  };
-  const Case cases[] = {
-      {{160, 200}, {160, 200}},  // a poster: cropped to the box's proportions
-      {{152, 152}, {152, 152}},  // an avatar at a pixel ratio of 2
-  };
-  qint64 held = 0;
-  for (const Case& c : cases) {
-    const QImage image = testing::expectValue(images.load(url, c.box));
-    EXPECT_EQ(image.size(), c.held) << c.box.width();
-    EXPECT_EQ(images.cached(url, c.box).size(), c.held);
-    held += image.sizeInBytes();
-    EXPECT_EQ(images.cachedBytes(), held);
+  // Each box in turn, the first again at the end: the body is kept once and
+  // beside it only the picture of the box last drawn, so a huge picture
+  // counts by its bytes and never by its full size.
+  const QSize boxes[] = {{160, 200}, {152, 152}, {160, 200}};
+  for (const QSize& box : boxes) {
+    const QImage image = testing::expectValue(images.load(url, box));
+    EXPECT_EQ(image.size(), box);
+    EXPECT_EQ(images.cached(url, box).size(), box);
+    EXPECT_EQ(images.pictureBytes(), image.sizeInBytes());
+    EXPECT_EQ(images.cachedBytes(), body.size() + image.sizeInBytes());
   }
-  EXPECT_EQ(service.requestsTo(QStringLiteral("/large.png")).size(), 2);
-  EXPECT_TRUE(images.cached(url, QSize(80, 100)).isNull());
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/large.png")).size(), 1);
+  EXPECT_TRUE(images.cached(url, QSize(152, 152)).isNull()) << "drawn for the last box only";
   EXPECT_TRUE(images.cached(url, QSize()).isNull());
-  // A box asked for again is not fetched again.
-  testing::expectValue(images.load(url, QSize(160, 200)));
-  EXPECT_EQ(service.requestsTo(QStringLiteral("/large.png")).size(), 2);
+
+  // Two boxes asked for before the picture came share one download.
+  service.setReply("GET", QStringLiteral("/twice.png"), pngReply(pngBodyOf(QSize(600, 400))));
+  const QString twice = service.url("/twice.png");
+  QCoro::Task<QImage> small = images.load(twice, QSize(60, 40));
+  QCoro::Task<QImage> large = images.load(twice, QSize(300, 200));
+  EXPECT_EQ(testing::expectValue(std::move(small)).size(), QSize(60, 40));
+  EXPECT_EQ(testing::expectValue(std::move(large)).size(), QSize(300, 200));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/twice.png")).size(), 1);
 }
 
-TEST(NetworkImageCacheTest, TheBudgetCountsTheDecodedBytesHeld) {
+// A picture no larger than the boxes it is shown in is the same picture for
+// each of them: at hand at once, with no decode.
+TEST(NetworkImageCacheTest, ASmallPictureIsAtHandForEveryBoxItFitsIn) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  service.setReply("GET", QStringLiteral("/small.png"), pngReply(pngBodyOf(QSize(40, 30))));
+  NetworkImageCache images;
+  const QString url = service.url("/small.png");
+  EXPECT_EQ(testing::expectValue(images.load(url, QSize(200, 200))).size(), QSize(40, 30));
+  for (const QSize box : {QSize(300, 120), QSize(30, 200), QSize()}) {
+    EXPECT_EQ(images.cached(url, box).size(), QSize(40, 30)) << box.width() << "x" << box.height();
+  }
+  EXPECT_TRUE(images.cached(url, QSize(20, 20)).isNull()) << "a smaller box is cropped to";
+}
+
+TEST(NetworkImageCacheTest, TheBudgetCountsTheKeptBodiesAndPictures) {
   testing::FakeService service;
   ASSERT_TRUE(service.listen());
   const QSize box(100, 100);
-  const qint64 oneImage = 100 * 100 * 4;
-  NetworkImageCache images(3 * oneImage);
   const QByteArray body = pngBodyOf(QSize(600, 400));
-  for (int i = 0; i < 5; ++i) {
-    const QString path = QStringLiteral("/large-%1.png").arg(i);
-    service.setReply("GET", path, pngReply(body));
-    testing::expectValue(images.load(service.url(path), box));
+  const qint64 oneAddress = body.size() + 100 * 100 * 4;
+  const auto path = [](int i) { return QStringLiteral("/large-%1.png").arg(i); };
+  for (int i = 0; i < 5; ++i) service.setReply("GET", path(i), pngReply(body));
+
+  NetworkImageCache images(3 * oneAddress);
+  for (int i = 0; i < 5; ++i) testing::expectValue(images.load(service.url(path(i)), box));
+  EXPECT_EQ(images.cachedBytes(), 3 * oneAddress);
+  EXPECT_TRUE(images.cached(service.url(path(0)), box).isNull());
+  EXPECT_FALSE(images.cached(service.url(path(4)), box).isNull());
+  // What the cache let go is fetched again; what it keeps is not.
+  testing::expectValue(images.load(service.url(path(0)), QSize(50, 50)));
+  testing::expectValue(images.load(service.url(path(4)), QSize(50, 50)));
+  EXPECT_EQ(service.requestsTo(path(0)).size(), 2);
+  EXPECT_EQ(service.requestsTo(path(4)).size(), 1);
+  EXPECT_LE(images.cachedBytes(), 3 * oneAddress);
+
+  // An address that alone would exceed the budget is shown but not kept.
+  NetworkImageCache tight(oneAddress - 1);
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(testing::expectValue(tight.load(service.url(path(1)), box)).size(), box);
+    EXPECT_EQ(tight.cachedBytes(), 0);
+    EXPECT_EQ(service.requestsTo(path(1)).size(), 1 + round);
   }
-  EXPECT_EQ(images.cachedBytes(), 3 * oneImage);
-  EXPECT_TRUE(images.cached(service.url("/large-0.png"), box).isNull());
-  EXPECT_FALSE(images.cached(service.url("/large-4.png"), box).isNull());
+}
+
+// A clear empties the cache also of what a fetch running at that moment
+// brings: the caller gets its picture, the next asker fetches again.
+TEST(NetworkImageCacheTest, AFetchRunningAtAClearKeepsNothing) {
+  testing::FakeService service;
+  ASSERT_TRUE(service.listen());
+  FakeReply held = pngReply(pngBodyOf(QSize(80, 60)));
+  held.gate = std::make_shared<testing::ReplyGate>();
+  service.setReply("GET", QStringLiteral("/held.png"), held);
+  NetworkImageCache images;
+  const QString url = service.url("/held.png");
+  QCoro::Task<QImage> loading = images.load(url, QSize(40, 30));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("/held.png").isEmpty(); }, 10000));
+  images.clear();
+  held.gate->open();
+  EXPECT_EQ(testing::expectValue(std::move(loading)).size(), QSize(40, 30));
+  EXPECT_EQ(images.cachedBytes(), 0);
+  EXPECT_TRUE(images.cached(url, QSize(40, 30)).isNull());
+  testing::expectValue(images.load(url, QSize(40, 30)));
+  EXPECT_EQ(service.requestsTo("/held.png").size(), 2);
 }
 
 TEST(ImageDecodingTest, SmallPicturesStayAsSentAndHugeOnesAreRefused) {
@@ -117,7 +170,7 @@ TEST(NetworkImageCacheTest, TheProfileAvatarHoldsItsPictureAtItsBox) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.showsImage(); }, 10000));
   const QSize box = (QSizeF(avatar.size()) * avatar.devicePixelRatioF()).toSize();
   EXPECT_EQ(avatar.image().size(), box);
-  EXPECT_EQ(images.cachedBytes(), avatar.image().sizeInBytes());
+  EXPECT_EQ(images.pictureBytes(), avatar.image().sizeInBytes());
 }
 
 }  // namespace
