@@ -19,11 +19,13 @@
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/video_player_danmaku.h"
 #include "platform/media/controls/desktop_controls.h"
+#include "platform/media/controls/seek_bar.h"
 
 namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeMediaPlayer;
 using testing::TwoWindows;
 
 // The comments as the service sends them: [time, position (0 scrolling, 1 top, 2 bottom),
