@@ -175,18 +175,24 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
     EXPECT_TRUE(widget->hasOpenSurface());
     // The click that opened it leaves the keys with it, not with the player beneath.
     EXPECT_NE(keyTarget(window), stage());
+    // (The offscreen application going inactive may have paused the player already.)
+    const int pauses = player().count(Op::Pause);
     if (c.pressSpaceInside) {
       press(Qt::Key_Space);
-      EXPECT_EQ(player().count(Op::Pause), 0);
+      EXPECT_EQ(player().count(Op::Pause), pauses);
       EXPECT_TRUE(shownSurface(QString::fromLatin1(c.surface)));
     }
 
     c.close(*this);
-    EXPECT_FALSE(shownSurface(QString::fromLatin1(c.surface)));
+    // A save finishes on the event loop before its dialog closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      settle();
+      return !shownSurface(QString::fromLatin1(c.surface));
+    }));
     EXPECT_FALSE(widget->hasOpenSurface());
     EXPECT_EQ(window.focusWidget(), stage());
     press(Qt::Key_Space);
-    EXPECT_EQ(player().count(Op::Pause), 1);
+    EXPECT_EQ(player().count(Op::Pause), pauses + 1);
     EXPECT_EQ(widget->operationMessage(), QStringLiteral("暂停播放"));
     EXPECT_EQ(pageButtonPresses, 0);
     EXPECT_TRUE(window.isVisible());
