@@ -58,6 +58,7 @@ TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitl
 
   // The gear, hovered and clicked, then "确定".
   window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QWidget* picture = player->videoView();
   QTest::mouseMove(picture, picture->rect().center());
   auto* gear = player->findChild<QAbstractButton*>("danmakuSettingsButton");
@@ -69,6 +70,8 @@ TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitl
   ASSERT_TRUE(waitUntil(dialogShown));
   auto* confirm = window->findChild<QAbstractButton*>(QStringLiteral("danmakuSettingsConfirm"));
   ASSERT_NE(confirm, nullptr);
+  // On screen the press gives the button the keys, so they are inside the dialog as it goes.
+  confirm->setFocus(Qt::MouseFocusReason);
   QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
   ASSERT_TRUE(waitUntil([&] { return !dialogShown(); }));
   QTest::qWait(50);
