@@ -295,7 +295,9 @@ TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPl
     click(name);
   };
   const auto key = [&](Qt::Key pressed) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                      : window->focusWidget()     ? window->focusWidget()
+                                                  : window;
     QTest::keyClick(target, pressed);
   };
   struct Case {
@@ -323,9 +325,15 @@ TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPl
     ASSERT_TRUE(QTest::qWaitFor(playing, kPlaybackLimitMs));
     c.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(c.surface) != nullptr; }, kWindowLimitMs));
+    QTest::qWait(200);  // the click that opened it asks for the player's focus after it
+    // The keys are the open surface's, not the player's beneath it.
+    EXPECT_NE(QApplication::focusWidget(), player->videoView()->focusProxy());
     c.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(c.surface) == nullptr; }, kWindowLimitMs));
     QTest::qWait(200);  // the focus settles after the close
+    // (After a dialog window of its own the player window has the keys once it is active
+    // again, which this display's lack of a window manager leaves to the next click.)
+    EXPECT_EQ(window->focusWidget(), player->videoView()->focusProxy());
 
     key(Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !playing(); }, kPlaybackLimitMs));
