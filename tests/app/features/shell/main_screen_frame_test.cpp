@@ -122,6 +122,7 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
   }
 
   const bool dark = rootOf(main)->theme().theme().dark;
+  const int page = screen->selectedIndex();
   const auto closeDialogShown = [&] {
     auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
     return dialog && dialog->isVisible();
@@ -146,6 +147,7 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
   }
   QTest::qWait(50);
   EXPECT_EQ(rootOf(main)->theme().theme().dark, dark);
+  EXPECT_EQ(screen->selectedIndex(), page);
   EXPECT_FALSE(window->isMaximized());
   EXPECT_FALSE(closeDialogShown());
 }
