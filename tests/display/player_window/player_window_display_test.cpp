@@ -5,10 +5,13 @@
 // ends the player window while the main window stays.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -248,6 +251,98 @@ TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTh
   }
   ASSERT_TRUE(entry.is_object()) << history.dump();
   EXPECT_GT(entry.value("positionMs", qint64(0)), 5000);
+}
+
+// On the playing player window, each of the player's sheets and dialogs is
+// opened and closed with the mouse and keys; then Space pauses and plays
+// again at once, and the window stays as it was.
+TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPlayback) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  ASSERT_NE(mainContext, nullptr);
+  open(mainContext->playerWindows(), card(1013));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pagePlays(1013));
+  const std::optional<int> id = playerWindowId();
+  ASSERT_TRUE(id);
+  QWidget* window = registry().window(*id);
+  VideoPlayerWidget* player = playerPage()->player();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowLimitMs));
+  const Qt::WindowStates states = window->windowState();
+  const auto playing = [&] { return player->state()._player->state().playing; };
+  const auto shown = [&](const char* name) {
+    QWidget* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
+      for (QWidget* child : top->findChildren<QWidget*>(QLatin1String(name))) {
+        if (child->isVisible()) found = child;
+      }
+    }
+    return found;
+  };
+  const auto click = [&](const char* name) {
+    QWidget* surface = nullptr;
+    QTest::qWaitFor([&] { return (surface = shown(name)) != nullptr; }, kWindowLimitMs);
+    auto* button = qobject_cast<QAbstractButton*>(surface);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+  };
+  const auto openFromBar = [&](const char* name) {
+    // The bar shows while the pointer moves over the picture.
+    QTest::mouseMove(player->videoView(), player->videoView()->rect().center());
+    QTest::mouseMove(player->videoView(), player->videoView()->rect().center() + QPoint(4, 4));
+    click(name);
+  };
+  const auto key = [&](Qt::Key pressed) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                      : window->focusWidget()     ? window->focusWidget()
+                                                  : window;
+    QTest::keyClick(target, pressed);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const char* surface;
+    std::function<void()> close;
+  };
+  const std::vector<Case> cases{
+      {"danmaku settings, 确定", [&] { openFromBar("danmakuSettingsButton"); },
+       "danmakuSettingsOverlay", [&] { click("danmakuSettingsConfirm"); }},
+      {"playback options, Escape", [&] { openFromBar("playerPlaybackOptions"); },
+       "playbackOptionsModal", [&] { key(Qt::Key_Escape); }},
+      {"skip settings, its close icon", [&] { openFromBar("playerSkipSettings"); },
+       "skipSettingsModal", [&] { click("skipSettingsClose"); }},
+      {"shortcut settings, 完成",
+       [&] {
+         openFromBar("playerPlaybackOptions");
+         click("optionsShortcuts");
+       },
+       "shortcutSettingsDialog", [&] { click("shortcutDone"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QTest::qWaitFor(playing, kPlaybackLimitMs));
+    c.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(c.surface) != nullptr; }, kWindowLimitMs));
+    QTest::qWait(200);  // the click that opened it asks for the player's focus after it
+    // The keys are the open surface's, not the player's beneath it.
+    EXPECT_NE(QApplication::focusWidget(), player->videoView()->focusProxy());
+    c.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(c.surface) == nullptr; }, kWindowLimitMs));
+    QTest::qWait(200);  // the focus settles after the close
+    // (After a dialog window of its own the player window has the keys once it is active
+    // again, which this display's lack of a window manager leaves to the next click.)
+    EXPECT_EQ(window->focusWidget(), player->videoView()->focusProxy());
+
+    key(Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !playing(); }, kPlaybackLimitMs));
+    key(Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(playing, kPlaybackLimitMs));
+    EXPECT_EQ(playerWindowId(), id);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowState(), states);
+  }
 }
 
 }  // namespace

@@ -51,12 +51,10 @@ void PlayerModal::mousePressEvent(QMouseEvent* event) {
   if (!panel_->geometry().contains(event->position().toPoint())) dismiss();
 }
 
+// Keys its controls leave end here: none reaches the window or the player beneath.
 void PlayerModal::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    dismiss();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (event->key() == Qt::Key_Escape) dismiss();
+  event->accept();
 }
 
 void PlayerModal::paintEvent(QPaintEvent*) {

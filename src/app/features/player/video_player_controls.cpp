@@ -219,7 +219,8 @@ QCoro::Task<void> VideoPlayerWidget::_restorePlayerFocus() {
 void VideoPlayerWidget::_requestPlayerFocus(bool afterFrame) {
   // The view hands its focus to its stage: that one's policy is the one that counts.
   const QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
-  if (state_->_disposed || target->focusPolicy() == Qt::NoFocus) return;
+  // An open sheet or dialog keeps the keys, also when the click that opened it asked for them.
+  if (state_->_disposed || target->focusPolicy() == Qt::NoFocus || surfaces_.anyOpen()) return;
   if (!afterFrame) {
     view_->setFocus(Qt::OtherFocusReason);
     return;

@@ -197,6 +197,8 @@ void VideoPlayerDanmaku::showSettingsDialog(QWidget* host) {
 }
 
 QCoro::Task<void> VideoPlayerDanmaku::openDialog(QWidget* host) {
+  // Released when the dialog has closed, also when the player went meanwhile.
+  const PlayerSurfaces::Hold open = player_.surfaces().hold();
   QCoro::Task<void> showing = showDanmakuSettingsDialog(host, *theme_, settings_,
                                                         &playerHeight_, *settingsService_);
   co_await std::move(showing);

@@ -342,6 +342,7 @@ void VideoPlayerWidget::_showPlaybackOptions() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new PlaybackOptionsSheet(std::move(values), std::move(actions),
                                              environment_.theme, modal->panel()));
+  surfaces_.holdUntil(modal, &PlayerModal::dismissed);
   modal->open();
 }
 
@@ -387,6 +388,7 @@ void VideoPlayerWidget::_showTrackSheet(bool audio) {
   auto* layout = new QVBoxLayout(modal->panel());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);
+  surfaces_.holdUntil(modal, &PlayerModal::dismissed);
   modal->open();
 }
 

@@ -34,8 +34,9 @@ bool isChannelKey(int key) { return key == Qt::Key_BracketLeft || key == Qt::Key
 // A key-down acts here once; auto-repeats and keys this ignores go on to the
 // controls' bindings, so one press never runs an action twice.
 bool VideoPlayerWidget::_handleKeyEvent(QKeyEvent& event) {
-  // Typing in a text field of the page never reaches the player's bindings.
-  if (focusIsInEditableText()) return true;
+  // Typing in a text field of the page never reaches the player's bindings, nor does a key
+  // meant for a sheet or dialog over the player.
+  if (focusIsInEditableText() || surfaces_.anyOpen()) return true;
   if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
   if (isPhysicalEscape(event)) {
     if (!_isPlayerFullscreen()) return false;
@@ -184,6 +185,7 @@ void VideoPlayerWidget::_showShortcutSettings() {
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  surfaces_.holdUntil(dialog, &QDialog::finished);
   dialog->open();
 }
 

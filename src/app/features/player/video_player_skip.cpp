@@ -103,13 +103,18 @@ void VideoPlayerWidget::_runSkipRule(qint64 positionMs) {
   }
 }
 
-// For the whole window wherever the position is: after a resume mid-video the button takes
-// the viewer back to the opening's end.
+// A skip only ever moves forwards: at or past the opening's end (after a resume mid-video,
+// say) there is nothing to skip, and the button stays hidden.
+bool VideoPlayerWidget::_insideOpening() const {
+  const qint64 positionMs = state_->_reports.positionMs();
+  return positionMs > 0 && positionMs < qint64(skip_->settings().openingSeconds) * 1000;
+}
+
 bool VideoPlayerWidget::_shouldShowSkipOpening() const {
   const VideoPlayerSkipState& skip = *skip_;
   const std::optional<VideoPlayerSkipState::TimePoint>& until = skip.openingVisibleUntil();
   return !skip.settings().autoSkipOpening && !skip.openingSkipped() &&
-         skip.settings().openingSeconds > 0 && state_->_reports.positionMs() > 0 && until &&
+         skip.settings().openingSeconds > 0 && _insideOpening() && until &&
          environment_.clock->now() < *until;
 }
 
@@ -128,7 +133,7 @@ bool VideoPlayerWidget::_shouldShowSkipEnding() const {
 
 void VideoPlayerWidget::_skipOpening() {
   State& s = *state_;
-  if (!s._player || s._disposed) return;
+  if (!s._player || s._disposed || !_insideOpening()) return;
   skip_->markOpeningSkipped();
   skip_->closeOpeningWindow();
   const std::chrono::microseconds target = std::chrono::seconds(skip_->settings().openingSeconds);
@@ -216,6 +221,7 @@ QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
     if (!saved.autoSkipOpening) _startSkipOpeningWindow();
     _rebuild();
   });
+  surfaces_.holdUntil(modal, &PlayerModal::dismissed);
   modal->open();
 }
 

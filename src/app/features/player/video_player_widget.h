@@ -8,6 +8,7 @@
 
 #include "app/services/player/video_player_environment.h"
 #include "app/services/player/video_player_pause_controller.h"
+#include "app/features/player/player_surfaces.h"
 #include "app/features/player/video_player_parameters.h"
 #include "app/features/player/video_player_preference_state.h"
 #include "app/features/player/video_player_shortcut_state.h"
@@ -84,6 +85,10 @@ class VideoPlayerWidget : public QWidget {
 
   // The danmaku document, overlay and buttons of this component.
   VideoPlayerDanmaku& danmaku() const { return *danmaku_; }
+
+  // The sheets and dialogs open over the player; the keys are theirs meanwhile.
+  PlayerSurfaces& surfaces() { return surfaces_; }
+  bool hasOpenSurface() const { return surfaces_.anyOpen(); }
 
   // Playback position in seconds for the danmaku layer.
   double danmakuPosition() const { return state_->_reports.danmakuPosition(); }
@@ -258,6 +263,7 @@ class VideoPlayerWidget : public QWidget {
   QCoro::Task<void> _loadSkipConfigNow(QString videoId, Pending done);
   void _runSkipRule(qint64 positionMs);
   bool _shouldShowSkipOpening() const;
+  bool _insideOpening() const;
   bool _shouldShowSkipEnding() const;
   // Whether one of the two skip buttons is on screen now.
   bool _skipButtonShown() const;
@@ -321,6 +327,8 @@ class VideoPlayerWidget : public QWidget {
   QWidget* skipEndingButton_ = nullptr;
   QObject* pointerWatcher_ = nullptr;
   std::unique_ptr<VideoPlayerDanmaku> danmaku_;
+  // When the last sheet or dialog closes, the keys come back to the player.
+  PlayerSurfaces surfaces_{[this] { _requestPlayerFocus(); }};
 };
 
 }  // namespace vorn

@@ -16,6 +16,19 @@
 
 namespace vorn {
 
+namespace {
+
+// The bar's buttons never take the keyboard focus, so that a key pressed after a dialog
+// closed cannot press one of them.
+void keepKeysAway(QWidget* action) {
+  if (qobject_cast<QAbstractButton*>(action)) action->setFocusPolicy(Qt::NoFocus);
+  for (QAbstractButton* button : action->findChildren<QAbstractButton*>()) {
+    button->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+}  // namespace
+
 WindowButton::WindowButton(AppIcon icon, bool isClose, const ThemeController& theme,
                            QWidget* parent)
     : QAbstractButton(parent),
@@ -24,6 +37,8 @@ WindowButton::WindowButton(AppIcon icon, bool isClose, const ThemeController& th
       theme_(theme),
       closeHover_(QColor::fromRgba(AppTheme::kError)) {
   setFixedSize(metrics::kWindowButtonWidth, metrics::kWindowButtonHeight);
+  // A title bar's button is for the mouse: the keys stay where the user works.
+  setFocusPolicy(Qt::NoFocus);
   connect(&theme_, &ThemeController::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -125,6 +140,7 @@ CustomTitleBar::CustomTitleBar(Inputs inputs, platform::WindowController* window
   row->addWidget(dragArea_, 1);
   for (QWidget* action : inputs_.actions) {
     action->setParent(this);
+    keepKeysAway(action);
     row->addWidget(action, 0, Qt::AlignVCenter);
   }
   row->addSpacing(metrics::kTitleBarGap);

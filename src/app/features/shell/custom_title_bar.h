@@ -24,7 +24,8 @@ class TitleSearchBox;
 
 // One of the window buttons at the right end of the title bar: 46 x 40 with
 // a 16 icon; hovered, the close button turns red with a white icon and the
-// others take the highest surface-container step.
+// others take the highest surface-container step. It never takes the keyboard
+// focus.
 class WindowButton : public QAbstractButton {
   Q_OBJECT
 
@@ -54,7 +55,7 @@ class WindowButton : public QAbstractButton {
 // The main window's own title bar (the system's is hidden): the application
 // name on the drag area, the caller's actions, and the window buttons
 // (minimise, maximise or restore, close), with the search box centred over
-// the whole bar. Pressing and moving on the drag area moves the window; a
+// the whole bar. None of the bar's buttons takes the keyboard focus. Pressing and moving on the drag area moves the window; a
 // double click there maximises or restores it.
 class CustomTitleBar : public QWidget {
   Q_OBJECT

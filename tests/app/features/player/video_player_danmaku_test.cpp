@@ -19,11 +19,13 @@
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/video_player_danmaku.h"
 #include "platform/media/controls/desktop_controls.h"
+#include "platform/media/controls/seek_bar.h"
 
 namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeMediaPlayer;
 using testing::TwoWindows;
 
 // The comments as the service sends them: [time, position (0 scrolling, 1 top, 2 bottom),
@@ -225,8 +227,8 @@ TEST_F(VideoPlayerDanmakuTest, TheDanmakuLieOverTheControlsAndUnderThePlaybackOv
 }
 
 
-// In a window with the largest text size and bold text, near the end of an episode with a next
-// one (both skip buttons show), a larger danmaku size brings back a full screen of a dense
+// In a window with the largest text size and bold text, inside both the opening and the ending
+// of a short episode with a next one (both skip buttons show), a larger danmaku size brings back a full screen of a dense
 // document: no two comments of one kind meet, and every comment lies above the seek bar and the
 // control bar and clear of the skip buttons.
 TEST_F(VideoPlayerDanmakuTest, CommentsStayApartAboveTheControlsAndClearOfTheSkipButtons) {
@@ -234,7 +236,7 @@ TEST_F(VideoPlayerDanmakuTest, CommentsStayApartAboveTheControlsAndClearOfTheSki
   theme.setTypography(Typography{DesktopFontFamily::fangYuan, DesktopFontWeight::bold,
                                  infoOf(DesktopFontScale::extraLarge).factor});
   environment.theme = &theme;
-  documents["dense"] = danmakuDocumentBytesOf(testing::denseComments(100, 200, 30));
+  documents["dense"] = danmakuDocumentBytesOf(testing::denseComments(0, 100, 30));
   VideoPlayerParameters parameters = parametersFor("dense");
   parameters.hasNextEpisode = true;
   parameters.onNextEpisode = [] {};
@@ -243,8 +245,8 @@ TEST_F(VideoPlayerDanmakuTest, CommentsStayApartAboveTheControlsAndClearOfTheSki
   widget->resize(960, 540);
   ASSERT_TRUE(settleUntil([&] { return widget->danmaku().document()->items().size() > 1000; }));
   FakeMediaPlayer& player = *players.back();
-  player.reportDuration(180s);
-  for (int ms = 150000; ms <= 156000; ms += 200) {
+  player.reportDuration(80s);
+  for (int ms = 20000; ms <= 26000; ms += 200) {
     player.reportPosition(std::chrono::milliseconds(ms));
     settle();
   }

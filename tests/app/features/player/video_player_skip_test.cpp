@@ -114,31 +114,52 @@ TEST_F(VideoPlayerSkipTest, OpeningButtonShowsForThirtySecondsFromTheFirstPositi
   EXPECT_FALSE(widget->showsSkipOpening());
 }
 
-TEST_F(VideoPlayerSkipTest, AfterAResumeMidVideoTheOpeningButtonShowsAndSeeksBackToTheOpeningsEnd) {
-  create(false, 600000);
+TEST_F(VideoPlayerSkipTest, TheOpeningSkipNeverMovesBackwards) {
+  // Resumed at 2:19 past a 30 s opening: no button, and a press that raced the
+  // position leaves playback where it is.
+  create(false, 139000);
   player().reportDuration(1500s);
   settle();
-  at(601s);
-  EXPECT_TRUE(widget->showsSkipOpening());
-  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
-  clock->advance(10s);
-  at(611s);  // past the opening, still inside the 30 s
-  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
-  static_cast<QAbstractButton*>(button("playerSkipOpening"))->click();
-  settle();
-  EXPECT_EQ(player().state().position, std::chrono::microseconds(30s));
+  at(139s);
   EXPECT_FALSE(widget->showsSkipOpening());
   EXPECT_FALSE(button("playerSkipOpening")->isVisible());
+  const int seeks = player().count(Op::Seek);
+  static_cast<QAbstractButton*>(button("playerSkipOpening"))->click();
+  settle();
+  EXPECT_EQ(player().count(Op::Seek), seeks);
+  EXPECT_EQ(player().state().position, std::chrono::microseconds(139s));
+
+  // Back inside the opening by hand while its 30 s last, the button is offered again.
+  clock->advance(10s);
+  at(12s);
+  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  delete std::exchange(widget, nullptr);
+  settle();
+
+  // From the start, the button goes once playback reaches the opening's end, 30 s or not.
+  struct Case {
+    std::chrono::milliseconds position;
+    bool shown;
+  };
+  const std::vector<Case> cases{{5s, true}, {29999ms, true}, {30s, false}, {31s, false}};
+  create(false);
+  player().reportDuration(1500s);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position.count());
+    at(c.position);
+    EXPECT_EQ(widget->showsSkipOpening(), c.shown);
+    EXPECT_EQ(button("playerSkipOpening")->isVisible(), c.shown);
+  }
 }
 
 TEST_F(VideoPlayerSkipTest, ASeriesOffersTheEndingNearTheEndAndTheOpeningForItsFirstSeconds) {
-  // Three-minute episodes resumed near the end: the ending, and the opening's window.
+  // Three-minute episodes resumed near the end: the ending only, the opening lies behind.
   create(true, 150000);
   player().reportDuration(180s);
   settle();
   at(151s);
   EXPECT_TRUE(button("playerSkipEnding")->isVisible());
-  EXPECT_TRUE(button("playerSkipOpening")->isVisible());
+  EXPECT_FALSE(button("playerSkipOpening")->isVisible());
   clock->advance(30s);
   at(152s);
   EXPECT_FALSE(button("playerSkipOpening")->isVisible());

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/controllers/navigation_controller.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/features/shell/window_exit_coordinator.h"
+#include "app/features/shell/custom_title_bar.h"
 #include "app/features/shell/main_sidebar.h"
+#include "app/theme/theme_controller.h"
 #include "app/ui/modal_overlay.h"
 #include "platform/engine/engine.h"
 #include "platform/windows/window_controller.h"
@@ -100,6 +104,52 @@ TEST_F(MainScreenFrameTest, TheTitleBarNamesTheAppAndItsButtonsActOnTheWindow) {
     auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
     return dialog && dialog->isVisible();
   }));
+}
+
+// The title bar's buttons are for the mouse: when a dialog closes, the keys
+// pressed next reach none of them, and no key ever moves onto one.
+TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  platform::WindowController* window = registry().engine(main)->windowController();
+  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+  auto* bar = screen->findChild<CustomTitleBar*>(QStringLiteral("titleBar"));
+  ASSERT_NE(bar, nullptr);
+  const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+  ASSERT_GE(buttons.size(), 5);  // theme, history, minimise, maximise, close
+  for (QAbstractButton* button : buttons) {
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+  }
+
+  const bool dark = rootOf(main)->theme().theme().dark;
+  const int page = screen->selectedIndex();
+  const auto closeDialogShown = [&] {
+    auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    return dialog && dialog->isVisible();
+  };
+  QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(waitUntil(closeDialogShown));
+  auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(); }));
+  QTest::qWait(50);
+
+  // Whatever holds the keys now, it is not a button of the bar, and keys press nothing there.
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_FALSE(focus && bar->isAncestorOf(focus) && qobject_cast<QAbstractButton*>(focus))
+      << focus->objectName().toStdString();
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Return}) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || qobject_cast<QLineEdit*>(target)) break;  // typing in the search box
+    QTest::keyClick(target, key);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(rootOf(main)->theme().theme().dark, dark);
+  EXPECT_EQ(screen->selectedIndex(), page);
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_FALSE(closeDialogShown());
 }
 
 }  // namespace
