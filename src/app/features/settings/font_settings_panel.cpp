@@ -82,7 +82,9 @@ FontOptionCard::FontOptionCard(const ThemeController& theme, Content content, in
       height_(height),
       animation_(new QVariantAnimation(this)) {
   setCursor(Qt::PointingHandCursor);
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // A family option is as high as its label's lines at its width.
+  QSizePolicy policy(QSizePolicy::Expanding,
+                     hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(hasHeightForWidth());
   setSizePolicy(policy);
   setText(content_.label);
@@ -119,8 +121,8 @@ void FontOptionCard::setSelected(bool selected, bool animated) {
 }
 
 QSize FontOptionCard::sizeHint() const {
-  const int width = minimumSizeHint().width();
-  return {width, hasHeightForWidth() ? heightForWidth(width) : height_};
+  const int least = minimumSizeHint().width();
+  return {least, hasHeightForWidth() ? heightForWidth(std::max(least, width())) : height_};
 }
 
 QSize FontOptionCard::minimumSizeHint() const { return {2 * pm::kFontOptionPadding, height_}; }

@@ -696,7 +696,7 @@ struct DetailLayout {
 std::ostream& operator<<(std::ostream& out, const DetailLayout& layout) {
   out << "window " << layout.windowMinimumWidth << ", page " << layout.pageMinimumWidth;
   for (const auto& [name, rect] : layout.parts) {
-    out << ", " << name << " from the left " << rect.x() << ", from the right " << rect.width();
+    out << ", " << name << " x " << rect.x() << " w " << rect.width();
   }
   return out;
 }
@@ -730,6 +730,11 @@ class MessagesLongTextTest : public MessagesPageWindowTest {
       const QStringList overflowing = overflowingScrollAreas(detail);
       EXPECT_TRUE(overflowing.isEmpty()) << "tab " << tab << ":\n"
                                          << overflowing.join(QLatin1Char('\n')).toStdString();
+      // The same view width with short and long texts: a scroll bar that long
+      // texts bring narrows the view, not the page's layout.
+      auto* scroll = detail->findChild<QScrollArea*>(QStringLiteral("notificationDetailScroll"));
+      scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      QCoreApplication::processEvents();
       DetailLayout layout;
       layout.windowMinimumWidth = window->minimumSizeHint().width();
       layout.pageMinimumWidth = detail->minimumSizeHint().width();
@@ -740,11 +745,8 @@ class MessagesLongTextTest : public MessagesPageWindowTest {
             "notificationOpenVideo", "notificationOpenUpdate"}) {
         QWidget* part = detail->findChild<QWidget*>(QString::fromLatin1(name));
         if (!part || !part->isVisible()) continue;
-        // From the view's left and right edges: a scroll bar that long texts
-        // bring narrows the view, not the page's layout.
-        QWidget* view = detail->findChild<QScrollArea*>(QStringLiteral("notificationDetailScroll"))->viewport();
-        const QRect placed(part->mapTo(view, QPoint()), part->size());
-        layout.parts[name] = QRect(placed.x(), 0, view->width() - placed.right(), 1);
+        const QRect placed(part->mapTo(detail, QPoint()), part->size());
+        layout.parts[name] = QRect(placed.x(), 0, placed.width(), 1);
       }
       layouts[tab] = layout;
       if (auto* content = detail->findChild<QTextEdit*>(QStringLiteral("notificationDetailContent"))) {
