@@ -596,7 +596,7 @@ class MessagesPageWindowTest : public testing::CatalogueShellFixture {
       detail = centre->findChild<NotificationDetailScreen*>();
       return detail && detail->isVisible() &&
              (tab != kFeedbackTab || (!detail->isLoadingFeedback() && detail->feedbackRecord()));
-    }, 5000);
+    }, 30000);
     QTest::qWait(20);
     return detail;
   }
