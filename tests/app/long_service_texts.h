@@ -78,7 +78,7 @@ inline Json withLongServiceTexts(Json document, const QString& text) {
   for (Json& user : document["users"]) replace(user, {"nickname"});
   for (Json& notice : document["notifications"]) replace(notice, {"title", "content"});
   for (Json& notice : document["inbox"]) replace(notice, {"title", "content"});
-  for (Json& entry : document["feedback"]) replace(entry, {"content", "admin_remark"});
+  for (Json& entry : document["feedback"]) replace(entry, {"content", "admin_remark", "feedback_type"});
   for (Json& entry : document["sync"]) {
     for (Json& item : entry["history"]) replace(item, {"vodName"});
   }

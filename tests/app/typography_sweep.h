@@ -6,11 +6,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "app/services/preferences/desktop_font_settings.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/theme_controller.h"
 
 namespace vorn::testing {
@@ -29,6 +31,29 @@ inline std::vector<Typography> typographySweep() {
     all.push_back({family, DesktopFontWeight::bold, largest});
   }
   return all;
+}
+
+// The largest text size with the boldest weight, in each font family.
+inline std::vector<Typography> largestBoldInEveryFamily() {
+  std::vector<Typography> all;
+  for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
+    all.push_back({family.family, DesktopFontWeight::bold, infoOf(DesktopFontScale::extraLarge).factor});
+  }
+  return all;
+}
+
+// Gives `theme` the typography and waits until its family's shipped faces are
+// registered and the theme draws with them.
+inline bool useTypography(ThemeController& theme, const Typography& typography) {
+  theme.setTypography(typography);
+  if (typography.family == DesktopFontFamily::system) return true;
+  return QTest::qWaitFor(
+      [&] {
+        return BundledFonts::instance().isReady(typography.family) &&
+               AppTheme::fontFamiliesToDraw(theme.theme().fontFamily, theme.theme().fontFamilyFallback)
+                       .value(0) == theme.theme().fontFamily.value_or(QString());
+      },
+      10000);
 }
 
 inline std::string describeTypography(const Typography& typography) {

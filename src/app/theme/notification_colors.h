@@ -38,5 +38,9 @@ inline constexpr int kEmptyGlyph = 48;
 inline constexpr int kListSpinner = 24;
 inline constexpr int kDetailSpinner = 28;
 inline constexpr int kBadgeRadius = 8;
+inline constexpr double kTabTextSize = 14;
+inline constexpr double kButtonTextSize = 14;
+inline constexpr double kChipTextSize = 13;
+inline constexpr double kBadgeTextSize = 12;
 
 }  // namespace vorn::notification_colors

@@ -26,7 +26,6 @@ inline constexpr int kFieldGlyphLeft = 12;   // the leading glyph, from the fiel
 inline constexpr int kFieldTextLeft = 40;    // the text, after the leading glyph
 inline constexpr int kFieldButtonInset = 6;  // the buttons, from the field's right
 inline constexpr int kFieldButtonIconSize = 16;
-inline constexpr int kHintWidth = 64;  // "Enter 搜索" at the field's right
 inline constexpr int kHintGap = 4;
 inline constexpr int kFieldMinTextWidth = 10;
 inline constexpr double kGlowWidth = 4;

@@ -36,6 +36,14 @@ QString elideToWidth(const QString& text, const QFontMetrics& metrics, int width
   return shown.endsWith(kEllipsis) ? shown : shown + kEllipsis;
 }
 
+QString elideStartToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+  if (width <= 0) return {};
+  const qsizetype room = charactersThatCanFit(width);
+  if (text.size() <= room) return metrics.elidedText(text, Qt::ElideLeft, width);
+  const QString shown = metrics.elidedText(text.right(room), Qt::ElideLeft, width);
+  return shown.startsWith(kEllipsis) ? shown : kEllipsis + shown;
+}
+
 int naturalTextWidth(const QString& text, const QFontMetrics& metrics, int limit) {
   return std::min(limit, metrics.size(Qt::TextSingleLine, text.left(charactersThatCanFit(limit))).width());
 }

@@ -11,6 +11,8 @@ namespace vorn {
 // `text` cut with an ellipsis to fit `width`. Only as much of the text as could
 // fit is measured, so a text of any length costs the same.
 QString elideToWidth(const QString& text, const QFontMetrics& metrics, int width);
+// The same cut at the start: the end of the text stays.
+QString elideStartToWidth(const QString& text, const QFontMetrics& metrics, int width);
 
 // `text` broken into at most `maxLines` lines of `width` (at a word boundary,
 // or anywhere in a run with no place to break), the last one cut with an

@@ -136,15 +136,23 @@ void VideoCard::paintPoster(QPainter& painter, const QRectF& box) const {
   painter.restore();
 }
 
+QFont VideoCard::badgeFont() const { return theme_.theme().font(metrics::kBadgeTextSize, 500); }
+
+// A remark that does not fit is cut at its start: its end carries what
+// matters ("更新至第18集", "全36集").
+QString VideoCard::shownRemarks() const { return shownRemarksFor(posterRect()); }
+
+QString VideoCard::shownRemarksFor(const QRectF& box) const {
+  const double maxTextWidth = box.width() - 2 * metrics::kBadgeInset - 2 * metrics::kBadgePaddingX;
+  if (remarks_.isEmpty() || maxTextWidth <= 0) return {};
+  return elideStartToWidth(remarks_, QFontMetrics(badgeFont()), static_cast<int>(maxTextWidth));
+}
+
 void VideoCard::paintBadge(QPainter& painter, const QRectF& box) const {
-  const AppThemeData& theme = theme_.theme();
-  const QFont font = theme.font(metrics::kBadgeTextSize, 500);
+  const QFont font = badgeFont();
   const QFontMetrics fontMetrics(font);
-  const double maxTextWidth =
-      box.width() - 2 * metrics::kBadgeInset - 2 * metrics::kBadgePaddingX;
-  if (maxTextWidth <= 0) return;
-  const QString text =
-      elideToWidth(remarks_, fontMetrics, static_cast<int>(maxTextWidth));
+  const QString text = shownRemarksFor(box);
+  if (text.isEmpty()) return;
   const double textWidth = fontMetrics.horizontalAdvance(text);
   const double badgeHeight = fontMetrics.height() + 2 * metrics::kBadgePaddingY;
   const QRectF badge(box.right() - metrics::kBadgeInset - textWidth - 2 * metrics::kBadgePaddingX,

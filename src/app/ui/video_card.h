@@ -46,6 +46,8 @@ class VideoCard : public QWidget {
   QString shownTitle() const;
   const QString& posterUrl() const { return posterUrl_; }
   const QString& remarks() const { return remarks_; }
+  // The remarks as the badge shows them at the card's size.
+  QString shownRemarks() const;
   const QString& year() const { return year_; }
   bool hasPoster() const { return !poster_.isNull(); }
   const QImage& poster() const { return poster_; }
@@ -65,6 +67,8 @@ class VideoCard : public QWidget {
  private:
   QFont titleFont() const;
   QFont yearFont() const;
+  QFont badgeFont() const;
+  QString shownRemarksFor(const QRectF& box) const;
   int titleLineHeight() const;
   int yearLineHeight() const;
   int textBlockHeight() const;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "app/features/shell/window_close_dialog.h"
 #include "app/services/preferences/desktop_font_settings.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
 #include "app/ui/message_dialog.h"
 #include "app/ui/modal_overlay.h"
 #include "app/typography_sweep.h"
@@ -77,6 +79,38 @@ TEST(DialogLayoutTest, TheCloseDialogsChoicesFitTheirTextsAtEveryTextSize) {
       }
       overlay->dismiss();
     }
+  }
+}
+
+// At the largest size in bold, in every family, each choice shows its title and
+// its whole description (on more lines where one is too short).
+TEST(DialogLayoutTest, TheCloseDialogsChoicesShowTheirWholeTextsInEveryFamily) {
+  const std::pair<const char*, QString> descriptions[] = {
+      {"closeOptionMinimize", QStringLiteral("关闭播放页面并停止播放，可从托盘图标重新打开")},
+      {"closeOptionExit", QStringLiteral("保存当前播放进度并完全退出 澜屿视频")},
+  };
+  for (const Typography& typography : testing::largestBoldInEveryFamily()) {
+    ThemeController theme;
+    ASSERT_TRUE(testing::useTypography(theme, typography));
+    QWidget host;
+    host.resize(1100, 760);
+    host.setFont(theme.theme().font(theme.theme().text.bodyMedium));
+    host.show();
+    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), true);
+    QCoreApplication::processEvents();
+    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    ASSERT_NE(overlay, nullptr);
+    const std::string where = describeTypography(typography);
+    expectNothingCut(overlay->card(), where);
+    for (const auto& [name, description] : descriptions) {
+      auto* option = overlay->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(option, nullptr);
+      QStringList texts;
+      for (auto* label : option->findChildren<QLabel*>()) texts << label->text();
+      EXPECT_TRUE(texts.contains(description)) << where << ": " << name;
+      EXPECT_LE(overlay->card()->width(), metrics::kDialogMaxWidth);
+    }
+    overlay->dismiss();
   }
 }
 

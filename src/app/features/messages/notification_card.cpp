@@ -106,12 +106,14 @@ NotificationCard::NotificationCard(const QString& objectName, const Notification
   title_->setObjectName(QStringLiteral("notificationCardTitle"));
   time_ = new QLabel;
   time_->setObjectName(QStringLiteral("notificationCardTime"));
+  setThemedFont(time_, theme_, [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   setNotificationTextColour(time_, theme_, &DesktopThemeColors::textHint);
   head->addWidget(title_, 1);
   head->addWidget(time_);
   column->addLayout(head);
   content_ = new NotificationCardLabel(notification_.content(), 2);
   content_->setObjectName(QStringLiteral("notificationCardContent"));
+  setThemedFont(content_, theme_, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   setNotificationTextColour(content_, theme_, &DesktopThemeColors::textSecondary);
   column->addWidget(content_);
   auto* chevron = notificationGlyphLabel(NotificationGlyph::chevronRight, theme_,

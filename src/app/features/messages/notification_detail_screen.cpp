@@ -12,6 +12,7 @@
 #include "app/models/feedback_status.h"
 #include "app/features/messages/notification_detail_ids.h"
 #include "app/features/messages/notification_glyphs.h"
+#include "app/features/messages/notification_text_view.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/notification_colors.h"
@@ -19,7 +20,6 @@
 #include "app/theme/themed_widget.h"
 #include "app/utils/json_text.h"
 #include "app/utils/notification_content_spans.h"
-#include "app/ui/clamped_label.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/window_message.h"
 #include "app/ui/plain_text_label.h"
@@ -96,7 +96,7 @@ void paintDetailChip(const DetailChip& chip, NotificationGlyph glyph, const QStr
 }
 
 DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const QString& text,
-                      const QColor& colour) {
+                      const QColor& colour, const ThemeController& theme) {
   DetailChip chip;
   chip.frame = new QFrame;
   chip.frame->setObjectName(objectName + QStringLiteral("Chip"));
@@ -108,18 +108,32 @@ DetailChip detailChip(const QString& objectName, NotificationGlyph glyph, const 
   chip.text = new QLabel;
   chip.text->setObjectName(objectName);
   chip.text->setTextFormat(Qt::PlainText);
+  setThemedFont(chip.text, theme, nc::kChipTextSize, 500);
   layout->addWidget(chip.glyph);
   layout->addWidget(chip.text);
   paintDetailChip(chip, glyph, text, colour);
   return chip;
 }
 
-QLabel* detailText(const QString& objectName, const QString& text, const ThemeController& theme) {
-  auto* label = new WrappingLabel(text);
-  setNotificationTextColour(label, theme, &DesktopThemeColors::textPrimary);
-  label->setObjectName(objectName);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
+// A selectable text of the page in a colour of the theme and its body font.
+NotificationTextView* detailTextView(const QString& objectName, const ThemeController& theme,
+                                     ThemeColorPick colour) {
+  auto* view = new NotificationTextView;
+  view->setObjectName(objectName);
+  setThemedStyleSheet(view, theme, [objectName, colour = std::move(colour)](const AppThemeData& now) {
+    return QStringLiteral("QTextBrowser#%1 { color: %2; background: transparent; border: none; }")
+        .arg(objectName, colour(now).name(QColor::HexArgb));
+  });
+  setThemedFont(view, theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
+  return view;
+}
+
+NotificationTextView* detailText(const QString& objectName, const QString& text,
+                                 const ThemeController& theme) {
+  auto* view = detailTextView(objectName, theme,
+                              [](const AppThemeData& now) { return now.colors.textPrimary; });
+  view->setPlainContent(text);
+  return view;
 }
 
 QFrame* detailBox(const QString& objectName, const ThemeController& theme) {
@@ -135,8 +149,9 @@ QFrame* detailBox(const QString& objectName, const ThemeController& theme) {
 
 // A filled button in the accent colour, or an outlined one.
 QPushButton* detailButton(const QString& objectName, const QString& text, const QIcon& icon,
-                          const QColor& colour, bool filled) {
+                          const QColor& colour, bool filled, const ThemeController& theme) {
   auto* button = new QPushButton(icon, text);
+  setThemedFont(button, theme, nc::kButtonTextSize, 500);
   button->setObjectName(objectName);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(nc::kButtonGlyph, nc::kButtonGlyph));
@@ -151,18 +166,18 @@ QPushButton* detailButton(const QString& objectName, const QString& text, const 
 }
 
 QPushButton* detailButton(const QString& objectName, const QString& text, NotificationGlyph glyph,
-                          const QColor& colour, bool filled) {
+                          const QColor& colour, bool filled, const ThemeController& theme) {
   return detailButton(objectName, text,
                       notificationGlyphIcon(glyph, filled ? QColor(Qt::white) : colour,
                                             nc::kButtonGlyph),
-                      colour, filled);
+                      colour, filled, theme);
 }
 
 QPushButton* detailButton(const QString& objectName, const QString& text, AppIcon icon,
-                          const QColor& colour, bool filled) {
+                          const QColor& colour, bool filled, const ThemeController& theme) {
   return detailButton(objectName, text,
                       AppIcons::icon(icon, filled ? QColor(Qt::white) : colour, nc::kButtonGlyph),
-                      colour, filled);
+                      colour, filled, theme);
 }
 
 // A glyph in a tinted circle.
@@ -284,11 +299,11 @@ QWidget* NotificationDetailScreen::buildHeaderRow() {
   layout->addWidget(detailChip(QStringLiteral("notificationDetailKind"),
                                notificationKindGlyph(notification_.type()),
                                notificationTypeName(notification_.type()),
-                               notificationTypeColor(notification_.type()))
+                               notificationTypeColor(notification_.type()), services_.theme)
                         .frame);
   const DetailChip status = detailChip(QStringLiteral("notificationDetailStatus"),
                                        NotificationGlyph::hourglass, {},
-                                       QColor::fromRgba(nc::kPending));
+                                       QColor::fromRgba(nc::kPending), services_.theme);
   statusChip_ = status.frame;
   statusGlyph_ = status.glyph;
   statusText_ = status.text;
@@ -297,6 +312,7 @@ QWidget* NotificationDetailScreen::buildHeaderRow() {
   layout->addStretch(1);
   auto* time = new QLabel(notification_.formattedTime());
   time->setObjectName(QStringLiteral("notificationDetailTime"));
+  setThemedFont(time, services_.theme, [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   setNotificationTextColour(time, services_.theme, &DesktopThemeColors::textHint);
   layout->addWidget(time);
   return row;
@@ -307,16 +323,13 @@ QWidget* NotificationDetailScreen::buildContentBox() {
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(nc::kDetailPadding, nc::kDetailPadding, nc::kDetailPadding,
                              nc::kDetailPadding);
-  auto* content = new QLabel;
-  content->setObjectName(QStringLiteral("notificationDetailContent"));
-  setNotificationTextColour(content, services_.theme, &DesktopThemeColors::textPrimary);
-  content->setWordWrap(true);
-  content->setTextFormat(Qt::RichText);
-  content->setOpenExternalLinks(false);
-  content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-  content->setText(notificationContentHtml(notificationContentSpans(notification_.content()),
-                                           QColor::fromRgba(nc::kLink).name()));
-  connect(content, &QLabel::linkActivated, this, &NotificationDetailScreen::onContentLinkActivated);
+  NotificationTextView* content =
+      detailTextView(QStringLiteral("notificationDetailContent"), services_.theme,
+                     [](const AppThemeData& now) { return now.colors.textPrimary; });
+  content->setContentSpans(notificationContentSpans(notification_.content()),
+                           QColor::fromRgba(nc::kLink));
+  connect(content, &NotificationTextView::linkActivated, this,
+          &NotificationDetailScreen::onContentLinkActivated);
   layout->addWidget(content);
   return box;
 }
@@ -328,9 +341,11 @@ QWidget* NotificationDetailScreen::buildActions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* reply = detailButton(QStringLiteral("notificationReplyComment"),
-                               QStringLiteral("回复评论"), NotificationGlyph::reply, accent, true);
+                               QStringLiteral("回复评论"), NotificationGlyph::reply, accent, true,
+                               services_.theme);
     auto* video = detailButton(QStringLiteral("notificationOpenVideo"),
-                               QStringLiteral("查看相关视频"), AppIcon::play, accent, false);
+                               QStringLiteral("查看相关视频"), AppIcon::play, accent, false,
+                               services_.theme);
     connect(video, &QPushButton::clicked, this,
             [this] { platform::fireAndForget(openRelatedVideo(), QStringLiteral("openRelatedVideo")); });
     connect(reply, &QPushButton::clicked, this,
@@ -350,7 +365,8 @@ QWidget* NotificationDetailScreen::buildActions() {
       auto* layout = new QHBoxLayout(row);
       layout->setContentsMargins(0, 0, 0, 0);
       auto* open = detailButton(QStringLiteral("notificationOpenUpdate"),
-                                QStringLiteral("打开更新页面"), AppIcon::openInBrowser, accent, true);
+                                QStringLiteral("打开更新页面"), AppIcon::openInBrowser, accent, true,
+                                services_.theme);
       connect(open, &QPushButton::clicked, this, [this, address] { openUrl(address); });
       layout->addWidget(open);
       layout->addStretch(1);
@@ -568,16 +584,13 @@ QWidget* NotificationDetailScreen::buildFeedbackSummary(const FeedbackRecordMode
     auto* row = new QHBoxLayout;
     auto* glyph = new QLabel;
     setThemedIcon(glyph, theme, icon, &DesktopThemeColors::textSecondary, nc::kChipGlyph);
-    auto* line = new QLabel;
-    line->setObjectName(name);
-    setNotificationTextColour(line, theme, &DesktopThemeColors::textSecondary);
-    line->setTextFormat(Qt::RichText);
+    NotificationTextView* line = detailTextView(
+        name, theme, [](const AppThemeData& now) { return now.colors.textSecondary; });
     bindToTheme(line, theme, QStringLiteral("text"), [line, label, value, colour](const AppThemeData& now) {
-      line->setText(QStringLiteral("%1：<b style=\"color:%2\">%3</b>")
-                        .arg(label.toHtmlEscaped(), colour.value_or(now.colors.textPrimary).name(),
-                             value.toHtmlEscaped()));
+      line->setLabelledValue(label, value, now.fontWeightFor(600),
+                             colour.value_or(now.colors.textPrimary));
     });
-    row->addWidget(glyph);
+    row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(line, 1);
     layout->addLayout(row);
   };
@@ -623,6 +636,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   if (!badge.isEmpty()) {
     auto* chip = new QLabel(badge);
     chip->setObjectName(objectName + QStringLiteral("Badge"));
+    setThemedFont(chip, services_.theme, nc::kBadgeTextSize, 500);
     QColor tint = colour;
     tint.setAlphaF(0.16);
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px;"
@@ -635,6 +649,7 @@ QWidget* NotificationDetailScreen::buildFeedbackSection(const QString& objectNam
   titles->addLayout(titleRow);
   auto* subtitleLabel = plainTextLabel(subtitle);
   subtitleLabel->setObjectName(objectName + QStringLiteral("Subtitle"));
+  setThemedFont(subtitleLabel, services_.theme, [](const AppThemeData& now) { return now.font(now.text.bodySmall); });
   setNotificationTextColour(subtitleLabel, services_.theme, &DesktopThemeColors::textSecondary);
   titles->addWidget(subtitleLabel);
   head->addLayout(titles, 1);
@@ -673,6 +688,7 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
   auto* line = new QLabel(failed ? QStringLiteral("反馈详情加载失败")
                                  : QStringLiteral("暂时找不到这条反馈记录"));
   line->setObjectName(QStringLiteral("notificationFeedbackState"));
+  setThemedFont(line, services_.theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   setNotificationTextColour(line, services_.theme, stateColour);
   stateRow->addWidget(line, 1);
   layout->addLayout(stateRow);
@@ -681,7 +697,7 @@ QWidget* NotificationDetailScreen::buildFeedbackPlaceholder() {
                                      services_.theme));
   }
   auto* reload = detailButton(QStringLiteral("notificationFeedbackReload"), QStringLiteral("重新加载"),
-                              AppIcon::refresh, QColor::fromRgba(nc::kLink), false);
+                              AppIcon::refresh, QColor::fromRgba(nc::kLink), false, services_.theme);
   connect(reload, &QPushButton::clicked, this, &NotificationDetailScreen::loadFeedback);
   layout->addWidget(reload, 0, Qt::AlignLeft);
   return box;

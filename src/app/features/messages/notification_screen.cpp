@@ -134,7 +134,10 @@ QWidget* NotificationScreen::buildGuestView() {
   setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   title->setAlignment(Qt::AlignCenter);
   auto* hint = new QLabel(QStringLiteral("评论回复、反馈进度和系统通知都会显示在这里"));
+  hint->setObjectName(QStringLiteral("notificationGuestHint"));
   hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
+  setThemedFont(hint, services_.lists.theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   setNotificationTextColour(hint, services_.lists.theme, &DesktopThemeColors::textSecondary);
   auto* login = new QPushButton(
       notificationGlyphIcon(NotificationGlyph::signIn, Qt::white, nc::kButtonGlyph),
@@ -142,6 +145,7 @@ QWidget* NotificationScreen::buildGuestView() {
   login->setObjectName(QStringLiteral("notificationLoginButton"));
   login->setCursor(Qt::PointingHandCursor);
   login->setIconSize(QSize(nc::kButtonGlyph, nc::kButtonGlyph));
+  setThemedFont(login, services_.lists.theme, nc::kButtonTextSize, 600);
   login->setStyleSheet(QStringLiteral("QPushButton#notificationLoginButton { color: white;"
                                       " background: %1; border: none; border-radius: 8px;"
                                       " padding: 10px 24px; }")
@@ -173,6 +177,7 @@ QWidget* NotificationScreen::buildSignedInView() {
   setNotificationTextColour(title, services_.lists.theme, &DesktopThemeColors::textPrimary);
   unreadLine_ = new QLabel;
   unreadLine_->setObjectName(QStringLiteral("notificationUnreadLine"));
+  setThemedFont(unreadLine_, services_.lists.theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   setNotificationTextColour(unreadLine_, services_.lists.theme, &DesktopThemeColors::textSecondary);
   titles->addWidget(title);
   titles->addWidget(unreadLine_);
@@ -199,6 +204,7 @@ QWidget* NotificationScreen::buildSignedInView() {
       QStringLiteral("当前分类已读"));
   markReadButton_->setObjectName(QStringLiteral("notificationMarkTabRead"));
   markReadButton_->setCursor(Qt::PointingHandCursor);
+  setThemedFont(markReadButton_, services_.lists.theme, notification_colors::kButtonTextSize, 500);
   bindToTheme(markReadButton_, services_.lists.theme, QStringLiteral("look"),
               [button = markReadButton_, quietButton](const AppThemeData& now) {
                 button->setIcon(notificationGlyphIcon(NotificationGlyph::doneAll, now.scheme.primary, 18));
@@ -218,6 +224,8 @@ QWidget* NotificationScreen::buildSignedInView() {
   tabBar_->setExpanding(false);
   tabBar_->setDrawBase(false);
   tabBar_->setIconSize(QSize(18, 18));
+  // The bar lays its tabs out again for a new font.
+  setThemedFont(tabBar_, services_.lists.theme, notification_colors::kTabTextSize, 500);
   setThemedStyleSheet(tabBar_, services_.lists.theme, [](const AppThemeData& now) {
     return QStringLiteral(
                "QTabBar::tab { background: transparent; color: %1; border: none;"

@@ -175,6 +175,7 @@ void NotificationTabList::buildListParts() {
   setThemedFont(title, services_.theme, [](const AppThemeData& now) { return now.font(now.text.titleMedium); });
   setNotificationTextColour(title, services_.theme, &DesktopThemeColors::textPrimary);
   auto* hint = new QLabel(QStringLiteral("新的互动和通知会在这里提醒你"));
+  setThemedFont(hint, services_.theme, [](const AppThemeData& now) { return now.font(now.text.bodyMedium); });
   setNotificationTextColour(hint, services_.theme, &DesktopThemeColors::textSecondary);
   title->setAlignment(Qt::AlignCenter);
   hint->setAlignment(Qt::AlignCenter);

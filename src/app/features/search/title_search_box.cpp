@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "app/theme/app_theme.h"
 #include "app/theme/search_metrics.h"
@@ -20,6 +22,10 @@
 #include "platform/core/json.h"
 
 namespace vorn {
+
+namespace {
+const QString kHintText = QStringLiteral("Enter 搜索");
+}  // namespace
 
 namespace sm = metrics::search;
 
@@ -366,9 +372,11 @@ void TitleSearchBox::resizeEvent(QResizeEvent*) {
     clearButton_->move(right - sm::kFieldButtonSize, buttonY);
     right -= sm::kFieldButtonSize;
   }
-  const bool hint = field_->text().isEmpty() && !field_->hasFocus();
-  if (hint) right -= sm::kHintWidth;
   const int left = static_cast<int>(field.left()) + sm::kFieldTextLeft;
+  // The hint takes the width of its text; with less room than that left for the
+  // field's placeholder, it is not shown rather than cut.
+  const QRectF hint = hintRect();
+  if (!hint.isEmpty()) right = static_cast<int>(std::floor(hint.left()));
   field_->setGeometry(left, static_cast<int>(field.top()),
                       std::max(sm::kFieldMinTextWidth, right - left),
                       static_cast<int>(field.height()));
@@ -410,13 +418,30 @@ void TitleSearchBox::paintEvent(QPaintEvent*) {
       painter, SearchGlyph::search,
       QRectF(field.left() + sm::kFieldGlyphLeft, field.center().y() - icon / 2, icon, icon),
       field_->hasFocus() ? accent : theme.colors.textSecondary);
-  if (field_->text().isEmpty() && !field_->hasFocus()) {
-    painter.setFont(theme.font(sm::kHintTextSize, 500));
+  const QRectF hint = hintRect();
+  if (!hint.isEmpty()) {
+    painter.setFont(hintFont());
     painter.setPen(theme.colors.textHint);
-    const double right = searchButton_->geometry().left() - sm::kHintGap;
-    painter.drawText(QRectF(right - sm::kHintWidth, field.top(), sm::kHintWidth, field.height()),
-                     Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Enter 搜索"));
+    painter.drawText(hint, Qt::AlignVCenter | Qt::AlignRight, kHintText);
   }
+}
+
+QFont TitleSearchBox::hintFont() const { return theme_.theme().font(sm::kHintTextSize, 500); }
+
+int TitleSearchBox::hintWidth() const {
+  return QFontMetrics(hintFont()).horizontalAdvance(kHintText) + 1;
+}
+
+bool TitleSearchBox::hintWanted() const { return field_->text().isEmpty() && !field_->hasFocus(); }
+
+QRectF TitleSearchBox::hintRect() const {
+  if (!hintWanted()) return {};
+  const QRectF field = fieldRect();
+  const double right = field.right() - sm::kFieldButtonInset - sm::kFieldButtonSize - sm::kHintGap;
+  const double left = right - hintWidth();
+  const double fieldRoom = left - (field.left() + sm::kFieldTextLeft);
+  if (fieldRoom < QFontMetrics(field_->font()).horizontalAdvance(field_->placeholderText())) return {};
+  return QRectF(left, field.top(), right - left, field.height());
 }
 
 }  // namespace vorn

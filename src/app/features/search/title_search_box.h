@@ -51,6 +51,9 @@ class TitleSearchBox : public QWidget {
   const vorn::Json& suggestions() const;
   bool isLoadingSuggestions() const { return loadingSuggestions_; }
   int requestCounter() const { return requestCounter_; }
+  // Where "Enter 搜索" stands, as wide as the text at the window's font; empty
+  // while it is not shown (a focused or filled field, or too little room).
+  QRectF hintRect() const;
 
   void setSearchHistory(const QStringList& history);
   void setHotKeywords(const QStringList& words);
@@ -82,6 +85,9 @@ class TitleSearchBox : public QWidget {
   void replaceSuggestions(vorn::Json suggestions);
   void updateControls();
   QRectF fieldRect() const;
+  QFont hintFont() const;
+  int hintWidth() const;
+  bool hintWanted() const;
 
   Inputs inputs_;
   const ThemeController& theme_;

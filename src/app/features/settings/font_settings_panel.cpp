@@ -13,6 +13,7 @@
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/responsive_grid.h"
 
@@ -81,7 +82,11 @@ FontOptionCard::FontOptionCard(const ThemeController& theme, Content content, in
       height_(height),
       animation_(new QVariantAnimation(this)) {
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // A family option is as high as its label's lines at its width.
+  QSizePolicy policy(QSizePolicy::Expanding,
+                     hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(hasHeightForWidth());
+  setSizePolicy(policy);
   setText(content_.label);
   animation_->setDuration(pm::kFontOptionAnimationMs);
   animation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -115,9 +120,33 @@ void FontOptionCard::setSelected(bool selected, bool animated) {
   animation_->start();
 }
 
-QSize FontOptionCard::sizeHint() const { return {minimumSizeHint().width(), height_}; }
+QSize FontOptionCard::sizeHint() const {
+  const int least = minimumSizeHint().width();
+  return {least, hasHeightForWidth() ? heightForWidth(std::max(least, width())) : height_};
+}
 
 QSize FontOptionCard::minimumSizeHint() const { return {2 * pm::kFontOptionPadding, height_}; }
+
+double FontOptionCard::sampleWidth() const {
+  return QFontMetricsF(content_.sampleFont).horizontalAdvance(content_.sample);
+}
+
+QStringList FontOptionCard::labelLinesFor(int width) const {
+  const double checkSpace = content_.checkMark ? pm::kFontCheckSize + pm::kFontSampleGap : 0;
+  const double labelWidth = width - 2 * pm::kFontOptionPadding - sampleWidth() -
+                            pm::kFontSampleGap - checkSpace;
+  return clampedLines(content_.label, content_.labelFont, static_cast<int>(std::floor(labelWidth)),
+                      pm::kFontFamilyLabelLines);
+}
+
+// As high as the label's lines need, never lower than the card's own height.
+int FontOptionCard::heightForWidth(int width) const {
+  if (!hasHeightForWidth()) return height_;
+  const int lines = static_cast<int>(labelLinesFor(width).size());
+  const int needed =
+      lines * QFontMetrics(content_.labelFont).lineSpacing() + 2 * pm::kFontFamilyLabelPadding;
+  return std::max(height_, needed);
+}
 
 void FontOptionCard::paintEvent(QPaintEvent*) {
   const AppThemeData& theme = theme_.theme();
@@ -146,17 +175,21 @@ void FontOptionCard::paintSampleRow(QPainter& painter, const QRectF& box) {
   const QRectF inner = box.adjusted(pm::kFontOptionPadding, 0, -pm::kFontOptionPadding, 0);
   painter.setPen(theme.colors.textPrimary);
   painter.setFont(content_.sampleFont);
-  const double sampleWidth = QFontMetricsF(content_.sampleFont).horizontalAdvance(content_.sample);
-  painter.drawText(QRectF(inner.left(), inner.top(), sampleWidth, inner.height()),
+  const double sample = sampleWidth();
+  painter.drawText(QRectF(inner.left(), inner.top(), sample, inner.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, content_.sample);
   const double checkSpace = content_.checkMark ? pm::kFontCheckSize + pm::kFontSampleGap : 0;
-  const double labelLeft = inner.left() + sampleWidth + pm::kFontSampleGap;
+  const double labelLeft = inner.left() + sample + pm::kFontSampleGap;
   const double labelWidth = std::max(0.0, inner.right() - checkSpace - labelLeft);
   painter.setFont(content_.labelFont);
-  const QString label = QFontMetricsF(content_.labelFont)
-                            .elidedText(content_.label, Qt::ElideRight, labelWidth);
-  painter.drawText(QRectF(labelLeft, inner.top(), labelWidth, inner.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, label);
+  const QStringList lines = labelLinesFor(width());
+  const double lineHeight = QFontMetricsF(content_.labelFont).lineSpacing();
+  double top = inner.center().y() - lineHeight * lines.size() / 2;
+  for (const QString& line : lines) {
+    painter.drawText(QRectF(labelLeft, top, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     line);
+    top += lineHeight;
+  }
   if (content_.checkMark && progress_ > 0) {
     painter.setOpacity(progress_);
     AppIcons::paint(painter, AppIcon::check,

@@ -55,13 +55,21 @@ class FontOptionCard : public QAbstractButton {
   const QVariantAnimation& selectionAnimation() const { return *animation_; }
   const Content& content() const { return content_; }
 
+  // The label's lines beside the sample at the card's width: on two lines
+  // when one is too short, the second cut with an ellipsis only when two are.
+  QStringList shownLabelLines() const { return labelLinesFor(width()); }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return !content_.sample.isEmpty(); }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QStringList labelLinesFor(int width) const;
+  double sampleWidth() const;
   void paintSampleRow(QPainter& painter, const QRectF& box);
   void paintCentred(QPainter& painter, const QRectF& box);
 

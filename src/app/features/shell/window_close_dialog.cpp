@@ -1,7 +1,6 @@
 #include "app/features/shell/window_close_dialog.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,42 +41,36 @@ struct CloseDialogState {
 };
 
 // One choice: a bordered card with a title, a description and, when
-// selected, its accent border and a check mark. Its height follows the
-// fonts' line heights; a text wider than the card ends with "…" (the full
-// description is the tooltip).
+// selected, its accent border and a check mark. The texts wrap between the
+// icon and the check mark, so the card grows to show them whole at every
+// font and text size.
 class CloseOptionCard : public QWidget {
  public:
-  CloseOptionCard(QString title, QString description, AppIcon icon, QColor accent,
+  CloseOptionCard(const QString& title, const QString& description, AppIcon icon, QColor accent,
                   const ThemeController& theme, std::function<void()> onClick, QWidget* parent)
-      : QWidget(parent),
-        title_(std::move(title)),
-        description_(std::move(description)),
-        icon_(icon),
-        accent_(accent),
-        theme_(theme),
-        onClick_(std::move(onClick)) {
+      : QWidget(parent), icon_(icon), accent_(accent), theme_(theme), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(description_);
-    const QFontMetrics titleMetrics(titleFont()), bodyMetrics(descriptionFont());
-    setFixedHeight(std::max(kOptionMinHeight, 2 * kOptionTextTop + titleMetrics.height() +
-                                                  kOptionLineGap + bodyMetrics.height()));
+    setToolTip(description);
+    setMinimumHeight(kOptionMinHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kTextLeft, kOptionTextTop, kTextRight, kOptionTextTop);
+    column->setSpacing(kOptionLineGap);
+    column->addStretch(1);
+    title_ = optionLabel(title, 15, 600, &DesktopThemeColors::textPrimary);
+    description_ = optionLabel(description, 12, 400, &DesktopThemeColors::textSecondary);
+    column->addWidget(title_);
+    column->addWidget(description_);
+    column->addStretch(1);
   }
-  // The texts as painted at the card's width.
-  QString shownTitle() const {
-    return QFontMetrics(titleFont()).elidedText(title_, Qt::ElideRight, textRect().width());
-  }
-  QString shownDescription() const {
-    return QFontMetrics(descriptionFont())
-        .elidedText(description_, Qt::ElideRight, textRect().width());
-  }
-  // Wide enough for the whole texts, so the dialog takes the width they need
-  // (up to its largest) before anything is cut.
+  // Wide enough for each text on one line, so the dialog takes the width they
+  // need (up to its largest) before a text wraps.
   QSize sizeHint() const override {
-    const int textWidth = std::max(QFontMetrics(titleFont()).horizontalAdvance(title_),
-                                   QFontMetrics(descriptionFont()).horizontalAdvance(description_));
-    return {kTextLeft + textWidth + kTextRight, height()};
+    const int textWidth =
+        std::max(title_->fontMetrics().horizontalAdvance(title_->text()),
+                 description_->fontMetrics().horizontalAdvance(description_->text())) + 1;
+    const int width = kTextLeft + textWidth + kTextRight;
+    return {width, heightForWidth(width)};
   }
-  QSize minimumSizeHint() const override { return {kTextLeft + kTextRight, height()}; }
   void setSelected(bool selected) {
     selected_ = selected;
     update();
@@ -101,21 +94,6 @@ class CloseOptionCard : public QWidget {
     painter.drawRoundedRect(box, kOptionRadius, kOptionRadius);
     const QRectF iconRect(box.left() + 16, box.center().y() - 12, 24, 24);
     AppIcons::paint(painter, icon_, iconRect, accent_);
-    const QRect text = textRect();
-    const QFontMetrics titleMetrics(titleFont());
-    const QFontMetrics bodyMetrics(descriptionFont());
-    const int titleHeight = titleMetrics.height();
-    const int top =
-        text.top() + (text.height() - titleHeight - kOptionLineGap - bodyMetrics.height()) / 2;
-    painter.setPen(theme.colors.textPrimary);
-    painter.setFont(titleFont());
-    painter.drawText(QRect(text.left(), top, text.width(), titleHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
-    painter.setPen(theme.colors.textSecondary);
-    painter.setFont(descriptionFont());
-    painter.drawText(
-        QRect(text.left(), top + titleHeight + kOptionLineGap, text.width(), bodyMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDescription());
     if (selected_) {
       AppIcons::paint(painter, AppIcon::check,
                       QRectF(box.right() - 36, box.center().y() - 11, 22, 22), accent_);
@@ -123,15 +101,21 @@ class CloseOptionCard : public QWidget {
   }
 
  private:
-  QFont titleFont() const { return theme_.theme().font(15, 600); }
-  QFont descriptionFont() const { return theme_.theme().font(12, 400); }
-  QRect textRect() const { return rect().adjusted(kTextLeft, 0, -kTextRight, 0); }
+  QLabel* optionLabel(const QString& text, double size, int weight, QColor DesktopThemeColors::*role) {
+    auto* label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setThemedFont(label, theme_, size, weight);
+    setThemedLabelColor(label, theme_, role);
+    return label;
+  }
 
-  QString title_;
-  QString description_;
   AppIcon icon_;
   QColor accent_;
   const ThemeController& theme_;
+  QLabel* title_ = nullptr;
+  QLabel* description_ = nullptr;
   std::function<void()> onClick_;
   bool selected_ = false;
 };

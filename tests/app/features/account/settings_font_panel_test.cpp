@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
 #include <cmath>
 
 #include "app/qstring_printer.h"
+#include "app/typography_sweep.h"
 #include "app/theme/bundled_fonts.h"
 #include "app/theme/profile_metrics.h"
 #include "app/theme/theme_controller.h"
@@ -64,6 +66,34 @@ TEST_F(FontSettingsPanelTest, FamiliesStandTwoARowFrom420WideElseOne) {
   EXPECT_EQ(second.left() - first.right() - 1, 10) << "10 apart in a row";
   EXPECT_EQ(third.top() - first.bottom() - 1, 10) << "10 apart between rows";
   EXPECT_EQ(first.top(), second.top());
+}
+
+// At the largest size in bold, in every family, each family's label shows whole
+// beside its sample in the dialog's two columns, on two lines where one is too
+// short; the options of a row keep one height.
+TEST(FontSettingsPanelFamiliesTest, FamilyLabelsShowWholeAtTheLargestSizeInEveryFamily) {
+  for (const Typography& typography : testing::largestBoldInEveryFamily()) {
+    SCOPED_TRACE(testing::describeTypography(typography));
+    ThemeController theme;
+    ASSERT_TRUE(testing::useTypography(theme, typography));
+    FontSettingsPanel panel{theme, DesktopFontChoice{}};
+    panel.show();
+    panel.resize(metrics::profile::kFontDialogContentWidth, panel.heightForWidth(metrics::profile::kFontDialogContentWidth));
+    QApplication::sendPostedEvents();
+    panel.layout()->activate();
+    QRect previous;
+    for (const DesktopFontFamilyInfo& family : desktopFontFamilies()) {
+      auto* card = panel.findChild<FontOptionCard*>(QStringLiteral("fontFamily_") + family.storedId);
+      ASSERT_NE(card, nullptr);
+      const QStringList lines = card->shownLabelLines();
+      EXPECT_EQ(lines.join(QString()), family.label) << lines.join(QLatin1Char('|')).toStdString();
+      EXPECT_GE(card->height(), card->heightForWidth(card->width())) << family.label.toStdString();
+      if (previous.isValid() && previous.top() == card->geometry().top()) {
+        EXPECT_EQ(previous.height(), card->height()) << family.label.toStdString();
+      }
+      previous = card->geometry();
+    }
+  }
 }
 
 TEST_F(FontSettingsPanelTest, ASelectionChangeFadesTheHighlightOver160Ms) {

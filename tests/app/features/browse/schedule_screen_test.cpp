@@ -16,6 +16,7 @@
 #include "app/features/browse/schedule_week.h"
 #include "app/features/browse/day_page_view.h"
 #include "app/ui/lazy_poster_grid.h"
+#include "app/typography_sweep.h"
 #include "app/ui/video_card.h"
 #include "platform/core/errors.h"
 
@@ -305,6 +306,35 @@ TEST_F(ScheduleScreenTest, APosterHandsOnItsEntryUnchanged) {
   EXPECT_EQ(opened[0], schedule::parseScheduleReply(weekWithoutFriday()).at(3).at(1));
   EXPECT_FALSE(opened[0].contains("vod_remarks"));
   EXPECT_EQ(schedule::cardCopy(opened[0])["vod_remarks"], "更新至第3集");
+}
+
+// The narrowest grid (three columns in a narrow page), at the largest size in
+// bold and in every family: a remark that does not fit its badge loses its
+// start, never the episode number at its end.
+TEST_F(ScheduleScreenTest, BadgesKeepTheEndOfTheirRemarkInEveryFamily) {
+  const Json week = {{"3", Json::array({item(31, "更新至第18集"), item(32, "更新至第1024集"),
+                                        item(33, "HD")})}};
+  answer(kSchedulePath, week);
+  for (const Typography& typography : testing::largestBoldInEveryFamily()) {
+    SCOPED_TRACE(testing::describeTypography(typography));
+    ASSERT_TRUE(testing::useTypography(theme, typography));
+    auto page = open(460);
+    ASSERT_TRUE(waitFor([&] { return loaded(*page); }));
+    auto* today = child(page.get(), QStringLiteral("scheduleDay3"));
+    ASSERT_TRUE(waitFor([&] { return child(today, QStringLiteral("scheduleTile2")) != nullptr; }));
+    QCoreApplication::processEvents();
+    for (const char* name : {"scheduleTile0", "scheduleTile1", "scheduleTile2"}) {
+      auto* card = child<VideoCard>(today, QString::fromLatin1(name));
+      const QString shown = card->shownRemarks();
+      ASSERT_FALSE(shown.isEmpty()) << name;
+      if (shown == card->remarks()) continue;
+      EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(card->remarks().endsWith(shown.mid(1))) << shown.toStdString();
+      EXPECT_GE(shown.size(), 4) << "at least the episode and its number: " << shown.toStdString();
+    }
+    // "HD" always fits.
+    EXPECT_EQ(child<VideoCard>(today, QStringLiteral("scheduleTile2"))->shownRemarks(), QStringLiteral("HD"));
+  }
 }
 
 TEST_F(ScheduleScreenTest, APageGoneBeforeItsReplyIsLeftAlone) {

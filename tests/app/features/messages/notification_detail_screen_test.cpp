@@ -10,6 +10,7 @@
 
 #include "app/controllers/notification_controller.h"
 #include "app/features/messages/notification_detail_ids.h"
+#include "app/features/messages/notification_text_view.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/session/account_test_support.h"
 #include "app/theme/theme_controller.h"
@@ -150,8 +151,8 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
   }
 
   QString replyText() const {
-    auto* label = screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyText"));
-    return label ? label->text() : QString();
+    auto* view = screen->findChild<NotificationTextView*>(QStringLiteral("notificationOfficialReplyText"));
+    return view ? view->toPlainText() : QString();
   }
 
   void open(NotificationModel notification) {
@@ -195,7 +196,7 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
 
 TEST_F(NotificationDetailScreenTest, ContentLinksOpenOnlyThroughTheOpener) {
   open(detailNotification(NotificationType::system, nullptr));
-  auto* content = screen->findChild<QLabel*>(QStringLiteral("notificationDetailContent"));
+  auto* content = screen->findChild<NotificationTextView*>(QStringLiteral("notificationDetailContent"));
   ASSERT_NE(content, nullptr);
   EXPECT_FALSE(content->openExternalLinks());
   emit content->linkActivated(QStringLiteral("#1"));
@@ -266,9 +267,9 @@ TEST_F(NotificationDetailScreenTest, WithoutIdTheFirstRecordShowsWithItsReply) {
   ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
   EXPECT_EQ(screen->feedbackRecord()->id, 1);
   EXPECT_EQ(history->requested, std::vector<int>({1}));
-  auto* reply = screen->findChild<QLabel*>(QStringLiteral("notificationOfficialReplyText"));
+  auto* reply = screen->findChild<NotificationTextView*>(QStringLiteral("notificationOfficialReplyText"));
   ASSERT_NE(reply, nullptr);
-  EXPECT_EQ(reply->text(), QStringLiteral("已修复，请更新"));
+  EXPECT_EQ(reply->toPlainText(), QStringLiteral("已修复，请更新"));
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"))->text(),
             QStringLiteral("已回复"));
 }

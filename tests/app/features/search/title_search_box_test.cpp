@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/features/browse/browse_test_support.h"
+#include "app/theme/search_metrics.h"
+#include "app/typography_sweep.h"
 #include "app/features/shell/custom_title_bar.h"
 #include "app/features/search/search_dropdown.h"
 #include "platform/core/json.h"
@@ -141,6 +143,36 @@ TEST_F(TitleSearchBoxTest, TheDropdownIsAsHighAsTheChipsItShowsAtEachWidth) {
     // No empty band under the last line of chips.
     EXPECT_LE(dropdown->height() - chipBottom, 40);
   }
+}
+
+// The hint beside an empty field is as wide as its text at the largest size in
+// bold, in every family, between the field's text and the search button; in a
+// box too narrow for it and the placeholder, it gives way.
+TEST_F(TitleSearchBoxTest, TheEnterHintShowsWholeInEveryFamily) {
+  field->clearFocus();
+  QCoreApplication::processEvents();
+  for (const Typography& typography : testing::largestBoldInEveryFamily()) {
+    SCOPED_TRACE(testing::describeTypography(typography));
+    ASSERT_TRUE(testing::useTypography(theme, typography));
+    QCoreApplication::processEvents();
+    const QRectF hint = box->hintRect();
+    ASSERT_FALSE(hint.isEmpty());
+    const QFont font = theme.theme().font(metrics::search::kHintTextSize, 500);
+    EXPECT_GE(hint.width(), QFontMetricsF(font).horizontalAdvance(QStringLiteral("Enter 搜索")));
+    EXPECT_LE(field->geometry().right(), hint.left());
+    const auto* search = box->findChild<QWidget*>(QStringLiteral("searchButton"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_LE(hint.right(), search->geometry().left());
+    EXPECT_GE(hint.left() - field->geometry().left(),
+              QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText()) - 1);
+  }
+  host->resize(500, 600);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(box->hintRect().isEmpty());
+  host->resize(1200, 600);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(box->hintRect().isEmpty());
+  ASSERT_TRUE(testing::useTypography(theme, Typography{}));
 }
 
 TEST_F(TitleSearchBoxTest, QuickKeystrokesAskOnceForTheWholeText) {
