@@ -113,15 +113,18 @@ TEST_F(VideoViewImagePictureTest, ThePictureMovesIntoFullScreenAndBackDrawingOn)
   EXPECT_TRUE(drawsAtItsOwnSize());
 }
 
-TEST(VideoPictureChoiceTest, OnlyTheMarkedWindowsViewsDrawImages) {
-  QWidget marked;
+TEST(VideoPictureChoiceTest, OnlyViewsInsideTheMarkedWidgetDrawImages) {
+  QWidget window;
+  auto* marked = new QWidget(&window);
+  drawVideoPicturesAsImages(marked);
+  auto* inMarked = new VideoView(new QWidget(marked));
+  auto* besideMarked = new VideoView(&window);
   QWidget other;
-  drawVideoPicturesAsImages(new QWidget(&marked));  // any widget marks its window
-  auto* inMarked = new VideoView(new QWidget(&marked));
   auto* inOther = new VideoView(&other);
-  EXPECT_TRUE(drawsVideoPicturesAsImages(&marked));
+  EXPECT_TRUE(drawsVideoPicturesAsImages(marked));
   EXPECT_NE(inMarked->imagePicture(), nullptr);
-  EXPECT_FALSE(drawsVideoPicturesAsImages(&other));
+  EXPECT_FALSE(drawsVideoPicturesAsImages(&window));
+  EXPECT_EQ(besideMarked->imagePicture(), nullptr);
   EXPECT_EQ(inOther->imagePicture(), nullptr);
   EXPECT_FALSE(drawsVideoPicturesAsImages(nullptr));
 }
