@@ -26,25 +26,39 @@ is_xvfb() {
 }
 
 # Whether the recorded server is alive, is the one listening on its display's
-# sockets (no other listener on them) and answers a client in time.
+# sockets (no other listener on them) and answers a client in time. Says what
+# is wrong on stderr.
 server_is_ours() {
   [ -s "$state_dir/pid" ] && [ -s "$state_dir/display" ] || return 1
   local pid number
   pid=$(cat "$state_dir/pid")
   number=$(tr -d '[:space:]' <"$state_dir/display")
-  is_xvfb "$pid" || return 1
+  if ! is_xvfb "$pid"; then
+    echo "xvfb-fixture: the server ($pid) of :$number has ended" >&2
+    return 1
+  fi
   # A display started with its number names its server in a lock file.
   if [ -e "/tmp/.X$number-lock" ] && [ "$(tr -d '[:space:]' <"/tmp/.X$number-lock")" != "$pid" ]; then
+    echo "xvfb-fixture: another server holds the lock of :$number" >&2
     return 1
   fi
   local inode ours=0
   for inode in $(awk -v name="/tmp/.X11-unix/X$number" \
       '$4 == "00010000" && ($8 == name || $8 == "@" name) { print $7 }' /proc/net/unix); do
-    find "/proc/$pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q . || return 1
+    if ! find "/proc/$pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q .; then
+      echo "xvfb-fixture: another process listens on a socket of :$number" >&2
+      return 1
+    fi
     ours=$((ours + 1))
   done
-  [ "$ours" -gt 0 ] || return 1
-  DISPLAY=":$number" XAUTHORITY="$state_dir/Xauthority" timeout 30 xdpyinfo >/dev/null 2>&1
+  if [ "$ours" -eq 0 ]; then
+    echo "xvfb-fixture: nothing listens on :$number" >&2
+    return 1
+  fi
+  if ! DISPLAY=":$number" XAUTHORITY="$state_dir/Xauthority" timeout 60 xwininfo -root >/dev/null 2>&1; then
+    echo "xvfb-fixture: the server of :$number does not answer" >&2
+    return 1
+  fi
 }
 
 stop_server() {
