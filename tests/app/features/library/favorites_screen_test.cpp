@@ -369,7 +369,11 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
   signInAsDemo();
   FavoritesScreen* page = loadedPage(kDemoCards);
   // The service's second page was read: its cards end the list.
-  ASSERT_EQ(requestsTo(testing::kFavoritesPath), 2);
+  QStringList pagesRead;
+  for (const RecordedRequest& request : requests(testing::kFavoritesPath)) {
+    if (request.method == "GET") pagesRead << request.query.queryItemValue(QStringLiteral("page"));
+  }
+  ASSERT_EQ(pagesRead, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
   const QString lastId = idsOf(page).last();
   const QString newId = QStringLiteral("7700001");
   struct Change {
