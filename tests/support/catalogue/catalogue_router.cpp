@@ -78,6 +78,12 @@ std::shared_ptr<ReplyGate> CatalogueRouter::hold(const QByteArray& method, const
   return gate;
 }
 
+std::shared_ptr<ReplyGate> CatalogueRouter::holdAnew(const QByteArray& method, const QString& path) {
+  std::shared_ptr<ReplyGate>& gate = holds_[{method.toUpper(), path}];
+  gate = std::make_shared<ReplyGate>();
+  return gate;
+}
+
 void CatalogueRouter::release(const QByteArray& method, const QString& path) {
   const auto found = holds_.find({method.toUpper(), path});
   if (found == holds_.end()) return;

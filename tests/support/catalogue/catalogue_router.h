@@ -54,6 +54,10 @@ class CatalogueRouter {
   // Replies of the route are held back until the returned gate opens (or
   // release() opens it and ends the hold); requests are handled at once.
   std::shared_ptr<ReplyGate> hold(const QByteArray& method, const QString& path);
+  // The route's later replies are held on a gate of their own: replies held
+  // already keep waiting on theirs, so that two requests of one route can be
+  // answered in the order a test chooses.
+  std::shared_ptr<ReplyGate> holdAnew(const QByteArray& method, const QString& path);
   void release(const QByteArray& method, const QString& path);
 
   // Serves the endpoints that never travel sealed ("/api/pc/meta",

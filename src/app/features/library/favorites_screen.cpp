@@ -83,9 +83,7 @@ QCoro::Task<void> FavoritesScreen::_loadFavorites() {
     stored = co_await platform::whileAlive(alive, std::move(reading));
   } catch (...) {
     if (!alive || !loadGeneration_.isCurrent(token)) co_return;
-    setCards(Json::array());
-    isLoading_ = false;
-    render();
+    showLoaded(Json::array());
     co_return;
   }
   if (!alive || !stored || !loadGeneration_.isCurrent(token)) co_return;
@@ -95,6 +93,13 @@ QCoro::Task<void> FavoritesScreen::_loadFavorites() {
       cards.push_back(std::move(card));
     }
   }
+  showLoaded(std::move(cards));
+}
+
+// The loaded list takes the place of the loading state as a grid of its own:
+// it shows from its first row, wherever the list before had been scrolled to.
+void FavoritesScreen::showLoaded(Json cards) {
+  gridArea_->verticalScrollBar()->setValue(0);
   setCards(std::move(cards));
   isLoading_ = false;
   render();

@@ -55,6 +55,7 @@ class FavoritesScreen : public QWidget {
   QCoro::Task<void> runRemove(QString id, int authVersion);
   void onAccountChanged();
   void setCards(Json cards);
+  void showLoaded(Json cards);
 
   void buildHeader(QVBoxLayout* layout);
   void buildContent(QVBoxLayout* layout);

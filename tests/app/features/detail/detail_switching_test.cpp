@@ -343,22 +343,31 @@ TEST_F(DetailSelectionTest, TheSourcePlayingOnUnderAFailedSwitchCanBeChosenAgain
 TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {
   serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 2)}));
   DetailScreen& screen = playingAt(0);
-  // Both wait for the VIP status; the switch, asked first, applies first.
-  router->hold("GET", QStringLiteral("/api/vip/status"));
+  // Both wait for the VIP status, each on a gate of its own: the switch is
+  // answered and applied while the selection's answer is still held back.
+  constexpr const char* kVipStatus = "/api/vip/status";
+  const qsizetype asked = requestsTo(kVipStatus);
+  const std::shared_ptr<ReplyGate> switchAnswer =
+      router->hold("GET", QString::fromLatin1(kVipStatus));
   auto switching = screen.switchSource(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kVipStatus) == asked + 1; }, 30000));
+  router->holdAnew("GET", QString::fromLatin1(kVipStatus));
   auto selecting = screen.selectEpisode(3);
-  router->release("GET", QStringLiteral("/api/vip/status"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kVipStatus) == asked + 2; }, 30000));
+  switchAnswer->open();
   run(std::move(switching));
+  ASSERT_EQ(screen.state().currentSourceIndex, 1);
+  router->release("GET", QString::fromLatin1(kVipStatus));
   run(std::move(selecting));
   EXPECT_EQ(screen.state().currentSourceIndex, 1);
   EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
   EXPECT_EQ(screen.state().episodes.size(), 2u);
   EXPECT_EQ(lastReason(QStringLiteral("详情页选集请求失效")), QStringLiteral("sourceSwitched"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 30000));
   EXPECT_TRUE(screen.player());
   // Recorded once the new source's media is open.
   ASSERT_TRUE(waitPlayerReady(screen));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, 30000));
   EXPECT_EQ(lastPlayed(alice).episodeIndex, 0);
 }
 

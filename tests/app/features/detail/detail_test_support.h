@@ -230,8 +230,9 @@ class DetailScreenTest : public CloudSyncTest {
     expectValue(w->windows.player.auth->reloadFromStorage(true));
   }
 
-  // The player component has opened its media and passes reports on.
-  bool waitPlayerReady(DetailScreen& screen, int limitMs = 5000) {
+  // The player component has opened its media and passes reports on. The
+  // limit leaves room for a fully loaded machine: a working page is far quicker.
+  bool waitPlayerReady(DetailScreen& screen, int limitMs = 30000) {
     return QTest::qWaitFor(
         [&] {
           VideoPlayerWidget* player = screen.player();

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "app/qstring_printer.h"
 #include "app/features/library/favorite_tile.h"
@@ -271,6 +275,165 @@ TEST_F(FavoritesScreenTest, ATappedCardReachesOnOpenVideoWithItsCardMap) {
                          {"type_name", "动漫"},
                          {"remarks", "全20集"}};
   EXPECT_EQ(opened.front(), expected);
+}
+
+// The demo account's favourites grown to a real service's count: more than
+// one page of the service's 500, so the synchronisation reads a second page,
+// and a grid of eighty rows. The guest keeps a long list of its own.
+class FavoritesAtScaleTest : public FavoritesScreenTest {
+ protected:
+  static constexpr int kCopies = 60;                // 540 entries, 60 of them removed ones
+  static constexpr std::size_t kDemoCards = 480;
+  static constexpr std::size_t kGuestCards = 300;
+
+  void SetUp() override {
+    FavoritesScreenTest::SetUp();
+    freshDemo(kCopies);
+    Json guest = Json::array();
+    for (std::size_t n = 0; n < kGuestCards; ++n) guest.push_back(favorite(QStringLiteral("g%1").arg(n)));
+    storeGuestFavorites(guest);
+  }
+
+  static QScrollArea* gridArea(const FavoritesScreen* page) {
+    return child<QScrollArea>(page, QStringLiteral("favoritesGrid"));
+  }
+  static QScrollBar* scrollBar(const FavoritesScreen* page) {
+    return gridArea(page)->verticalScrollBar();
+  }
+
+  // What the grid shows wrong, if anything: every tile built shows the card
+  // of its index, and every card whose place reaches into the view is built.
+  static QString gridProblem(FavoritesScreen* page) {
+    const LazyPosterGrid* grid = page->posterGrid();
+    const Json& cards = page->cards();
+    if (grid->count() != static_cast<int>(cards.size())) {
+      return QStringLiteral("the grid holds %1 cards, the page %2").arg(grid->count()).arg(cards.size());
+    }
+    if (cards.empty()) return QString();
+    if (!gridArea(page)->isVisible()) return QStringLiteral("the grid is not shown");
+    const int top = scrollBar(page)->value();
+    const int bottom = top + gridArea(page)->viewport()->height();
+    int built = 0;
+    int pitch = 0;
+    for (int index = 0; index < grid->count(); ++index) {
+      auto* tile = qobject_cast<FavoriteTile*>(grid->tile(index));
+      if (tile == nullptr) continue;
+      ++built;
+      pitch = tile->height() + 20;
+      const QString title = QString::fromStdString(cards[static_cast<size_t>(index)].value("vod_name", ""));
+      if (tile->videoCard()->title() != title || tile->isHidden()) {
+        return QStringLiteral("tile %1 shows %2 instead of %3").arg(index).arg(tile->videoCard()->title(), title);
+      }
+    }
+    if (built == 0) return QStringLiteral("no tile is built");
+    const int columns = FavoritesScreen::kColumns;
+    const int rows = (grid->count() + columns - 1) / columns;
+    for (int row = std::max(0, top / pitch - 1); row < rows && row * pitch < bottom; ++row) {
+      if (row * pitch + pitch - 20 <= top) continue;
+      for (int index = row * columns; index < std::min(grid->count(), (row + 1) * columns); ++index) {
+        if (grid->tile(index) == nullptr) return QStringLiteral("tile %1 in view is not built").arg(index);
+      }
+    }
+    return QString();
+  }
+  void expectTheGridFollowsTheCards(FavoritesScreen* page) {
+    QString problem;
+    EXPECT_TRUE(waitFor([&] { return (problem = gridProblem(page)).isEmpty(); })) << problem.toStdString();
+  }
+
+  // Down to the last row.
+  void scrollToTheEnd(FavoritesScreen* page) {
+    QScrollBar* bar = scrollBar(page);
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    expectTheGridFollowsTheCards(page);
+    ASSERT_GT(bar->value(), 0);
+  }
+
+  // Two notches of the wheel upwards over the grid at its top.
+  static void pullDown(FavoritesScreen* page) {
+    QWidget* viewport = gridArea(page)->viewport();
+    const QPointF at(viewport->width() / 2.0, 40);
+    for (int notch = 0; notch < 2; ++notch) {
+      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(viewport, &wheel);
+    }
+  }
+
+  qint64 demoId() { return catalogue->accounts().accountByName(QStringLiteral("demo"))->id; }
+  QString serviceNow() { return catalogue->clock().now().toString(Qt::ISODateWithMs); }
+};
+
+TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsTheNewList) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(kDemoCards);
+  // The service's second page was read: its cards end the list.
+  QStringList pagesRead;
+  for (const RecordedRequest& request : requests(testing::kFavoritesPath)) {
+    if (request.method == "GET") pagesRead << request.query.queryItemValue(QStringLiteral("page"));
+  }
+  ASSERT_EQ(pagesRead, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+  const QString lastId = idsOf(page).last();
+  const QString newId = QStringLiteral("7700001");
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::size_t cards;
+    bool fromTheTop;  // a load shows its list from the top; a removal leaves the view where it was
+  };
+  const Change changes[] = {
+      {"header refresh",
+       [&] { child<QAbstractButton>(page, QStringLiteral("favoritesRefreshButton"))->click(); },
+       kDemoCards, true},
+      {"pull at the top, scrolled back up",
+       [&] {
+         scrollBar(page)->setValue(0);
+         pullDown(page);
+         EXPECT_TRUE(page->isLoading());
+       },
+       kDemoCards, true},
+      {"removal of a card in view",
+       [&] {
+         confirmRemoval(page, lastId);
+         ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+         EXPECT_FALSE(idsOf(page).contains(lastId));
+       },
+       kDemoCards - 1, false},
+      {"another device's changes, then a refresh",
+       [&] {
+         const Json added = {{"id", newId.toStdString()}, {"title", "新的收藏"},
+                             {"favoriteOpAt", serviceNow().toStdString()},
+                             {"dateAdded", serviceNow().toStdString()}};
+         ASSERT_TRUE(std::holds_alternative<int>(catalogue->sync().mergeFavourites(demoId(), Json::array({added}))));
+         const QString gone = idsOf(page)[200];
+         ASSERT_FALSE(catalogue->sync().removeFavourite(
+             demoId(), {{"id", gone.toStdString()}, {"deleteOpAt", serviceNow().toStdString()}}));
+         child<QAbstractButton>(page, QStringLiteral("favoritesRefreshButton"))->click();
+         ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
+         EXPECT_TRUE(idsOf(page).contains(newId));
+         EXPECT_FALSE(idsOf(page).contains(gone));
+       },
+       kDemoCards - 1, true},
+      {"sign-out", [&] { expectValue(w->windows.main.auth->logout()); }, kGuestCards, true},
+      {"sign-in", [&] { signInAsDemo(); }, kDemoCards - 1, true},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    scrollToTheEnd(page);
+    const int before = scrollBar(page)->value();
+    change.make();
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == change.cards; }))
+        << page->cards().size();
+    EXPECT_EQ(countText(page), QStringLiteral("%1 部作品").arg(change.cards));
+    expectTheGridFollowsTheCards(page);
+    if (change.fromTheTop) {
+      EXPECT_EQ(scrollBar(page)->value(), 0);
+      EXPECT_NE(page->posterGrid()->tile(0), nullptr);
+    } else {
+      EXPECT_EQ(scrollBar(page)->value(), std::min(before, scrollBar(page)->maximum()));
+    }
+  }
 }
 
 }  // namespace

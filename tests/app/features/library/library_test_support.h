@@ -26,9 +26,10 @@ class LibraryPageTest : public CloudSyncTest {
   }
 
   // A new demo catalogue behind the transport and the plain routes, and a
-  // small poster for every video of the demo.
-  void freshDemo() {
-    useCatalogue(ServiceCatalogue::demo(service.baseUrl()));
+  // small poster for every video of the demo. `copies` above 1 grows it to a
+  // real service's scale (ServiceCatalogue::demo).
+  void freshDemo(int copies = 1) {
+    useCatalogue(ServiceCatalogue::demo(service.baseUrl(), copies));
     router->installPlainRoutes(service);
     QImage image(7, 10, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);

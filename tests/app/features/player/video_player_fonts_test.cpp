@@ -6,10 +6,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/theme_colour_walk.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/bundled_fonts.h"
 #include "app/theme/theme_controller.h"
 #include "app/features/player/player_test_support.h"
 
@@ -66,6 +68,10 @@ TEST_F(VideoPlayerFontsTest, TheOverlayTextsFollowAChangeOfTheFontSettings) {
   const int skipWidth = button("playerSkipOpening")->sizeHint().width();
 
   theme.setTypography(Typography{DesktopFontFamily::fangYuan, DesktopFontWeight::bold, 1.2});
+  // The family's faces are registered off the GUI thread: until they are, the
+  // theme draws the default family, and then every text follows once more.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return BundledFonts::instance().isReady(DesktopFontFamily::fangYuan); }, 30000));
   settle();
   const QStringList found =
       testing::fontsLeftBehind(before, *AppTheme::fontFamilyOf(DesktopFontFamily::fangYuan), 1.2);
