@@ -29,6 +29,8 @@ NotificationTextView::NotificationTextView(QWidget* parent) : QTextBrowser(paren
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  // Never laid out narrower, not even before the page first places it.
+  setMinimumWidth(metrics::kTextMinimumWidth);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString());
   });
@@ -84,28 +86,30 @@ QSize NotificationTextView::sizeHint() const {
   return {width, heightForWidth(width)};
 }
 
-// One line of the font at any width: the text never sets a minimum width.
+// A fixed narrowest width, whatever the text: the text never sets a minimum width.
 QSize NotificationTextView::minimumSizeHint() const {
   const QMargins margins = contentsMargins();
-  return {margins.left() + margins.right() + fontMetrics().averageCharWidth(),
+  return {margins.left() + margins.right() + metrics::kTextMinimumWidth,
           fontMetrics().lineSpacing() + frameHeight()};
 }
 
 int NotificationTextView::heightForWidth(int width) const {
   const QMargins margins = contentsMargins();
-  const int textWidth = std::max(1, width - margins.left() - margins.right());
+  const int textWidth =
+      std::max(metrics::kTextMinimumWidth, width - margins.left() - margins.right());
   if (textWidth == static_cast<int>(document()->textWidth())) {
     return static_cast<int>(std::ceil(document()->size().height())) + frameHeight();
   }
-  // Measured on a copy, kept for that width: the shown document keeps its width.
-  if (textWidth != measuredWidth_) {
+  // Measured on a copy: the shown document keeps its width.
+  auto found = measuredHeights_.find(textWidth);
+  if (found == measuredHeights_.end()) {
     std::unique_ptr<QTextDocument> measured(document()->clone());
     measured->setDefaultFont(font());
     measured->setTextWidth(textWidth);
-    measuredWidth_ = textWidth;
-    measuredHeight_ = static_cast<int>(std::ceil(measured->size().height()));
+    found = measuredHeights_.emplace(textWidth, static_cast<int>(std::ceil(measured->size().height())))
+                .first;
   }
-  return measuredHeight_ + frameHeight();
+  return found->second + frameHeight();
 }
 
 void NotificationTextView::resizeEvent(QResizeEvent* event) {
@@ -120,7 +124,7 @@ void NotificationTextView::changeEvent(QEvent* event) {
 
 // The layout asks again for the height of the lines at the new width or font.
 void NotificationTextView::refit() {
-  measuredWidth_ = -1;
+  measuredHeights_.clear();
   updateGeometry();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTextBrowser>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,8 +47,9 @@ class NotificationTextView : public QTextBrowser {
   void refit();
   int frameHeight() const;
 
-  mutable int measuredWidth_ = -1;
-  mutable int measuredHeight_ = 0;
+  // Heights measured at widths other than the shown one, kept until the text,
+  // font or width changes: a layout pass asks for the same few widths again.
+  mutable std::map<int, int> measuredHeights_;
 };
 
 }  // namespace vorn
