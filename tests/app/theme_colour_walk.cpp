@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 
 #include "app/theme/app_theme.h"
@@ -212,6 +213,19 @@ QStringList fontsOffTheSettings(const std::vector<FontRecord>& before, const QSt
                    .arg(record.weight);
     }
   }
+  return found;
+}
+
+QStringList fontsOffTheSettingsOnceSettled(const std::vector<FontRecord>& before,
+                                           DesktopFontScale scale, DesktopFontFamily family,
+                                           DesktopFontWeight weight) {
+  QStringList found;
+  const auto settled = [&] {
+    found = fontsOffTheSettings(before, *AppTheme::fontFamilyOf(family), infoOf(scale).factor,
+                                weight);
+    return found.isEmpty();
+  };
+  QTest::qWaitFor(settled, 10000);
   return found;
 }
 

@@ -63,4 +63,11 @@ std::vector<FontRecord> widgetsWithFont(QWidget* window);
 QStringList fontsOffTheSettings(const std::vector<FontRecord>& before, const QString& family,
                                 double scale, DesktopFontWeight weight);
 
+// The recorded widgets whose font has not followed the settings `scale`, `family`
+// and `weight` once every widget has, or 10 s have passed: the faces of a family are
+// registered on a worker, and the window is styled again once they are.
+QStringList fontsOffTheSettingsOnceSettled(const std::vector<FontRecord>& before,
+                                           DesktopFontScale scale, DesktopFontFamily family,
+                                           DesktopFontWeight weight);
+
 }  // namespace vorn::testing

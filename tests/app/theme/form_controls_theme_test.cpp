@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <optional>
 
 #include "app/control_ink.h"
 #include "app/features/shell/window_close_dialog.h"
@@ -22,24 +23,41 @@ int colourGap(const QColor& a, const QColor& b) {
          std::abs(a.blue() - b.blue());
 }
 
+// The close dialog, with its "remember" check box, over a window in `mode`.
+class CloseDialogCheckBox {
+ public:
+  explicit CloseDialogCheckBox(ThemeMode mode) {
+    theme_.setMode(mode);
+    host_.resize(1000, 700);
+    AppTheme::applyToWindow(&host_, theme_.theme());
+    host_.show();
+    asking_.emplace(showWindowCloseDialog(&host_, theme_, QStringLiteral("澜屿视频"), true));
+    QCoreApplication::processEvents();
+  }
+
+  ModalOverlay* overlay() { return host_.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog")); }
+  QCheckBox* box() {
+    ModalOverlay* shown = overlay();
+    return shown ? shown->findChild<QCheckBox*>(QStringLiteral("closeRememberCheck")) : nullptr;
+  }
+  const AppThemeData& look() const { return theme_.theme(); }
+
+ private:
+  ThemeController theme_;
+  QWidget host_;
+  std::optional<QCoro::Task<std::optional<WindowCloseDialogResult>>> asking_;
+};
+
 // An indicator's centre shows the dialog's own surface when off and the
 // accent when on; before, the dark theme drew it white.
 TEST(FormControlsThemeTest, TheCloseDialogsCheckBoxFollowsTheTheme) {
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
-    ThemeController theme;
-    theme.setMode(mode);
-    QWidget host;
-    host.resize(1000, 700);
-    AppTheme::applyToWindow(&host, theme.theme());
-    host.show();
-    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), true);
-    QCoreApplication::processEvents();
-    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
-    ASSERT_NE(overlay, nullptr);
-    auto* box = overlay->findChild<QCheckBox*>(QStringLiteral("closeRememberCheck"));
+    CloseDialogCheckBox shown(mode);
+    QCheckBox* box = shown.box();
     ASSERT_NE(box, nullptr);
-    const AppThemeData& look = theme.theme();
+    ModalOverlay* overlay = shown.overlay();
+    const AppThemeData& look = shown.look();
     const QColor off = testing::indicatorCentreColour(box);
     EXPECT_LT(colourGap(off, look.scheme.surface), 48)
         << off.name().toStdString() << " on " << look.scheme.surface.name().toStdString();
@@ -76,18 +94,10 @@ int checkMarkPixels(QCheckBox* box) {
 TEST(FormControlsThemeTest, ATickedCheckBoxDrawsItsMark) {
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
-    ThemeController theme;
-    theme.setMode(mode);
-    QWidget host;
-    host.resize(1000, 700);
-    AppTheme::applyToWindow(&host, theme.theme());
-    host.show();
-    auto asking = showWindowCloseDialog(&host, theme, QStringLiteral("澜屿视频"), true);
-    QCoreApplication::processEvents();
-    auto* overlay = host.findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
-    ASSERT_NE(overlay, nullptr);
-    auto* box = overlay->findChild<QCheckBox*>(QStringLiteral("closeRememberCheck"));
+    CloseDialogCheckBox shown(mode);
+    QCheckBox* box = shown.box();
     ASSERT_NE(box, nullptr);
+    ModalOverlay* overlay = shown.overlay();
     box->setChecked(true);
     // A stroke of a few pixels' length, not a stray one at an edge.
     EXPECT_GE(checkMarkPixels(box), 8);

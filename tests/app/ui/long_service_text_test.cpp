@@ -42,23 +42,6 @@ QStringList overflowingScrollAreas(QWidget* page) {
 class LongServiceTextTest : public testing::CatalogueShellFixture,
                             public ::testing::WithParamInterface<testing::LongServiceText> {
  protected:
-  static Json demoDocument() {
-    QFile file(testing::ServiceCatalogue::demoDataFile());
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    return Json::parse(bytes.constBegin(), bytes.constEnd());
-  }
-
-  // The fake service answers from `document` from now on.
-  void serveCatalogue(Json document) {
-    auto next = std::make_unique<testing::ServiceCatalogue>(service.baseUrl());
-    next->load(std::move(document));
-    auto nextRouter = std::make_unique<testing::CatalogueRouter>(*next);
-    nextRouter->installPlainRoutes(service);
-    router = std::move(nextRouter);
-    catalogue = std::move(next);
-  }
-
   MainScreen* mainScreenOf(int id) { return qobject_cast<MainScreen*>(rootOf(id)->homePage()); }
 
   void signIn(int main, MainScreen* screen) {

@@ -330,10 +330,11 @@ TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPl
     EXPECT_NE(QApplication::focusWidget(), player->videoView()->focusProxy());
     c.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(c.surface) == nullptr; }, kWindowLimitMs));
-    QTest::qWait(200);  // the focus settles after the close
     // (After a dialog window of its own the player window has the keys once it is active
     // again, which this display's lack of a window manager leaves to the next click.)
-    EXPECT_EQ(window->focusWidget(), player->videoView()->focusProxy());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->focusWidget() == player->videoView()->focusProxy(); },
+        kWindowLimitMs));
 
     key(Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !playing(); }, kPlaybackLimitMs));

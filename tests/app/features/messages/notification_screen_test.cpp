@@ -541,23 +541,6 @@ constexpr int kUpdateTab = 3;
 
 class MessagesPageWindowTest : public testing::CatalogueShellFixture {
  protected:
-  static Json demoDocument() {
-    QFile file(testing::ServiceCatalogue::demoDataFile());
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    return Json::parse(bytes.constBegin(), bytes.constEnd());
-  }
-
-  // The fake service answers from `document` from now on.
-  void serveCatalogue(Json document) {
-    auto next = std::make_unique<testing::ServiceCatalogue>(service.baseUrl());
-    next->load(std::move(document));
-    auto nextRouter = std::make_unique<testing::CatalogueRouter>(*next);
-    nextRouter->installPlainRoutes(service);
-    router = std::move(nextRouter);
-    catalogue = std::move(next);
-  }
-
   // The main window at its minimum size, signed in as the demo user, on the
   // message centre.
   void openCentre() {

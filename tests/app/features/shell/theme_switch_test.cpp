@@ -341,10 +341,8 @@ TEST_F(ThemeSwitchTest, EveryControlAndDialogTakesTheFontSettings) {
   testing::expectValue(contextOf(main)->fontScale().saveSettings(DesktopFontScale::extraLarge,
                                                                  family, DesktopFontWeight::bold));
   ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }));
-  QTest::qWait(50);
-  const QStringList found = testing::fontsOffTheSettings(
-      before, *AppTheme::fontFamilyOf(family), infoOf(DesktopFontScale::extraLarge).factor,
-      DesktopFontWeight::bold);
+  const QStringList found = testing::fontsOffTheSettingsOnceSettled(
+      before, DesktopFontScale::extraLarge, family, DesktopFontWeight::bold);
   EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << before.size() << " widgets:\n"
                                << found.join(QLatin1Char('\n')).toStdString();
   registry().closeAll();
