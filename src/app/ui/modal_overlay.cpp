@@ -54,13 +54,26 @@ void ModalOverlay::open() {
   if (QWidget* host = parentWidget()) setGeometry(host->rect());
   card_->setMinimumWidth(std::min(card_->maximumWidth(), card_->sizeHint().width()));
   placeCard();
+  QWidget* focused = window()->focusWidget();
+  if (focused && !isAncestorOf(focused)) focusBefore_ = focused;
   show();
   raise();
   setFocus(Qt::PopupFocusReason);
 }
 
+void ModalOverlay::returnFocus() {
+  QWidget* focused = window()->focusWidget();
+  if (!focused || (focused != this && !isAncestorOf(focused))) return;
+  if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+    focusBefore_->setFocus(Qt::OtherFocusReason);
+  } else {
+    focused->clearFocus();
+  }
+}
+
 void ModalOverlay::dismiss() {
   if (closed_.isDone()) return;
+  returnFocus();
   hide();
   deleteLater();
   closed_.complete();

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -59,12 +60,17 @@ class ModalOverlay : public QWidget {
 
   // Centres the card at the size its content needs (see the class comment).
   void placeCard();
+  // Gives the keys back to what held them before open(), or to nothing: never to
+  // whatever widget comes next in the window's focus chain (a button a stray key
+  // would press).
+  void returnFocus();
 
   const ThemeController& theme_;
   bool barrierDismissible_;
   std::function<bool()> escapeAllowed_;
   bool barrierAsksEscape_ = true;
   Card* card_ = nullptr;
+  QPointer<QWidget> focusBefore_;
   platform::Completion<void> closed_;
 };
 

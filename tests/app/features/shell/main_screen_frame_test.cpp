@@ -152,5 +152,39 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
   EXPECT_FALSE(closeDialogShown());
 }
 
+// A dialog gives the keys back to what held them before it opened; when nothing
+// did, nothing holds them after it (not the next button in the window).
+TEST_F(MainScreenFrameTest, ADialogGivesTheKeysBackToWhatHeldThemBefore) {
+  const int main = openMainWindow();
+  MainScreen* screen = mainScreenOf(main);
+  platform::WindowController* window = registry().engine(main)->windowController();
+  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+  auto* search = screen->findChild<QWidget*>(QStringLiteral("titleSearchBox"));
+  ASSERT_NE(search, nullptr);
+  QLineEdit* field = search->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  const auto closeDialogShown = [&] {
+    auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    return dialog && dialog->isVisible();
+  };
+  for (QWidget* before : {static_cast<QWidget*>(field), static_cast<QWidget*>(nullptr)}) {
+    SCOPED_TRACE(before ? "the search field held the keys" : "nothing held the keys");
+    if (before) {
+      before->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focused = rootOf(main)->window()->focusWidget()) {
+      focused->clearFocus();
+    }
+    QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil(closeDialogShown));
+    auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rootOf(main)->window()->focusWidget(), before);
+  }
+}
+
 }  // namespace
 }  // namespace vorn
