@@ -35,21 +35,4 @@ std::vector<NotificationContentSpan> notificationContentSpans(const QString& con
   return spans;
 }
 
-QString notificationContentHtml(const std::vector<NotificationContentSpan>& spans,
-                                const QString& linkColor) {
-  QString html = QStringLiteral("<span style=\"white-space:pre-wrap;\">");
-  for (std::size_t index = 0; index < spans.size(); ++index) {
-    QString escaped = spans[index].text.toHtmlEscaped();
-    if (spans[index].isLink) {
-      html += QStringLiteral("<a href=\"#%1\" style=\"color:%2; text-decoration:underline;\">%3</a>")
-                  .arg(index)
-                  .arg(linkColor.toHtmlEscaped(), escaped);
-    } else {
-      html += escaped;
-    }
-  }
-  html += QStringLiteral("</span>");
-  return html;
-}
-
 }  // namespace vorn

@@ -20,10 +20,4 @@ struct NotificationContentSpan {
 // without a link is one plain span (none for an empty text).
 std::vector<NotificationContentSpan> notificationContentSpans(const QString& content);
 
-// The spans as rich text for a label: plain spans escaped, each link an anchor
-// whose target is "#<span index>", so that the link's own text never becomes
-// markup and the click handler looks the address up in the spans.
-QString notificationContentHtml(const std::vector<NotificationContentSpan>& spans,
-                                const QString& linkColor);
-
 }  // namespace vorn

@@ -29,16 +29,5 @@ TEST(NotificationContentSpansTest, WalksLinksAndPlainText) {
   }
 }
 
-TEST(NotificationContentSpansTest, HtmlKeepsServerMarkupLiteralAndLinksByIndex) {
-  const auto spans = notificationContentSpans(
-      QStringLiteral("<b>x</b> http://a.test/?a=1&b=\"2\" <img src=x>"));
-  const QString html = notificationContentHtml(spans, QStringLiteral("#5b8def"));
-  EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
-  EXPECT_FALSE(html.contains(QStringLiteral("<img")));
-  EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
-  EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"#1\"")));
-  EXPECT_TRUE(html.contains(QStringLiteral("http://a.test/?a=1&amp;b=")));
-}
-
 }  // namespace
 }  // namespace vorn

@@ -71,7 +71,7 @@ TEST(SafeErrorTest, TextsWrittenForUsersPassThroughWithTheKindsCode) {
   }
 }
 
-TEST(SafeErrorTest, ResolvesTheMessageInThePartsOrder) {
+TEST(SafeErrorTest, ResolvesTheMessageInItsOrderOfPrecedence) {
   struct Case {
     std::exception_ptr error;
     SafeErrorKind kind;

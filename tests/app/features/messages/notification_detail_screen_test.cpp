@@ -15,6 +15,7 @@
 #include "app/services/session/account_test_support.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/window_message.h"
+#include "app/utils/notification_content_spans.h"
 #include "platform/async/delay.h"
 #include "platform/core/errors.h"
 #include "support/catalogue/api_reply.h"
@@ -36,6 +37,21 @@ NotificationModel detailNotification(NotificationType type, Json extra, Json ref
               {"ref_id", std::move(refId)}};
   if (!actionData.is_null()) map["action_data"] = std::move(actionData);
   return NotificationModel::fromJson(map, true);
+}
+
+// The detail page's text view shows the server's markup as the letters it is
+// and marks each link by its span's index, never by its address.
+TEST(NotificationTextViewTest, KeepsServerMarkupLiteralAndLinksByIndex) {
+  const QString content = QStringLiteral("<b>x</b> http://a.test/?a=1&b=\"2\" <img src=x>");
+  NotificationTextView view;
+  view.setContentSpans(notificationContentSpans(content), QColor(0x5b, 0x8d, 0xef));
+  EXPECT_EQ(view.toPlainText(), content);
+  const QString html = view.toHtml();
+  EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+  EXPECT_FALSE(html.contains(QStringLiteral("<img")));
+  EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+  EXPECT_TRUE(html.contains(QStringLiteral("href=\"#1\"")));
+  EXPECT_FALSE(html.contains(QStringLiteral("href=\"http")));
 }
 
 TEST(NotificationDetailIdsTest, ReadsIdsFromExtraDataAndReferenceId) {
@@ -324,7 +340,7 @@ TEST_F(NotificationDetailScreenTest, AnAnswerOfTheSupportTeamReachesTheOpenThrea
             QStringLiteral("已回复"));
 }
 
-TEST_F(NotificationDetailScreenTest, FeedbackSearchOverTheServiceStopsWhereThePartSays) {
+TEST_F(NotificationDetailScreenTest, FeedbackSearchOverTheServiceStopsAtItsLimits) {
   namespace scripts = testing::notification_scripts;
   signIn();
   qsizetype seen = 0;
