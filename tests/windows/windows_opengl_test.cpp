@@ -14,7 +14,7 @@ TEST(WindowsSharedOpenGl, AContextOfTheGuiThreadSharesWithTheGlobalOneMadeOnAWor
   QProcess helper;
   test::startHelper(helper, test::kShareOpenGlRole, QStringLiteral("-"));
   EXPECT_EQ(test::readHelperLine(helper), QStringLiteral("shared"));
-  ASSERT_TRUE(helper.waitForFinished(60000));
+  ASSERT_TRUE(test::helperEnded(helper, 60000));
   EXPECT_EQ(helper.exitCode(), 0);
 }
 

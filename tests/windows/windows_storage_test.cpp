@@ -35,7 +35,7 @@ TEST(WindowsFileLock, ExcludesAnotherProcessUntilItLetsGo) {
   EXPECT_FALSE(FileLock::tryAcquire(path).holdsLock());
 
   holder.closeWriteChannel();
-  ASSERT_TRUE(holder.waitForFinished(30000));
+  ASSERT_TRUE(test::helperEnded(holder, 30000));
   FileLockGuard mine = FileLock::tryAcquire(path);
   EXPECT_TRUE(mine.holdsLock());
 
@@ -44,7 +44,7 @@ TEST(WindowsFileLock, ExcludesAnotherProcessUntilItLetsGo) {
   test::startHelper(second, test::kHoldLockRole, path);
   EXPECT_EQ(test::readHelperLine(second), QStringLiteral("busy"));
   second.closeWriteChannel();
-  second.waitForFinished(30000);
+  EXPECT_TRUE(test::helperEnded(second, 30000));
 }
 
 TEST(WindowsFileLock, TwoHandlesOfOneProcessExcludeEachOther) {

@@ -33,6 +33,10 @@ QString readHelperLine(QProcess& process) {
   return QString::fromUtf8(process.readLine()).trimmed();
 }
 
+bool helperEnded(QProcess& process, int ms) {
+  return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
 QApplication& testApplication() {
   static int argc = 1;
   static char name[] = "windows_platform_tests";

@@ -19,6 +19,9 @@ void startHelper(QProcess& process, const char* role, const QString& argument);
 
 // The helper's first line of output (it prints one when it is ready).
 QString readHelperLine(QProcess& process);
+// Whether the helper has ended within `ms`, also when it ended while its output was
+// read (QProcess::waitForFinished says false for a process that has already finished).
+bool helperEnded(QProcess& process, int ms);
 
 // One widget application object for the tests of this program, left to the
 // process's end (there can be only one, and widget tests need this kind).
