@@ -32,6 +32,20 @@ class MainScreenFrameTest : public testing::ShellWindowsFixture {
     auto* item = screen->findChild<SidebarNavItem*>(QStringLiteral("navItem%1").arg(index));
     return item && item->isSelected();
   }
+  bool closeDialogShown(int main) {
+    auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
+    return dialog && dialog->isVisible();
+  }
+  // Opens the close dialog from the title bar and closes it with 取消, by clicks.
+  void openAndCancelTheCloseDialog(int main) {
+    QTest::mouseClick(mainScreenOf(main)->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closeDialogShown(main); }));
+    auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(main); }));
+  }
 };
 
 TEST_F(MainScreenFrameTest, TheSidebarListsNineItemsAndSelectsWhatIsClicked) {
@@ -123,17 +137,7 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
 
   const bool dark = rootOf(main)->theme().theme().dark;
   const int page = screen->selectedIndex();
-  const auto closeDialogShown = [&] {
-    auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
-    return dialog && dialog->isVisible();
-  };
-  QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")),
-                    Qt::LeftButton);
-  ASSERT_TRUE(waitUntil(closeDialogShown));
-  auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
-  ASSERT_NE(cancel, nullptr);
-  QTest::mouseClick(cancel, Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(); }));
+  ASSERT_NO_FATAL_FAILURE(openAndCancelTheCloseDialog(main));
   QTest::qWait(50);
 
   // Whatever holds the keys now, it is not a button of the bar, and keys press nothing there.
@@ -149,7 +153,7 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
   EXPECT_EQ(rootOf(main)->theme().theme().dark, dark);
   EXPECT_EQ(screen->selectedIndex(), page);
   EXPECT_FALSE(window->isMaximized());
-  EXPECT_FALSE(closeDialogShown());
+  EXPECT_FALSE(closeDialogShown(main));
 }
 
 // A dialog gives the keys back to what held them before it opened; when nothing
@@ -163,10 +167,6 @@ TEST_F(MainScreenFrameTest, ADialogGivesTheKeysBackToWhatHeldThemBefore) {
   ASSERT_NE(search, nullptr);
   QLineEdit* field = search->findChild<QLineEdit*>();
   ASSERT_NE(field, nullptr);
-  const auto closeDialogShown = [&] {
-    auto* dialog = rootOf(main)->findChild<ModalOverlay*>(QStringLiteral("windowCloseDialog"));
-    return dialog && dialog->isVisible();
-  };
   for (QWidget* before : {static_cast<QWidget*>(field), static_cast<QWidget*>(nullptr)}) {
     SCOPED_TRACE(before ? "the search field held the keys" : "nothing held the keys");
     if (before) {
@@ -174,13 +174,7 @@ TEST_F(MainScreenFrameTest, ADialogGivesTheKeysBackToWhatHeldThemBefore) {
     } else if (QWidget* focused = rootOf(main)->window()->focusWidget()) {
       focused->clearFocus();
     }
-    QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")),
-                      Qt::LeftButton);
-    ASSERT_TRUE(waitUntil(closeDialogShown));
-    auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
-    ASSERT_NE(cancel, nullptr);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(); }));
+    ASSERT_NO_FATAL_FAILURE(openAndCancelTheCloseDialog(main));
     QCoreApplication::processEvents();
     EXPECT_EQ(rootOf(main)->window()->focusWidget(), before);
   }
