@@ -295,11 +295,13 @@ void HttpTransfer::onMetaDataChanged() {
 
   const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
   declaredLength_ = length.isValid() ? length.toLongLong() : 0;
-  if (maxBodyBytes_ >= 0 && declaredLength_ > maxBodyBytes_) {
-    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, true)));
-  }
   const int code = status.toInt();
   streaming_ = sink_ != nullptr && code >= 200 && code <= 299;
+  // A download's other replies (an error page) are cut at their own limit, whatever they declare.
+  const bool cutAtOtherLimit = sink_ != nullptr && !streaming_ && otherBodyLimit_ >= 0;
+  if (maxBodyBytes_ >= 0 && declaredLength_ > maxBodyBytes_ && !cutAtOtherLimit) {
+    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, true)));
+  }
   if (streaming_) {
     reply_->setReadBufferSize(kStreamReadBuffer);
     connect(sink_, &QIODevice::bytesWritten, this, &HttpTransfer::onReadyRead);
@@ -324,9 +326,8 @@ void HttpTransfer::takeAvailable(bool toTheEnd) {
   if (phase_ == Phase::settled || !headSeen_) return;
   const qint64 available = reply_->bytesAvailable();
   if (available <= 0) return;
-  if (maxBodyBytes_ >= 0 && received_ + available > maxBodyBytes_) {
-    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, false)));
-  }
+  // Cut before the body's limit is asked: a reply that is not the body asked for (an error
+  // page) ends at its own limit, however much of it one read brings.
   const bool cut = sink_ != nullptr && !streaming_ && otherBodyLimit_ >= 0 &&
                    received_ + available > otherBodyLimit_;
   if (cut) {
@@ -334,6 +335,9 @@ void HttpTransfer::takeAvailable(bool toTheEnd) {
     received_ += appendChunk(otherBodyLimit_ - received_);
     response_ = buildResponse();
     return settle();
+  }
+  if (maxBodyBytes_ >= 0 && received_ + available > maxBodyBytes_) {
+    return fail(std::make_exception_ptr(ResponseTooLargeError(options_, maxBodyBytes_, false)));
   }
   const qint64 taken = streaming_ ? streamChunk(toTheEnd) : appendChunk(available);
   if (phase_ == Phase::settled || taken <= 0) return;

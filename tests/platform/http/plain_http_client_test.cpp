@@ -212,5 +212,33 @@ TEST(PlainHttpClientTest, BodiesOfOtherStatusesStayInTheResponseAndGetHasACap) {
   EXPECT_THROW(runTask(client.get(at(server, "/small"), 5)), ResponseTooLargeError);
 }
 
+// An error page of a download ends at its own limit: the package's limit, smaller than the
+// page, neither refuses it by its declared length nor when all of it comes in one read.
+TEST(PlainHttpClientTest, ADownloadsErrorPageIsCutAtItsOwnLimitNotRefusedByThePackagesLimit) {
+  ScriptedHttpServer server;
+  ScriptedReply withLength;
+  withLength.status = 404;
+  withLength.body = QByteArray(5000, 'x');
+  ScriptedReply withoutLength = withLength;
+  withoutLength.withoutLength = true;
+  server.on("/declared", withLength);
+  server.on("/undeclared", withoutLength);
+  PlainHttpClient client;
+  client.options().validateStatus = [](int status) { return status < 500; };
+  for (const char* path : {"/declared", "/undeclared"}) {
+    SCOPED_TRACE(path);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    DownloadOptions download;
+    download.sink = &sink;
+    download.maxBytes = 1000;
+    download.maxOtherBodyBytes = 100;
+    const auto result = finish(client.download(at(server, path), download));
+    ASSERT_NE(responseOf(result), nullptr) << errorOf(result)->what();
+    EXPECT_EQ(responseOf(result)->statusCode, 404);
+    EXPECT_EQ(sink.size(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::platform
