@@ -3,8 +3,17 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include "platform/core/errors.h"
 #include "platform/core/json_parse.h"
@@ -43,6 +52,92 @@ bool survivesJson(const Json& value) {
   }
 }
 
+// The store's bytes, or why there are none: State::Loaded stands for "read".
+struct StoreBytes {
+  PreferenceFileLoad::State state = PreferenceFileLoad::State::Loaded;
+  QString detail;
+  QByteArray bytes;
+};
+
+StoreBytes notAStore(QString detail) {
+  return {PreferenceFileLoad::State::NotAStore, std::move(detail), {}};
+}
+
+StoreBytes unreadable(QString detail) {
+  return {PreferenceFileLoad::State::Unreadable, std::move(detail), {}};
+}
+
+QString tooLargeText(qint64 size) {
+  return QStringLiteral("the file holds %1 bytes, more than a store may (%2)")
+      .arg(size)
+      .arg(kMaxPreferenceFileBytes);
+}
+
+// Reads an open regular file to its end, in steps, and stops one byte past
+// the limit: a file that grows while it is read is not followed for ever.
+StoreBytes readOpenFile(QFile& file, qint64 expected) {
+  constexpr qint64 kStep = qint64(1) << 20;
+  StoreBytes read;
+  read.bytes.reserve(static_cast<qsizetype>(std::min(expected, kMaxPreferenceFileBytes) + kStep));
+  for (;;) {
+    const qint64 room = kMaxPreferenceFileBytes + 1 - read.bytes.size();
+    if (room <= 0) return notAStore(tooLargeText(read.bytes.size()));
+    const qsizetype at = read.bytes.size();
+    read.bytes.resize(at + static_cast<qsizetype>(std::min(room, kStep)));
+    const qint64 got = file.read(read.bytes.data() + at, read.bytes.size() - at);
+    if (got < 0) return unreadable(file.errorString());
+    read.bytes.resize(at + static_cast<qsizetype>(got));
+    if (got == 0) return read;
+  }
+}
+
+#ifdef Q_OS_WIN
+
+StoreBytes readStoreBytes(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {PreferenceFileLoad::State::Missing, {}, {}};
+  if (!info.isFile()) return notAStore(QStringLiteral("not a regular file"));
+  if (info.size() > kMaxPreferenceFileBytes) return notAStore(tooLargeText(info.size()));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+  return readOpenFile(file, info.size());
+}
+
+#else
+
+bool isStoreSized(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_size <= kMaxPreferenceFileBytes;
+}
+
+QString notAStoreText(const struct stat& info) {
+  return S_ISREG(info.st_mode) ? tooLargeText(info.st_size) : QStringLiteral("not a regular file");
+}
+
+// Looked at before it is opened (a socket cannot be opened, a pipe would wait
+// for a writer), and opened without waiting, then looked at again: what was
+// opened is the regular file that was checked, not one put in its place.
+StoreBytes readStoreBytes(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::stat(name.constData(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {PreferenceFileLoad::State::Missing, {}, {}};
+    return unreadable(qt_error_string(errno));
+  }
+  if (!isStoreSized(info)) return notAStore(notAStoreText(info));
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return unreadable(qt_error_string(errno));
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return unreadable(file.errorString());
+  }
+  if (::fstat(fd, &info) != 0) return unreadable(qt_error_string(errno));
+  if (!isStoreSized(info)) return notAStore(notAStoreText(info));
+  return readOpenFile(file, info.st_size);
+}
+
+#endif
+
 }  // namespace
 
 JsonPreferenceFile::JsonPreferenceFile(QString path) : path_(std::move(path)) {}
@@ -51,24 +146,12 @@ PreferenceFileLoad JsonPreferenceFile::load() {
   using State = PreferenceFileLoad::State;
   PreferenceFileLoad result;
 
-  if (!QFileInfo::exists(path_)) {
-    values_ = Json::object();
-    result.state = State::Missing;
-    return result;
-  }
-
-  QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.state = State::Unreadable;
-    result.detail = file.errorString();
-    return result;
-  }
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    result.state = State::Unreadable;
-    result.detail = file.errorString();
-    return result;
-  }
+  StoreBytes read = readStoreBytes(path_);
+  result.state = read.state;
+  result.detail = std::move(read.detail);
+  if (read.state == State::Missing) values_ = Json::object();
+  if (read.state != State::Loaded) return result;
+  QByteArray bytes = std::move(read.bytes);
 
   Json parsed;
   try {

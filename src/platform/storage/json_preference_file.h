@@ -11,6 +11,10 @@
 
 namespace vorn::platform {
 
+// The largest store file read. Far above any real store (stores of 124 MB are
+// in use), so that only something that is no store at all is refused.
+inline constexpr qint64 kMaxPreferenceFileBytes = qint64(512) * 1024 * 1024;
+
 // What JsonPreferenceFile::load found on disk.
 struct PreferenceFileLoad {
   enum class State {
@@ -19,6 +23,8 @@ struct PreferenceFileLoad {
     Unreadable,  // the file exists but could not be read (detail: the system's error text)
     NotJson,     // the bytes are not JSON (an empty file included)
     NotObject,   // JSON, but not an object
+    NotAStore,   // not a regular file (after links: a folder, a device, a pipe, a socket),
+                 // or larger than kMaxPreferenceFileBytes; nothing of it is read
   };
 
   State state = State::Missing;
@@ -26,7 +32,7 @@ struct PreferenceFileLoad {
   QByteArray rawBytes;  // the bytes read, kept for a backup (NotJson, NotObject)
 
   bool corrupt() const {
-    return state == State::Unreadable || state == State::NotJson || state == State::NotObject;
+    return state != State::Loaded && state != State::Missing;
   }
 };
 
@@ -46,7 +52,9 @@ class JsonPreferenceFile {
 
   // Reads the file. Loaded and Missing replace the content (Missing with an
   // empty store). On corruption the content is left as it was and the caller
-  // decides what to do: repair with moveToBackup, or report.
+  // decides what to do: repair with moveToBackup, or report. Only a regular
+  // file (a link to one included) is opened, without waiting for a writer, so
+  // a pipe or a device in the store's place never blocks or floods the reader.
   PreferenceFileLoad load();
 
   std::optional<vorn::Json> get(std::string_view key) const;

@@ -8,14 +8,21 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <limits>
 #include <thread>
 
 #include "platform/core/errors.h"
 #include "platform/core/json_parse.h"
 #include "support/deep_json.h"
+#include "support/store_stand_ins.h"
 
 namespace vorn::platform {
 namespace {
@@ -48,6 +55,21 @@ QStringList otherEntries(const QString& folder, const QStringList& expected) {
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QString& name : expected) entries.removeAll(name);
   return entries;
+}
+
+// Loads on a thread of its own, so that a load that waits fails the test
+// instead of stopping it: a pipe's writer end is opened then, which ends the wait.
+PreferenceFileLoad loadWithoutWaiting(JsonPreferenceFile& file) {
+  std::packaged_task<PreferenceFileLoad()> loading([&file] { return file.load(); });
+  std::future<PreferenceFileLoad> loaded = loading.get_future();
+  std::thread loader(std::move(loading));
+  if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the load still waits";
+    const int writer = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  loader.join();
+  return loaded.get();
 }
 
 class JsonPreferenceFileTest : public ::testing::Test {
@@ -142,12 +164,62 @@ TEST_F(JsonPreferenceFileTest, LoadTellsMissingFromCorruptFiles) {
   EXPECT_FALSE(none.corrupt());
   EXPECT_TRUE(missing.keys().empty());
 
-  ASSERT_TRUE(QDir(folder_.path()).mkdir("folder.json"));  // a path that cannot be read as a file
-  JsonPreferenceFile unreadable(pathOf("folder.json"));
-  const PreferenceFileLoad failed = unreadable.load();
+  // A regular file that cannot be opened: no descriptor is left.
+  writeBytes(pathOf("unopened.json"), "{}");
+  JsonPreferenceFile unreadable(pathOf("unopened.json"));
+  const PreferenceFileLoad failed = vorn::testing::withNoFileDescriptorLeft([&] { return unreadable.load(); });
   EXPECT_EQ(failed.state, State::Unreadable);
   EXPECT_TRUE(failed.corrupt());
-  EXPECT_FALSE(failed.detail.isEmpty());
+  EXPECT_EQ(failed.detail, qt_error_string(EMFILE));
+}
+
+// Only a regular file of a store's size is read; anything else in the store's
+// place is found corrupt from what it is, without reading it: a device never
+// ends, a pipe waits for a writer, a socket cannot be opened.
+TEST_F(JsonPreferenceFileTest, OnlyARegularFileOfAStoresSizeIsRead) {
+  const QString store = pathOf("store.json");
+  writeBytes(store, R"({"kept":"yes"})");
+  struct Case {
+    vorn::testing::StoreStandIn standIn;
+    State state;
+    Json content;  // after the load
+  };
+  std::vector<Case> cases;
+  for (const vorn::testing::StoreStandIn& standIn : vorn::testing::nonStoreStandIns()) {
+    cases.push_back({standIn, State::NotAStore, Json{{"before", 1}}});  // left as it was
+  }
+  cases.push_back({{"a link to a store", [&](const QString& path) { return QFile::link(store, path); }},
+                   State::Loaded, Json{{"kept", "yes"}}});
+  cases.push_back({{"a link to nothing",
+                    [&](const QString& path) { return QFile::link(pathOf("absent.json"), path); }},
+                   State::Missing, Json::object()});
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(c.standIn.what);
+    const QString path = pathOf(QStringLiteral("prefs-%1.json").arg(index));
+    ASSERT_TRUE(c.standIn.make(path));
+    JsonPreferenceFile file(path);
+    file.set("before", 1);
+    const PreferenceFileLoad load = loadWithoutWaiting(file);
+    EXPECT_EQ(load.state, c.state);
+    EXPECT_EQ(file.snapshot(), c.content);
+    EXPECT_EQ(load.corrupt(), c.state == State::NotAStore);
+    if (load.corrupt()) {
+      EXPECT_FALSE(load.detail.isEmpty());
+      EXPECT_TRUE(load.rawBytes.isEmpty());
+    }
+  }
+}
+
+// Far more than a real store: one of 124 MB is in use.
+TEST_F(JsonPreferenceFileTest, AStoreOfAHundredAndTwentyFourMegabytesIsRead) {
+  const std::string history(124'000'000, 'h');
+  const QString path = pathOf("prefs.json");
+  writeBytes(path, QByteArray::fromStdString(R"({"history":")" + history + R"(","last":1})"));
+  JsonPreferenceFile store(path);
+  ASSERT_EQ(store.load().state, State::Loaded);
+  EXPECT_EQ(store.get("history")->get_ref<const std::string&>().size(), history.size());
+  EXPECT_EQ(store.get("last"), Json(1));
 }
 
 TEST_F(JsonPreferenceFileTest, CorruptFileLeavesTheLoadedContentAndMissingFileEmptiesIt) {

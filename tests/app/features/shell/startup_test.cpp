@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/host_application.h"
 #include "platform/windows/window_controller.h"
+#include "support/store_stand_ins.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -139,8 +141,13 @@ TEST_F(StartupTest, ThePlayerWindowStartsWithTheVideoOfItsLaunchTextAndStaysHidd
 }
 
 TEST_F(StartupTest, AFailedStoreRepairIsOneErrorLineWithOnlyTheStageAndStartUpGoesOn) {
-  // A folder where the store file should be cannot be read.
-  ASSERT_TRUE(QDir(supportDir.path()).mkpath(QStringLiteral("preferences.json")));
+  // A corrupt store that cannot be rebuilt: a folder stands where the new
+  // store is written first.
+  QFile store(QDir(supportDir.path()).filePath(QStringLiteral("preferences.json")));
+  ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+  store.write("{broken");
+  store.close();
+  ASSERT_TRUE(QDir(supportDir.path()).mkpath(QStringLiteral("preferences.json.repair.tmp")));
   const int main = openMainWindow();
   const QStringList lines = logLines(main);
   const QStringList failures = linesWithMessage(lines, kStagePrefix + "本地偏好恢复检查失败");
@@ -151,6 +158,29 @@ TEST_F(StartupTest, AFailedStoreRepairIsOneErrorLineWithOnlyTheStageAndStartUpGo
   EXPECT_TRUE(linesWithMessage(lines, kStagePrefix + "preferences_recovery_checked").isEmpty());
   // The API client was still initialised.
   EXPECT_FALSE(service.requestsTo(QStringLiteral("/zelk.json")).isEmpty());
+}
+
+// A device or a pipe in the store's place neither floods the start nor stops it.
+TEST_F(StartupTest, TheMainWindowStartsWithWhatIsNoStoreMovedAside) {
+  for (const testing::StoreStandIn& standIn : testing::nonStoreStandIns()) {
+    SCOPED_TRACE(standIn.what);
+    // Each case starts in a support folder of its own.
+    QTemporaryDir caseDir;
+    qputenv("VORN_APP_SUPPORT_DIR", caseDir.path().toUtf8());
+    const QString path = QDir(caseDir.path()).filePath(QStringLiteral("preferences.json"));
+    ASSERT_TRUE(standIn.make(path));
+    const int main = openMainWindow();
+    (void)logLines(main);
+    const QStringList lines = testing::diagnosticLogLines(caseDir.path());
+    EXPECT_EQ(linesWithMessage(lines, kStagePrefix + "preferences_recovery_checked").size(), 1);
+    EXPECT_EQ(linesWithMessage(lines, QStringLiteral("本地偏好文件格式异常，已备份并重建")).size(), 1);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(expectValue(contextOf(main)->preferences().set("after", 1)));
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);  // the closed window's last lines land in its own folder
+  }
+  qputenv("VORN_APP_SUPPORT_DIR", supportDir.path().toUtf8());
 }
 
 TEST_F(StartupTest, AnUnusableLogFolderStopsNeitherWindowAndIsReportedOncePerWindow) {

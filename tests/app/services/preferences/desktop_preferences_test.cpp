@@ -10,6 +10,7 @@
 #include "app/services/session/session_test_support.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "support/deep_json.h"
+#include "support/store_stand_ins.h"
 
 namespace vorn {
 namespace {
@@ -331,10 +332,44 @@ TEST_F(PreferenceRepairTest, AFailedSecondRenamePutsTheCorruptFileBack) {
 }
 
 TEST_F(PreferenceRepairTest, AnUnreadableStoreIsRaised) {
-  QDir().mkpath(folder.storePath());  // a folder cannot be read as a file
-  const auto outcome = waitForOutcome(preferences().repairCorruptedStore());
+  writeStore("{}");
+  DesktopPreferences store = preferences();
+  // Runs up to its end at once: the repair opens the file before it waits for anything.
+  QCoro::Task<bool> repairing =
+      testing::withNoFileDescriptorLeft([&] { return store.repairCorruptedStore(); });
+  const auto outcome = waitForOutcome(std::move(repairing));
   EXPECT_TRUE(outcome.error);
-  EXPECT_TRUE(QFileInfo(folder.storePath()).isDir());
+  EXPECT_EQ(storeBytes(), "{}");
+  EXPECT_EQ(supportFiles(), QStringList{"preferences.json"});
+}
+
+// What stands in the store's place but is no store (nothing of it is read:
+// a device would be read without end, a pipe would wait for a writer) is
+// moved aside as it is, and a new store takes its place.
+TEST_F(PreferenceRepairTest, WhatIsNoStoreIsMovedAsideAndTheStoreRebuilt) {
+  for (const testing::StoreStandIn& standIn : testing::nonStoreStandIns()) {
+    SCOPED_TRACE(standIn.what);
+    ASSERT_TRUE(standIn.make(folder.storePath()));
+    const QFileInfo found(folder.storePath());
+    const bool link = found.isSymLink();
+    const bool directory = found.isDir();
+    const qint64 size = found.size();
+    DesktopPreferences store = preferences();
+    EXPECT_TRUE(expectValue(store.repairCorruptedStore()));
+    EXPECT_EQ(storeBytes(), "{}");
+    const QFileInfo backup(folder.path() + "/" + backupName());
+    EXPECT_TRUE(backup.exists() || backup.isSymLink());
+    EXPECT_EQ(backup.isSymLink(), link);
+    EXPECT_EQ(backup.isDir(), directory);
+    EXPECT_EQ(backup.size(), size);
+    EXPECT_TRUE(written(store, "after", 1));
+    QDir(backup.filePath()).removeRecursively();
+    QFile::remove(backup.filePath());
+    QFile::remove(folder.storePath());
+  }
+  const QStringList lines =
+      testing::linesWith(testing::logLines(log), "本地偏好文件格式异常，已备份并重建");
+  EXPECT_EQ(lines.size(), testing::nonStoreStandIns().size());
 }
 
 // ---- per-account keys ----
