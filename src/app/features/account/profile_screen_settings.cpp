@@ -31,6 +31,7 @@
 #include "app/features/settings/font_settings_panel.h"
 #include "app/ui/modal_overlay.h"
 #include "app/features/settings/pc_update_dialog.h"
+#include "platform/async/completion.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
 
@@ -111,13 +112,32 @@ QString closeSubtitle(WindowClosePreference preference) {
   return QStringLiteral("每次关闭时询问处理方式");
 }
 
+// The system's save dialog, opened in the request's folder with its proposed
+// name; the page goes on while it is open.
 QCoro::Task<std::optional<QString>> systemSaveFileDialog(QWidget* parent, SaveFileRequest request) {
   QStringList filters;
   for (const QString& extension : request.extensions) filters << QStringLiteral("*.") + extension;
-  const QString path = QFileDialog::getSaveFileName(
-      parent, request.title, request.proposedName, filters.join(QLatin1Char(' ')));
-  if (path.isEmpty()) co_return std::nullopt;
-  co_return path;
+  auto* dialog =
+      new QFileDialog(parent, request.title, request.folder, filters.join(QLatin1Char(' ')));
+  dialog->setObjectName(QStringLiteral("exportSaveFileDialog"));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->selectFile(request.proposedName);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  platform::Completion<std::optional<QString>> chosen;
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) mutable {
+    const QStringList files = dialog->selectedFiles();
+    if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) {
+      chosen.complete(files.first());
+    } else {
+      chosen.complete(std::nullopt);
+    }
+  });
+  // complete() does nothing once the choice was made.
+  QObject::connect(dialog, &QObject::destroyed,
+                   [chosen]() mutable { chosen.complete(std::nullopt); });
+  dialog->open();
+  co_return co_await chosen;
 }
 
 }  // namespace

@@ -239,6 +239,13 @@ QCoro::Task<std::vector<StagedDiagnosticFile>> stageUnderLock(std::shared_ptr<Lo
   co_return co_await copying;
 }
 
+QString exportDialogFolder(const platform::StandardFolders& folders) {
+  for (const QString& folder : {folders.downloads, folders.documents}) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<LogState> state,
                                                   SaveFileChooser chooseDestination) {
   if (!state->initialized) co_await initialize(state);
@@ -248,7 +255,8 @@ QCoro::Task<std::optional<QString>> exportArchive(std::shared_ptr<LogState> stat
   SaveFileRequest request{QStringLiteral("导出诊断日志和崩溃文件"),
                           QStringLiteral("zelk-diagnostics-") + formatLocalDate(state->clock()) +
                               QStringLiteral(".zip"),
-                          {QStringLiteral("zip")}};
+                          {QStringLiteral("zip")},
+                          exportDialogFolder(state->folders)};
   const std::optional<QString> destination = co_await chooseDestination(std::move(request));
   if (!destination || destination->isEmpty()) co_return std::nullopt;
 

@@ -20,6 +20,9 @@ struct SaveFileRequest {
   QString title;
   QString proposedName;
   QStringList extensions;  // without the dot
+  // Where the dialog opens: the user's downloads folder, the documents folder
+  // when there is none, else the home folder.
+  QString folder;
 };
 
 // Shows a save-file dialog; gives the chosen path, or nothing when cancelled.

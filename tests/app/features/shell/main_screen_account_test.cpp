@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QRadioButton>
@@ -217,6 +221,71 @@ TEST_F(MainScreenAccountTest, ClearingTheCacheEmptiesTheWindowsImages) {
   EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("缓存清理完成"));
   EXPECT_EQ(images.cachedBytes(), 0);
   EXPECT_TRUE(images.cached(service.url(QStringLiteral("/poster.png")), QSize(16, 16)).isNull());
+}
+
+// The settings page's export asks for its destination in the user's
+// downloads folder, or the documents folder when there is none, with the
+// day's proposed name; cancelled, only the busy message goes.
+TEST_F(MainScreenAccountTest, TheDiagnosticExportAsksInTheDownloadsOrTheDocumentsFolder) {
+  QTemporaryDir user;
+  const QString downloads = user.filePath(QStringLiteral("下载"));
+  const QString documents = user.filePath(QStringLiteral("文档"));
+  ASSERT_TRUE(QDir().mkpath(user.filePath(QStringLiteral("config"))));
+  QFile folders(user.filePath(QStringLiteral("config/user-dirs.dirs")));
+  ASSERT_TRUE(folders.open(QIODevice::WriteOnly));
+  folders.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"%1\"\nXDG_DOCUMENTS_DIR=\"%2\"\n")
+                    .arg(downloads, documents)
+                    .toUtf8());
+  folders.close();
+  const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.filePath(QStringLiteral("config"))));
+  struct Case {
+    const char* name;
+    QStringList made;
+    QString folder;
+  };
+  const Case cases[] = {
+      {"both folders", {downloads, documents}, downloads},
+      {"no downloads folder", {documents}, documents},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(downloads).removeRecursively();
+    QDir(documents).removeRecursively();
+    for (const QString& folder : c.made) ASSERT_TRUE(QDir().mkpath(folder));
+    const int main = openMainWindow();
+    MainScreen* screen = mainScreenOf(main);
+    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+    find(screen, "settingsTile")->click();
+    QAbstractButton* exporting = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (exporting = find(screen, "settingsItemExport")) != nullptr; }));
+    QTest::mouseClick(exporting, Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("exportSaveFileDialog") && widget->isVisible()) {
+          dialog = qobject_cast<QFileDialog*>(widget);
+        }
+      }
+      return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导出诊断日志和崩溃文件"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()), c.folder);
+    const QString name = QStringLiteral("zelk-diagnostics-%1.zip")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{QDir(c.folder).filePath(name)});
+    EXPECT_EQ(screen->snackBar()->text(), QStringLiteral("正在打包诊断文件…"));
+    dialog->reject();
+    EXPECT_TRUE(waitUntil([&] { return !screen->snackBar()->isVisible(); }));
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  if (configHome.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", configHome);
+  }
 }
 
 TEST_F(MainScreenAccountTest, TheSignInPanelsCloseButtonEndsTheDialogSignedOut) {

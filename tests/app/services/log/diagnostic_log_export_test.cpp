@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 #include "app/services/log/diagnostic_log_service.h"
@@ -126,6 +127,46 @@ TEST_F(DiagnosticLogExportTest, InitialisesFirstAndPacksTheLogsAloneWithoutACras
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(fileLines(todaysLog()).size(), 4);  // three start-up lines, then the export's
   EXPECT_TRUE(entries.at("zelk-2024-05-02.log").contains("应用启动"));
+}
+
+// The dialog opens in the downloads folder, in the documents folder when
+// there is none, and never in the program's working folder.
+TEST_F(DiagnosticLogExportTest, TheDialogOpensInTheDownloadsOrTheDocumentsFolder) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::StandardFolders&)> change;
+    std::function<QString(const platform::StandardFolders&)> folder;
+  };
+  const auto downloads = [](const platform::StandardFolders& folders) { return folders.downloads; };
+  const auto documents = [](const platform::StandardFolders& folders) { return folders.documents; };
+  const Case cases[] = {
+      {"both", [](platform::StandardFolders&) {}, downloads},
+      {"no downloads folder known", [](platform::StandardFolders& folders) { folders.downloads.clear(); },
+       documents},
+      {"the downloads folder missing",
+       [](platform::StandardFolders& folders) { QDir(folders.downloads).removeRecursively(); }, documents},
+      {"neither",
+       [](platform::StandardFolders& folders) {
+         folders.downloads.clear();
+         QDir(folders.documents).removeRecursively();
+       },
+       [](const platform::StandardFolders&) { return QDir::homePath(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    platform::StandardFolders folders = platform::StandardFolders::under(root.path());
+    c.change(folders);
+    DiagnosticLogService log(folders, [] { return localTime(2024, 5, 2, 10, 0, 0); });
+    requests_.clear();
+
+    const auto outcome = waitForOutcome(log.exportLogs(chooser(std::nullopt)));
+
+    ASSERT_FALSE(outcome.error) << platform::errorText(outcome.error).toStdString();
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].folder, c.folder(folders));
+    EXPECT_EQ(requests_[0].proposedName, QStringLiteral("zelk-diagnostics-2024-05-02.zip"));
+  }
 }
 
 TEST_F(DiagnosticLogExportTest, CancellingTouchesNothing) {
