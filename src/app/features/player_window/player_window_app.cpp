@@ -56,6 +56,7 @@ PlayerWindowApp::PlayerWindowApp(AppContext& context, Json video, QString appNam
   PlayerFullscreenObserver* observer = observer_.get();
   inputs.onExitFullscreen = [observer] { return observer->exitPlayerFullscreen(); };
   inputs.onThemeModeChanged = [this](QString mode) { applyThemeMode(mode); };
+  inputs.onFontSettingsChanged = [this] { return reloadFontSettings(); };
   inputs.observer = observer;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +83,12 @@ QCoro::Task<void> PlayerWindowApp::loadThemeMode() {
   const std::optional<SharedPreferences> preferences = co_await std::move(opening);
   if (!preferences || !alive) co_return;
   applyThemeMode(preferences->getString("desktop_theme_mode").value_or(QString()));
+}
+
+QCoro::Task<void> PlayerWindowApp::reloadFontSettings() {
+  const platform::AliveToken alive = lifetime_.token();
+  QCoro::Task<DesktopFontScale> loading = context_.fontScale().load();
+  co_await platform::whileAlive(alive, std::move(loading));
 }
 
 void PlayerWindowApp::applyTheme() { AppTheme::applyToWindow(this, theme_->theme()); }

@@ -47,6 +47,7 @@ class PlayerWindowApp : public QWidget {
 
  private:
   QCoro::Task<void> loadThemeMode();
+  QCoro::Task<void> reloadFontSettings();
   void applyTheme();
 
   AppContext& context_;

@@ -106,6 +106,13 @@ QCoro::Task<Json> PlayerWindowScreen::answerMethod(platform::WindowMethodCall ca
     }
     co_return Json();
   }
+  if (method == m::kReloadFontSettings) {
+    if (inputs_.onFontSettingsChanged) {
+      QCoro::Task<void> reloading = inputs_.onFontSettingsChanged();
+      co_await std::move(reloading);
+    }
+    co_return Json();
+  }
   if (method == m::kGetVideoId) {
     co_return Json(video_ ? PlayerWindowService::videoId(*video_).toStdString() : std::string());
   }

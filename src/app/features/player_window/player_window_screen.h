@@ -87,6 +87,8 @@ class PlayerWindowScreen : public QWidget {
     // Leaves the player's full-screen page and the window's full screen.
     std::function<QCoro::Task<void>()> onExitFullscreen;
     std::function<void(QString mode)> onThemeModeChanged;
+    // Reads the stored font settings again (the main window changed them).
+    std::function<QCoro::Task<void>()> onFontSettingsChanged;
     // Told about the pages pushed over the screen (the sign-in page).
     PlayerFullscreenObserver* observer = nullptr;
   };

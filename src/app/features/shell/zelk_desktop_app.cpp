@@ -91,6 +91,10 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
   // (the main window's store is in memory) reports before the shell exists.
   connect(&context_.fontScale(), &DesktopFontScaleService::typographyVersionChanged, this,
           [this] { theme_->setTypography(typographyOf(context_.fontScale())); });
+  // A saved change reaches an open player window too; the load at start does not.
+  connect(&context_.fontScale(), &DesktopFontScaleService::settingsSaved, this, [this] {
+    context_.forget(syncPlayerWindowFonts(), QStringLiteral("player window fonts"));
+  });
 
   WindowExitCoordinator::Dependencies exitDependencies;
   exitDependencies.limits = platform_.limits;
@@ -226,6 +230,14 @@ QCoro::Task<void> ZelkDesktopApp::setThemeMode(ThemeMode mode) {
   applyThemeMode(mode);
   QCoro::Task<bool> syncing = printFailureOf(playerWindows.syncThemeMode(text),
                                              QStringLiteral("同步播放窗口主题失败: "), alive);
+  co_await std::move(syncing);
+}
+
+// An open player window takes the settings the store now holds.
+QCoro::Task<void> ZelkDesktopApp::syncPlayerWindowFonts() {
+  QCoro::Task<bool> syncing = printFailureOf(context_.playerWindows().syncFontSettings(),
+                                             QStringLiteral("同步播放窗口字体失败: "),
+                                             lifetime_.token());
   co_await std::move(syncing);
 }
 

@@ -86,6 +86,7 @@ class ZelkDesktopApp : public QWidget {
   void serveBossKeyChannel();
   QCoro::Task<void> loadBossKey();
   QCoro::Task<void> loadFontSettings();
+  QCoro::Task<void> syncPlayerWindowFonts();
   QCoro::Task<void> loadThemeMode();
   void applyThemeMode(ThemeMode mode);
   void applyTheme();

@@ -49,6 +49,7 @@ QCoro::Task<void> DesktopFontScaleService::saveSettings(DesktopFontScale scale,
   setFamily(family);
   setWeight(weight);
   bumpTypographyVersion();
+  emit settingsSaved();
 }
 
 void DesktopFontScaleService::setValue(DesktopFontScale value) {

@@ -32,7 +32,8 @@ class DesktopFontScaleService : public QObject {
   // raised. Increments typographyVersion and gives the size.
   QCoro::Task<DesktopFontScale> load();
   // Writes the three keys one after another; a failed write is raised before
-  // anything changes. Then sets the values and increments typographyVersion.
+  // anything changes. Then sets the values, increments typographyVersion and
+  // emits settingsSaved.
   QCoro::Task<void> saveSettings(DesktopFontScale scale, DesktopFontFamily family,
                                  DesktopFontWeight weight);
 
@@ -41,6 +42,8 @@ class DesktopFontScaleService : public QObject {
   void familyChanged(DesktopFontFamily family);
   void weightChanged(DesktopFontWeight weight);
   void typographyVersionChanged(int version);
+  // The settings were saved (not loaded): other windows may read them again.
+  void settingsSaved();
 
  private:
   void setValue(DesktopFontScale value);

@@ -442,6 +442,11 @@ QCoro::Task<void> PlayerWindowService::syncThemeMode(QString mode) {
                           Json{{"mode", mode.toStdString()}}, kDefaultLimit);
 }
 
+QCoro::Task<void> PlayerWindowService::syncFontSettings() {
+  return callPlayerWindow(state_->ownWindowId, window_method::kReloadFontSettings, nullptr,
+                          kDefaultLimit);
+}
+
 QCoro::Task<void> PlayerWindowService::syncCurrentPlayback() {
   return callPlayerWindow(state_->ownWindowId, window_method::kSyncPlayback, nullptr,
                           kPlaybackControlLimit);

@@ -41,6 +41,7 @@ inline constexpr const char* kGetEncryptionSession = "get_encryption_session";
 inline constexpr const char* kAuthTokensChanged = "auth_tokens_changed";
 // Main window to player window.
 inline constexpr const char* kSetThemeMode = "set_theme_mode";
+inline constexpr const char* kReloadFontSettings = "reload_font_settings";
 inline constexpr const char* kGetVideoId = "get_video_id";
 inline constexpr const char* kSetVideo = "set_video";
 inline constexpr const char* kSyncWindowBounds = "sync_window_bounds";
@@ -121,6 +122,8 @@ class PlayerWindowService : public QObject, public PreferenceRelay, public Crede
   // there is no player window.
   QCoro::Task<void> show();
   QCoro::Task<void> syncThemeMode(QString mode);
+  // The stored font settings changed: the player window reads them again.
+  QCoro::Task<void> syncFontSettings();
   QCoro::Task<void> syncCurrentPlayback();
   QCoro::Task<void> hideAndStop();
   QCoro::Task<void> hideForBossKey();

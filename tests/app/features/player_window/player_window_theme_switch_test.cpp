@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QTest>
+#include <map>
+#include <utility>
 
 #include "app/app_context.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
@@ -137,8 +139,7 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageLeavesTheOldThemesColoursBehind) {
   }
 }
 
-// The player window loads the font settings once as it starts (the main window
-// does not tell an open player window of a later change); its page may be
+// The player window loads the font settings as it starts; its page may be
 // built before they arrive. Then its own settings change.
 TEST_F(PlayerWindowThemeSwitchTest, ThePageFollowsTheFontSettings) {
   const int main = openMainWindow();
@@ -175,6 +176,69 @@ TEST_F(PlayerWindowThemeSwitchTest, ThePageFollowsTheFontSettings) {
                                << found.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(root->screen()->page(), page.data());
   EXPECT_FALSE(comment.isNull()) << "the comments were built again";
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A change made in the main window reaches the player window that is open:
+// every text of it, and the page of a title opened after the change, which
+// looks as the page before it does then.
+TEST_F(PlayerWindowThemeSwitchTest, AChangeInTheMainWindowReachesEveryTextOfTheOpenPlayerWindow) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  expectValue(mainContext->preferences().set("desktop_auto_play", false));
+  expectValue(mainContext->fontScale().saveSettings(DesktopFontScale::standard, DesktopFontFamily::dongFang,
+                                                    DesktopFontWeight::regular));
+  expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
+  PlayerWindowApp* root = playerRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == DesktopFontFamily::dongFang; }));
+  fillPage(root, "before the change");
+  const std::vector<testing::FontRecord> before = testing::widgetsWithFont(root->window());
+  QStringList walked;
+  for (const testing::FontRecord& record : before) walked << record.widget->objectName();
+  for (const char* name : {"detailTitle", "detailSynopsis", "detailMetaChips", "detailIntroLink",
+                           "sourceButton1", "episodeTile0", "relatedCard_0", "commentItem_0"}) {
+    EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name << " not walked";
+  }
+
+  const DesktopFontScale scale = DesktopFontScale::extraLarge;
+  const DesktopFontFamily family = DesktopFontFamily::fangYuan;
+  const DesktopFontWeight weight = DesktopFontWeight::bold;
+  expectValue(mainContext->fontScale().saveSettings(scale, family, weight));
+  QStringList found = testing::fontsOffTheSettingsOnceSettled(before, scale, family, weight);
+  EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << before.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
+
+  // The fonts of the page's named texts now, to compare the next title's with.
+  std::map<QString, std::pair<int, int>> changed;
+  for (const testing::FontRecord& record : before) {
+    const QString name = record.widget ? record.widget->objectName() : QString();
+    if (name.startsWith(QLatin1String("detail"))) {
+      changed[name] = {record.widget->font().pixelSize(), record.widget->font().weight()};
+    }
+  }
+  const QPointer<QWidget> firstPage = root->screen()->page();
+  expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1002}, {"vod_name", "第七盏灯塔"}}));
+  ASSERT_TRUE(waitUntil([&] { return firstPage.isNull() && child(root, "detailInfoBlock"); }, 8000));
+  ASSERT_TRUE(changed.count(QStringLiteral("detailTitle")));
+  found.clear();
+  std::size_t compared = 0;
+  for (const testing::FontRecord& record : testing::widgetsWithFont(root->window())) {
+    const auto was = changed.find(record.widget->objectName());
+    if (was == changed.end()) continue;
+    ++compared;
+    const QFont font = record.widget->font();
+    if (font.families().value(0) != *AppTheme::fontFamilyOf(family) ||
+        std::pair<int, int>(font.pixelSize(), font.weight()) != was->second) {
+      found << QStringLiteral("%1: %2 %3px weight %4").arg(record.description, font.families().value(0))
+                   .arg(font.pixelSize()).arg(font.weight());
+    }
+  }
+  EXPECT_GT(compared, 10u);
+  EXPECT_TRUE(found.isEmpty()) << "the next title, " << found.size() << " widgets:\n"
+                               << found.join(QLatin1Char('\n')).toStdString();
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@
 #include "app/features/player_window/player_window_app.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/features/shell/window_exit_coordinator.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/windows/channel_test_windows.h"
 #include "app/theme/app_theme.h"
@@ -118,6 +119,32 @@ TEST_F(ZelkDesktopAppTest, ChangingTheModeStoresItAppliesItAndTellsThePlayerWind
   expectValue(root->setThemeMode(ThemeMode::system));
   EXPECT_EQ(root->theme().mode(), ThemeMode::system);
   EXPECT_TRUE(console.anyLineContains(QStringLiteral("同步播放窗口主题失败: ")));
+}
+
+// Saved fonts are read again by an open player window; loading them at
+// start tells it nothing, and a player window that fails the call changes
+// nothing in the main window.
+TEST_F(ZelkDesktopAppTest, SavingTheFontsTellsThePlayerWindowLoadingThemDoesNot) {
+  storePreferences(R"({"desktop_font_scale":1.1})");
+  const int player = openPlayerWindow(true);
+  const int main = openMainWindow();
+  ZelkDesktopApp* root = rootOf(main);
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().textScale == 1.1; }));
+  QTest::qWait(50);
+  EXPECT_EQ(fakePlayer(player)->fontReloads, 0);
+
+  DesktopFontScaleService& fonts = contextOf(main)->fontScale();
+  expectValue(fonts.saveSettings(DesktopFontScale::extraLarge, DesktopFontFamily::fangYuan,
+                                 DesktopFontWeight::bold));
+  EXPECT_TRUE(waitUntil([&] { return fakePlayer(player)->fontReloads == 1; }));
+
+  fakePlayer(player)->failNext("reload_font_settings");
+  testing::ConsoleCapture console;
+  expectValue(fonts.saveSettings(DesktopFontScale::standard, DesktopFontFamily::system,
+                                 DesktopFontWeight::regular));
+  EXPECT_TRUE(waitUntil([&] { return console.anyLineContains(QStringLiteral("同步播放窗口字体失败: ")); }));
+  EXPECT_EQ(root->theme().typography().textScale, 1.0);
+  EXPECT_EQ(fakePlayer(player)->fontReloads, 1);
 }
 
 TEST_F(ZelkDesktopAppTest, ALayerPutStraightOnTheWindowTakesTheThemeAndFollowsItsChanges) {

@@ -148,6 +148,10 @@ LightPlayerWindow::LightPlayerWindow(platform::Engine* engine, DiagnosticLogServ
   inputs.video = PlayerWindowService::decodeVideo(engine->launchText()).value_or(Json::object());
   inputs.appName = QStringLiteral("澜屿视频");
   inputs.onThemeModeChanged = [this](QString mode) { themeMode = mode; };
+  inputs.onFontSettingsChanged = [this] {
+    ++fontReloads;
+    return lightNothing();
+  };
   screen_ = new PlayerWindowScreen(std::move(inputs), std::move(services));
   engine->setRootWidget(screen_);
   screenHandler_ = engine->windowMethodHandler();

@@ -97,6 +97,7 @@ class LightPlayerWindow : public QObject {
 
   std::vector<std::string> calls;  // every method received, in order
   QString themeMode = QStringLiteral("dark");
+  int fontReloads = 0;  // "reload_font_settings" answered
   int playbackSaves = 0;
   std::vector<QRectF> workAreas{QRectF(0, 0, 1920, 1040)};
   // What happened, in order: "save", "page <id>", "page gone <id>", "disposed".

@@ -167,14 +167,17 @@ TEST_F(PlayerWindowOpenTest, HideReleasesTheVideoWhileTheBossKeyKeepsIt) {
   const int saves = player().playbackSaves;
   expectValue(service().syncCurrentPlayback());
   expectValue(service().syncThemeMode(QStringLiteral("light")));
+  expectValue(service().syncFontSettings());
   EXPECT_EQ(player().playbackSaves, saves + 1);
   EXPECT_EQ(player().themeMode, "light");
+  EXPECT_EQ(player().fontReloads, 1);
 }
 
 TEST_F(PlayerWindowOpenTest, ShellOperationsWithoutAPlayerWindowDoNothing) {
   auto& s = service();
   expectValue(s.show());
   expectValue(s.syncThemeMode(QStringLiteral("dark")));
+  expectValue(s.syncFontSettings());
   expectValue(s.syncCurrentPlayback());
   expectValue(s.hideAndStop());
   expectValue(s.hideForBossKey());
