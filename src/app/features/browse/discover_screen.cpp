@@ -528,6 +528,8 @@ QWidget* DiscoverScreen::_buildFilterRow(AppIcon icon, const QString& key, const
     chip->setSelected(index == selected);
     connect(chip, &QAbstractButton::clicked, this, [this, select, index] { (this->*select)(index); });
     flow->addWidget(chip);
+    // As tall as the first line of chips, the icon and the text centred on it.
+    if (index == 0) nameBox->setMinimumHeight(chip->sizeHint().height());
   }
   row->addWidget(chips, 1);
   return rowWidget;

@@ -199,6 +199,51 @@ TEST_F(DiscoverScreenTest, FilterChipsWrapBesideALabelOfFixedWidth) {
   EXPECT_EQ(queryOf(requestsTo(kListing).last(), "years"), "1996");
 }
 
+// Each row's name stands level with its first line of chips, at every text
+// size and weight: their middles are on one line.
+TEST_F(DiscoverScreenTest, EachRowsNameIsCentredOnItsFirstLineOfChips) {
+  Json category = {{"type_id", 1}, {"type_name", "电影"},
+                   {"filters", {{"areas", Json::array({"日本", "韩国"})},
+                                {"classes", Json::array({"剧情", "喜剧"})},
+                                {"years", Json::array({"2025", "2024"})}}}};
+  answer(kDiscoverCategoriesPath, Json::array({category}));
+  servePages({10});
+  struct Case {
+    const char* name;
+    Typography typography;
+  };
+  const Case cases[] = {
+      {"standard", {DesktopFontFamily::system, DesktopFontWeight::regular, 1.0}},
+      {"large and bold",
+       {DesktopFontFamily::system, DesktopFontWeight::bold, infoOf(DesktopFontScale::extraLarge).factor}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theme.setTypography(c.typography);
+    auto page = open();
+    ASSERT_TRUE(waitFor([&] { return child(page.get(), "discoverChip_year_0") != nullptr && settled(*page); }));
+    QCoreApplication::processEvents();
+    for (const char* key : {"sort", "region", "type", "year"}) {
+      SCOPED_TRACE(key);
+      QWidget* box = child(page.get(), QStringLiteral("discoverRowLabel_") + QLatin1String(key));
+      ASSERT_NE(box, nullptr);
+      QLabel* name = nullptr;
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) name = label;
+      }
+      ASSERT_NE(name, nullptr);
+      QWidget* chip = child(page.get(), QStringLiteral("discoverChip_%1_0").arg(QLatin1String(key)));
+      ASSERT_NE(chip, nullptr);
+      const auto middle = [&](QWidget* widget) {
+        return widget->mapTo(page.get(), QPointF(0, widget->height() / 2.0)).y();
+      };
+      EXPECT_NEAR(middle(name), middle(chip), 0.5);
+      EXPECT_NEAR(middle(child(box, QStringLiteral("discoverRowIcon_") + QLatin1String(key))),
+                  middle(chip), 0.5);
+    }
+  }
+}
+
 TEST_F(DiscoverScreenTest, ACategoryWithOnlyANameShowsItOnTheTabOnly) {
   answer(kDiscoverCategoriesPath, Json::parse(R"([{"id": 4, "name": "纪录片"}])"));
   servePages({3});
