@@ -1,7 +1,9 @@
 #include "app/ui/lazy_poster_grid.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/theme/browse_metrics.h"
 
@@ -33,14 +35,21 @@ void LazyPosterGrid::appendItems(const Json& more) {
 }
 
 void LazyPosterGrid::dropAllTiles() {
-  for (auto& [index, tile] : tiles_) {
+  // Hiding the tile that holds the keyboard focus would pass it on to the next
+  // tile, and the scroll area would scroll to show that one, then the next:
+  // the focus goes nowhere instead.
+  const std::map<int, QWidget*> dropped = std::exchange(tiles_, {});
+  QWidget* focused = QApplication::focusWidget();
+  for (const auto& [index, tile] : dropped) {
+    if (focused != nullptr && (tile == focused || tile->isAncestorOf(focused))) focused->clearFocus();
+  }
+  for (const auto& [index, tile] : dropped) {
     // A tile's own click may have led here: it goes once that is done, and
     // meanwhile nobody finds it by its name.
     tile->hide();
     tile->setObjectName(QString());
     tile->deleteLater();
   }
-  tiles_.clear();
 }
 
 void LazyPosterGrid::setFooter(QWidget* footer) {

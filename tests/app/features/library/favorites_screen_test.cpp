@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "app/qstring_printer.h"
@@ -18,12 +19,14 @@
 #include "app/features/library/library_test_support.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
+#include "app/theme/browse_metrics.h"
 #include "app/ui/lazy_poster_grid.h"
 #include "app/ui/video_card.h"
 
 namespace vorn {
 namespace {
 
+namespace bm = metrics::browse;
 using testing::expectValue;
 
 constexpr const char* kItemPath = "/api/sync/favorites/item";
@@ -433,6 +436,41 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
     } else {
       EXPECT_EQ(scrollBar(page)->value(), std::min(before, scrollBar(page)->maximum()));
     }
+  }
+}
+
+// Removed with the mouse, as a person does: the pressed × holds the keyboard
+// focus through the confirmation, and the list is rebuilt under it. The view
+// stays where it was, at the top as much as further down.
+TEST_F(FavoritesAtScaleTest, ACardRemovedWithTheMouseLeavesTheViewWhereItWas) {
+  signInAsDemo();
+  FavoritesScreen* page = loadedPage(kDemoCards);
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+  QScrollBar* bar = scrollBar(page);
+  ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }));
+  const int pitch = page->posterGrid()->tile(0)->height() + bm::kFavoritesRowGap;
+  struct Case {
+    const char* where;
+    int row;  // the first row in view, whose first card goes
+  };
+  for (const Case c : {Case{"at the top", 0}, Case{"one row down", 1}, Case{"further down", 12}}) {
+    SCOPED_TRACE(c.where);
+    bar->setValue(c.row * pitch);
+    expectTheGridFollowsTheCards(page);
+    const int before = bar->value();
+    const std::size_t count = page->cards().size();
+    const QString id = idsOf(page)[c.row * FavoritesScreen::kColumns];
+    FavoriteTile* tile = tileOf(page, id);
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile->removeButton(), Qt::LeftButton);
+    QAbstractButton* confirm = dialogButton(page, QStringLiteral("favoriteRemoveDialog"), "Confirm");
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->cards().size() == count - 1; }));
+    EXPECT_FALSE(idsOf(page).contains(id));
+    expectTheGridFollowsTheCards(page);
+    EXPECT_EQ(bar->value(), before);
   }
 }
 
