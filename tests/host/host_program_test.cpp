@@ -1,18 +1,31 @@
 // The built host program, run as its own process.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <system_error>
+
+#include "host/linux/single_instance.h"
 
 namespace vorn::host {
 namespace {
 
+// The program alone in a folder of its own: without its application library,
+// it ends at once past the single-instance lock.
+QString programWithoutLibrary(const QTemporaryDir& programDir) {
+  const QString program = programDir.filePath("vorn_desktop");
+  EXPECT_TRUE(QFile::copy(QStringLiteral(VORN_TEST_DESKTOP_PROGRAM), program));
+  return program;
+}
+
 TEST(HostProgramTest, WithoutItsDataFolderTheProgramEndsWithCode1AndSaysWhy) {
   QTemporaryDir programDir;
-  const QString program = programDir.filePath("vorn_desktop");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_TEST_DESKTOP_PROGRAM), program));
+  const QString program = programWithoutLibrary(programDir);
 
   QProcess process;
   process.start(program, {});
@@ -25,6 +38,57 @@ TEST(HostProgramTest, WithoutItsDataFolderTheProgramEndsWithCode1AndSaysWhy) {
   const QString firstLine =
       QString::fromLocal8Bit(process.readAllStandardError()).section('\n', 0, 0);
   EXPECT_EQ(firstLine, expected);
+}
+
+// Only a running copy that holds the support folder's lock ends a new one
+// quietly with 0; a support folder the lock cannot be taken in ends it with 1
+// and says which folder and why.
+TEST(HostProgramTest, OnlyALockHeldByAnotherCopyEndsTheProgramQuietly) {
+  struct Case {
+    const char* label;
+    const char* folder;  // below the root, which holds the file "file" and the folder "taken"
+    bool heldHere;       // this process holds the folder's lock, as a running copy would
+    int exitCode;
+    int error;  // the system's reason named on standard error; 0: nothing is written
+  };
+  const Case cases[] = {
+      {"another copy holds the lock", "support", true, 0, 0},
+      {"the folder is a plain file", "file", false, 1, ENOTDIR},
+      {"the folder would lie below a plain file", "file/support", false, 1, ENOTDIR},
+      {"a folder stands where the lock file goes", "taken", false, 1, EISDIR},
+  };
+  QTemporaryDir programDir;
+  const QString program = programWithoutLibrary(programDir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir root;
+    QFile blocker(root.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(root.path()).mkpath("taken/vorn_desktop.lock"));
+    const QString folder = root.filePath(c.folder);
+    if (c.heldHere) {
+      ASSERT_EQ(acquireSingleInstance(QFile::encodeName(folder).toStdString()).outcome,
+                SingleInstance::acquired);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VORN_APP_SUPPORT_DIR", folder);
+    environment.insert("XDG_DATA_HOME", root.filePath("data"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.exitCode);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    if (c.error == 0) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(errors, "vorn_desktop: cannot use the data folder " + folder + ": " +
+                            QString::fromStdString(std::generic_category().message(c.error)) +
+                            "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <cstdio>
+#include <string>
 
 #include "host/common/app_loader.h"
 #include "host/common/host_window.h"
@@ -35,10 +36,16 @@ int main(int argc, char** argv) {
   if (!crashFolder.isEmpty()) {
     vorn::host::installCrashWriter(QFile::encodeName(crashFolder).toStdString());
   }
-  // A second copy ends at once and leaves the running one as it is.
-  if (vorn::host::acquireSingleInstance(QFile::encodeName(folders.applicationSupport).toStdString()) !=
-      vorn::host::SingleInstance::acquired) {
-    return 0;
+  // A second copy ends at once and leaves the running one as it is. A lock
+  // that cannot be taken for any other reason is no second copy: the program
+  // cannot keep its data there, and says so.
+  const std::string supportFolder = QFile::encodeName(folders.applicationSupport).toStdString();
+  const vorn::host::SingleInstanceLock lock = vorn::host::acquireSingleInstance(supportFolder);
+  if (lock.outcome == vorn::host::SingleInstance::heldByAnother) return 0;
+  if (lock.outcome != vorn::host::SingleInstance::acquired) {
+    std::fprintf(stderr, "vorn_desktop: cannot use the data folder %s: %s\n", supportFolder.c_str(),
+                 lock.reason.c_str());
+    return 1;
   }
 
   // The application library is loaded first, so a missing or broken install

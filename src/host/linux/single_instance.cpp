@@ -10,21 +10,30 @@
 
 namespace vorn::host {
 
-SingleInstance acquireSingleInstance(const std::string& folder) {
+namespace {
+
+SingleInstanceLock unavailable(int error) {
+  return {SingleInstance::unavailable, std::generic_category().message(error)};
+}
+
+}  // namespace
+
+SingleInstanceLock acquireSingleInstance(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return SingleInstance::unavailable;
+  if (error) return {SingleInstance::unavailable, error.message()};
   const std::string path = folder + "/vorn_desktop.lock";
   // Kept open on purpose: the lock lasts as long as the process.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return SingleInstance::unavailable;
+  if (fd < 0) return unavailable(errno);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int reason = errno;
     ::close(fd);
-    return reason == EWOULDBLOCK ? SingleInstance::heldByAnother : SingleInstance::unavailable;
+    if (reason == EWOULDBLOCK) return {SingleInstance::heldByAnother, {}};
+    return unavailable(reason);
   }
-  return SingleInstance::acquired;
+  return {SingleInstance::acquired, {}};
 }
 
 }  // namespace vorn::host

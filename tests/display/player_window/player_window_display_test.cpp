@@ -23,6 +23,7 @@
 #include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
+#include "app/services/sync/cloud_sync_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/startup.h"
 #include "app/features/player/video_player_widget.h"
@@ -251,6 +252,66 @@ TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTh
   }
   ASSERT_TRUE(entry.is_object()) << history.dump();
   EXPECT_GT(entry.value("positionMs", qint64(0)), 5000);
+}
+
+// The demo account's history holds 雾港来信 at 49:40; its stream here is the
+// 15 s clip. Opened from the main window, it plays from the start, and what
+// the page saves, in the main window's history and on the service, stays
+// within the clip.
+TEST_F(PlayerWindowDisplayTest, AHistoryPointPastTheStreamsEndPlaysFromTheStart) {
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  ASSERT_NE(mainContext, nullptr);
+  awaitWithin(mainContext->auth().login(QStringLiteral("demo"), QStringLiteral("demo123456")),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const AuthSession demo = mainContext->auth().currentSession();
+  awaitWithin(mainContext->cloudSync().syncWatchHistory(demo),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const auto entryOf = [&](const Json& history) {
+    for (const Json& item : history) {
+      if (item.value("videoId", Json()) == Json("1001")) return item;
+    }
+    return Json();
+  };
+  ASSERT_EQ(entryOf(awaitWithin(mainContext->playbackMemory().getHistory(demo)))
+                .value("positionMs", qint64(0)),
+            2980000);
+
+  open(mainContext->playerWindows(), card(1001));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pagePlays(1001));
+  const QPointer<DetailScreen> page = playerPage();
+  // Past the first seconds, where no position is kept.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page && page->player() && page->player()->reportState().positionMs() > 7000; },
+      kPlaybackLimitMs));
+  EXPECT_FALSE(page->player()->reportState().resumeApplied());
+  EXPECT_LT(page->player()->reportState().positionMs(), 15000);
+  EXPECT_EQ(page->state().resumePositionMs, 0);
+
+  awaitWithin(mainContext->playerWindows().closeAndStop(),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const qint64 userId = catalogue->accounts().accountByName(QStringLiteral("demo"))->id;
+  const auto serverItem = [&] {
+    for (const Json& item : catalogue->sync().history(userId)) {
+      if (item.value("vodId", Json()) == Json("1001")) return item;
+    }
+    return Json();
+  };
+  // The service's item is replaced by the clip's (its own says 6120 s).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const qint64 duration = serverItem().value("duration", qint64(0));
+        return duration > 0 && duration < 60;
+      },
+      kWindowLimitMs))
+      << serverItem().dump();
+  EXPECT_GT(serverItem().value("progress", qint64(0)), 5);
+  EXPECT_LE(serverItem().value("progress", qint64(0)), serverItem().value("duration", qint64(0)));
+  const Json entry = entryOf(awaitWithin(mainContext->playbackMemory().getHistory(demo)));
+  ASSERT_TRUE(entry.is_object());
+  EXPECT_GT(entry.value("positionMs", qint64(0)), 5000);
+  EXPECT_LE(entry.value("positionMs", qint64(0)), entry.value("durationMs", qint64(0)));
 }
 
 // On the playing player window, each of the player's sheets and dialogs is

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <system_error>
 
 namespace vorn::host {
 namespace {
@@ -15,19 +17,42 @@ TEST(SingleInstanceTest, TheFirstTakesTheLockAndLaterOnesFindItHeld) {
   QTemporaryDir root;
   const QString folder = root.filePath("support/nested");
 
-  EXPECT_EQ(acquireSingleInstance(nativePath(folder)), SingleInstance::acquired);
+  const SingleInstanceLock first = acquireSingleInstance(nativePath(folder));
+  EXPECT_EQ(first.outcome, SingleInstance::acquired);
+  EXPECT_EQ(first.reason, "");
   EXPECT_TRUE(QFile::exists(folder + "/vorn_desktop.lock"));
-  EXPECT_EQ(acquireSingleInstance(nativePath(folder)), SingleInstance::heldByAnother);
+  const SingleInstanceLock second = acquireSingleInstance(nativePath(folder));
+  EXPECT_EQ(second.outcome, SingleInstance::heldByAnother);
+  EXPECT_EQ(second.reason, "");
   // A copy with its own support folder runs beside it.
-  EXPECT_EQ(acquireSingleInstance(nativePath(root.filePath("other"))), SingleInstance::acquired);
+  EXPECT_EQ(acquireSingleInstance(nativePath(root.filePath("other"))).outcome,
+            SingleInstance::acquired);
 }
 
-TEST(SingleInstanceTest, AFolderThatCannotBeMadeIsReported) {
-  QTemporaryDir root;
-  QFile blocker(root.filePath("file"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  EXPECT_EQ(acquireSingleInstance(nativePath(root.filePath("file/support"))),
-            SingleInstance::unavailable);
+// Nothing holds these locks: they cannot be taken at all, and the system's
+// reason comes with the answer.
+TEST(SingleInstanceTest, ALockThatCannotBeTakenIsUnavailableWithTheSystemsReason) {
+  struct Case {
+    const char* label;
+    const char* folder;  // below the root, which holds the file "file" and the folder "taken"
+    int error;
+  };
+  const Case cases[] = {
+      {"the folder is a plain file", "file", ENOTDIR},
+      {"the folder would lie below a plain file", "file/support", ENOTDIR},
+      {"a folder stands where the lock file goes", "taken", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir root;
+    QFile blocker(root.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(root.path()).mkpath("taken/vorn_desktop.lock"));
+
+    const SingleInstanceLock lock = acquireSingleInstance(nativePath(root.filePath(c.folder)));
+    EXPECT_EQ(lock.outcome, SingleInstance::unavailable);
+    EXPECT_EQ(lock.reason, std::generic_category().message(c.error));
+  }
 }
 
 }  // namespace

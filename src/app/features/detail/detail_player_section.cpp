@@ -404,7 +404,9 @@ void DetailScreen::offerSignInAfterSessionExpired(const QString& message) {
 }
 
 void DetailScreen::onDurationReport(const ReportContext& context, std::int64_t durationMs) {
-  if (isCurrent(context)) state_.currentDurationMs = durationMs;
+  if (!isCurrent(context)) return;
+  state_.currentDurationMs = durationMs;
+  dropResumePastEnd();
 }
 
 // Reports belong to the page's owner when they come: the session current

@@ -1,6 +1,9 @@
 // Where the user is in a video: resume positions, last-played values, the
 // local and cloud history and the watched episodes, saved through the
 // page's serial save queue for the session each save belongs to.
+#include <QLabel>
+
+#include "app/features/detail/detail_layout.h"
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
 #include "app/services/playback/playback_memory_service.h"
@@ -192,6 +195,34 @@ QCoro::Task<void> DetailScreen::savePlaybackPosition(std::int64_t positionMs, Au
   };
   auto queued = enqueuePlaybackSave(std::move(action), owner);
   co_await std::move(queued);
+}
+
+// The media's real duration leaves the resume point at its end or past it
+// (a stored point of a longer media): the player plays from the start, so
+// the page waits for no resume seek, keeps no position from that point and
+// removes it from the store.
+void DetailScreen::dropResumePastEnd() {
+  const std::int64_t dropped = state_.resumePositionMs;
+  if (dropped <= 0 || positionResumes(dropped, state_.currentDurationMs)) return;
+  state_.resumePositionMs = 0;
+  if (state_.currentPositionMs == dropped) state_.currentPositionMs = 0;
+  if (state_.lastSavedPositionMs == dropped) state_.lastSavedPositionMs = 0;
+  if (state_.progressRecording == DetailScreenState::ProgressRecording::recorded) {
+    const QString id = getVideoId();
+    const std::int64_t sourceIndex = state_.currentSourceIndex;
+    const std::int64_t episodeIndex = state_.currentEpisodeIndex;
+    SaveAction clear = [this, id, sourceIndex, episodeIndex](AuthSession owner) {
+      clearedPositions_.insert(positionKey(owner, id, sourceIndex, episodeIndex));
+      return services_.playbackMemory->clearPlayPosition(id, sourceIndex, episodeIndex, owner);
+    };
+    if (!id.isEmpty() && episodeIndex >= 0) {
+      forget(enqueuePlaybackSave(std::move(clear)), "position clear");
+    }
+  }
+  if (resumePillText_) {
+    resumePillText_->setText(detail_layout::resumePillText(
+        state_.currentPositionMs, episodeLabel(), state_.currentEpisodeIndex));
+  }
 }
 
 QCoro::Task<void> DetailScreen::positionSaveTask(QString id, std::int64_t sourceIndex,

@@ -257,6 +257,7 @@ class DetailScreen : public QWidget {
   void offerSignInAfterSessionExpired(const QString& message);
   void onPositionReport(const ReportContext& context, std::int64_t positionMs);
   void onDurationReport(const ReportContext& context, std::int64_t durationMs);
+  void dropResumePastEnd();
   QCoro::Task<void> onCompletedReport(ReportContext context);
   QCoro::Task<void> completionStep(QCoro::Task<void> step, ReportContext context,
                                    const char* what);

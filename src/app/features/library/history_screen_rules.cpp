@@ -1,5 +1,6 @@
 #include "app/features/library/history_screen_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -55,9 +56,12 @@ QString formatDuration(qint64 ms) {
 
 QString progressText(qint64 positionMs, qint64 durationMs) {
   if (positionMs > 0 && durationMs > 0) {
+    // An entry stored past its media's end (the service's history may hold
+    // one) reads as watched to the end.
+    const qint64 shownMs = std::min(positionMs, durationMs);
     const auto percent =
-        static_cast<qint64>(std::llround(double(positionMs) / double(durationMs) * 100.0));
-    return formatDuration(positionMs) + QStringLiteral(" / ") + formatDuration(durationMs) +
+        static_cast<qint64>(std::llround(double(shownMs) / double(durationMs) * 100.0));
+    return formatDuration(shownMs) + QStringLiteral(" / ") + formatDuration(durationMs) +
            QStringLiteral(" · ") + QString::number(percent) + QLatin1Char('%');
   }
   if (positionMs > 0) return QStringLiteral("观看至 ") + formatDuration(positionMs);

@@ -33,7 +33,8 @@ QString videoIdOf(const Json& entry);
 QString formatDuration(qint64 ms);
 
 // "1:05 / 2:10 · 50%" with both above 0, "观看至 1:05" with only the
-// position, else "".
+// position, else "". A position past the duration shows as the duration
+// (100%).
 QString progressText(qint64 positionMs, qint64 durationMs);
 // The bar's fill (position ÷ duration, at most 1); nothing unless both are
 // above 0.

@@ -92,6 +92,14 @@ class VideoPlayerReportState {
   bool needsSeekAfterReady() const { return needsSeekAfterReady_; }
   qint64 resumeTargetMs() const { return resumeTargetMs_; }
   bool resumeRestoreCompleted() const { return resumeRestoreCompleted_; }
+  // Whether the resume target lies where playback can go on from: more than
+  // kResumeEndMarginMs before the end of a media of known duration. A target
+  // at the end or past it would leave the picture on its last frame with
+  // nothing left to play; one this close to the end counts as watched.
+  bool resumeTargetWithinMedia() const {
+    return durationMs_ <= 0 || resumeTargetMs_ < durationMs_ - kResumeEndMarginMs;
+  }
+  static constexpr qint64 kResumeEndMarginMs = 10000;
   // A later resume position for the media now playing.
   void requestResume(qint64 targetMs) {
     resumeTargetMs_ = targetMs;

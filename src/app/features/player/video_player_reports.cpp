@@ -238,8 +238,11 @@ QCoro::Task<void> VideoPlayerWidget::_restoreResumePosition(PlayerRef player, in
            state->_switching.isCurrent(requestGeneration, mediaGeneration);
   };
   try {
-    if (stillCurrent() && reports.needsSeekAfterReady() && reports.resumeTargetMs() > 0 &&
-        reports.durationMs() > 0) {
+    const bool owed = stillCurrent() && reports.needsSeekAfterReady() &&
+                      reports.resumeTargetMs() > 0 && reports.durationMs() > 0;
+    if (owed && !reports.resumeTargetWithinMedia()) {
+      _skipResumePastEnd(player);
+    } else if (owed) {
       const qint64 target = reports.resumeTargetMs();
       auto seek = [target](platform::MediaPlayer& engine) {
         return engine.seek(std::chrono::milliseconds(target));
@@ -274,6 +277,24 @@ QCoro::Task<void> VideoPlayerWidget::_restoreResumePosition(PlayerRef player, in
     }
   }
   if (stillCurrent()) reports.endSeek();
+}
+
+// The resume target is at the media's end or too near it: no seek, the media
+// plays from where it opened, its start.
+void VideoPlayerWidget::_skipResumePastEnd(const PlayerRef& player) {
+  State& s = *state_;
+  VideoPlayerReportState& reports = s._reports;
+  vorn::Json fields = vorn::Json::object();
+  fields["resumeTargetMs"] = reports.resumeTargetMs();
+  fields["durationMs"] = reports.durationMs();
+  fields["mediaGeneration"] = s._switching.mediaGeneration();
+  fields["requestGeneration"] = s._switching.requestGeneration();
+  _logInfo(QStringLiteral("播放器恢复定位超出媒体末尾，从头播放"), std::move(fields));
+  reports.abandonResume();
+  if (reports.takePlayWhenReady()) {
+    platform::fireAndForget(_playUnlessPaused(player), QStringLiteral("播放"),
+                            [](std::exception_ptr) {});
+  }
 }
 
 QCoro::Task<void> VideoPlayerWidget::_playUnlessPaused(PlayerRef player) {

@@ -221,6 +221,7 @@ class VideoPlayerWidget : public QWidget {
   void _requestResumeRestore(const PlayerRef& player);
   QCoro::Task<void> _restoreResumePosition(PlayerRef player, int mediaGeneration,
                                            int requestGeneration);
+  void _skipResumePastEnd(const PlayerRef& player);
   QCoro::Task<void> _playUnlessPaused(PlayerRef player);
   QCoro::Task<void> _ensureAutoPlay(PlayerRef player, int mediaGeneration, int requestGeneration);
   void _handleManualPlay();

@@ -82,6 +82,12 @@ qint64 keptNumber(const std::optional<qint64>& given, const Json* earlier, const
   return number;
 }
 
+// A position never lies past the end of a media of known duration (one kept
+// from an earlier, longer media included).
+qint64 withinDuration(qint64 positionMs, qint64 durationMs) {
+  return durationMs > 0 ? std::min(positionMs, durationMs) : positionMs;
+}
+
 }  // namespace
 
 void sortNewestFirst(std::vector<Json>& entries) {
@@ -132,8 +138,10 @@ std::vector<Json> withAddedEntry(std::vector<Json> entries, const HistoryEntryFi
   entry["sourceIndex"] = sourceIndex.toStdString();
   entry["sourceCode"] = sourceCode.toStdString();
   entry["episodeIndex"] = episodeIndex.toStdString();
-  entry["positionMs"] = keptNumber(fields.positionMs, samePlaceEntry, "positionMs");
-  entry["durationMs"] = keptNumber(fields.durationMs, samePlaceEntry, "durationMs");
+  const qint64 durationMs = keptNumber(fields.durationMs, samePlaceEntry, "durationMs");
+  entry["positionMs"] =
+      withinDuration(keptNumber(fields.positionMs, samePlaceEntry, "positionMs"), durationMs);
+  entry["durationMs"] = durationMs;
   entry["watchedAt"] = watchedAtMs;
 
   kept.insert(kept.begin(), std::move(entry));

@@ -53,7 +53,8 @@ std::string entryText(const vorn::Json& entry);
 // The list after an addition: the new entry first, every earlier entry of
 // the video gone, at most kMaxEntries. At the same source and episode a
 // position or duration of 0 or less keeps the earlier one; an absent source
-// code keeps the earlier entry's.
+// code keeps the earlier entry's. The position is at most the duration when
+// that is above 0.
 std::vector<vorn::Json> withAddedEntry(std::vector<vorn::Json> entries,
                                        const HistoryEntryFields& fields, qint64 watchedAtMs);
 

@@ -71,8 +71,12 @@ Json uploadItem(const HistoryEntryFields& fields, std::chrono::system_clock::tim
   item["sourceCode"] = fields.sourceCode.value_or(QString()).toStdString();
   item["episodeIndex"] = QString::number(fields.episodeIndex.value_or(0)).toStdString();
   item["lastWatchTime"] = isoUtcText(now).toStdString();
-  item["progress"] = wholeSeconds(fields.positionMs.value_or(0));
-  item["duration"] = wholeSeconds(fields.durationMs.value_or(0));
+  const qint64 durationMs = fields.durationMs.value_or(0);
+  // Never past the end of a media of known duration.
+  qint64 positionMs = fields.positionMs.value_or(0);
+  if (durationMs > 0) positionMs = std::min(positionMs, durationMs);
+  item["progress"] = wholeSeconds(positionMs);
+  item["duration"] = wholeSeconds(durationMs);
   return item;
 }
 

@@ -23,7 +23,8 @@ int typeCode(const QString& type);
 // The item queued, persisted and sent for upload: {"vodId", "vodName",
 // "thumbnailUrl", "vodType", "sourceIndex", "sourceCode", "episodeIndex",
 // "lastWatchTime" (UTC ISO-8601), "progress", "duration" (whole seconds)}.
-// The episode title is not uploaded.
+// The progress is at most the duration when that is known. The episode title
+// is not uploaded.
 vorn::Json uploadItem(const HistoryEntryFields& fields, std::chrono::system_clock::time_point now);
 
 // A server history item as a local history entry.

@@ -96,6 +96,57 @@ TEST_F(DetailProgressTest, APendingResumeIgnoresEarlierReports) {
   EXPECT_EQ(position(), Json(585000));
 }
 
+// The history holds 1:30:00 of a media that, as the player opens it, lasts a
+// minute: the page plays it from the start and saves what is watched then;
+// no position it writes, locally or to the service, lies past the end.
+TEST_F(DetailProgressTest, AResumePointPastTheMediasEndIsDroppedAndNothingIsSavedBeyondIt) {
+  const QString video = QString::number(videoId + 1);
+  HistoryEntryFields entry;
+  entry.videoId = video;
+  entry.title = QStringLiteral("测试影片");
+  entry.sourceIndex = 0;
+  entry.episodeIndex = 0;
+  entry.positionMs = 5400000;
+  entry.durationMs = 6600000;
+  expectValue(mainMemory().addToHistory(entry, alice));
+  expectValue(mainMemory().savePlayPosition(video, 0, 0, 5400000, alice));
+  DetailScreen& screen = playing();
+  ASSERT_EQ(screen.state().resumePositionMs, 5400000);
+  const auto historyPosition = [&] {
+    return historyItemOf(alice, videoId).value("positionMs", Json()).get<qint64>();
+  };
+
+  reportDuration(screen, 60000);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, 5000));
+  settle(screen);
+  EXPECT_EQ(fakePlayer(screen)->count(FakeMediaPlayer::Operation::Seek), 0);
+  EXPECT_EQ(screen.state().resumePositionMs, 0);
+  EXPECT_FALSE(position());
+
+  // Left at once: the entry's earlier point is held at the real end.
+  expectValue(screen.saveCurrentPlaybackState());
+  EXPECT_EQ(historyPosition(), 60000);
+  EXPECT_EQ(historyItemOf(alice, videoId).value("durationMs", Json()), Json(60000));
+  EXPECT_FALSE(position());
+
+  // Watched from the start: the reports are saved, here and on the service.
+  reportPosition(screen, 20000);
+  EXPECT_EQ(position(), Json(20000));
+  EXPECT_EQ(historyPosition(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return serverHistoryIds("alice").contains(video); }, 5000));
+  for (const Json& item : catalogue->sync().history(userIds.at(QStringLiteral("alice")))) {
+    if (item.value("vodId", "") != video.toStdString()) continue;
+    EXPECT_EQ(item.value("progress", Json()), Json(20));
+    EXPECT_EQ(item.value("duration", Json()), Json(60));
+  }
+  clock.advance(5s);
+  reportPosition(screen, 25000);
+  expectValue(exitSync->syncCurrentPlayback());
+  EXPECT_EQ(position(), Json(25000));
+  EXPECT_EQ(historyPosition(), 25000);
+}
+
 TEST_F(DetailProgressTest, TheExitSave) {
   // Raw position 0: a history entry at 0, no resume position, no cloud item.
   DetailScreen& fresh = playing();

@@ -20,7 +20,9 @@ TEST(HistoryScreenRules, ProgressLinesBarsAndDurations) {
       {65'000, 130'000, "1:05 / 2:10 · 50%", 0.5},
       {65'000, 0, "观看至 1:05", std::nullopt},
       {0, 130'000, "", std::nullopt},
-      {200'000, 130'000, "3:20 / 2:10 · 154%", 1.0},
+      // Stored past the media's end: watched to the end.
+      {200'000, 130'000, "2:10 / 2:10 · 100%", 1.0},
+      {2'980'000, 15'000, "0:15 / 0:15 · 100%", 1.0},
       {3'725'000, 7'200'000, "1:02:05 / 2:00:00 · 52%", 3'725'000.0 / 7'200'000.0},
   };
   for (const Case& test : cases) {

@@ -98,6 +98,35 @@ TEST_F(VideoPlayerReportsTest, FailedResumeSeekGivesTheResumeUp) {
   EXPECT_EQ(positions, std::vector<qint64>{3000});
 }
 
+// A resume point at the end of the media, past it, or within its last 10 s
+// (a stored point of a longer media) is not sought: the media plays from its
+// start and its positions reach the parent from there.
+TEST_F(VideoPlayerReportsTest, AResumePointNearOrPastTheEndPlaysFromTheStart) {
+  struct Case {
+    qint64 resumeMs;
+    bool sought;
+  };
+  const Case cases[] = {
+      {49999, true}, {50000, false}, {60000, false}, {5400000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resumeMs);
+    positions.clear();
+    create(c.resumeMs);
+    player().reportDuration(60s);
+    settle();
+    EXPECT_EQ(player().count(Op::Seek), c.sought ? 1 : 0);
+    EXPECT_TRUE(widget->reportState().resumeRestoreCompleted());
+    EXPECT_EQ(widget->reportState().resumeApplied(), c.sought);
+    EXPECT_TRUE(player().state().playing);
+    if (c.sought) continue;
+    player().reportPosition(1s);
+    EXPECT_EQ(positions, std::vector<qint64>{1000});
+    EXPECT_EQ(log->with(QStringLiteral("播放器恢复定位超出媒体末尾，从头播放")).size(), 1u);
+    log->lines.clear();
+  }
+}
+
 TEST_F(VideoPlayerReportsTest, JumpWarningNeedsFifteenSecondsForwardWithinFiveSeconds) {
   struct Case {
     std::chrono::milliseconds to;

@@ -114,6 +114,13 @@ TEST(PlaybackMemoryTest, AddKeepsOneEntryPerVideoAndTheEarlierValuesAtTheSamePla
       {"re-adding moves the video to the front",
        {historyEntry("v1"), historyEntry("v2"), historyEntry("v1", 0, 1, 3000, 4000)},
        {"v1", "v2"}, 3000, 4000, "0", "1", "lanzhou"},
+      {"a position past the duration is held at the duration",
+       {historyEntry("v1", 0, 0, 2980000, 15000)}, {"v1"}, 15000, 15000, "0", "0", "lanzhou"},
+      {"an earlier position kept at the same place is held at the new, shorter duration",
+       {historyEntry("v1", 0, 0, 2980000, 6120000), historyEntry("v1", 0, 0, 0, 15000)},
+       {"v1"}, 15000, 15000, "0", "0", "lanzhou"},
+      {"without a duration the position stays",
+       {historyEntry("v1", 0, 0, 2980000, 0)}, {"v1"}, 2980000, 0, "0", "0", "lanzhou"},
       {"the 101st video pushes the oldest out",
        hundredAndOne, newestHundred, 60000, 1200000, "0", "0", "lanzhou"},
   };

@@ -125,6 +125,30 @@ TEST(WatchHistoryItemsTest, AServerItemBecomesALocalEntryWhateverNamesItUses) {
       "positionMs": 0, "durationMs": 0, "watchedAt": 0})"));
 }
 
+TEST(WatchHistoryItemsTest, AnUploadedProgressNeverPassesAKnownDuration) {
+  struct Case {
+    qint64 positionMs;
+    qint64 durationMs;
+    qint64 progress;
+    qint64 duration;
+  };
+  const Case cases[] = {
+      {2980000, 15000, 15, 15},
+      {14999, 15000, 14, 15},
+      {2980000, 0, 2980, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.positionMs);
+    HistoryEntryFields fields;
+    fields.videoId = QStringLiteral("1001");
+    fields.positionMs = c.positionMs;
+    fields.durationMs = c.durationMs;
+    const Json item = watch_history_items::uploadItem(fields, std::chrono::system_clock::now());
+    EXPECT_EQ(item["progress"], c.progress);
+    EXPECT_EQ(item["duration"], c.duration);
+  }
+}
+
 TEST(WatchHistoryItemsTest, TypeCodesAndVideoIds) {
   const std::vector<std::pair<const char*, int>> types = {
       {"movie", 1}, {"电影", 1}, {"TV", 2}, {"电视剧", 2}, {"Variety", 3},
