@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -135,9 +136,12 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       if (!event->spontaneous()) onHide(widget);
       break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      onPress(widget);
+    case QEvent::MouseButtonDblClick: {
+      // A press that a child left comes to its parent too: judge it by what was pressed.
+      QWidget* pressed = widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      onPress(pressed ? pressed : widget);
       break;
+    }
     case QEvent::FocusOut:
       leaving_ = widget;
       break;

@@ -142,8 +142,10 @@ TEST_F(MainWindowKeysTest, TheSearchFieldHasTheKeysOnlyWhenTheUserGivesThem) {
          ASSERT_FALSE(t.window_->isVisible());
          t.trayIcon()->pressLeft();
          ASSERT_TRUE(waitUntil([&] { return t.window_->isVisible(); }));
-         t.window_->activateWindow();
-         ASSERT_TRUE(QTest::qWaitForWindowActive(t.window_));
+         // The offscreen platform keeps a hidden window as its focus window and so
+         // reports no activation when it shows again: activate it as a desktop does.
+         if (!t.window_->isActiveWindow()) QApplication::setActiveWindow(t.window_);
+         ASSERT_TRUE(t.window_->isActiveWindow());
        }},
       {"a click into the field, then one on the sidebar",
        [](MainWindowKeysTest& t) {
