@@ -8,6 +8,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/window_keys.h"
 
 namespace vorn {
 
@@ -38,6 +39,7 @@ ModalOverlay::ModalOverlay(QWidget* host, const ThemeController& theme, bool bar
   setObjectName(QStringLiteral("modalOverlay"));
   setAttribute(Qt::WA_StyledBackground, false);
   setFocusPolicy(Qt::StrongFocus);
+  WindowKeys::markDialog(this);
   card_ = new Card(theme_, this);
   card_->setMaximumWidth(maxCardWidth);
   // Placed by hand: a layout would give a card narrower than the overlay the
@@ -65,9 +67,9 @@ void ModalOverlay::returnFocus() {
   QWidget* focused = window()->focusWidget();
   if (!focused || (focused != this && !isAncestorOf(focused))) return;
   if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
-    focusBefore_->setFocus(Qt::OtherFocusReason);
+    focusBefore_->setFocus(Qt::PopupFocusReason);
   } else {
-    focused->clearFocus();
+    WindowKeys::giveBack(parentWidget());
   }
 }
 

@@ -60,9 +60,9 @@ class ModalOverlay : public QWidget {
 
   // Centres the card at the size its content needs (see the class comment).
   void placeCard();
-  // Gives the keys back to what held them before open(), or to nothing: never to
-  // whatever widget comes next in the window's focus chain (a button a stray key
-  // would press).
+  // Gives the keys back to what held them before open(), or to the window's
+  // holder: never to whatever widget comes next in the window's focus chain (a
+  // button a stray key would press).
   void returnFocus();
 
   const ThemeController& theme_;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/ui/window_keys.h"
+
 namespace vorn {
 
 PlayerModal::PlayerModal(QWidget* anyWidgetOfWindow, Placement placement, int panelWidth,
@@ -16,6 +18,7 @@ PlayerModal::PlayerModal(QWidget* anyWidgetOfWindow, Placement placement, int pa
       panel_(new QWidget(this)) {
   setObjectName(objectName);
   setFocusPolicy(Qt::StrongFocus);
+  WindowKeys::markDialog(this);
   panel_->setObjectName(objectName + QStringLiteral("Panel"));
   panel_->setAttribute(Qt::WA_StyledBackground);
   panel_->setStyleSheet(

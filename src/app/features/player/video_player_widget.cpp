@@ -18,6 +18,7 @@
 #include "app/features/player/player_spinner.h"
 #include "app/features/player/skip_button.h"
 #include "app/features/player/video_player_danmaku.h"
+#include "app/ui/window_keys.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
@@ -84,6 +85,8 @@ VideoPlayerWidget::VideoPlayerWidget(VideoPlayerParameters parameters,
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new platform::VideoView(this);
   view_->setObjectName(QStringLiteral("videoPlayerView"));
+  // A press on the picture asks for the keys.
+  WindowKeys::markTakesKeysOnPress(view_->focusProxy() ? view_->focusProxy() : view_);
   layout->addWidget(view_);
   layers_ = new PlayerLayers;
   controls_ = new platform::DesktopControls(*view_);

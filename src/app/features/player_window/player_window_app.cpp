@@ -4,14 +4,18 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
+#include "app/features/detail/detail_screen.h"
+#include "app/features/player/video_player_widget.h"
 #include "app/features/player_window/player_window_pages.h"
 #include "app/features/player_window/player_window_screen.h"
 #include "app/services/player/player_fullscreen_observer.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/window_keys.h"
 #include "platform/async/alive_token.h"
 #include "platform/engine/engine.h"
+#include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
 
 namespace vorn {
@@ -32,6 +36,15 @@ PlayerWindowApp::PlayerWindowApp(AppContext& context, Json video, QString appNam
       appName_(std::move(appName)) {
   setObjectName(QStringLiteral("playerWindowRoot"));
   setAttribute(Qt::WA_StyledBackground);
+  // Keys nothing else holds are the player's.
+  keys_ = new WindowKeys(this);
+  keys_->setHome([this]() -> QWidget* {
+    auto* page = screen_ ? qobject_cast<DetailScreen*>(screen_->page()) : nullptr;
+    VideoPlayerWidget* player = page ? page->player() : nullptr;
+    if (!player) return nullptr;
+    QWidget* view = player->videoView();
+    return view->focusProxy() ? view->focusProxy() : view;
+  });
   theme_ = new ThemeController(this);
   theme_->setMode(ThemeMode::dark);
   theme_->setTypography(playerWindowTypography(context_.fontScale()));
@@ -66,6 +79,9 @@ PlayerWindowApp::PlayerWindowApp(AppContext& context, Json video, QString appNam
 
 PlayerWindowApp::~PlayerWindowApp() {
   lifetime_.end();
+  // Before the widgets: what they do as they go is no longer watched.
+  delete keys_;
+  keys_ = nullptr;
   if (context_.shell().dialogHost.widget == this) context_.shell().dialogHost = DialogHost{};
   // The screen goes before the observer it tells about its pages.
   delete screen_;

@@ -17,6 +17,7 @@ class AppContext;
 class PlayerFullscreenObserver;
 class PlayerWindowScreen;
 class ThemeController;
+class WindowKeys;
 struct PlayerWindowScreenServices;
 
 // The player window's root: the theme (dark unless "desktop_theme_mode" or
@@ -54,6 +55,7 @@ class PlayerWindowApp : public QWidget {
   Json video_;
   QString appName_;
   ThemeController* theme_ = nullptr;
+  WindowKeys* keys_ = nullptr;
   std::unique_ptr<PlayerFullscreenObserver> observer_;
   PlayerWindowScreen* screen_ = nullptr;
   platform::LifetimeGuard lifetime_;

@@ -17,6 +17,7 @@
 #include "app/utils/json_text.h"
 #include "app/features/search/search_dropdown.h"
 #include "app/ui/search_glyphs.h"
+#include "app/ui/window_keys.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/json.h"
@@ -76,6 +77,8 @@ TitleSearchBox::TitleSearchBox(Inputs inputs, const ThemeController& theme, QWid
       theme_(theme),
       suggestions_(std::make_unique<Json>(Json::array())) {
   setObjectName(QStringLiteral("titleSearchBox"));
+  // Its buttons and drop-down are the field's: a press there keeps the keys in it.
+  WindowKeys::markPressKeepsKeys(this);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("searchField"));
   field_->setFrame(false);
@@ -303,6 +306,7 @@ void TitleSearchBox::ensureDropdown() {
     if (inputs_.onClearHistory) inputs_.onClearHistory();
   };
   dropdown_ = new SearchDropdown(theme_, std::move(actions), window());
+  WindowKeys::markPressKeepsKeys(dropdown_);
 }
 
 void TitleSearchBox::placeDropdown() {

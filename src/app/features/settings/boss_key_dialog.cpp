@@ -22,6 +22,7 @@
 #include "app/theme/themed_widget.h"
 #include "app/ui/clamped_label.h"
 #include "app/ui/modal_overlay.h"
+#include "app/ui/window_keys.h"
 #include "platform/async/completion.h"
 
 namespace vorn {
@@ -90,6 +91,7 @@ class BossKeyCaptureArea : public QWidget {
   BossKeyCaptureArea(BossKeyDialog& dialog, const ThemeController& theme, QWidget* parent)
       : QWidget(parent), dialog_(dialog), theme_(theme) {
     setFocusPolicy(Qt::StrongFocus);
+    WindowKeys::markTakesKeysOnPress(this);
     setMinimumHeight(88);
   }
 

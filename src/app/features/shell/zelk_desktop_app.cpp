@@ -21,6 +21,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/window_keys.h"
 #include "app/utils/safe_error.h"
 #include "app/utils/print_failure.h"
 #include "platform/async/alive_token.h"
@@ -85,6 +86,7 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
       serverConnectionFailed_(context.shell().startupFailed) {
   setObjectName(QStringLiteral("zelkDesktopApp"));
   setAttribute(Qt::WA_StyledBackground);
+  keys_ = new WindowKeys(this);
   theme_ = new ThemeController(this);
   theme_->setTypography(typographyOf(context_.fontScale()));
   // Before the stored settings are loaded below: a load that needs no wait
@@ -149,6 +151,9 @@ ZelkDesktopApp::ZelkDesktopApp(AppContext& context, ShellPlatform platform,
 }
 
 ZelkDesktopApp::~ZelkDesktopApp() {
+  // Before the widgets: what they do as they go is no longer watched.
+  delete keys_;
+  keys_ = nullptr;
   // I: the waits of this root end here, without touching it.
   lifetime_.end();
   mainScreenReady_.complete();

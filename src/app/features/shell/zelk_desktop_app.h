@@ -20,6 +20,7 @@ namespace vorn {
 class AppContext;
 class ThemeController;
 class WindowExitCoordinator;
+class WindowKeys;
 
 // The main window's root: the shell with the theme and the home page (the
 // main screen, or the fallback screen after a failed start-up), the theme
@@ -101,6 +102,7 @@ class ZelkDesktopApp : public QWidget {
   ShellServices services_;
   ThemeController* theme_ = nullptr;
   WindowExitCoordinator* exits_ = nullptr;
+  WindowKeys* keys_ = nullptr;
   std::unique_ptr<platform::SystemTray> tray_;
   QStackedLayout* stack_ = nullptr;
   QPointer<QWidget> home_;

@@ -1,21 +1,26 @@
 // The player window's keys, through the window's own start-up: the title
 // bar's buttons never take them, and when the player's danmaku dialog closes
 // the player has them back, so Space and the arrows neither maximise nor
-// close the window.
+// close the window. A click anywhere in the side panel leaves them with the
+// player too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 
 #include "app/app_context.h"
 #include "app/features/detail/detail_screen.h"
+#include "app/features/detail/detail_screen_state.h"
 #include "app/features/player/video_player_widget.h"
 #include "app/features/player_window/opened_player_window.h"
 #include "app/features/player_window/player_window_app.h"
 #include "app/features/player_window/player_window_screen.h"
 #include "app/features/player_window/player_window_title_bar.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "platform/engine/engine.h"
 #include "platform/media/controls/desktop_controls.h"
@@ -28,7 +33,69 @@ namespace {
 using testing::expectValue;
 using testing::waitUntil;
 
-class PlayerWindowKeysTest : public testing::CatalogueShellFixture {};
+class PlayerWindowKeysTest : public testing::CatalogueShellFixture {
+ public:
+  // The player window on "The Quiet Archivist", signed in, active, its player made.
+  void openSignedIn() {
+    const int main = openMainWindow();
+    const auto tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    testing::expectValue(
+        contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    expectValue(contextOf(main)->preferences().set("desktop_auto_play", true));
+    expectValue(contextOf(main)->playerWindows().open(
+        Json{{"vod_id", 1017}, {"vod_name", "The Quiet Archivist"}}));
+    root_ = testing::openedPlayerWindowRoot();
+    ASSERT_NE(root_, nullptr);
+    window_ = root_->window();
+    ASSERT_TRUE(waitUntil([&] { return window_->isVisible(); }, 8000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          page_ = qobject_cast<DetailScreen*>(root_->screen()->page());
+          player_ = page_ ? page_->player() : nullptr;
+          return player_ && player_->state()._player && shown("episodeTile3");
+        },
+        8000));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  }
+  QWidget* shown(const char* name) const {
+    for (QWidget* widget : window_->findChildren<QWidget*>(QString::fromLatin1(name))) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  void click(const char* name) {
+    QWidget* widget = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (widget = shown(name)) != nullptr; }, 5000)) << name;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  }
+  // A key as the user presses it: to what holds the keys, else to the window.
+  void press(Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != window_) target = window_;
+    QTest::keyClick(target, key);
+  }
+  // Space is the player's: it pauses or plays, and says so over the picture.
+  bool spaceReachesThePlayer() {
+    // An episode switch may be making the engine player anew.
+    if (!waitUntil([&] {
+          player_ = page_->player();
+          return player_ && player_->state()._player;
+        })) {
+      return false;
+    }
+    player_->showOperationMessage(QStringLiteral("-"));
+    press(Qt::Key_Space);
+    const std::optional<QString> said = player_->operationMessage();
+    return said == QStringLiteral("暂停播放") || said == QStringLiteral("继续播放");
+  }
+
+  PlayerWindowApp* root_ = nullptr;
+  QWidget* window_ = nullptr;
+  DetailScreen* page_ = nullptr;
+  VideoPlayerWidget* player_ = nullptr;
+};
 
 TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitleBars) {
   const int main = openMainWindow();
@@ -87,6 +154,88 @@ TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitl
   EXPECT_EQ(window->windowState(), before);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(root->screen()->isClosing());
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Whatever the user clicks in the side panel, the next Space pauses or plays:
+// no clicked control holds the keys, nor one the keys were passed on to when
+// the clicked one was busy.
+TEST_F(PlayerWindowKeysTest, AfterAClickInTheSidePanelSpaceIsThePlayers) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  struct Case {
+    const char* name;
+    std::function<void(PlayerWindowKeysTest&)> click;
+  };
+  const Case cases[] = {
+      {"episode 4",
+       [](PlayerWindowKeysTest& t) {
+         t.click("episodeTile3");
+         ASSERT_TRUE(waitUntil([&] { return t.page_->state().currentEpisodeIndex == 3; }));
+       }},
+      {"收藏",
+       [](PlayerWindowKeysTest& t) {
+         const bool before = t.page_->state().isFavorite;
+         t.click("detailFavoriteButton");
+         ASSERT_TRUE(waitUntil([&] { return t.page_->state().isFavorite != before; }));
+       }},
+      {"下载", [](PlayerWindowKeysTest& t) { t.click("detailDownloadButton"); }},
+      {"分享", [](PlayerWindowKeysTest& t) { t.click("detailShareButton"); }},
+      {"the 讨论 tab", [](PlayerWindowKeysTest& t) { t.click("detailTabDiscussion"); }},
+      {"最新", [](PlayerWindowKeysTest& t) { t.click("commentSortNewest"); }},
+      {"发表",
+       [](PlayerWindowKeysTest& t) {
+         t.click("commentInput");
+         auto* input = qobject_cast<QPlainTextEdit*>(t.shown("commentInput"));
+         ASSERT_NE(input, nullptr);
+         ASSERT_TRUE(input->hasFocus());
+         QTest::keyClicks(input, QStringLiteral("nice"));
+         t.click("commentSubmit");
+         ASSERT_TRUE(waitUntil([&] { return input->toPlainText().isEmpty(); }, 5000));
+       }},
+      {"the 视频 tab", [](PlayerWindowKeysTest& t) { t.click("detailTabVideo"); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_NO_FATAL_FAILURE(test.click(*this));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spaceReachesThePlayer());
+    EXPECT_TRUE(spaceReachesThePlayer());
+    // Nothing else took the key: the episode and the comment order stay.
+    EXPECT_EQ(page_->state().currentEpisodeIndex, 3);
+    EXPECT_EQ(page_->state().commentSort, QStringLiteral("newest"));
+  }
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A side-panel control the user reached with Tab hands the keys to the player
+// when it is disabled or hidden, not to the next control.
+TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> takeAway;
+  };
+  const Case cases[] = {
+      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
+      {"hidden", [](QWidget* control) { control->hide(); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    QWidget* download = shown("detailDownloadButton");
+    ASSERT_NE(download, nullptr);
+    download->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(download->hasFocus());
+    test.takeAway(download);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->focusWidget(), player_->videoView()->focusProxy());
+    EXPECT_TRUE(spaceReachesThePlayer());
+    download->setEnabled(true);
+    download->show();
+  }
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,235 @@
+#include "app/ui/window_keys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace vorn {
+
+namespace {
+
+const char* const kDialog = "vornKeysDialog";
+const char* const kTakesKeysOnPress = "vornTakesKeysOnPress";
+const char* const kPressKeepsKeys = "vornPressKeepsKeys";
+
+bool isTextInput(const QWidget* widget) {
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+bool isDialog(const QWidget* widget) { return widget->property(kDialog).toBool(); }
+
+}  // namespace
+
+WindowKeys::WindowKeys(QWidget* root) : QObject(root), root_(root) {
+  setObjectName(QStringLiteral("windowKeys"));
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, &WindowKeys::onFocusChanged);
+}
+
+WindowKeys::~WindowKeys() { qApp->removeEventFilter(this); }
+
+void WindowKeys::setHome(std::function<QWidget*()> home) { home_ = std::move(home); }
+
+void WindowKeys::markDialog(QWidget* dialog) { dialog->setProperty(kDialog, true); }
+
+void WindowKeys::markTakesKeysOnPress(QWidget* widget) {
+  widget->setProperty(kTakesKeysOnPress, true);
+}
+
+void WindowKeys::markPressKeepsKeys(QWidget* area) { area->setProperty(kPressKeepsKeys, true); }
+
+WindowKeys* WindowKeys::of(const QWidget* widget) {
+  if (!widget) return nullptr;
+  const QWidget* window = widget->window();
+  // The root is the window, or a widget placed straight in it.
+  if (auto* keys = window->findChild<WindowKeys*>(QString(), Qt::FindDirectChildrenOnly)) {
+    return keys;
+  }
+  for (const QObject* child : window->children()) {
+    if (!child->isWidgetType()) continue;
+    if (auto* keys = child->findChild<WindowKeys*>(QString(), Qt::FindDirectChildrenOnly)) {
+      return keys;
+    }
+  }
+  return nullptr;
+}
+
+void WindowKeys::giveBack(QWidget* place) {
+  if (!place) return;
+  if (WindowKeys* keys = of(place)) {
+    keys->give(keys->holderFor(place));
+  } else if (QWidget* focused = place->window()->focusWidget()) {
+    focused->clearFocus();
+  }
+}
+
+QWidget* WindowKeys::window() const { return root_ ? root_->window() : nullptr; }
+
+bool WindowKeys::isMine(const QWidget* widget) const {
+  return widget && root_ && widget->window() == root_->window();
+}
+
+QWidget* WindowKeys::home() const { return home_ ? home_() : nullptr; }
+
+bool WindowKeys::isHolder(const QWidget* widget) const {
+  return widget && (widget == root_ || widget == home());
+}
+
+bool WindowKeys::takesKeysOnPress(const QWidget* widget) const {
+  return isHolder(widget) || isTextInput(widget) || isDialog(widget) ||
+         widget->property(kTakesKeysOnPress).toBool();
+}
+
+QWidget* WindowKeys::holderFor(QWidget* place) const {
+  QWidget* window = this->window();
+  if (!window) return nullptr;
+  const auto open = [window](QWidget* widget) {
+    return widget && widget->isEnabled() && widget->isVisibleTo(window) &&
+           widget->window() == window;
+  };
+  for (QWidget* up = place; up && up != window; up = up->parentWidget()) {
+    if (isDialog(up) && open(up)) return up;
+  }
+  if (QWidget* home = this->home(); open(home)) return home;
+  return open(root_) ? root_.data() : nullptr;
+}
+
+void WindowKeys::give(QWidget* holder) {
+  QWidget* window = this->window();
+  if (!window) return;
+  if (holder) {
+    holder->setFocus(Qt::OtherFocusReason);
+  } else if (QWidget* focused = window->focusWidget()) {
+    focused->clearFocus();
+  }
+}
+
+bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+      break;
+    default:
+      return false;
+  }
+  if (!watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (!isMine(widget)) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+      leaveClicksAlone(widget);
+      break;
+    case QEvent::Hide:
+      if (!event->spontaneous()) onHide(widget);
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // A press that a child left comes to its parent too: judge it by what was pressed.
+      QWidget* pressed = widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      onPress(pressed ? pressed : widget);
+      break;
+    }
+    case QEvent::FocusOut:
+      leaving_ = widget;
+      break;
+    case QEvent::FocusIn:
+      return onFocusIn(widget, static_cast<QFocusEvent*>(event)->reason());
+    case QEvent::WindowActivate:
+      // Sent before Qt picks what gets the keys of a window that has no
+      // holder: it would pick the first control (the title bar's search field).
+      if (widget == window()) {
+        QWidget* focused = widget->focusWidget();
+        if (!focused || !focused->isVisible()) give(holderFor(nullptr));
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+// A click takes no keys: the control keeps Tab, and loses the click.
+void WindowKeys::leaveClicksAlone(QWidget* widget) {
+  if (widget->isWindow() || takesKeysOnPress(widget)) return;
+  const Qt::FocusPolicy policy = widget->focusPolicy();
+  if (!(policy & Qt::ClickFocus)) return;
+  widget->setFocusPolicy((policy & Qt::TabFocus) ? Qt::TabFocus : Qt::NoFocus);
+}
+
+// Qt has already given the keys to what was pressed if it takes them on a
+// press; a press anywhere else hands them back from what holds them.
+void WindowKeys::onPress(QWidget* target) {
+  QWidget* focused = window()->focusWidget();
+  if (!focused || focused == target || focused->isAncestorOf(target) || isHolder(focused) ||
+      isDialog(focused)) {
+    return;
+  }
+  for (QWidget* up = target; up; up = up->parentWidget()) {
+    if (up->property(kPressKeepsKeys).toBool()) return;
+    if (up->isWindow()) break;
+  }
+  give(holderFor(focused));
+}
+
+// Sent before Qt moves the keys of a hidden control on to the next one.
+void WindowKeys::onHide(QWidget* widget) {
+  QWidget* window = this->window();
+  if (widget->isWindow() || window->isHidden()) return;
+  QWidget* focused = window->focusWidget();
+  if (!focused || (focused != widget && !widget->isAncestorOf(focused))) return;
+  give(holderFor(widget->parentWidget()));
+}
+
+// True refuses the keys: a control that Qt handed them on to from a disabled
+// or hidden one, or one that was given them by a press or by the program
+// without taking them that way. onFocusChanged then gives them back.
+bool WindowKeys::onFocusIn(QWidget* widget, Qt::FocusReason reason) {
+  if (isHolder(widget)) return false;
+  QWidget* window = this->window();
+  const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  const bool handedOn = tab && leaving_ && leaving_ != widget &&
+                        (!leaving_->isEnabled() || !leaving_->isVisibleTo(window));
+  const bool unasked = (reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason) &&
+                       !takesKeysOnPress(widget);
+  if (!handedOn && !unasked) return false;
+  if (unasked) leaveClicksAlone(widget);
+  refused_ = widget;
+  refusedTo_ = holderFor(handedOn ? leaving_.data() : widget);
+  return true;
+}
+
+void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
+  if (now && now == refused_) {
+    refused_ = nullptr;
+    if (refusedTo_ != now) give(refusedTo_);
+    return;
+  }
+  // Cleared (or its control deleted): not left with nobody, where the next
+  // activation would give them to the first control of the window.
+  if (!now && old && isMine(old) && !window()->focusWidget()) {
+    QMetaObject::invokeMethod(
+        this, [this, place = QPointer<QWidget>(old->parentWidget())] { giveBackIfNobodyHolds(place); },
+        Qt::QueuedConnection);
+  }
+}
+
+void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {
+  QWidget* window = this->window();
+  if (!window || window->focusWidget()) return;
+  give(holderFor(place));
+}
+
+}  // namespace vorn

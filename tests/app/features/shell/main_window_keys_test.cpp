@@ -1,0 +1,283 @@
+// The main window's keys, driven by clicks and keys on the real window: a
+// clicked control never takes them, so a key pressed after a dialog closed
+// opens nothing again; a control that loses them by going away hands them to
+// nobody; and the title bar's search field has them only when the user gives
+// them to it, so its drop-down never lies over the page by itself.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <functional>
+
+#include "app/features/messages/notification_screen.h"
+#include "app/features/search/search_dropdown.h"
+#include "app/features/search/title_search_box.h"
+#include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/shell/main_screen.h"
+#include "app/features/shell/window_exit_coordinator.h"
+#include "app/services/playback/playback_memory_service.h"
+#include "app/services/session/auth_service.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
+#include "platform/engine/engine.h"
+#include "platform/windows/window_controller.h"
+#include "support/task_outcome.h"
+
+namespace vorn {
+namespace {
+
+using testing::waitUntil;
+
+class MainWindowKeysTest : public testing::CatalogueShellFixture {
+ public:
+  // The main window, shown, active and with its home page ready.
+  void open() {
+    main_ = openMainWindow();
+    screen_ = qobject_cast<MainScreen*>(rootOf(main_)->homePage());
+    ASSERT_NE(screen_, nullptr);
+    window_ = rootOf(main_)->window();
+    ASSERT_TRUE(waitUntil([&] { return window_->isVisible() && screen_->isStartupReady(); }));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    box_ = screen_->findChild<TitleSearchBox*>(QStringLiteral("titleSearchBox"));
+    ASSERT_NE(box_, nullptr);
+  }
+
+  ZelkDesktopApp* root() const { return rootOf(main_); }
+  testing::FakeSystemTray* trayIcon() const { return trays.current(); }
+
+  void signIn() {
+    const auto tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    AuthService& auth = contextOf(main_)->auth();
+    testing::expectValue(auth.saveTokens(tokens.accessToken, tokens.refreshToken));
+    testing::expectValue(screen_->loadUserState());
+    HistoryEntryFields entry;
+    entry.videoId = QStringLiteral("1017");
+    entry.title = QStringLiteral("The Quiet Archivist");
+    entry.episodeTitle = QStringLiteral("第4集");
+    entry.sourceCode = QStringLiteral("lanzhou");
+    entry.positionMs = 125'000;
+    entry.durationMs = 1'800'000;
+    testing::expectValue(
+        contextOf(main_)->playbackMemory().addToHistory(entry, auth.currentSession()));
+    ASSERT_TRUE(waitUntil([&] { return screen_->isSignedIn(); }, 3000));
+  }
+
+  // The shown widget of that name anywhere in the window.
+  template <class T = QWidget>
+  T* shown(const char* name) const {
+    for (T* widget : window_->findChildren<T*>(QString::fromLatin1(name))) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  void click(const char* name) {
+    QWidget* widget = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (widget = shown(name)) != nullptr; }, 5000)) << name;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  }
+  // A key as the user presses it: to what holds the keys, else to the window.
+  void press(Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != window_) target = window_;
+    QTest::keyClick(target, key);
+    QCoreApplication::processEvents();
+  }
+  bool dialogShown(const char* name) const { return shown<ModalOverlay>(name) != nullptr; }
+  bool anyDialogShown() const {
+    for (ModalOverlay* dialog : window_->findChildren<ModalOverlay*>()) {
+      if (dialog->isVisible()) return true;
+    }
+    return false;
+  }
+
+  // The field has no keys and its drop-down is closed.
+  void expectSearchFieldLeftAlone(const std::string& step) const {
+    QLineEdit* field = box_->field();
+    EXPECT_FALSE(field->hasFocus()) << step;
+    EXPECT_NE(window_->focusWidget(), field) << step;
+    EXPECT_FALSE(box_->isDropdownOpen()) << step;
+    EXPECT_FALSE(box_->dropdown() && box_->dropdown()->isVisible()) << step;
+  }
+
+  int main_ = -1;
+  MainScreen* screen_ = nullptr;
+  QWidget* window_ = nullptr;
+  TitleSearchBox* box_ = nullptr;
+};
+
+TEST_F(MainWindowKeysTest, TheSearchFieldHasTheKeysOnlyWhenTheUserGivesThem) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  expectSearchFieldLeftAlone("at start");
+
+  struct Step {
+    const char* name;
+    std::function<void(MainWindowKeysTest&)> run;
+  };
+  const Step steps[] = {
+      {"a theme switch from the title bar",
+       [](MainWindowKeysTest& t) {
+         const bool dark = t.root()->theme().theme().dark;
+         t.click("themeToggleButton");
+         ASSERT_TRUE(waitUntil([&] { return t.root()->theme().theme().dark != dark; }));
+       }},
+      {"the back arrow of a message",
+       [](MainWindowKeysTest& t) {
+         t.click("navItem9");
+         auto* messages = t.screen_->findChild<NotificationScreen*>();
+         ASSERT_NE(messages, nullptr);
+         t.click("notificationCard0");
+         ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, 3000));
+         t.click("notificationDetailBack");
+         ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, 3000));
+       }},
+      {"a restore from the tray",
+       [](MainWindowKeysTest& t) {
+         testing::expectValue(t.root()->exits().hideWindowAfterStoppingPlayback());
+         ASSERT_FALSE(t.window_->isVisible());
+         t.trayIcon()->pressLeft();
+         ASSERT_TRUE(waitUntil([&] { return t.window_->isVisible(); }));
+         // The offscreen platform keeps a hidden window as its focus window and so
+         // reports no activation when it shows again: activate it as a desktop does.
+         if (!t.window_->isActiveWindow()) QApplication::setActiveWindow(t.window_);
+         ASSERT_TRUE(t.window_->isActiveWindow());
+       }},
+      {"a click into the field, then one on the sidebar",
+       [](MainWindowKeysTest& t) {
+         QLineEdit* field = t.box_->field();
+         QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+         ASSERT_TRUE(field->hasFocus());
+         ASSERT_TRUE(waitUntil([&] { return t.box_->isDropdownOpen(); }));
+         t.click("navItem0");
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(step.run(*this));
+    QCoreApplication::processEvents();
+    expectSearchFieldLeftAlone(step.name);
+    // A key pressed now types nowhere.
+    press(Qt::Key_A);
+    EXPECT_TRUE(box_->field()->text().isEmpty()) << step.name;
+  }
+}
+
+// Whichever way a dialog closes, no key pressed after it reaches the control
+// that opened it, nor the search field.
+TEST_F(MainWindowKeysTest, AKeyAfterADialogClosedOpensNothingAgain) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(signIn());
+
+  enum class Close { button, escape, outside };
+  struct Case {
+    const char* name;
+    std::vector<const char*> openBy;  // clicked in turn
+    const char* dialog;
+    Close close;
+    const char* closeButton;
+  };
+  const Case cases[] = {
+      {"退出方式", {"settingsTile", "settingsItemClose"}, "closeBehaviourDialog", Close::button,
+       "closeBehaviourCancel"},
+      {"退出方式, saved", {"settingsTile", "settingsItemClose"}, "closeBehaviourDialog",
+       Close::button, "closeBehaviourSave"},
+      {"主题外观", {"settingsTile", "settingsItemAppearance"}, "themeSettingsDialog",
+       Close::escape, nullptr},
+      {"字体设置", {"settingsTile", "settingsItemFont"}, "fontDialog", Close::outside, nullptr},
+      {"字体设置, applied", {"settingsTile", "settingsItemFont"}, "fontDialog", Close::button,
+       "fontApply"},
+      {"关于", {"settingsTile", "settingsItemAbout"}, "aboutDialog", Close::escape, nullptr},
+      {"history delete", {"navItem6", "historyEntryDelete"}, "historyDeleteDialog", Close::button,
+       "historyDeleteDialogCancel"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const char* opener : test.openBy) ASSERT_NO_FATAL_FAILURE(click(opener));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, 3000));
+    switch (test.close) {
+      case Close::button:
+        ASSERT_NO_FATAL_FAILURE(click(test.closeButton));
+        break;
+      case Close::escape:
+        press(Qt::Key_Escape);
+        break;
+      case Close::outside:
+        QTest::mouseClick(shown(test.dialog), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, 3000));
+    QCoreApplication::processEvents();
+
+    QWidget* holder = window_->focusWidget();
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(holder))
+        << "held by " << (holder ? holder->objectName().toStdString() : "");
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space}) {
+      press(key);
+      EXPECT_FALSE(dialogShown(test.dialog));
+    }
+    expectSearchFieldLeftAlone(test.name);
+  }
+}
+
+// The sign-in panel, closed by Escape and by a click beside it, leaves the keys
+// with nobody: the sidebar's sign-in button is not pressed again.
+TEST_F(MainWindowKeysTest, TheSignInPanelClosedLeavesTheKeysWithNobody) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "a click beside it");
+    ASSERT_NO_FATAL_FAILURE(click("userAreaLogin"));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown("loginDialog"); }, 3000));
+    if (escape) {
+      press(Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(shown("loginDialog"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("loginDialog"); }, 3000));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space}) {
+      press(key);
+      EXPECT_FALSE(dialogShown("loginDialog"));
+    }
+    expectSearchFieldLeftAlone(escape ? "Escape" : "a click beside it");
+  }
+}
+
+// A control the user reached with Tab that is then disabled or hidden hands the
+// keys to nobody, not to the next control of the window.
+TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> takeAway;
+  };
+  const Case cases[] = {
+      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
+      {"hidden", [](QWidget* control) { control->hide(); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
+    tile->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tile->hasFocus());
+    test.takeAway(tile);
+    QCoreApplication::processEvents();
+    QWidget* holder = window_->focusWidget();
+    EXPECT_TRUE(!holder || holder == rootOf(main_))
+        << "handed to " << holder->metaObject()->className() << " "
+        << holder->objectName().toStdString();
+    press(Qt::Key_Space);
+    EXPECT_FALSE(anyDialogShown());
+    expectSearchFieldLeftAlone(test.name);
+    tile->setEnabled(true);
+    tile->show();
+  }
+}
+
+}  // namespace
+}  // namespace vorn
