@@ -58,6 +58,9 @@ QString fill(QString sheet, const AppThemeData& theme) {
 // with a sheet keeps the palette it had at its first polish, which for one
 // built before it was placed is the application's light palette.
 //
+// The notice that stands in for a web page where the build has no web engine
+// is a plain label of the platform layer: its colour comes from here.
+//
 // A ticked check box draws its mark (in the on-accent white) over the accent.
 //
 // Combo boxes drop a plain list (combobox-popup: 0): in the style's menu-like
@@ -117,6 +120,7 @@ QLabel[textRole="hint"] { color: %(textHint); }
 #fallbackTopBar { border-bottom: 1px solid %(border); }
 #fallbackBottomBar { border-top: 1px solid %(border); }
 #fallbackBanner { background: %(errorContainer); color: %(onErrorContainer); padding: 10px 16px; }
+#webViewStandIn { color: %(textPrimary); }
 #searchFilters QComboBox { background: %(surfaceVariant); color: %(textPrimary);
   border: 1px solid %(border); border-radius: 8px; padding: 4px 28px 4px 12px; min-height: 20px; }
 #searchFilters QComboBox:hover, #searchFilters QComboBox:on { border-color: %(accent); }

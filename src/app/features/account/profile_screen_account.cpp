@@ -296,6 +296,7 @@ QCoro::Task<std::optional<QString>> ProfileScreen::showTextInputDialog(QString i
   auto* counter = new QLabel(frame.card);
   counter->setObjectName(QStringLiteral("nicknameCounter"));
   setThemedFont(counter, theme_, 12, 400);
+  counter->setProperty("textRole", QStringLiteral("secondary"));
   counter->setAlignment(Qt::AlignRight);
   // Counts the field's text as it stands: a cut happens inside the change signal.
   const auto count = [counter, field] {

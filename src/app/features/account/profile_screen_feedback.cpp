@@ -138,6 +138,7 @@ QCoro::Task<void> ProfileScreen::showFeedbackDialog() {
   auto* counter = new QLabel(QStringLiteral("0/%1").arg(profile_rules::kFeedbackMaxLength), content);
   counter->setObjectName(QStringLiteral("feedbackCounter"));
   setThemedFont(counter, theme_, 12, 400);
+  counter->setProperty("textRole", QStringLiteral("secondary"));
   counter->setAlignment(Qt::AlignRight);
   rows->addWidget(counter);
   QPlainTextEdit* description = form->content;

@@ -1,51 +1,115 @@
 #include "app/features/player/shortcut_settings_dialog.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <cmath>
 #include <map>
 
-#include "app/theme/app_theme.h"
+#include "app/features/player/player_bar_icons.h"
+#include "app/features/player/player_modal.h"
+#include "app/theme/player_dialog_colors.h"
+#include "app/theme/search_metrics.h"
+#include "app/theme/themed_widget.h"
+#include "app/ui/browse_glyphs.h"
 
 namespace vorn {
 
+namespace colors = player_dialog_colors;
+
 namespace {
 
+constexpr int kContentWidth = 430;
+constexpr int kPaddingX = 20;
+constexpr int kPaddingY = 16;
+constexpr int kTitleIcon = 22;
+constexpr int kCloseIcon = 20;
 constexpr double kTitleTextSize = 16;
+constexpr int kTitleWeight = 700;
+
+QString css(QRgb colour) {
+  const QColor c = QColor::fromRgba(colour);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString dialogStyleSheet() {
+  return QStringLiteral(
+             "QLabel { color: %1; }"
+             "QLabel#shortcutSettingsTitle { color: %2; }"
+             "QPushButton { color: %2; background: transparent; border: 1px solid %3;"
+             " border-radius: 6px; padding: 6px 16px; }"
+             "QPushButton:hover { border-color: %4; }"
+             "QPushButton#shortcutDone { background: %4; border-color: %4; }"
+             "QPushButton#shortcutSettingsClose { border: none; padding: 4px; }"
+             "QComboBox { background: %5; color: %2; border: 1px solid %3; border-radius: 6px;"
+             " padding: 4px 28px 4px 10px; min-height: 20px; }"
+             "QComboBox:hover, QComboBox:on { border-color: %4; }"
+             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+             " width: 24px; border: none; background: transparent; }"
+             "QComboBox QAbstractItemView { background: %5; color: %2; border: 1px solid %3;"
+             " outline: 0; selection-background-color: %4; selection-color: %2; }"
+             "QComboBoxPrivateContainer { background: %5; border: none; }")
+      .arg(css(colors::kMutedText), css(colors::kText), css(colors::kOutline), css(colors::kAccent),
+           css(colors::kField));
+}
+
+// A key's drop-down: its arrow in the labels' colour, which no sheet rule gives it.
+class KeyChoice : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double size = metrics::search::kFilterArrow;
+    const QRectF arrow(width() - metrics::search::kFilterArrowInset - size, (height() - size) / 2,
+                       size, size);
+    paintBrowseGlyph(painter, BrowseGlyph::triangleDown, arrow,
+                     QColor::fromRgba(colors::kMutedText));
+  }
+};
 
 }  // namespace
 
-ShortcutSettingsDialog::ShortcutSettingsDialog(Read read, Assign assign,
-                                               RestoreDefaults restoreDefaults, QWidget* parent)
-    : QDialog(parent),
+ShortcutSettingsDialog::ShortcutSettingsDialog(const ThemeController* theme, Read read,
+                                               Assign assign, RestoreDefaults restoreDefaults,
+                                               QWidget* parent)
+    : QWidget(parent),
       read_(std::move(read)),
       assign_(std::move(assign)),
       restoreDefaults_(std::move(restoreDefaults)),
       rows_(new QGridLayout) {
   setObjectName(QStringLiteral("shortcutSettingsDialog"));
-  setWindowTitle(QStringLiteral("播放器快捷键"));
-  setModal(true);
-  setStyleSheet(QStringLiteral(
-      "QDialog#shortcutSettingsDialog { background: #1E1E1E; }"
-      "QLabel { color: rgba(255,255,255,178); }"
-      "QLabel#shortcutSettingsTitle { color: white; }"
-      "QComboBox { background: #2A2A2A; color: white; }"
-      "QComboBox QAbstractItemView { background: #2A2A2A; color: white; }"));
+  setStyleSheet(dialogStyleSheet());
   auto* layout = new QVBoxLayout(this);
-  title_ = new QLabel(QStringLiteral("播放器快捷键"), this);
-  title_->setObjectName(QStringLiteral("shortcutSettingsTitle"));
-  fitTitleFont();
-  layout->addWidget(title_);
+  layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+
+  auto* titleRow = new QHBoxLayout;
+  auto* icon = new QLabel(this);
+  icon->setPixmap(playerBarIcon(PlayerBarIcon::keyboard, kTitleIcon).pixmap(kTitleIcon, kTitleIcon));
+  auto* title = new QLabel(QStringLiteral("播放器快捷键"), this);
+  title->setObjectName(QStringLiteral("shortcutSettingsTitle"));
+  if (theme) setThemedFont(title, *theme, kTitleTextSize, kTitleWeight);
+  auto* close = new QPushButton(playerBarIcon(PlayerBarIcon::close, kCloseIcon), QString(), this);
+  close->setObjectName(QStringLiteral("shortcutSettingsClose"));
+  close->setToolTip(QStringLiteral("关闭"));
+  titleRow->addWidget(icon);
+  titleRow->addWidget(title, 1);
+  titleRow->addWidget(close);
+  layout->addLayout(titleRow);
+  connect(close, &QPushButton::clicked, this, &ShortcutSettingsDialog::closeRequested);
+
   auto* content = new QWidget(this);
-  content->setFixedWidth(430);
+  content->setFixedWidth(kContentWidth);
   content->setLayout(rows_);
   layout->addWidget(content);
+
   auto* buttons = new QHBoxLayout;
   auto* restore = new QPushButton(QStringLiteral("恢复默认"), this);
   restore->setObjectName(QStringLiteral("shortcutRestoreDefaults"));
@@ -59,25 +123,8 @@ ShortcutSettingsDialog::ShortcutSettingsDialog(Read read, Assign assign,
     restoreDefaults_();
     rebuild();
   });
-  connect(done, &QPushButton::clicked, this, &QDialog::accept);
+  connect(done, &QPushButton::clicked, this, &ShortcutSettingsDialog::closeRequested);
   rebuild();
-}
-
-void ShortcutSettingsDialog::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::FontChange && title_) fitTitleFont();
-}
-
-void ShortcutSettingsDialog::fitTitleFont() {
-  // The dialog's text is the theme's body text; the title is drawn larger by this much.
-  const double ratio = kTitleTextSize / AppTheme::darkTheme().text.bodyMedium.size;
-  QFont font = this->font();
-  if (font.pixelSize() > 0) {
-    font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * ratio)));
-  } else {
-    font.setPointSizeF(font.pointSizeF() * ratio);
-  }
-  title_->setFont(font);
 }
 
 QComboBox* ShortcutSettingsDialog::keyChoice(const QString& action) const {
@@ -104,7 +151,7 @@ void ShortcutSettingsDialog::rebuild() {
       if (name == action) current = keyName;
     }
     auto* label = new QLabel(shortcutActionLabel(action));
-    auto* choice = new QComboBox;
+    auto* choice = new KeyChoice;
     choice->setObjectName(QStringLiteral("shortcutKey_") + action);
     auto* model = new QStandardItemModel(choice);
     for (const QString& keyName : offered) {
@@ -113,7 +160,7 @@ void ShortcutSettingsDialog::rebuild() {
       const auto held = holder.find(keyName);
       if (held != holder.end() && held->second != action) {
         item->setEnabled(false);
-        item->setForeground(QColor(255, 255, 255, 77));
+        item->setForeground(QColor::fromRgba(colors::kDisabledText));
       }
       model->appendRow(item);
     }
@@ -135,6 +182,22 @@ void ShortcutSettingsDialog::rebuild() {
     ++row;
   }
   rows_->setColumnStretch(0, 1);
+}
+
+PlayerModal* makeShortcutSettingsDialog(QWidget* player, const ThemeController* theme,
+                                        ShortcutSettingsDialog::Read read,
+                                        ShortcutSettingsDialog::Assign assign,
+                                        ShortcutSettingsDialog::RestoreDefaults restoreDefaults) {
+  auto* modal = new PlayerModal(player, PlayerModal::Placement::centre,
+                                kContentWidth + 2 * kPaddingX,
+                                QStringLiteral("shortcutSettingsModal"));
+  auto* dialog = new ShortcutSettingsDialog(theme, std::move(read), std::move(assign),
+                                            std::move(restoreDefaults), modal->panel());
+  auto* layout = new QVBoxLayout(modal->panel());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(dialog);
+  QObject::connect(dialog, &ShortcutSettingsDialog::closeRequested, modal, &PlayerModal::dismiss);
+  return modal;
 }
 
 }  // namespace vorn

@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <algorithm>
 
 #include "app/utils/ignore_failure.h"
+#include "app/features/player/player_modal.h"
 #include "app/features/player/player_shortcuts.h"
 #include "app/features/player/shortcut_settings_dialog.h"
 #include "app/features/player/video_player_widget.h"
@@ -171,21 +173,25 @@ QCoro::Task<void> VideoPlayerWidget::_setShortcut(QString action, QString keyNam
 
 void VideoPlayerWidget::_showShortcutSettings() {
   if (state_->_disposed) return;
-  auto* dialog = new ShortcutSettingsDialog(
-      [this] { return keys_.shortcuts(); },
-      [this](const QString& action, const QString& keyName) {
-        platform::fireAndForget(_setShortcut(action, keyName), QStringLiteral("播放器快捷键保存"),
-                                ignoreFailure);
+  // The dialog lies on the window, not on the player: it closes when the player goes.
+  const QPointer<VideoPlayerWidget> self(this);
+  PlayerModal* dialog = makeShortcutSettingsDialog(
+      this, environment_.theme,
+      [self] { return self ? self->keys_.shortcuts() : PlayerShortcutMap(); },
+      [self](const QString& action, const QString& keyName) {
+        if (!self) return;
+        platform::fireAndForget(self->_setShortcut(action, keyName),
+                                QStringLiteral("播放器快捷键保存"), ignoreFailure);
       },
-      [this] {
-        keys_.setShortcuts(defaultPlayerShortcuts());
-        _applyControlsTheme();
-        platform::fireAndForget(_savePreferences(), QStringLiteral("播放器偏好保存"),
+      [self] {
+        if (!self) return;
+        self->keys_.setShortcuts(defaultPlayerShortcuts());
+        self->_applyControlsTheme();
+        platform::fireAndForget(self->_savePreferences(), QStringLiteral("播放器偏好保存"),
                                 ignoreFailure);
-      },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  surfaces_.holdUntil(dialog, &QDialog::finished);
+      });
+  connect(this, &QObject::destroyed, dialog, &PlayerModal::dismiss);
+  surfaces_.holdUntil(dialog, &PlayerModal::dismissed);
   dialog->open();
 }
 

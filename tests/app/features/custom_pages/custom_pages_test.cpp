@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
@@ -12,11 +13,15 @@
 #include "app/features/custom_pages/desktop_custom_page.h"
 #include "app/features/custom_pages/desktop_custom_page_screen.h"
 #include "app/features/shell/main_screen.h"
+#include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/shell_windows_fixture.h"
+#include "app/features/shell/zelk_desktop_app.h"
+#include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/features/shell/main_sidebar.h"
 #include "app/ui/search_glyphs.h"
 #include "platform/core/json.h"
+#include "platform/webview/web_view_stand_in.h"
 #include "support/key_exchange_peer.h"
 #include "support/reply_gate.h"
 #include "support/sealed_transport_peer.h"
@@ -325,6 +330,96 @@ TEST_F(MainScreenCustomPagesTest, OnlyTheNewestOfOverlappingLoadsApplies) {
                    testing::FakeReply::json(Json{{"code", 500}}, 500));
   testing::waitForOutcome(screen->loadCustomPages());
   EXPECT_EQ(screen->customPages().size(), 1u);
+}
+
+// Where the build has no web engine (the Windows program) a page shows the stand-in's notice
+// in its place: in the theme's text colour, on the page's ground, in either theme.
+class CustomPageNoticeTest : public testing::CatalogueShellFixture {
+ protected:
+  void SetUp() override {
+    CatalogueShellFixture::SetUp();
+    createWebView = [](QWidget* parent) {
+      return std::make_unique<platform::WebViewStandIn>(parent);
+    };
+  }
+  void startSignedInIn(const char* mode) {
+    QFile file(supportDir.filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(R"({"desktop_theme_mode":")") + mode + R"("})");
+    file.close();
+    main = openMainWindow();
+    screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+    const auto tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    testing::expectValue(screen->loadUserState());
+    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
+  }
+  std::optional<qint64> pageTitled(const QString& title) const {
+    for (const DesktopCustomPage& page : screen->customPages()) {
+      if (page.title == title) return page.id;
+    }
+    return std::nullopt;
+  }
+
+  int main = 0;
+  MainScreen* screen = nullptr;
+};
+
+int colourGap(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
+  for (const char* mode : {"dark", "light"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(startSignedInIn(mode));
+    const AppThemeData& theme = rootOf(main)->theme().theme();
+    ASSERT_EQ(theme.dark, QByteArray(mode) == "dark");
+    for (const QString& title : {QStringLiteral("关于演示服务"), QStringLiteral("会员权益")}) {
+      SCOPED_TRACE(title.toStdString());
+      std::optional<qint64> id;
+      ASSERT_TRUE(waitUntil([&] { return (id = pageTitled(title)).has_value(); }, 5000));
+      SidebarNavItem* navItem = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        navItem = screen->findChild<SidebarNavItem*>(QStringLiteral("customNavItem%1").arg(*id));
+        return navItem != nullptr;
+      }));
+      navItem->click();
+      ASSERT_TRUE(waitUntil([&] {
+        return screen->customPageScreen() && screen->customPageScreen()->isReady();
+      }));
+      auto* notice =
+          screen->customPageScreen()->findChild<QLabel*>(QStringLiteral("webViewStandIn"));
+      ASSERT_NE(notice, nullptr);
+      ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+      EXPECT_EQ(notice->palette().color(notice->foregroundRole()).name(),
+                theme.colors.textPrimary.name());
+      // The pixel that stands out most from the ground is the text's: in the line across the
+      // middle, where the notice is drawn (nothing else of the window reaches there).
+      QWidget* window = notice->window();
+      const int line = QFontMetrics(notice->font()).lineSpacing();
+      const QRect middle(0, notice->height() / 2 - line, notice->width(), 2 * line);
+      const QImage drawn =
+          window->grab(middle.translated(notice->mapTo(window, QPoint(0, 0)))).toImage();
+      const QColor ground = drawn.pixelColor(0, 0);
+      QColor ink = ground;
+      for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+          if (colourGap(drawn.pixelColor(x, y), ground) > colourGap(ink, ground)) {
+            ink = drawn.pixelColor(x, y);
+          }
+        }
+      }
+      EXPECT_LT(colourGap(ink, theme.colors.textPrimary), 60)
+          << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
   const auto key = [](int key) {
     return [key](PlayerSurfacesTest& t) { t.press(key); };
   };
+  const auto shortcuts = [bar, click](PlayerSurfacesTest& t) {
+    bar("playerPlaybackOptions")(t);
+    click("optionsShortcuts")(t);
+  };
   const std::vector<SurfaceCase> cases{
       {"options sheet, Escape", bar("playerPlaybackOptions"), "playbackOptionsModal", true,
        key(Qt::Key_Escape)},
@@ -157,12 +161,11 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
        click("danmakuSettingsConfirm")},
       {"danmaku settings, Escape", bar("danmakuSettingsButton"), "danmakuSettingsOverlay", true,
        key(Qt::Key_Escape)},
-      {"shortcut settings, 完成",
-       [bar, click](PlayerSurfacesTest& t) {
-         bar("playerPlaybackOptions")(t);
-         click("optionsShortcuts")(t);
-       },
-       "shortcutSettingsDialog", false, click("shortcutDone")},
+      {"shortcut settings, 完成", shortcuts, "shortcutSettingsDialog", true, click("shortcutDone")},
+      {"shortcut settings, its close icon", shortcuts, "shortcutSettingsDialog", true,
+       click("shortcutSettingsClose")},
+      {"shortcut settings, Escape", shortcuts, "shortcutSettingsDialog", true,
+       key(Qt::Key_Escape)},
   };
   for (const SurfaceCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -234,7 +234,7 @@ TEST_F(VideoPlayerControlsTest, PhysicalFTogglesFullScreenAndEscLeavesItWithFocu
 
 TEST_F(VideoPlayerControlsTest, DialogReassignsKeysOnlyOnceTheyAreFree) {
   create(parameters());
-  ShortcutSettingsDialog dialog([this] { return widget->shortcuts(); },
+  ShortcutSettingsDialog dialog(nullptr, [this] { return widget->shortcuts(); },
                                 [this](const QString& action, const QString& key) {
                                   QCoro::Task<void> setting = widget->setShortcut(action, key);
                                   testing::awaitWithin(std::move(setting));
@@ -265,7 +265,7 @@ TEST_F(VideoPlayerControlsTest, DialogReassignsKeysOnlyOnceTheyAreFree) {
 
   widget->showShortcutSettings();
   settle();
-  auto* shown = widget->findChild<ShortcutSettingsDialog*>();
+  auto* shown = window.findChild<ShortcutSettingsDialog*>();
   ASSERT_NE(shown, nullptr);
   shown->findChild<QPushButton*>(QStringLiteral("shortcutRestoreDefaults"))->click();
   settle();

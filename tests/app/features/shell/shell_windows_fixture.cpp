@@ -80,7 +80,7 @@ ShellPlatform ShellWindowsFixture::platformFor() {
   ShellPlatform platform;
   platform.createTray = trays.factory();
   platform.trayAvailable = [this] { return trayAvailable; };
-  platform.createWebView = webViews.factory();
+  platform.createWebView = createWebView ? createWebView : webViews.factory();
   platform.openInBrowser = [this](const QUrl& url) {
     browserOpens.push_back(url);
     return browserOpens_ok;

@@ -66,6 +66,8 @@ class ShellWindowsFixture : public ::testing::Test {
   FakeService service;
   FakeTrays trays;
   FakeWebViews webViews;
+  // The windows' web views when set, instead of `webViews`.
+  platform::WebViewFactory createWebView;
   std::vector<int> exitCodes;
   std::vector<QUrl> browserOpens;
   bool browserOpens_ok = true;

@@ -539,6 +539,43 @@ TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
   }
 }
 
+// A field's counter under it is drawn in the secondary text colour, which stands out from the
+// dialog in either theme, as the message reply's counter is.
+TEST_F(DialogLooksTest, EveryFieldCounterIsDrawnInTheSecondaryTextColour) {
+  struct Counter {
+    const char* overlay;
+    const char* label;
+    std::function<void()> open;
+  };
+  for (const char* mode : {"dark", "light"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(startSignedInIn(mode));
+    const AppThemeData& theme = rootOf(main)->theme().theme();
+    const std::vector<Counter> counters{
+        {"nicknameDialog", "nicknameCounter", fromAccountDialog("accountActionNickname")},
+        {"feedbackDialog", "feedbackCounter", onPage(7, "profileScreen", "profileMenuFeedback")},
+    };
+    for (const Counter& counter : counters) {
+      SCOPED_TRACE(counter.label);
+      ASSERT_NO_FATAL_FAILURE(counter.open());
+      ModalOverlay* overlay = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(counter.overlay)); }, 5000));
+      auto* label = overlay->findChild<QLabel*>(QString::fromLatin1(counter.label));
+      ASSERT_NE(label, nullptr);
+      ASSERT_TRUE(waitUntil([&] { return label->isVisible(); }));
+      EXPECT_EQ(label->palette().color(label->foregroundRole()).name(),
+                theme.colors.textSecondary.name());
+      const QColor ink = dialogInkOf(label, theme.scheme.surface);
+      EXPECT_LT(dialogColourGap(ink, theme.colors.textSecondary), 60)
+          << ink.name().toStdString() << " on " << theme.scheme.surface.name().toStdString();
+      for (auto* open : rootOf(main)->window()->findChildren<ModalOverlay*>()) open->dismiss();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    registry().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // Dimmed by the barrier, a point of the window shows about a third of its own colour.
 TEST_F(DialogLooksTest, TheBossKeyDialogDimsTheWindowAndItsCancelIsNotThePrimaryButton) {
   ASSERT_NO_FATAL_FAILURE(startSignedInIn("dark"));
