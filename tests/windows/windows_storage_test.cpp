@@ -1,5 +1,6 @@
 // The Windows branches of the storage layer: file locks between processes
-// (LockFileEx) and the atomic replacement of a file that a reader holds open.
+// (LockFileEx), the atomic replacement of a file that a reader holds open, and
+// what the preference store reads as a store.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,12 +8,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/core/errors.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/file_lock.h"
 #include "platform/storage/file_lock_guard.h"
+#include "platform/storage/json_preference_file.h"
 #include "windows_test_support.h"
 
 namespace vorn::platform {
@@ -105,6 +108,45 @@ TEST(WindowsAtomicReplace, RenameWithoutReplacingRefusesAnExistingTarget) {
   QFile::remove(to);
   renameWithoutReplacing(from, to);
   EXPECT_EQ(readAll(to), QByteArray("a"));
+}
+
+// Only a regular file of a store's size is read: a folder or a larger file is
+// corrupt, found without reading it; a store loads.
+TEST(WindowsPreferenceFile, OnlyARegularFileOfAStoresSizeIsRead) {
+  QTemporaryDir folder;
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& path)> make;
+    PreferenceFileLoad::State state;
+  };
+  const Case cases[] = {
+      {"a folder", [](const QString& path) { return QDir().mkdir(path); },
+       PreferenceFileLoad::State::NotAStore},
+      {"a file one byte past the largest store",
+       [](const QString& path) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly) && file.resize(kMaxPreferenceFileBytes + 1);
+       },
+       PreferenceFileLoad::State::NotAStore},
+      {"a store",
+       [](const QString& path) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly) && file.write(R"({"kept":"yes"})") > 0;
+       },
+       PreferenceFileLoad::State::Loaded},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = folder.filePath(QStringLiteral("prefs-%1.json").arg(index++));
+    ASSERT_TRUE(c.make(path));
+    JsonPreferenceFile file(path);
+    const PreferenceFileLoad load = file.load();
+    EXPECT_EQ(load.state, c.state);
+    EXPECT_EQ(load.corrupt(), c.state != PreferenceFileLoad::State::Loaded);
+    EXPECT_TRUE(load.rawBytes.isEmpty());
+    if (c.state == PreferenceFileLoad::State::Loaded) EXPECT_EQ(file.get("kept"), vorn::Json("yes"));
+  }
 }
 
 }  // namespace
