@@ -23,9 +23,8 @@ class DetailDisplayTest : public DetailScreenTest {
   void SetUp() override {
     DetailScreenTest::SetUp();
     // Each episode's address resolves to a clip of its own on the media server.
-    for (const char* name : {"/episode-1.mp4", "/episode-2.mp4"}) {
-      media.addFile(QString::fromLatin1(name), MediaClips::get().clip15());
-    }
+    media.addFile(QStringLiteral("/episode-1.mp4"), MediaClips::get().clip50());
+    media.addFile(QStringLiteral("/episode-2.mp4"), MediaClips::get().clip15());
     router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
                         [this](const RecordedRequest& request) {
                           const Json body = Json::parse(request.body.toStdString(), nullptr, false);
@@ -58,9 +57,10 @@ class DetailDisplayTest : public DetailScreenTest {
   MediaHttpServer media;
   QStringList resolved;
 
-  // The page of a demo series in a window, by default resumed near the end
-  // of the 15 s clip of its first episode so that it ends soon.
-  DetailScreen& openSeries(qint64 resumeMs = 13000) {
+  // The page of a demo series in a window, by default resumed at the last
+  // point that still resumes (more than 10 s before the end) of the 50 s clip
+  // of its first episode, so that it ends soon.
+  DetailScreen& openSeries(qint64 resumeMs = 38000) {
     const qint64 id = demoSeries();
     EXPECT_NE(id, 0);
     DetailScreenServices s = services();
@@ -92,7 +92,7 @@ class DetailDisplayTest : public DetailScreenTest {
 
 TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
   DetailScreen& screen = openSeries();
-  ASSERT_TRUE(playingPast(screen, 13000));
+  ASSERT_TRUE(playingPast(screen, 38000));
   QTest::qWait(300);
   const QString path = QDir::temp().filePath(QStringLiteral("vorn-detail-playing.png"));
   ASSERT_TRUE(window.screen()->grabWindow(window.winId()).save(path));
@@ -100,7 +100,7 @@ TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("detailHeat")));
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("detailChipPlayCount")));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 30000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 10000));
   ASSERT_TRUE(playingPast(screen, 0));
   ASSERT_EQ(resolved.size(), 2);
@@ -117,8 +117,8 @@ TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
 TEST_F(DetailDisplayTest, ANextEpisodeWhoseMediaFailsReleasesTheLock) {
   media.setStatus(QStringLiteral("/episode-2.mp4"), 500);
   DetailScreen& screen = openSeries();
-  ASSERT_TRUE(playingPast(screen, 13000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 15000));
+  ASSERT_TRUE(playingPast(screen, 38000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 30000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText().isEmpty(); }, 15000));
   EXPECT_FALSE(screen.state().episodeSwitchLocked);
   EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);

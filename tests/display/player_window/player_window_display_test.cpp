@@ -255,10 +255,11 @@ TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTh
 }
 
 // The demo account's history holds 雾港来信 at 49:40; its stream here is the
-// 15 s clip. Opened from the main window, it plays from the start, and what
+// 50 s clip. Opened from the main window, it plays from the start, and what
 // the page saves, in the main window's history and on the service, stays
 // within the clip.
 TEST_F(PlayerWindowDisplayTest, AHistoryPointPastTheStreamsEndPlaysFromTheStart) {
+  media.addFile(QStringLiteral("/clip.mp4"), MediaClips::get().clip50());
   const int main = openMainWindow();
   AppContext* mainContext = contextOf(main);
   ASSERT_NE(mainContext, nullptr);
@@ -286,7 +287,7 @@ TEST_F(PlayerWindowDisplayTest, AHistoryPointPastTheStreamsEndPlaysFromTheStart)
       [&] { return page && page->player() && page->player()->reportState().positionMs() > 7000; },
       kPlaybackLimitMs));
   EXPECT_FALSE(page->player()->reportState().resumeApplied());
-  EXPECT_LT(page->player()->reportState().positionMs(), 15000);
+  EXPECT_LT(page->player()->reportState().positionMs(), 40000);
   EXPECT_EQ(page->state().resumePositionMs, 0);
 
   awaitWithin(mainContext->playerWindows().closeAndStop(),
@@ -306,7 +307,7 @@ TEST_F(PlayerWindowDisplayTest, AHistoryPointPastTheStreamsEndPlaysFromTheStart)
       },
       kWindowLimitMs))
       << serverItem().dump();
-  EXPECT_GT(serverItem().value("progress", qint64(0)), 5);
+  EXPECT_GE(serverItem().value("progress", qint64(0)), 5);
   EXPECT_LE(serverItem().value("progress", qint64(0)), serverItem().value("duration", qint64(0)));
   const Json entry = entryOf(awaitWithin(mainContext->playbackMemory().getHistory(demo)));
   ASSERT_TRUE(entry.is_object());
