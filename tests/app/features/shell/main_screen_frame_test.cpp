@@ -157,7 +157,9 @@ TEST_F(MainScreenFrameTest, KeysAfterADialogClosesPressNoTitleBarButton) {
 }
 
 // A dialog gives the keys back to what held them before it opened; when nothing
-// did, nothing holds them after it (not the next button in the window).
+// did, nothing holds them after it (not the next button in the window). The
+// window's close request (Alt+F4, the task bar's close) opens it without a
+// click, which would take the keys from the field first.
 TEST_F(MainScreenFrameTest, ADialogGivesTheKeysBackToWhatHeldThemBefore) {
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
@@ -174,9 +176,20 @@ TEST_F(MainScreenFrameTest, ADialogGivesTheKeysBackToWhatHeldThemBefore) {
     } else if (QWidget* focused = rootOf(main)->window()->focusWidget()) {
       focused->clearFocus();
     }
-    ASSERT_NO_FATAL_FAILURE(openAndCancelTheCloseDialog(main));
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return closeDialogShown(main); }));
+    auto* cancel = rootOf(main)->findChild<QAbstractButton*>(QStringLiteral("closeDialogCancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !closeDialogShown(main); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(rootOf(main)->window()->focusWidget(), before);
+    // The root holds the keys for nobody.
+    QWidget* after = rootOf(main)->window()->focusWidget();
+    if (before) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_TRUE(!after || after == rootOf(main)) << after->objectName().toStdString();
+    }
   }
 }
 
