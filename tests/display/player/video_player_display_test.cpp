@@ -112,14 +112,15 @@ TEST_F(VideoPlayerDisplayTest, AStalledMediaIsSupersededByANewRequest) {
 
 TEST_F(VideoPlayerDisplayTest, ResumedClipPlaysToItsEndAndCompletesOnce) {
   std::vector<qint64> positions;
-  auto parameters = parametersFor(QStringLiteral("clip15"), 12000);
+  // The last point that still resumes: more than 10 s before the clip's end.
+  auto parameters = parametersFor(QStringLiteral("clip15"), 4000);
   parameters.onPositionChanged = [&](qint64 ms) { positions.push_back(ms); };
   create(parameters);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return completed > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completed > 0; }, 30000));
   QTest::qWait(300);
   EXPECT_EQ(completed, 1);
   ASSERT_FALSE(positions.empty());
-  EXPECT_EQ(positions.front(), 12000);  // nothing before the resume point
+  EXPECT_EQ(positions.front(), 4000);  // nothing before the resume point
   EXPECT_EQ(log->with(QStringLiteral("播放器播放完成事件")).size(), 1u);
 }
 
