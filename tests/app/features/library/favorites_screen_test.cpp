@@ -471,6 +471,9 @@ TEST_F(FavoritesAtScaleTest, ACardRemovedWithTheMouseLeavesTheViewWhereItWas) {
     EXPECT_FALSE(idsOf(page).contains(id));
     expectTheGridFollowsTheCards(page);
     EXPECT_EQ(bar->value(), before);
+    // Nor did the keys wander off to another card.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_FALSE(focused != nullptr && page->isAncestorOf(focused)) << focused->objectName().toStdString();
   }
 }
 
