@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -205,10 +206,14 @@ void QtEngineView::ForceRedraw() {
 
 void QtEngineView::AdoptHostWindow(HWND host) {
   hostWindow_ = QWindow::fromWinId(reinterpret_cast<WId>(host));
-  widget_->windowHandle()->setParent(hostWindow_);
-  RECT area{};
-  GetClientRect(host, &area);
-  widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
+  // Qt makes a window a child (its style, and its place read relative to the
+  // parent) only when it moves the window into the parent itself: the view
+  // leaves the host's window first. Left a top-level in Qt's eyes, its place
+  // was read in screen coordinates, and every position mapped to the screen
+  // (where a drop-down list or a menu opens) was off by where the host's
+  // window once stood.
+  SetParent(ViewWindow(), nullptr);
+  PlaceInHostWindow(host);
   widget_->show();
   mirror_ = new EmbeddedWindowMirror(widget_, host, [this, host] { KeepInHostWindow(host); });
   // The host's window is what the user sees as the main window: its place,
@@ -235,11 +240,23 @@ void QtEngineView::SetViewWindowChangedCallback(std::function<void(HWND view)> c
 void QtEngineView::KeepInHostWindow(HWND host) {
   QWindow* window = widget_ ? widget_->windowHandle() : nullptr;
   if (!window || !hostWindow_ || window->parent() == hostWindow_ || !IsWindow(host)) return;
+  PlaceInHostWindow(host);
+  if (viewWindowChanged_) viewWindowChanged_(ViewWindow());
+}
+
+// Qt's window of the widget becomes the child of the host's window, filling
+// its client area. The place goes to the widget and to Qt's window: either
+// may hold another one (the widget the middle of the screen it was given
+// while hidden, Qt's window the place it had as a top-level), and a widget
+// that believes it is there already passes nothing on.
+void QtEngineView::PlaceInHostWindow(HWND host) {
+  QWindow* window = widget_->windowHandle();
   window->setParent(hostWindow_);
   RECT area{};
   GetClientRect(host, &area);
-  widget_->setGeometry(0, 0, area.right - area.left, area.bottom - area.top);
-  if (viewWindowChanged_) viewWindowChanged_(ViewWindow());
+  const QRect filled(0, 0, area.right - area.left, area.bottom - area.top);
+  widget_->setGeometry(filled);
+  window->setGeometry(filled);
 }
 
 int RunEngineMessageLoop() {

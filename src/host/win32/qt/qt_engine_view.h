@@ -45,6 +45,7 @@ class QtEngineView final : public EngineView {
  private:
   void AdoptHostWindow(HWND host);
   void KeepInHostWindow(HWND host);
+  void PlaceInHostWindow(HWND host);
   std::optional<LRESULT> HandleClose(HWND host);
 
   const int windowId_;
