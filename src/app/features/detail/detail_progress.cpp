@@ -197,13 +197,14 @@ QCoro::Task<void> DetailScreen::savePlaybackPosition(std::int64_t positionMs, Au
   co_await std::move(queued);
 }
 
-// The media's real duration leaves the resume point at its end or past it
-// (a stored point of a longer media): the player plays from the start, so
-// the page waits for no resume seek, keeps no position from that point and
-// removes it from the store.
+// The media's real duration leaves the resume point within its last 10 s or
+// past its end (a stored point of a longer media): the player plays from the
+// start, so the page waits for no resume seek, keeps no position from that
+// point and removes it from the store.
 void DetailScreen::dropResumePastEnd() {
   const std::int64_t dropped = state_.resumePositionMs;
-  if (dropped <= 0 || positionResumes(dropped, state_.currentDurationMs)) return;
+  const std::int64_t durationMs = state_.currentDurationMs;
+  if (dropped <= 0 || durationMs <= 0 || dropped < durationMs - kNearEndMs) return;
   state_.resumePositionMs = 0;
   if (state_.currentPositionMs == dropped) state_.currentPositionMs = 0;
   if (state_.lastSavedPositionMs == dropped) state_.lastSavedPositionMs = 0;
