@@ -44,3 +44,9 @@ add_test(NAME windows_program_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-end-to-end.sh ${VORN_WINDOWS_BUILD_DIR}/bin
           $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-end-to-end)
 set_tests_properties(windows_program_end_to_end PROPERTIES TIMEOUT 900 LABELS wine RESOURCE_LOCK wine COST 200000)
+
+# A data folder the program cannot use: its own fallback screen, never a silent end.
+add_test(NAME windows_program_data_folder
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-data-folder.sh ${VORN_WINDOWS_BUILD_DIR}/bin
+          $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-data-folder)
+set_tests_properties(windows_program_data_folder PROPERTIES TIMEOUT 900 LABELS wine RESOURCE_LOCK wine COST 150000)
