@@ -174,6 +174,46 @@ TEST_F(HistoryScreenTest, AnEntryRelayedFromThePlayerWindowShowsWithoutAReload) 
   EXPECT_EQ(requestsTo(testing::kPagePath), syncs);
 }
 
+// 雾港来信 at 49:40 of a 15 s stream, from the service's history or saved by
+// the player window: its card reads as watched to the end, never beyond.
+TEST_F(HistoryScreenTest, AnEntryPastItsMediasEndShowsAtMostAHundredPercent) {
+  struct Case {
+    const char* label;
+    bool fromService;
+  };
+  const Case cases[] = {{"the service's history", true}, {"a save of the player window", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const AuthSession demo = signInAsDemo();
+    expectValue(mainMemory().clearHistory(demo));
+    if (c.fromService) {
+      // Later than the demo's own item of the video, which it replaces.
+      Json item = CloudSyncTest::serverItem(QStringLiteral("1001"));
+      item["lastWatchTime"] =
+          QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+      item["progress"] = 2980;
+      item["duration"] = 15;
+      ASSERT_FALSE(catalogue->sync().putHistory(userIds.at(QStringLiteral("demo")), item));
+    } else {
+      // Kept within the duration when it is stored.
+      expectValue(playerMemory().addToHistory(
+          historyEntry(QStringLiteral("1001"), 0, 0, 2'980'000, 15'000), demo));
+      Json stored;
+      for (const Json& entry : valueOf(mainMemory().getHistory(demo))) {
+        if (entry.value("videoId", "") == "1001") stored = entry;
+      }
+      EXPECT_EQ(stored.value("positionMs", Json()), Json(15'000));
+    }
+    HistoryScreen* page = openPage();
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && cardOf(page, QStringLiteral("1001")); }));
+    HistoryEntryCard* card = cardOf(page, QStringLiteral("1001"));
+    EXPECT_EQ(textOf(card, "historyEntryProgress"), QStringLiteral("0:15 / 0:15 · 100%"));
+    EXPECT_DOUBLE_EQ(
+        child<HistoryProgressBar>(card, QStringLiteral("historyEntryProgressBar"))->fraction(), 1.0);
+    pages.clear();
+  }
+}
+
 // A full history (100 entries) and changes relayed from the player window: a
 // saved position rebuilds its own card only, a new entry adds one card and
 // the oldest entry it pushes out takes its card away; every other card stays
