@@ -24,7 +24,7 @@ class NotificationControllerTest : public testing::CatalogueTest {
   void SetUp() override {
     CatalogueTest::SetUp();
     expectValue(mainAuth().login("demo", "demo123456"));
-    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+    ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
     notifications = std::make_unique<NotificationService>(main->client);
     controller = std::make_unique<NotificationController>(mainAuth(), *notifications, mainSocket());
     QObject::connect(controller.get(), &NotificationController::countsChanged,

@@ -85,6 +85,10 @@ void NotificationWsService::removeListener(ListenerId id) {
   }
 }
 
+bool NotificationWsService::isOpen() const {
+  return channel_ && channel_->state() == QAbstractSocket::ConnectedState;
+}
+
 // ---- connecting ----
 
 QCoro::Task<void> NotificationWsService::connect() {

@@ -97,6 +97,8 @@ class NotificationWsService : public QObject, public SessionBackgroundServices::
 
   // A socket exists (opened, perhaps before its handshake ended).
   bool hasChannel() const { return !channel_.isNull(); }
+  // The socket finished its handshake and is open.
+  bool isOpen() const;
   bool isStopped() const { return stopped_; }
   int attempt() const { return attempt_; }
 

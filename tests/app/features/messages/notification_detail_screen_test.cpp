@@ -323,7 +323,7 @@ TEST_F(NotificationDetailScreenTest, RelatedVideoClosesThePageThenOpensTheVideo)
 TEST_F(NotificationDetailScreenTest, AnAnswerOfTheSupportTeamReachesTheOpenThread) {
   controller->start();
   signIn();
-  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   openOverTheService(detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 2}}));
   ASSERT_TRUE(eventually([this] { return screen->feedbackRecord().has_value(); }));
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("notificationDetailStatus"))->text(),

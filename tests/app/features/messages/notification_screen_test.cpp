@@ -154,7 +154,7 @@ class NotificationScreenTest : public testing::CatalogueTest {
 
   void signInWithSocket() {
     expectValue(mainAuth().login("demo", "demo123456"));
-    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+    ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   }
 
   // Pushes a reply signal and waits until the controller has passed it on.

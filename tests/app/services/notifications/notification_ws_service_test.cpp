@@ -36,7 +36,7 @@ class NotificationWsServiceTest : public testing::CatalogueTest {
     QObject::connect(&mainSocket(), &NotificationWsService::reconnectScheduled,
                      [this](qint64 delayMs) { delays.push_back(delayMs / kSecond.count()); });
     expectValue(mainAuth().login("demo", "demo123456"));
-    ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+    ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   }
 
   // Pushes the frames, then a marker, and gives what the listener heard
@@ -222,7 +222,7 @@ TEST_F(NotificationWsServiceTest, WithoutATokenTheDelaysGrowToOneMinute) {
   // Signed in again, the socket opens at once (the waiting reconnect is
   // dropped) and the delays start over.
   expectValue(mainAuth().login("demo", "demo123456"));
-  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   EXPECT_EQ(mainSocket().attempt(), 0);
   // A one-minute wait may have run out while the sign-in was on its way and
   // added its delay; count from here.
@@ -246,7 +246,7 @@ TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSoc
   auto second = mainSocket().connect();
   expectValue(std::move(first));
   expectValue(std::move(second));
-  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   wait(10);
   EXPECT_EQ(socketPeer->socketsOpened(), 2);
   EXPECT_EQ(socketPeer->handshakes(), 2);
@@ -255,7 +255,7 @@ TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSoc
   socketPeer->dropAll();
   ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 0; }));
   expectValue(mainSocket().connect());
-  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   wait(10);
   EXPECT_EQ(socketPeer->socketsOpened(), 3);
 
@@ -271,7 +271,7 @@ TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSoc
 
   // Signing out disconnects the window's socket.
   expectValue(mainSocket().connect());
-  ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 1; }));
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   expectValue(mainAuth().logout());
   ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 0; }));
   EXPECT_TRUE(mainSocket().isStopped());

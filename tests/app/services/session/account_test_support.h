@@ -101,6 +101,10 @@ class CatalogueTest : public ApiTest {
   AuthService& mainAuth() { return *windows.main.auth; }
   AuthService& playerAuth() { return *windows.player.auth; }
   NotificationWsService& mainSocket() { return *mainBackground->socket; }
+  // The main window's socket finished its handshake and the service holds it
+  // (and no other): a push from now on reaches the window. The service may
+  // hold a socket whose handshake the window has given up on, under load.
+  bool mainSocketIsOpen() { return mainSocket().isOpen() && socketPeer->openSockets() == 1; }
 
   qint64 accountId(const char* name) {
     return catalogue->accounts().accountByName(QString::fromUtf8(name))->id;
