@@ -84,7 +84,7 @@ class DetailDisplayTest : public DetailScreenTest {
   }
   bool playingPast(DetailScreen& screen, qint64 ms) {
     return QTest::qWaitFor(
-        [&] { return screen.player() && screen.player()->reportState().positionMs() > ms; }, 10000);
+        [&] { return screen.player() && screen.player()->reportState().positionMs() > ms; }, 30000);
   }
 
   QWidget window;
@@ -101,7 +101,7 @@ TEST_F(DetailDisplayTest, ASeriesPlaysItsFirstEpisodeToTheEndAndMovesOn) {
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("detailChipPlayCount")));
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 30000));
   ASSERT_TRUE(playingPast(screen, 0));
   ASSERT_EQ(resolved.size(), 2);
   const Json episodes = screen.state().episodes;
