@@ -42,6 +42,8 @@ QStringList overflowingScrollAreas(QWidget* page) {
 class LongServiceTextTest : public testing::CatalogueShellFixture,
                             public ::testing::WithParamInterface<testing::LongServiceText> {
  protected:
+  static constexpr int kServiceWaitMs = 60000;
+
   MainScreen* mainScreenOf(int id) { return qobject_cast<MainScreen*>(rootOf(id)->homePage()); }
 
   void signIn(int main, MainScreen* screen) {
@@ -59,7 +61,9 @@ class LongServiceTextTest : public testing::CatalogueShellFixture,
   void visitEveryPage(const QString& query) {
     const int main = openMainWindow();
     MainScreen* screen = mainScreenOf(main);
-    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
+    // The fake service serialises documents of 50,000-character texts: under
+    // the sanitizers on a busy machine that alone takes seconds a reply.
+    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }, kServiceWaitMs));
     QWidget* window = rootOf(main)->window();
     window->resize(metrics::kMainWindowMinimumWidth, metrics::kMainWindowMinimumHeight);
     signIn(main, screen);
@@ -70,7 +74,7 @@ class LongServiceTextTest : public testing::CatalogueShellFixture,
     for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
                               "notificationCard0", "liveScreen", "bannerSlide"}) {
       EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); },
-                            5000))
+                            kServiceWaitMs))
           << shown;
     }
     const auto check = [&](const QString& page, QWidget* widget) {
@@ -96,7 +100,7 @@ class LongServiceTextTest : public testing::CatalogueShellFixture,
     screen->onSearch(query);
     EXPECT_TRUE(waitUntil([&] {
       return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle"));
-    }, 3000));
+    }, kServiceWaitMs));
     // The results fade in and lay out over a few turns.
     waitUntil([&] { return overflowingScrollAreas(screen->searchResults()).isEmpty(); }, 3000);
     check(QStringLiteral("search results"), screen->searchResults());
