@@ -185,15 +185,7 @@ TEST_F(PlayerWindowKeysTest, AfterAClickInTheSidePanelSpaceIsThePlayers) {
 // when it is disabled or hidden, not to the next control.
 TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
-  struct Case {
-    const char* name;
-    std::function<void(QWidget*)> takeAway;
-  };
-  const Case cases[] = {
-      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
-      {"hidden", [](QWidget* control) { control->hide(); }},
-  };
-  for (const Case& test : cases) {
+  for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
     SCOPED_TRACE(test.name);
     QWidget* download = shown("detailDownloadButton");
     ASSERT_NE(download, nullptr);
@@ -203,8 +195,7 @@ TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->focusWidget(), player_->videoView()->focusProxy());
     EXPECT_TRUE(spaceReachesThePlayer());
-    download->setEnabled(true);
-    download->show();
+    testing::bringBack(download);
   }
 
   registry().closeAll();

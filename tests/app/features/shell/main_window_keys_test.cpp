@@ -239,15 +239,7 @@ TEST_F(MainWindowKeysTest, TheSignInPanelClosedLeavesTheKeysWithNobody) {
 TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
-  struct Case {
-    const char* name;
-    std::function<void(QWidget*)> takeAway;
-  };
-  const Case cases[] = {
-      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
-      {"hidden", [](QWidget* control) { control->hide(); }},
-  };
-  for (const Case& test : cases) {
+  for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
     SCOPED_TRACE(test.name);
     QWidget* tile = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
@@ -262,8 +254,7 @@ TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
     press(Qt::Key_Space);
     EXPECT_FALSE(anyDialogShown());
     expectSearchFieldLeftAlone(test.name);
-    tile->setEnabled(true);
-    tile->show();
+    testing::bringBack(tile);
   }
 }
 

@@ -22,6 +22,20 @@ void clickShownIn(const QWidget* window, const char* name);
 // A key as the user presses it: to what holds the keys, else to the window.
 void pressIn(QWidget* window, Qt::Key key);
 
+// The ways a control that holds the keys goes away, and back.
+struct ControlGoingAway {
+  const char* name;
+  void (*takeAway)(QWidget* control);
+};
+inline constexpr ControlGoingAway kWaysAControlGoesAway[] = {
+    {"disabled", [](QWidget* control) { control->setEnabled(false); }},
+    {"hidden", [](QWidget* control) { control->hide(); }},
+};
+inline void bringBack(QWidget* control) {
+  control->setEnabled(true);
+  control->show();
+}
+
 // Activates the window as the desktop does and waits until it is active.
 bool activated(QWidget* window);
 
