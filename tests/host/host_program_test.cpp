@@ -7,10 +7,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "host/linux/single_instance.h"
+#include "host/linux/unusable_lock_folders.h"
 
 namespace vorn::host {
 namespace {
@@ -46,25 +47,21 @@ TEST(HostProgramTest, WithoutItsDataFolderTheProgramEndsWithCode1AndSaysWhy) {
 TEST(HostProgramTest, OnlyALockHeldByAnotherCopyEndsTheProgramQuietly) {
   struct Case {
     const char* label;
-    const char* folder;  // below the root, which holds the file "file" and the folder "taken"
+    const char* folder;  // below the root, which holds what blocks the unusable folders
     bool heldHere;       // this process holds the folder's lock, as a running copy would
     int exitCode;
     int error;  // the system's reason named on standard error; 0: nothing is written
   };
-  const Case cases[] = {
-      {"another copy holds the lock", "support", true, 0, 0},
-      {"the folder is a plain file", "file", false, 1, ENOTDIR},
-      {"the folder would lie below a plain file", "file/support", false, 1, ENOTDIR},
-      {"a folder stands where the lock file goes", "taken", false, 1, EISDIR},
-  };
+  std::vector<Case> cases = {{"another copy holds the lock", "support", true, 0, 0}};
+  for (const UnusableLockFolder& unusable : kUnusableLockFolders) {
+    cases.push_back({unusable.label, unusable.folder, false, 1, unusable.error});
+  }
   QTemporaryDir programDir;
   const QString program = programWithoutLibrary(programDir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     QTemporaryDir root;
-    QFile blocker(root.filePath("file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QDir(root.path()).mkpath("taken/vorn_desktop.lock"));
+    ASSERT_NO_FATAL_FAILURE(placeLockBlockers(root));
     const QString folder = root.filePath(c.folder);
     if (c.heldHere) {
       ASSERT_EQ(acquireSingleInstance(QFile::encodeName(folder).toStdString()).outcome,

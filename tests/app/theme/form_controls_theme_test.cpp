@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/control_ink.h"
+#include "app/drawn_colours.h"
 #include "app/features/shell/window_close_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
@@ -18,10 +19,7 @@
 namespace vorn {
 namespace {
 
-int colourGap(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
+using testing::colourGap;
 
 // The close dialog, with its "remember" check box, over a window in `mode`.
 class CloseDialogCheckBox {

@@ -47,9 +47,7 @@ class LongServiceTextTest : public testing::CatalogueShellFixture,
   MainScreen* mainScreenOf(int id) { return qobject_cast<MainScreen*>(rootOf(id)->homePage()); }
 
   void signIn(int main, MainScreen* screen) {
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    saveDemoTokens(*contextOf(main));
     testing::expectValue(screen->loadUserState());
     waitUntil([&] { return screen->isSignedIn(); }, 3000);
   }

@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <system_error>
+
+#include "host/linux/unusable_lock_folders.h"
 
 namespace vorn::host {
 namespace {
@@ -32,22 +33,10 @@ TEST(SingleInstanceTest, TheFirstTakesTheLockAndLaterOnesFindItHeld) {
 // Nothing holds these locks: they cannot be taken at all, and the system's
 // reason comes with the answer.
 TEST(SingleInstanceTest, ALockThatCannotBeTakenIsUnavailableWithTheSystemsReason) {
-  struct Case {
-    const char* label;
-    const char* folder;  // below the root, which holds the file "file" and the folder "taken"
-    int error;
-  };
-  const Case cases[] = {
-      {"the folder is a plain file", "file", ENOTDIR},
-      {"the folder would lie below a plain file", "file/support", ENOTDIR},
-      {"a folder stands where the lock file goes", "taken", EISDIR},
-  };
-  for (const Case& c : cases) {
+  for (const UnusableLockFolder& c : kUnusableLockFolders) {
     SCOPED_TRACE(c.label);
     QTemporaryDir root;
-    QFile blocker(root.filePath("file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QDir(root.path()).mkpath("taken/vorn_desktop.lock"));
+    ASSERT_NO_FATAL_FAILURE(placeLockBlockers(root));
 
     const SingleInstanceLock lock = acquireSingleInstance(nativePath(root.filePath(c.folder)));
     EXPECT_EQ(lock.outcome, SingleInstance::unavailable);

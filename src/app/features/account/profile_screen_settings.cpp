@@ -29,6 +29,7 @@
 #include "app/utils/safe_error.h"
 #include "app/features/settings/boss_key_settings.h"
 #include "app/features/settings/font_settings_panel.h"
+#include "app/ui/file_dialog_choice.h"
 #include "app/ui/modal_overlay.h"
 #include "app/features/settings/pc_update_dialog.h"
 #include "platform/async/completion.h"
@@ -123,21 +124,10 @@ QCoro::Task<std::optional<QString>> systemSaveFileDialog(QWidget* parent, SaveFi
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->selectFile(request.proposedName);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  platform::Completion<std::optional<QString>> chosen;
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) mutable {
-    const QStringList files = dialog->selectedFiles();
-    if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) {
-      chosen.complete(files.first());
-    } else {
-      chosen.complete(std::nullopt);
-    }
-  });
-  // complete() does nothing once the choice was made.
-  QObject::connect(dialog, &QObject::destroyed,
-                   [chosen]() mutable { chosen.complete(std::nullopt); });
-  dialog->open();
-  co_return co_await chosen;
+  // An accepted dialog with an empty name chose nothing.
+  std::optional<QString> chosen = co_await chooseInFileDialog(dialog);
+  if (chosen && chosen->isEmpty()) co_return std::nullopt;
+  co_return chosen;
 }
 
 }  // namespace

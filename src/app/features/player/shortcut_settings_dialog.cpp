@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -13,9 +12,8 @@
 #include "app/features/player/player_bar_icons.h"
 #include "app/features/player/player_modal.h"
 #include "app/theme/player_dialog_colors.h"
-#include "app/theme/search_metrics.h"
 #include "app/theme/themed_widget.h"
-#include "app/ui/browse_glyphs.h"
+#include "app/ui/drop_down_arrow.h"
 
 namespace vorn {
 
@@ -65,13 +63,7 @@ class KeyChoice : public QComboBox {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QComboBox::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double size = metrics::search::kFilterArrow;
-    const QRectF arrow(width() - metrics::search::kFilterArrowInset - size, (height() - size) / 2,
-                       size, size);
-    paintBrowseGlyph(painter, BrowseGlyph::triangleDown, arrow,
-                     QColor::fromRgba(colors::kMutedText));
+    paintDropDownArrow(this, QColor::fromRgba(colors::kMutedText));
   }
 };
 

@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
 
-#include "platform/async/completion.h"
+#include "app/ui/file_dialog_choice.h"
 #include "platform/core/errors.h"
 
 namespace vorn {
@@ -17,21 +16,7 @@ QCoro::Task<std::optional<QString>> SystemFolderPicker::pickFolder(
   auto* dialog = new QFileDialog(parent, title, startFolder.value_or(QString()));
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly, true);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  platform::Completion<std::optional<QString>> chosen;
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) mutable {
-    const QStringList files = dialog->selectedFiles();
-    if (result == QDialog::Accepted && !files.isEmpty()) {
-      chosen.complete(files.first());
-    } else {
-      chosen.complete(std::nullopt);
-    }
-  });
-  // complete() does nothing once the choice was made.
-  QObject::connect(dialog, &QObject::destroyed,
-                   [chosen]() mutable { chosen.complete(std::nullopt); });
-  dialog->open();
-  co_return co_await chosen;
+  co_return co_await chooseInFileDialog(dialog);
 }
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "app/control_ink.h"
+#include "app/drawn_colours.h"
 #include "app/theme/app_theme.h"
 #include "profile_test_support.h"
 
@@ -96,10 +97,7 @@ TEST_F(ProfileFeedbackTest, TheKindListFollowsAThemeSwitchWhileTheDialogIsOpen) 
   ModalOverlay* form = openFeedback(page);
   ASSERT_NE(form, nullptr);
   auto* kind = child<QComboBox>(form, QStringLiteral("feedbackType"));
-  const auto near = [](const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue()) < 48;
-  };
+  const auto near = [](const QColor& a, const QColor& b) { return colourGap(a, b) < 48; };
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     SCOPED_TRACE(mode == ThemeMode::dark ? "to dark" : "to light");
     theme.setMode(mode);

@@ -41,12 +41,7 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
     main = openMainWindow();
     screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
     ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    AuthService& auth = contextOf(main)->auth();
-    testing::expectValue(auth.saveTokens(tokens.accessToken, tokens.refreshToken));
-    testing::expectValue(screen->loadUserState());
-    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(signInAsDemo(main, screen));
   }
 
   // Shows the page of the sidebar item and waits for `shown` on it.

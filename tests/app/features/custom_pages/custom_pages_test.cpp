@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/drawn_colours.h"
 #include "app/plain_text_expectations.h"
 #include "app/qstring_printer.h"
 #include "app/features/custom_pages/desktop_custom_page.h"
 #include "app/features/custom_pages/desktop_custom_page_screen.h"
 #include "app/features/shell/main_screen.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/shell/signed_in_main_window_fixture.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/session/auth_service.h"
@@ -31,6 +33,8 @@ namespace vorn {
 namespace {
 
 using testing::waitUntil;
+using testing::colourGap;
+using testing::mostDistinctPixel;
 
 Json entry(Json id, const char* title = "页面", const char* url = "https://pages.example/a") {
   return Json{{"id", std::move(id)},          {"title", title},
@@ -334,28 +338,13 @@ TEST_F(MainScreenCustomPagesTest, OnlyTheNewestOfOverlappingLoadsApplies) {
 
 // Where the build has no web engine (the Windows program) a page shows the stand-in's notice
 // in its place: in the theme's text colour, on the page's ground, in either theme.
-class CustomPageNoticeTest : public testing::CatalogueShellFixture {
+class CustomPageNoticeTest : public testing::SignedInMainWindowFixture {
  protected:
   void SetUp() override {
-    CatalogueShellFixture::SetUp();
+    SignedInMainWindowFixture::SetUp();
     createWebView = [](QWidget* parent) {
       return std::make_unique<platform::WebViewStandIn>(parent);
     };
-  }
-  void startSignedInIn(const char* mode) {
-    QFile file(supportDir.filePath(QStringLiteral("preferences.json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(R"({"desktop_theme_mode":")") + mode + R"("})");
-    file.close();
-    main = openMainWindow();
-    screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
-    testing::expectValue(screen->loadUserState());
-    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
   }
   std::optional<qint64> pageTitled(const QString& title) const {
     for (const DesktopCustomPage& page : screen->customPages()) {
@@ -363,15 +352,7 @@ class CustomPageNoticeTest : public testing::CatalogueShellFixture {
     }
     return std::nullopt;
   }
-
-  int main = 0;
-  MainScreen* screen = nullptr;
 };
-
-int colourGap(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
 
 TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
   for (const char* mode : {"dark", "light"}) {
@@ -406,14 +387,7 @@ TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
       const QImage drawn =
           window->grab(middle.translated(notice->mapTo(window, QPoint(0, 0)))).toImage();
       const QColor ground = drawn.pixelColor(0, 0);
-      QColor ink = ground;
-      for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-          if (colourGap(drawn.pixelColor(x, y), ground) > colourGap(ink, ground)) {
-            ink = drawn.pixelColor(x, y);
-          }
-        }
-      }
+      const QColor ink = mostDistinctPixel(drawn, ground);
       EXPECT_LT(colourGap(ink, theme.colors.textPrimary), 60)
           << ink.name().toStdString() << " on " << ground.name().toStdString();
     }

@@ -550,11 +550,7 @@ class MessagesPageWindowTest : public testing::CatalogueShellFixture {
     theme = &rootOf(main)->theme();
     window = rootOf(main)->window();
     window->resize(metrics::kMainWindowMinimumWidth, metrics::kMainWindowMinimumHeight);
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
-    testing::expectValue(screen->loadUserState());
-    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(signInAsDemo(main, screen));
     screen->selectNavItem(MainScreen::kMessagesIndex);
     centre = screen->page(MainScreen::kMessagesIndex);
     ASSERT_NE(centre, nullptr);

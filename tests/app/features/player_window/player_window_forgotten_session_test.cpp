@@ -66,9 +66,7 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
   void retryWithForgottenSession() {
     mainContext = contextOf(openMainWindow());
     expectValue(mainContext->preferences().set("desktop_auto_play", true));
-    const testing::TokenPair tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    expectValue(mainContext->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    const testing::TokenPair tokens = saveDemoTokens(*mainContext);
 
     // The first resolution fails for another reason, so that the player shows its retry.
     router->setOverride("POST", parsePath,
@@ -193,9 +191,7 @@ TEST_F(PlayerWindowSignInTest, ASignInInEitherWindowEndsTheLostSessionPromptInBo
     QWidget* mainWindow = rootOf(main)->window();
 
     // Signed in once, then the session ended: each window asks for a new sign-in.
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    expectValue(mainContext->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    const testing::TokenPair tokens = saveDemoTokens(*mainContext);
     ASSERT_TRUE(waitUntil([&] { return screen->wasLoggedIn(); }));
     EXPECT_TRUE(expectValue(mainContext->auth().clearTokensIfMatch(tokens.accessToken)));
     platform::fireAndForget(mainContext->api().notifyUnauthorized(), QStringLiteral("main 401"));

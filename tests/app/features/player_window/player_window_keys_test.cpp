@@ -20,6 +20,7 @@
 #include "app/features/player_window/player_window_screen.h"
 #include "app/features/player_window/player_window_title_bar.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/shell/window_by_name.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "platform/engine/engine.h"
@@ -38,44 +39,21 @@ class PlayerWindowKeysTest : public testing::CatalogueShellFixture {
   // The player window on "The Quiet Archivist", signed in, active, its player made.
   void openSignedIn() {
     const int main = openMainWindow();
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    testing::expectValue(
-        contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
-    expectValue(contextOf(main)->preferences().set("desktop_auto_play", true));
-    expectValue(contextOf(main)->playerWindows().open(
-        Json{{"vod_id", 1017}, {"vod_name", "The Quiet Archivist"}}));
-    root_ = testing::openedPlayerWindowRoot();
+    saveDemoTokens(*contextOf(main));
+    root_ = testing::openPlayerWindowOn(
+        *contextOf(main), Json{{"vod_id", 1017}, {"vod_name", "The Quiet Archivist"}});
     ASSERT_NE(root_, nullptr);
     window_ = root_->window();
-    ASSERT_TRUE(waitUntil([&] { return window_->isVisible(); }, 8000));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          page_ = qobject_cast<DetailScreen*>(root_->screen()->page());
-          player_ = page_ ? page_->player() : nullptr;
-          return player_ && player_->state()._player && shown("episodeTile3");
-        },
-        8000));
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    player_ = testing::playerOnceReady(root_, [&](VideoPlayerWidget& player) {
+      return player.state()._player && shown("episodeTile3");
+    });
+    ASSERT_NE(player_, nullptr);
+    page_ = testing::detailPageOf(root_);
+    ASSERT_TRUE(testing::activated(window_));
   }
-  QWidget* shown(const char* name) const {
-    for (QWidget* widget : window_->findChildren<QWidget*>(QString::fromLatin1(name))) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
-  }
-  void click(const char* name) {
-    QWidget* widget = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (widget = shown(name)) != nullptr; }, 5000)) << name;
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-  }
-  // A key as the user presses it: to what holds the keys, else to the window.
-  void press(Qt::Key key) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != window_) target = window_;
-    QTest::keyClick(target, key);
-  }
+  QWidget* shown(const char* name) const { return testing::shownIn(window_, name); }
+  void click(const char* name) { testing::clickShownIn(window_, name); }
+  void press(Qt::Key key) { testing::pressIn(window_, key); }
   // Space is the player's: it pauses or plays, and says so over the picture.
   bool spaceReachesThePlayer() {
     // An episode switch may be making the engine player anew.
@@ -99,21 +77,14 @@ class PlayerWindowKeysTest : public testing::CatalogueShellFixture {
 
 TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitleBars) {
   const int main = openMainWindow();
-  expectValue(contextOf(main)->preferences().set("desktop_auto_play", true));
-  expectValue(
-      contextOf(main)->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
-  PlayerWindowApp* root = testing::openedPlayerWindowRoot();
+  PlayerWindowApp* root = testing::openPlayerWindowOn(
+      *contextOf(main), Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}});
   ASSERT_NE(root, nullptr);
   QWidget* window = root->window();
-  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 8000));
-  VideoPlayerWidget* player = nullptr;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        auto* page = qobject_cast<DetailScreen*>(root->screen()->page());
-        player = page ? page->player() : nullptr;
-        return player && player->findChild<QAbstractButton*>("danmakuSettingsButton");
-      },
-      8000));
+  VideoPlayerWidget* player = testing::playerOnceReady(root, [](VideoPlayerWidget& made) {
+    return made.findChild<QAbstractButton*>("danmakuSettingsButton") != nullptr;
+  });
+  ASSERT_NE(player, nullptr);
 
   auto* bar = root->findChild<PlayerWindowTitleBar*>(QStringLiteral("playerTitleBar"));
   ASSERT_NE(bar, nullptr);
@@ -124,8 +95,7 @@ TEST_F(PlayerWindowKeysTest, AfterTheDanmakuDialogTheKeysAreThePlayersNotTheTitl
   }
 
   // The gear, hovered and clicked, then "确定".
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(testing::activated(window));
   QWidget* picture = player->videoView();
   QTest::mouseMove(picture, picture->rect().center());
   auto* gear = player->findChild<QAbstractButton*>("danmakuSettingsButton");
@@ -215,15 +185,7 @@ TEST_F(PlayerWindowKeysTest, AfterAClickInTheSidePanelSpaceIsThePlayers) {
 // when it is disabled or hidden, not to the next control.
 TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
-  struct Case {
-    const char* name;
-    std::function<void(QWidget*)> takeAway;
-  };
-  const Case cases[] = {
-      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
-      {"hidden", [](QWidget* control) { control->hide(); }},
-  };
-  for (const Case& test : cases) {
+  for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
     SCOPED_TRACE(test.name);
     QWidget* download = shown("detailDownloadButton");
     ASSERT_NE(download, nullptr);
@@ -233,8 +195,7 @@ TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->focusWidget(), player_->videoView()->focusProxy());
     EXPECT_TRUE(spaceReachesThePlayer());
-    download->setEnabled(true);
-    download->show();
+    testing::bringBack(download);
   }
 
   registry().closeAll();

@@ -8,12 +8,14 @@
 #include <QTest>
 
 #include "app/app_context.h"
+#include "app/drawn_colours.h"
 #include "app/features/detail/detail_screen.h"
 #include "app/features/player/video_player_widget.h"
 #include "app/features/player_window/opened_player_window.h"
 #include "app/features/player_window/player_window_app.h"
 #include "app/features/player_window/player_window_screen.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/shell/window_by_name.h"
 #include "app/services/windows/player_window_service.h"
 #include "app/theme/player_dialog_colors.h"
 #include "platform/media/controls/desktop_controls.h"
@@ -23,28 +25,15 @@
 namespace vorn {
 namespace {
 
-using testing::expectValue;
+using testing::buttonFill;
+using testing::colourGap;
 using testing::waitUntil;
-
-int colourGap(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
 
 int lightness(const QColor& colour) { return colour.red() + colour.green() + colour.blue(); }
 
 class PlayerWindowShortcutDialogTest : public testing::CatalogueShellFixture {
  protected:
-  QWidget* shown(const char* name) const {
-    auto* found = window->findChild<QWidget*>(QString::fromLatin1(name));
-    return found && found->isVisible() ? found : nullptr;
-  }
-  void click(QWidget* parent, const char* name) {
-    auto* button = parent->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); })) << name;
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-  }
+  QWidget* shown(const char* name) const { return testing::shownIn(window, name); }
   QColor pixelAt(const QPoint& point) const {
     return window->grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0);
   }
@@ -55,30 +44,23 @@ class PlayerWindowShortcutDialogTest : public testing::CatalogueShellFixture {
 
 TEST_F(PlayerWindowShortcutDialogTest, ADialogOverThePlayerThatDimsItAndGivesTheKeysBack) {
   const int main = openMainWindow();
-  expectValue(contextOf(main)->preferences().set("desktop_auto_play", true));
-  expectValue(
-      contextOf(main)->playerWindows().open(Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}}));
-  PlayerWindowApp* root = testing::openedPlayerWindowRoot();
+  PlayerWindowApp* root = testing::openPlayerWindowOn(
+      *contextOf(main), Json{{"vod_id", 1014}, {"vod_name", "青瓷之约"}});
   ASSERT_NE(root, nullptr);
   window = root->window();
-  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 8000));
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        auto* page = qobject_cast<DetailScreen*>(root->screen()->page());
-        player = page ? page->player() : nullptr;
-        return player && player->controls() &&
-               player->controls()->findChild<QAbstractButton*>("playerPlaybackOptions");
-      },
-      8000));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  player = testing::playerOnceReady(root, [](VideoPlayerWidget& made) {
+    return made.controls() &&
+           made.controls()->findChild<QAbstractButton*>("playerPlaybackOptions");
+  });
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(testing::activated(window));
 
   // From the options sheet, as a user opens it.
   QWidget* picture = player->videoView();
   QTest::mouseMove(picture, picture->rect().center());
-  ASSERT_NO_FATAL_FAILURE(click(player->controls(), "playerPlaybackOptions"));
+  ASSERT_NO_FATAL_FAILURE(testing::clickShownIn(player->controls(), "playerPlaybackOptions"));
   ASSERT_TRUE(waitUntil([&] { return shown("playbackOptionsModal") != nullptr; }));
-  ASSERT_NO_FATAL_FAILURE(click(window, "optionsShortcuts"));
+  ASSERT_NO_FATAL_FAILURE(testing::clickShownIn(window, "optionsShortcuts"));
   QWidget* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = shown("shortcutSettingsDialog")) != nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return shown("playbackOptionsModal") == nullptr; }));
@@ -86,20 +68,19 @@ TEST_F(PlayerWindowShortcutDialogTest, ADialogOverThePlayerThatDimsItAndGivesThe
   EXPECT_TRUE(player->hasOpenSurface());
 
   // One primary button: "完成" is filled with the accent, "恢复默认" is not.
-  const auto fillOf = [](QWidget* button) {
-    return button->grab().toImage().pixelColor(3, button->height() / 2);
-  };
   const QColor accent = QColor::fromRgba(player_dialog_colors::kAccent);
   auto* done = dialog->findChild<QWidget*>(QStringLiteral("shortcutDone"));
   auto* restore = dialog->findChild<QWidget*>(QStringLiteral("shortcutRestoreDefaults"));
   ASSERT_TRUE(done && restore);
-  EXPECT_LT(colourGap(fillOf(done), accent), 24) << fillOf(done).name().toStdString();
-  EXPECT_GT(colourGap(fillOf(restore), fillOf(done)), 96) << fillOf(restore).name().toStdString();
+  const QColor doneFill = buttonFill(done);
+  const QColor restoreFill = buttonFill(restore);
+  EXPECT_LT(colourGap(doneFill, accent), 24) << doneFill.name().toStdString();
+  EXPECT_GT(colourGap(restoreFill, doneFill), 96) << restoreFill.name().toStdString();
 
   // What lies beside it is dimmed while it is open.
   const QPoint corner(6, window->height() - 6);
   const QColor dimmed = pixelAt(corner);
-  ASSERT_NO_FATAL_FAILURE(click(dialog, "shortcutSettingsClose"));
+  ASSERT_NO_FATAL_FAILURE(testing::clickShownIn(dialog, "shortcutSettingsClose"));
   ASSERT_TRUE(waitUntil([&] { return shown("shortcutSettingsDialog") == nullptr; }));
   const QColor plain = pixelAt(corner);
   EXPECT_GT(lightness(plain) - lightness(dimmed), 8)

@@ -8,11 +8,14 @@
 #include <QFile>
 #include <memory>
 
+#include "app/features/shell/main_screen.h"
 #include "app/features/shell/shell_windows_fixture.h"
+#include "app/services/session/auth_service.h"
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
+#include "support/task_outcome.h"
 
 namespace vorn::testing {
 
@@ -42,6 +45,22 @@ class CatalogueShellFixture : public ShellWindowsFixture {
     nextRouter->installPlainRoutes(service);
     router = std::move(nextRouter);
     catalogue = std::move(next);
+  }
+
+  // Fresh tokens of the demo account, saved in the window's session store as
+  // a sign-in saves them.
+  TokenPair saveDemoTokens(AppContext& context) {
+    const TokenPair tokens =
+        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
+    expectValue(context.auth().saveTokens(tokens.accessToken, tokens.refreshToken));
+    return tokens;
+  }
+
+  // The main window's screen signed in as the demo account, once it shows so.
+  void signInAsDemo(int main, MainScreen* screen) {
+    saveDemoTokens(*contextOf(main));
+    expectValue(screen->loadUserState());
+    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
   }
 
   std::unique_ptr<ServiceCatalogue> catalogue;

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 
 #include "app/control_ink.h"
+#include "app/drawn_colours.h"
 #include "app/qstring_printer.h"
 #include "app/features/shell/main_screen.h"
 #include "app/features/shell/shell_windows_fixture.h"
@@ -43,6 +44,7 @@ namespace {
 
 using testing::FakeReply;
 using testing::waitUntil;
+using testing::colourGap;
 
 // Signs in the way the real panel will: tokens stored, then the success
 // callback awaited. The account's newest history entry stands at half its
@@ -314,10 +316,6 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogsRadioButtonsFollowTheWindowsThem
   const int main = openMainWindow();
   MainScreen* screen = mainScreenOf(main);
   ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
-  const auto gap = [](const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-           std::abs(a.blue() - b.blue());
-  };
   const QColor accent = QColor::fromRgba(AppTheme::kAccent);
   for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
     const bool dark = mode == ThemeMode::dark;
@@ -333,8 +331,8 @@ TEST_F(MainScreenAccountTest, TheSettingsDialogsRadioButtonsFollowTheWindowsThem
     ASSERT_TRUE(chosen && other);
     const QColor on = testing::indicatorCentreColour(chosen);
     const QColor off = testing::indicatorCentreColour(other);
-    EXPECT_LT(gap(on, accent), 24) << on.name().toStdString();
-    EXPECT_LT(gap(off, surface), 48) << off.name().toStdString() << " on "
+    EXPECT_LT(colourGap(on, accent), 24) << on.name().toStdString();
+    EXPECT_LT(colourGap(off, surface), 48) << off.name().toStdString() << " on "
                                      << surface.name().toStdString();
     find(dialog, "themeSettingsClose")->click();
     ASSERT_TRUE(waitUntil([&] { return dialog->isDismissed(); }));

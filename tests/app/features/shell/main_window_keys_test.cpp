@@ -17,6 +17,7 @@
 #include "app/features/search/title_search_box.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/main_screen.h"
+#include "app/features/shell/window_by_name.h"
 #include "app/features/shell/window_exit_coordinator.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
@@ -40,8 +41,7 @@ class MainWindowKeysTest : public testing::CatalogueShellFixture {
     ASSERT_NE(screen_, nullptr);
     window_ = rootOf(main_)->window();
     ASSERT_TRUE(waitUntil([&] { return window_->isVisible() && screen_->isStartupReady(); }));
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    ASSERT_TRUE(testing::activated(window_));
     box_ = screen_->findChild<TitleSearchBox*>(QStringLiteral("titleSearchBox"));
     ASSERT_NE(box_, nullptr);
   }
@@ -50,10 +50,8 @@ class MainWindowKeysTest : public testing::CatalogueShellFixture {
   testing::FakeSystemTray* trayIcon() const { return trays.current(); }
 
   void signIn() {
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
     AuthService& auth = contextOf(main_)->auth();
-    testing::expectValue(auth.saveTokens(tokens.accessToken, tokens.refreshToken));
+    saveDemoTokens(*contextOf(main_));
     testing::expectValue(screen_->loadUserState());
     HistoryEntryFields entry;
     entry.videoId = QStringLiteral("1017");
@@ -70,21 +68,11 @@ class MainWindowKeysTest : public testing::CatalogueShellFixture {
   // The shown widget of that name anywhere in the window.
   template <class T = QWidget>
   T* shown(const char* name) const {
-    for (T* widget : window_->findChildren<T*>(QString::fromLatin1(name))) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
+    return testing::shownIn<T>(window_, name);
   }
-  void click(const char* name) {
-    QWidget* widget = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (widget = shown(name)) != nullptr; }, 5000)) << name;
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-  }
-  // A key as the user presses it: to what holds the keys, else to the window.
+  void click(const char* name) { testing::clickShownIn(window_, name); }
   void press(Qt::Key key) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != window_) target = window_;
-    QTest::keyClick(target, key);
+    testing::pressIn(window_, key);
     QCoreApplication::processEvents();
   }
   bool dialogShown(const char* name) const { return shown<ModalOverlay>(name) != nullptr; }
@@ -251,15 +239,7 @@ TEST_F(MainWindowKeysTest, TheSignInPanelClosedLeavesTheKeysWithNobody) {
 TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
-  struct Case {
-    const char* name;
-    std::function<void(QWidget*)> takeAway;
-  };
-  const Case cases[] = {
-      {"disabled", [](QWidget* control) { control->setEnabled(false); }},
-      {"hidden", [](QWidget* control) { control->hide(); }},
-  };
-  for (const Case& test : cases) {
+  for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
     SCOPED_TRACE(test.name);
     QWidget* tile = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
@@ -274,8 +254,7 @@ TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
     press(Qt::Key_Space);
     EXPECT_FALSE(anyDialogShown());
     expectSearchFieldLeftAlone(test.name);
-    tile->setEnabled(true);
-    tile->show();
+    testing::bringBack(tile);
   }
 }
 

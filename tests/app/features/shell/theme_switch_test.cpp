@@ -11,12 +11,14 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "app/drawn_colours.h"
 #include "app/console_capture.h"
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/features/messages/notification_screen.h"
 #include "app/features/messages/notification_tab_list.h"
 #include "app/features/settings/boss_key_dialog.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
+#include "app/features/shell/signed_in_main_window_fixture.h"
 #include "app/features/shell/main_screen.h"
 #include "app/theme_colour_walk.h"
 #include "app/features/shell/window_exit_coordinator.h"
@@ -35,6 +37,9 @@ namespace vorn {
 namespace {
 
 using testing::waitUntil;
+using testing::buttonFill;
+using testing::colourGap;
+using testing::mostDistinctPixel;
 
 class ThemeSwitchTest : public testing::CatalogueShellFixture {
  protected:
@@ -42,9 +47,8 @@ class ThemeSwitchTest : public testing::CatalogueShellFixture {
 
   // Signs in as the demo account, whose history and favourites the pages then show.
   void signIn(int main, MainScreen* screen) {
-    const auto tokens = catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
     AuthService& auth = contextOf(main)->auth();
-    testing::expectValue(auth.saveTokens(tokens.accessToken, tokens.refreshToken));
+    saveDemoTokens(*contextOf(main));
     testing::expectValue(screen->loadUserState());
     HistoryEntryFields entry;
     entry.videoId = QStringLiteral("v42");
@@ -390,49 +394,21 @@ TEST_F(ThemeSwitchTest, BoundTitleColoursOutliveAFontChangeASignOutAndATrayResto
 // window's own pages: every title right after a start in either theme (no
 // switch before) is drawn in the theme's primary text colour, which stands
 // out from the dialog; the boss-key dialog dims the window as the others do.
-int dialogColourGap(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
-
 // The pixel of a label, as its window draws it, that stands out most from `ground`.
 QColor dialogInkOf(QLabel* label, const QColor& ground) {
   QWidget* window = label->window();
   const QImage drawn =
       window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
-  QColor ink = ground;
-  for (int y = 0; y < drawn.height(); ++y) {
-    for (int x = 0; x < drawn.width(); ++x) {
-      const QColor pixel = drawn.pixelColor(x, y);
-      if (dialogColourGap(pixel, ground) > dialogColourGap(ink, ground)) ink = pixel;
-    }
-  }
-  return ink;
+  return mostDistinctPixel(drawn, ground);
 }
 
-class DialogLooksTest : public testing::CatalogueShellFixture {
+class DialogLooksTest : public testing::SignedInMainWindowFixture {
  protected:
   struct Dialog {
     const char* overlay;
     QString title;
     std::function<void()> open;
   };
-
-  void startSignedInIn(const char* mode) {
-    QFile file(supportDir.filePath(QStringLiteral("preferences.json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(R"({"desktop_theme_mode":")") + mode + R"("})");
-    file.close();
-    main = openMainWindow();
-    screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }));
-    const auto tokens =
-        catalogue->accounts().issueTokens(catalogue->accounts().accountByName("demo")->id);
-    testing::expectValue(contextOf(main)->auth().saveTokens(tokens.accessToken, tokens.refreshToken));
-    testing::expectValue(screen->loadUserState());
-    ASSERT_TRUE(waitUntil([&] { return screen->isSignedIn(); }, 3000));
-  }
 
   // Shows the sidebar page and clicks the named button on it.
   std::function<void()> onPage(int index, const char* page, const char* button) {
@@ -502,9 +478,6 @@ class DialogLooksTest : public testing::CatalogueShellFixture {
          }},
     };
   }
-
-  int main = 0;
-  MainScreen* screen = nullptr;
 };
 
 TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
@@ -528,7 +501,7 @@ TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
       EXPECT_EQ(title->palette().color(title->foregroundRole()).name(),
                 theme.colors.textPrimary.name());
       const QColor ink = dialogInkOf(title, surface);
-      EXPECT_LT(dialogColourGap(ink, theme.colors.textPrimary), 60)
+      EXPECT_LT(colourGap(ink, theme.colors.textPrimary), 60)
           << ink.name().toStdString() << " on " << surface.name().toStdString();
       // Closed, with the dialog it was opened from.
       for (auto* open : rootOf(main)->window()->findChildren<ModalOverlay*>()) open->dismiss();
@@ -566,7 +539,7 @@ TEST_F(DialogLooksTest, EveryFieldCounterIsDrawnInTheSecondaryTextColour) {
       EXPECT_EQ(label->palette().color(label->foregroundRole()).name(),
                 theme.colors.textSecondary.name());
       const QColor ink = dialogInkOf(label, theme.scheme.surface);
-      EXPECT_LT(dialogColourGap(ink, theme.colors.textSecondary), 60)
+      EXPECT_LT(colourGap(ink, theme.colors.textSecondary), 60)
           << ink.name().toStdString() << " on " << theme.scheme.surface.name().toStdString();
       for (auto* open : rootOf(main)->window()->findChildren<ModalOverlay*>()) open->dismiss();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -586,25 +559,24 @@ TEST_F(DialogLooksTest, TheBossKeyDialogDimsTheWindowAndItsCancelIsNotThePrimary
   const QColor open = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
   for (auto* overlay : window->findChildren<ModalOverlay*>()) overlay->dismiss();
   const QColor plain = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
-  ASSERT_GT(dialogColourGap(plain, open), 8) << "the other dialogs dim the corner";
+  ASSERT_GT(colourGap(plain, open), 8) << "the other dialogs dim the corner";
 
   ASSERT_NO_FATAL_FAILURE(onPage(8, "settingsScreen", "settingsItemBossKey")());
   BossKeyDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<BossKeyDialog*>()); }));
   const QColor dimmed = window->grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
-  EXPECT_LT(dialogColourGap(dimmed, open), 8)
+  EXPECT_LT(colourGap(dimmed, open), 8)
       << dimmed.name().toStdString() << ", other dialogs " << open.name().toStdString();
 
   // 取消 is drawn as a secondary button: no accent fill as 保存 has.
-  const auto fillOf = [](QWidget* button) {
-    return button->grab().toImage().pixelColor(3, button->height() / 2);
-  };
   const QColor accent = QColor::fromRgba(AppTheme::kAccent);
   auto* save = dialog->findChild<QWidget*>(QStringLiteral("bossKeySave"));
   auto* cancel = dialog->findChild<QWidget*>(QStringLiteral("bossKeyCancel"));
   ASSERT_TRUE(save && cancel);
-  EXPECT_LT(dialogColourGap(fillOf(save), accent), 24) << fillOf(save).name().toStdString();
-  EXPECT_GT(dialogColourGap(fillOf(cancel), accent), 96) << fillOf(cancel).name().toStdString();
+  const QColor saveFill = buttonFill(save);
+  const QColor cancelFill = buttonFill(cancel);
+  EXPECT_LT(colourGap(saveFill, accent), 24) << saveFill.name().toStdString();
+  EXPECT_GT(colourGap(cancelFill, accent), 96) << cancelFill.name().toStdString();
   QMetaObject::invokeMethod(cancel, "click");
   EXPECT_TRUE(waitUntil([&] { return !window->findChild<BossKeyDialog*>(); }));
   registry().closeAll();

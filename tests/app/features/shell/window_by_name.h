@@ -1,0 +1,42 @@
+#pragma once
+
+// A window driven as a user drives it: its widgets found by object name among
+// those shown, clicked at their centre, keys pressed to what holds them.
+
+#include <QWidget>
+
+namespace vorn::testing {
+
+// The shown widget of that name anywhere in the window; null when none is shown.
+template <class T = QWidget>
+T* shownIn(const QWidget* window, const char* name) {
+  for (T* widget : window->findChildren<T*>(QString::fromLatin1(name))) {
+    if (widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+// Waits until a widget of that name shows in the window, then clicks its centre.
+void clickShownIn(const QWidget* window, const char* name);
+
+// A key as the user presses it: to what holds the keys, else to the window.
+void pressIn(QWidget* window, Qt::Key key);
+
+// The ways a control that holds the keys goes away, and back.
+struct ControlGoingAway {
+  const char* name;
+  void (*takeAway)(QWidget* control);
+};
+inline constexpr ControlGoingAway kWaysAControlGoesAway[] = {
+    {"disabled", [](QWidget* control) { control->setEnabled(false); }},
+    {"hidden", [](QWidget* control) { control->hide(); }},
+};
+inline void bringBack(QWidget* control) {
+  control->setEnabled(true);
+  control->show();
+}
+
+// Activates the window as the desktop does and waits until it is active.
+bool activated(QWidget* window);
+
+}  // namespace vorn::testing
