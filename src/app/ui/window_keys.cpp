@@ -170,13 +170,12 @@ void WindowKeys::leaveClicksAlone(QWidget* widget) {
 }
 
 // Qt has already given the keys to what was pressed if it takes them on a
-// press; a press anywhere else hands them back from what holds them.
+// press; a press anywhere else takes them from a text field or a control
+// reached with Tab. What took them by a press (the picture) keeps them.
 void WindowKeys::onPress(QWidget* target) {
   QWidget* focused = window()->focusWidget();
-  if (!focused || focused == target || focused->isAncestorOf(target) || isHolder(focused) ||
-      isDialog(focused)) {
-    return;
-  }
+  if (!focused || focused == target || focused->isAncestorOf(target)) return;
+  if (!isTextInput(focused) && takesKeysOnPress(focused)) return;
   for (QWidget* up = target; up; up = up->parentWidget()) {
     if (up->property(kPressKeepsKeys).toBool()) return;
     if (up->isWindow()) break;

@@ -12,7 +12,8 @@ namespace vorn {
 // - a click on a button, tab, list, scroll area or label takes no keys (Tab
 //   still reaches them); only text fields, the areas marked below and the
 //   window's holders take them on a press;
-// - a press outside the control that holds the keys hands them back;
+// - a press outside the text field or the control reached with Tab that
+//   holds the keys hands them back (what took them by a press keeps them);
 // - a control that is disabled or hidden while it holds the keys hands them
 //   back, never on to the next control in the window;
 // - a window that becomes active with nothing holding its keys gives them to

@@ -3,6 +3,7 @@
 // hover.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -224,6 +225,8 @@ TEST_F(RankingPageTest, AllCategoriesSendsNoCategoryId) {
 
 TEST_F(RankingPageTest, HoverMarksOnlyTheWidgetUnderThePointer) {
   answer(kRank, entries("day", 1, 4));
+  // The pointer where an earlier test left it could lie over a row: away from the page.
+  QCursor::setPos(-1000, -1000);
   auto page = open();
   ASSERT_TRUE(waitFor([&] { return page->builtRow(1) != nullptr; }));
   auto enter = [](QWidget* widget) {

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <functional>
 
+#include "app/features/live/live_screen.h"
 #include "app/features/messages/notification_screen.h"
+#include "app/features/player/video_player_widget.h"
 #include "app/features/search/search_dropdown.h"
 #include "app/features/search/title_search_box.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
@@ -24,6 +26,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/ui/modal_overlay.h"
 #include "platform/engine/engine.h"
+#include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
 #include "support/task_outcome.h"
 
@@ -255,6 +258,48 @@ TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
     EXPECT_FALSE(anyDialogShown());
     expectSearchFieldLeftAlone(test.name);
     testing::bringBack(tile);
+  }
+}
+
+// The live page's player, given the keys by a press on its picture, keeps them
+// when the channels and groups beside it, or the empty room of their lists, are
+// clicked: Space stays its own.
+TEST_F(MainWindowKeysTest, TheLivePlayerKeepsTheKeysAcrossClicksBesideIt) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(click("navItem4"));
+  auto* live = qobject_cast<LiveScreen*>(screen_->page(4));
+  ASSERT_NE(live, nullptr);
+  VideoPlayerWidget* player = nullptr;
+  // Space is the player's when it pauses or plays and says so over the picture.
+  const auto spaceReachesThePlayer = [&] {
+    if (!waitUntil([&] {
+          player = live->player();
+          return player && player->state()._player;
+        })) {
+      return false;
+    }
+    player->showOperationMessage(QStringLiteral("-"));
+    press(Qt::Key_Space);
+    const std::optional<QString> said = player->operationMessage();
+    return said == QStringLiteral("暂停播放") || said == QStringLiteral("继续播放");
+  };
+  ASSERT_TRUE(waitUntil([&] { return live->player() != nullptr; }));
+  QWidget* picture = live->player()->videoView();
+  QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->rect().center());
+  ASSERT_TRUE(spaceReachesThePlayer());
+  for (const char* beside : {"liveChannelTile1", "liveGroup1", "liveRecentEntry", "liveGroup0"}) {
+    SCOPED_TRACE(beside);
+    ASSERT_NO_FATAL_FAILURE(click(beside));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spaceReachesThePlayer());
+  }
+  for (const char* list : {"liveGroupColumn", "liveChannelScroll"}) {
+    SCOPED_TRACE(std::string("the empty room of ") + list);
+    QWidget* area = shown(list);
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(4, area->height() - 4));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spaceReachesThePlayer());
   }
 }
 
