@@ -363,6 +363,7 @@ void SearchResultsView::applyBatch(const Json& batch) {
 QCoro::Task<void> SearchResultsView::showCaptchaDialog() {
   if (captchaBusy_) co_return;
   captchaBusy_ = true;
+  render();
   const platform::AliveToken alive = lifetime_.token();
   std::optional<Json> closedWith;
   std::exception_ptr failure;
@@ -731,7 +732,9 @@ void SearchResultsView::render() {
   if (areaBox_) areaBox_->setCurrentIndex(area_ ? areaBox_->findData(*area_) : -1);
   if (sortBox_) sortBox_->setCurrentIndex(sortBox_->findData(sort_));
   grid_->setLoadMore(hasMore_, loading_);
-  if (loading_ && results_->empty()) {
+  // A search that waits for the captcha's answer is still under way: the body
+  // under the dialog never says that nothing was found.
+  if ((loading_ || captchaBusy_) && results_->empty()) {
     body_->setCurrentWidget(loadingPage_);
   } else if (!results_->empty()) {
     body_->setCurrentWidget(gridPage_);

@@ -261,6 +261,8 @@ TEST_F(SearchResultsViewTest, A4001AsksForTheCaptchaOnceAndSearchesAgainWithTheT
   auto gate = hold("/api/captcha/rotate");
   SearchResultsView* view = open(QStringLiteral("灯塔"));
   ASSERT_TRUE(waitFor([&] { return view->isCaptchaBusy(); }));
+  // The search waits for the answer: it is not "nothing found".
+  EXPECT_EQ(currentBody(view), QStringLiteral("searchResultsLoading"));
   // A second refusal while the flow runs opens no second dialog.
   view->chooseSort(QStringLiteral("time"));
   ASSERT_TRUE(waitFor([&] { return requestsTo("/api/search").size() == 3 && !view->isLoading(); }));
