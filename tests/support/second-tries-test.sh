@@ -3,7 +3,9 @@
 # tests that failed and then passed are named (a timeout, a crash and an
 # abort among the failures, dots in the names), while tests that failed both
 # tries, were skipped or passed at once are not, nor a test's own output that
-# looks like a result line. A run with no retries names none.
+# looks like a result line, nor the result lines of a ctest run inside a
+# failed test whose numbers are those of other tests. A run with no retries
+# names none.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../fixtures/second_tries

@@ -8,30 +8,33 @@
 set -euo pipefail
 output=$1
 list=${2:-}
-# "    Start 12: Suite.Name" names test 12; "3/40 Test #12: Suite.Name .....***Failed  1.0 sec"
-# and "    Test #12: Suite.Name ....   Passed  0.5 sec" give a try's result. A name
-# comes from its start line: test names may hold dots themselves.
+# "    Start 12: Suite.Name" starts a try; "3/40 Test #12: Suite.Name .....***Failed  1.0 sec"
+# and "    Test #12: Suite.Name ....   Passed  0.5 sec" give its result. Test names
+# may hold dots themselves: a name is what stands before the run of dots.
 found=$(awk '
   match($0, /^ *Start +[0-9]+: /) {
-    number = $0; sub(/^ *Start +/, "", number); sub(/:.*/, "", number)
-    name[number] = substr($0, RSTART + RLENGTH)
+    started[substr($0, RSTART + RLENGTH)] = 1
     next
   }
-  # The result follows the run of dots after the name.
-  match($0, /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: /) && match($0, / \.\.\.+/) {
-    result = substr($0, RSTART + RLENGTH)
-    if (result !~ / +[0-9.]+ sec$/) next
+  # The result follows the run of dots after the name. A test is known by its
+  # name, not its number: the output of a failed test may hold the result
+  # lines of a ctest run of its own, whose numbers are those of other tests.
+  match($0, /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: /) {
+    rest = substr($0, RSTART + RLENGTH)
+    if (!match(rest, / \.\.\.+/)) next
+    test = substr(rest, 1, RSTART - 1)
+    result = substr(rest, RSTART + RLENGTH)
+    if (!(test in started) || result !~ / +[0-9.]+ sec$/) next
     sub(/ +[0-9.]+ sec$/, "", result)
     gsub(/\*\*\*/, " ", result); sub(/^ +/, "", result); sub(/ +$/, "", result)
-    number = $0; sub(/^[^#]*#/, "", number); sub(/:.*/, "", number)
     if (result == "Passed") {
-      if (number in failed && !(number in reported)) {
-        reported[number] = 1
-        print name[number] "\t" failed[number]
+      if (test in failed && !(test in reported)) {
+        reported[test] = 1
+        print test "\t" failed[test]
       }
     } else if (result != "Skipped" && result != "Not Run") {
-      if (number in failed) result = failed[number] "; " result
-      failed[number] = result
+      if (test in failed) result = failed[test] "; " result
+      failed[test] = result
     }
   }
 ' "$output")

@@ -95,7 +95,9 @@ TEST(CrashHandlerTest, TheFolderIsUnderRoamingApplicationData) {
 }
 
 TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
-  const CrashRun run = RunCrashProgram(L"null-write");
+  // Wine writes a dump slowly on a busy machine: limits far above the program's
+  // own, within the wait for the process's end.
+  const CrashRun run = RunCrashProgram(L"null-write", {L"20000", L"35000"});
 
   EXPECT_EQ(run.exitCode, 0xC0000005u);
   ASSERT_EQ(run.newDumps.size(), 1u);

@@ -473,8 +473,11 @@ TEST_F(ApiServiceTest, AReplyRefusedForItsSizeIsNotFetchedAgain) {
     bool sealedPath;
     FakeReply reply;
   } cases[] = {
+      // In pieces, as a long reply arrives: a whole reply written at once and
+      // closed can meet the close before its head is read, and the transport
+      // sends the request again by itself, under the client.
       {"plain, without a length, counted as it arrives", QStringLiteral("/api/danmaku"), false,
-       large.withoutLength()},
+       large.withoutLength().inPieces(limit / 2, std::chrono::milliseconds(5))},
       {"plain, its declared length over the limit", QStringLiteral("/api/danmaku"), false, large},
       {"sealed", QStringLiteral("/api/home"), true, large},
   };
