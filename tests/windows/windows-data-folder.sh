@@ -27,18 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs share the demo's port and the single-instance lock with scripts/run.
-exec 9>"${TMPDIR:-/tmp}/vorn-run.lock"
-flock -w 900 9 || fail "another run holds the demo's port"
-port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["port"])' \
-  "$root/tools/demo-service/dev-settings.json")
-"$root/tools/demo-service/make-sample-media.sh" --data-dir "$state/demo" >/dev/null
-"$demo" --port "$port" --data-dir "$state/demo" >"$state/demo-service.log" 2>&1 &
-demo_pid=$!
-for _ in $(seq 1 100); do
-  curl -fsS "http://127.0.0.1:$port/api/health" >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$here/wine-demo-service.sh"
+start_demo_service 900 "$demo" "$state"
 
 # The fallback screen's banner: a strip under the title bar of the window at
 # X,Y whose mean colour is a clear red (the banner's text lightens it a little).
