@@ -14,7 +14,6 @@ bin=$1
 demo=$2
 state=$3
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 rm -rf "$state"
 mkdir -p "$state"
 fail() { echo "FAIL: $*"; echo "--- program"; cat "$case_state/program.log" 2>/dev/null; exit 1; }
