@@ -10,14 +10,7 @@ namespace vorn {
 
 namespace {
 
-QString css(const QColor& color) {
-  if (color.alpha() == 255) return color.name(QColor::HexRgb);
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(color.red())
-      .arg(color.green())
-      .arg(color.blue())
-      .arg(color.alpha());
-}
+QString css(const QColor& color) { return AppTheme::cssColor(color); }
 
 QString withAlpha(const QColor& color, double alpha) {
   QColor copy = color;
@@ -166,6 +159,15 @@ void passFontDown(QWidget* window) {
 }
 
 }  // namespace
+
+QString AppTheme::cssColor(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
+}
 
 QString AppTheme::styleSheet(const AppThemeData& theme) {
   return fill(QString::fromUtf8(kSheet), theme);

@@ -132,6 +132,9 @@ class AppTheme {
   // toolkit's own widgets (scroll areas, labels, fields) take their colours from.
   static QString styleSheet(const AppThemeData& theme);
   static QPalette qtPalette(const AppThemeData& theme);
+  // A colour as a style sheet writes it: "#rrggbb", or "rgba(r, g, b, a)" when
+  // it is not opaque.
+  static QString cssColor(const QColor& color);
   // Gives `root` the theme's palette, font and style sheet, and the top-level
   // widget that holds it too: dialogs, drop-downs and messages laid straight
   // on the window then look like the pages under them.

@@ -31,7 +31,6 @@ std::function<QCoro::Task<void>()> guardedSave(AliveToken alive,
 }
 
 constexpr std::int64_t kNearStartMs = 5000;
-constexpr std::int64_t kNearEndMs = 10000;
 constexpr std::int64_t kPendingResumeSlackMs = 15000;
 constexpr auto kPositionSaveSpacing = std::chrono::seconds(10);
 
@@ -48,7 +47,7 @@ QString episodeTitleOf(const Json& episode) {
 }
 
 bool nearStartOrEnd(std::int64_t positionMs, std::int64_t durationMs) {
-  return positionMs <= kNearStartMs || (durationMs > 0 && positionMs >= durationMs - kNearEndMs);
+  return !positionResumes(positionMs, durationMs);
 }
 
 QString positionKey(const AuthSession& owner, const QString& videoId, std::int64_t sourceIndex,
@@ -203,8 +202,7 @@ QCoro::Task<void> DetailScreen::savePlaybackPosition(std::int64_t positionMs, Au
 // point and removes it from the store.
 void DetailScreen::dropResumePastEnd() {
   const std::int64_t dropped = state_.resumePositionMs;
-  const std::int64_t durationMs = state_.currentDurationMs;
-  if (dropped <= 0 || durationMs <= 0 || dropped < durationMs - kNearEndMs) return;
+  if (dropped <= 0 || !positionNearEnd(dropped, state_.currentDurationMs)) return;
   state_.resumePositionMs = 0;
   if (state_.currentPositionMs == dropped) state_.currentPositionMs = 0;
   if (state_.lastSavedPositionMs == dropped) state_.lastSavedPositionMs = 0;

@@ -102,8 +102,12 @@ std::int64_t resolveSourceIndex(const Json& sources, const std::vector<std::int6
   return rememberedIndex >= 0 && rememberedIndex < count ? rememberedIndex : 0;
 }
 
+bool positionNearEnd(std::int64_t positionMs, std::int64_t durationMs) {
+  return durationMs > 0 && positionMs >= durationMs - 10000;
+}
+
 bool positionResumes(std::int64_t positionMs, std::int64_t durationMs) {
-  return positionMs > 5000 && (durationMs <= 0 || positionMs < durationMs - 10000);
+  return positionMs > 5000 && !positionNearEnd(positionMs, durationMs);
 }
 
 std::int64_t parseHistoryPositionMs(const Json& value) {

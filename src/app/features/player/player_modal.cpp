@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/theme/app_theme.h"
+#include "app/theme/player_dialog_colors.h"
 #include "app/ui/window_keys.h"
 
 namespace vorn {
@@ -22,9 +24,10 @@ PlayerModal::PlayerModal(QWidget* anyWidgetOfWindow, Placement placement, int pa
   panel_->setObjectName(objectName + QStringLiteral("Panel"));
   panel_->setAttribute(Qt::WA_StyledBackground);
   panel_->setStyleSheet(
-      QStringLiteral("#%1 { background: #1E1E1E; border-radius: 12px; }"
+      QStringLiteral("#%1 { background: %2; border-radius: 12px; }"
                      "QLabel { color: white; }")
-          .arg(panel_->objectName()));
+          .arg(panel_->objectName(),
+               AppTheme::cssColor(QColor::fromRgba(player_dialog_colors::kPanel))));
   parentWidget()->installEventFilter(this);
   hide();
 }

@@ -11,7 +11,9 @@
 
 #include "app/features/player/player_bar_icons.h"
 #include "app/features/player/player_modal.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/player_dialog_colors.h"
+#include "app/theme/player_window_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/ui/drop_down_arrow.h"
 
@@ -21,18 +23,13 @@ namespace colors = player_dialog_colors;
 
 namespace {
 
-constexpr int kContentWidth = 430;
-constexpr int kPaddingX = 20;
-constexpr int kPaddingY = 16;
-constexpr int kTitleIcon = 22;
-constexpr int kCloseIcon = 20;
-constexpr double kTitleTextSize = 16;
-constexpr int kTitleWeight = 700;
+using metrics::kPlayerDialogCloseIcon;
+using metrics::kPlayerDialogPaddingX;
+using metrics::kPlayerDialogPaddingY;
+using metrics::kPlayerDialogTitleIcon;
+using metrics::kShortcutDialogContentWidth;
 
-QString css(QRgb colour) {
-  const QColor c = QColor::fromRgba(colour);
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString css(QRgb colour) { return AppTheme::cssColor(QColor::fromRgba(colour)); }
 
 QString dialogStyleSheet() {
   return QStringLiteral(
@@ -80,15 +77,18 @@ ShortcutSettingsDialog::ShortcutSettingsDialog(const ThemeController* theme, Rea
   setObjectName(QStringLiteral("shortcutSettingsDialog"));
   setStyleSheet(dialogStyleSheet());
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+  layout->setContentsMargins(kPlayerDialogPaddingX, kPlayerDialogPaddingY, kPlayerDialogPaddingX,
+                             kPlayerDialogPaddingY);
 
   auto* titleRow = new QHBoxLayout;
   auto* icon = new QLabel(this);
-  icon->setPixmap(playerBarIcon(PlayerBarIcon::keyboard, kTitleIcon).pixmap(kTitleIcon, kTitleIcon));
+  icon->setPixmap(playerBarIcon(PlayerBarIcon::keyboard, kPlayerDialogTitleIcon)
+                      .pixmap(kPlayerDialogTitleIcon, kPlayerDialogTitleIcon));
   auto* title = new QLabel(QStringLiteral("播放器快捷键"), this);
   title->setObjectName(QStringLiteral("shortcutSettingsTitle"));
-  if (theme) setThemedFont(title, *theme, kTitleTextSize, kTitleWeight);
-  auto* close = new QPushButton(playerBarIcon(PlayerBarIcon::close, kCloseIcon), QString(), this);
+  if (theme) setThemedFont(title, *theme, metrics::kPlayerDialogTitleSize,
+                           metrics::kPlayerDialogTitleWeight);
+  auto* close = new QPushButton(playerBarIcon(PlayerBarIcon::close, kPlayerDialogCloseIcon), QString(), this);
   close->setObjectName(QStringLiteral("shortcutSettingsClose"));
   close->setToolTip(QStringLiteral("关闭"));
   titleRow->addWidget(icon);
@@ -98,7 +98,7 @@ ShortcutSettingsDialog::ShortcutSettingsDialog(const ThemeController* theme, Rea
   connect(close, &QPushButton::clicked, this, &ShortcutSettingsDialog::closeRequested);
 
   auto* content = new QWidget(this);
-  content->setFixedWidth(kContentWidth);
+  content->setFixedWidth(kShortcutDialogContentWidth);
   content->setLayout(rows_);
   layout->addWidget(content);
 
@@ -181,7 +181,7 @@ PlayerModal* makeShortcutSettingsDialog(QWidget* player, const ThemeController* 
                                         ShortcutSettingsDialog::Assign assign,
                                         ShortcutSettingsDialog::RestoreDefaults restoreDefaults) {
   auto* modal = new PlayerModal(player, PlayerModal::Placement::centre,
-                                kContentWidth + 2 * kPaddingX,
+                                kShortcutDialogContentWidth + 2 * kPlayerDialogPaddingX,
                                 QStringLiteral("shortcutSettingsModal"));
   auto* dialog = new ShortcutSettingsDialog(theme, std::move(read), std::move(assign),
                                             std::move(restoreDefaults), modal->panel());
