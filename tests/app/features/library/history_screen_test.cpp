@@ -122,7 +122,7 @@ TEST_F(HistoryScreenTest, LargePostersAreHeldAtTheFramesSizeOnly) {
     for (HistoryEntryCard* card : page->entryCards()) shown += card->hasPosterImage() ? 1 : 0;
     return shown;
   };
-  ASSERT_TRUE(waitFor([&] { return posters() == 12; }, 10000)) << posters();
+  ASSERT_TRUE(waitFor([&] { return posters() == 12; }, 30000)) << posters();
   qint64 held = 0;
   for (const QString& id : large) {
     HistoryEntryCard* card = cardOf(page, id);

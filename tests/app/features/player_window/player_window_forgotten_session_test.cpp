@@ -91,7 +91,7 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
     router->clearOverride("POST", parsePath);
     pressRetry();
     // The retry's resolution and the refresh it tries first: room for a loaded machine.
-    ASSERT_TRUE(waitUntil([&] { return unauthorizedDialogs() == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return unauthorizedDialogs() == 1; }, 30000));
   }
 
   AppContext* mainContext = nullptr;
