@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <memory>
 
 #include "app/app_context.h"
 #include "app/features/player_window/opened_player_window.h"
@@ -18,11 +19,13 @@
 #include "app/features/player_window/player_window_screen.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/services/api/api_service.h"
+#include "app/services/notifications/notification_ws_service.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/engine/engine.h"
+#include "support/notification_socket_peer.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -35,6 +38,10 @@ const QString kSessionExpired = QStringLiteral("登录状态已失效，请重�
 
 class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
  protected:
+  void SetUp() override {
+    CatalogueShellFixture::SetUp();
+    notificationSocket = std::make_unique<testing::NotificationSocketPeer>(service, *catalogue);
+  }
   template <class T = QWidget>
   T* child(const char* name) const {
     return root_ ? root_->window()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
@@ -85,6 +92,9 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
     ASSERT_TRUE(waitUntil([&] { return favouriteText() == QStringLiteral("已收藏"); }, 8000));
     ASSERT_TRUE(waitUntil([&] { return !playerError().isEmpty(); }, 8000));
     ASSERT_NE(playerError(), kSessionExpired);
+    // The main window's notification socket is open: it asks the service
+    // nothing more by itself, so the player window's retry meets the 401 first.
+    ASSERT_TRUE(waitUntil([&] { return mainContext->notificationSocket().isOpen(); }, 8000));
 
     // The service forgets the session; the retry sends the forgotten token.
     catalogue->accounts().endSession(tokens.accessToken);
@@ -94,6 +104,7 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
     ASSERT_TRUE(waitUntil([&] { return unauthorizedDialogs() == 1; }, 30000));
   }
 
+  std::unique_ptr<testing::NotificationSocketPeer> notificationSocket;
   AppContext* mainContext = nullptr;
   const QString parsePath = QStringLiteral("/api/videos/parse-url");
   PlayerWindowApp* root_ = nullptr;
