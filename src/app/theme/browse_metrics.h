@@ -87,6 +87,13 @@ inline constexpr int kHeroCompactWidth = 760;
 inline constexpr int kFilterBarHeight = 70;
 inline constexpr int kFilterBarGap = 14;
 inline constexpr int kFilterChipGap = 7;
+inline constexpr int kFilterTuneTile = 30;
+inline constexpr int kFilterDividerHeight = 18;
+inline constexpr int kFilterChipsHeight = 36;
+// A category chip of the ranking filter bar and the discover filter rows.
+inline constexpr double kCategoryChipTextSize = 13;
+inline constexpr int kCategoryChipPaddingX = 14;
+inline constexpr int kCategoryChipHeight = 34;
 inline constexpr int kRankRowHeight = 154;
 inline constexpr int kRankRowCompactHeight = 136;
 inline constexpr int kRankRowGap = 12;

@@ -75,7 +75,7 @@ inline constexpr double kEpisodeCurrentTint = 0.12;
 inline constexpr QRgb kEpisodeAccent = 0xFF5B8DEF;
 inline constexpr QRgb kEpisodeWatchedMark = 0xFF7C4DFF;
 
-// The player's own dialogs over its window (key settings).
+// The player's own dialogs over its window (key and skip settings).
 inline constexpr int kPlayerDialogPaddingX = 20;
 inline constexpr int kPlayerDialogPaddingY = 16;
 inline constexpr int kPlayerDialogTitleIcon = 22;
@@ -83,5 +83,7 @@ inline constexpr int kPlayerDialogCloseIcon = 20;
 inline constexpr double kPlayerDialogTitleSize = 16;
 inline constexpr int kPlayerDialogTitleWeight = 700;
 inline constexpr int kShortcutDialogContentWidth = 430;
+inline constexpr int kSkipDialogWidth = 380;
+inline constexpr int kSkipDialogSectionGap = 8;
 
 }  // namespace vorn::metrics

@@ -40,7 +40,7 @@ void DiscoverChip::paintEvent(QPaintEvent* event) {
     painter.setBrush(tint);
   }
   painter.drawRoundedRect(box, radius, radius);
-  painter.setFont(theme.font(13, 700));
+  painter.setFont(theme.font(bm::kCategoryChipTextSize, 700));
   painter.setPen(ink);
   painter.drawText(box, Qt::AlignCenter, text());
 }

@@ -314,7 +314,7 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   bar->setSpacing(10);
   auto* tune = new GlyphTile(theme, filterBar_);
   tune->setGlyph(BrowseGlyph::tune);
-  tune->setFixedSize(30, 30);
+  tune->setFixedSize(bm::kFilterTuneTile, bm::kFilterTuneTile);
   bar->addWidget(tune, 0, Qt::AlignVCenter);
   auto* label = new QLabel(QStringLiteral("分类"), filterBar_);
   setThemedFont(label, theme, 14, 600);
@@ -322,14 +322,14 @@ RankingPage::RankingPage(OpenVideo onOpenVideo, BrowseServices services, QWidget
   bar->addWidget(label);
   auto* divider = new QFrame(filterBar_);
   divider->setFrameShape(QFrame::VLine);
-  divider->setFixedHeight(18);
+  divider->setFixedHeight(bm::kFilterDividerHeight);
   bar->addWidget(divider);
   chipsArea_ = new QScrollArea(filterBar_);
   chipsArea_->setFrameShape(QFrame::NoFrame);
   chipsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipsArea_->setStyleSheet(QStringLiteral("background: transparent;"));
-  chipsArea_->setFixedHeight(36);
+  chipsArea_->setFixedHeight(bm::kFilterChipsHeight);
   bar->addWidget(chipsArea_, 1, Qt::AlignVCenter);
   layout->addWidget(filterBar_);
   filterBar_->hide();

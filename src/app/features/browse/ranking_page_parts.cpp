@@ -107,8 +107,9 @@ void RankingCategoryChip::setSelected(bool selected) {
 }
 
 QSize RankingCategoryChip::sizeHint() const {
-  const QFontMetrics metrics(theme_.theme().font(13, 700));
-  return QSize(metrics.horizontalAdvance(text()) + 28, 34);
+  const QFontMetrics metrics(theme_.theme().font(bm::kCategoryChipTextSize, 700));
+  return QSize(metrics.horizontalAdvance(text()) + 2 * bm::kCategoryChipPaddingX,
+               bm::kCategoryChipHeight);
 }
 
 void RankingCategoryChip::paintEvent(QPaintEvent*) {
@@ -131,7 +132,7 @@ void RankingCategoryChip::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
   }
   painter.drawRoundedRect(box, radius, radius);
-  painter.setFont(theme.font(13, selected_ ? 700 : 500));
+  painter.setFont(theme.font(bm::kCategoryChipTextSize, selected_ ? 700 : 500));
   painter.setPen(ink);
   painter.drawText(box, Qt::AlignCenter, text());
 }

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/theme/app_theme.h"
 #include "app/theme/player_dialog_colors.h"
 #include "app/ui/window_keys.h"
 
@@ -27,7 +26,7 @@ PlayerModal::PlayerModal(QWidget* anyWidgetOfWindow, Placement placement, int pa
       QStringLiteral("#%1 { background: %2; border-radius: 12px; }"
                      "QLabel { color: white; }")
           .arg(panel_->objectName(),
-               AppTheme::cssColor(QColor::fromRgba(player_dialog_colors::kPanel))));
+               player_dialog_colors::css(player_dialog_colors::kPanel)));
   parentWidget()->installEventFilter(this);
   hide();
 }

@@ -11,7 +11,6 @@
 
 #include "app/features/player/player_bar_icons.h"
 #include "app/features/player/player_modal.h"
-#include "app/theme/app_theme.h"
 #include "app/theme/player_dialog_colors.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/themed_widget.h"
@@ -28,8 +27,6 @@ using metrics::kPlayerDialogPaddingX;
 using metrics::kPlayerDialogPaddingY;
 using metrics::kPlayerDialogTitleIcon;
 using metrics::kShortcutDialogContentWidth;
-
-QString css(QRgb colour) { return AppTheme::cssColor(QColor::fromRgba(colour)); }
 
 QString dialogStyleSheet() {
   return QStringLiteral(
@@ -48,8 +45,9 @@ QString dialogStyleSheet() {
              "QComboBox QAbstractItemView { background: %5; color: %2; border: 1px solid %3;"
              " outline: 0; selection-background-color: %4; selection-color: %2; }"
              "QComboBoxPrivateContainer { background: %5; border: none; }")
-      .arg(css(colors::kMutedText), css(colors::kText), css(colors::kOutline), css(colors::kAccent),
-           css(colors::kField));
+      .arg(colors::css(colors::kMutedText), colors::css(colors::kText),
+           colors::css(colors::kOutline), colors::css(colors::kAccent),
+           colors::css(colors::kField));
 }
 
 // A key's drop-down: its arrow in the labels' colour, which no sheet rule gives it.

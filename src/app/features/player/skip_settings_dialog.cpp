@@ -9,15 +9,37 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/services/player/player_debug.h"
 #include "app/features/player/player_bar_icons.h"
+#include "app/services/player/player_debug.h"
+#include "app/theme/player_dialog_colors.h"
+#include "app/theme/player_window_metrics.h"
+#include "app/theme/themed_widget.h"
 #include "platform/core/errors.h"
 
 namespace vorn {
 
+namespace colors = player_dialog_colors;
+
 namespace {
 
+using metrics::kPlayerDialogCloseIcon;
+using metrics::kPlayerDialogPaddingX;
+using metrics::kPlayerDialogPaddingY;
+using metrics::kPlayerDialogTitleIcon;
+
 constexpr int kSkipSliderMax = 300;
+
+QString skipDialogStyleSheet() {
+  return QStringLiteral(
+             "QLabel { color: %1; }"
+             "QLabel[role=\"muted\"] { color: %2; }"
+             "QCheckBox { color: %1; }"
+             "QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }"
+             "QPushButton#skipSettingsSave { background: %3; border-radius: 6px; }"
+             "QPushButton#skipSettingsSave:disabled { background: %4; }")
+      .arg(colors::css(colors::kText), colors::css(colors::kMutedText),
+           colors::css(colors::kAccent), colors::css(colors::kAccentDisabled));
+}
 
 }  // namespace
 
@@ -29,29 +51,29 @@ QString SkipSettingsDialog::timeText(int seconds) {
          QStringLiteral("秒");
 }
 
-SkipSettingsDialog::SkipSettingsDialog(int openingSeconds, int endingSeconds, bool autoSkip,
-                                       Save save, QWidget* parent)
+SkipSettingsDialog::SkipSettingsDialog(const ThemeController* theme, int openingSeconds,
+                                       int endingSeconds, bool autoSkip, Save save,
+                                       QWidget* parent)
     : QWidget(parent),
       save_(std::move(save)),
       openingSeconds_(openingSeconds),
       endingSeconds_(endingSeconds),
       autoSkip_(autoSkip) {
   setObjectName(QStringLiteral("skipSettingsDialog"));
-  setStyleSheet(QStringLiteral(
-      "QLabel { color: white; }"
-      "QLabel[role=\"muted\"] { color: rgba(255,255,255,178); }"
-      "QCheckBox { color: white; }"
-      "QPushButton { color: white; background: transparent; border: none; padding: 6px 12px; }"
-      "QPushButton#skipSettingsSave { background: #1976D2; border-radius: 6px; }"
-      "QPushButton#skipSettingsSave:disabled { background: rgba(25,118,210,90); }"));
+  setStyleSheet(skipDialogStyleSheet());
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 16, 20, 16);
+  layout->setContentsMargins(kPlayerDialogPaddingX, kPlayerDialogPaddingY, kPlayerDialogPaddingX,
+                             kPlayerDialogPaddingY);
   auto* titleRow = new QHBoxLayout;
   auto* icon = new QLabel(this);
-  icon->setPixmap(playerBarIcon(PlayerBarIcon::tune, 22).pixmap(22, 22));
+  icon->setPixmap(playerBarIcon(PlayerBarIcon::tune, kPlayerDialogTitleIcon)
+                      .pixmap(kPlayerDialogTitleIcon, kPlayerDialogTitleIcon));
   auto* title = new QLabel(QStringLiteral("跳过片头片尾"), this);
   title->setObjectName(QStringLiteral("skipSettingsTitle"));
-  auto* close = new QPushButton(playerBarIcon(PlayerBarIcon::close, 20), QString(), this);
+  if (theme) setThemedFont(title, *theme, metrics::kPlayerDialogTitleSize,
+                           metrics::kPlayerDialogTitleWeight);
+  auto* close =
+      new QPushButton(playerBarIcon(PlayerBarIcon::close, kPlayerDialogCloseIcon), QString(), this);
   close->setObjectName(QStringLiteral("skipSettingsClose"));
   titleRow->addWidget(icon);
   titleRow->addWidget(title, 1);
@@ -87,9 +109,10 @@ SkipSettingsDialog::SkipSettingsDialog(int openingSeconds, int endingSeconds, bo
   actions->addWidget(saveButton_);
   layout->addLayout(actions);
   connect(reset, &QPushButton::clicked, this, [this] {
-    openingSeconds_ = 30;
-    endingSeconds_ = 60;
-    autoSkip_ = false;
+    const VideoSkipSettings defaults;
+    openingSeconds_ = defaults.openingSeconds;
+    endingSeconds_ = defaults.endingSeconds;
+    autoSkip_ = defaults.autoSkipOpening && defaults.autoSkipEnding;
     refresh();
   });
   connect(saveButton_, &QPushButton::clicked, this, [this] {
@@ -102,7 +125,7 @@ SkipSettingsDialog::SkipSettingsDialog(int openingSeconds, int endingSeconds, bo
 QWidget* SkipSettingsDialog::section(const QString& title, const QString& name, int* seconds) {
   auto* box = new QWidget(this);
   auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setContentsMargins(0, metrics::kSkipDialogSectionGap, 0, 0);
   layout->addWidget(new QLabel(title, box));
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("跳过时间"), box);

@@ -14,6 +14,8 @@ class QSlider;
 
 namespace vorn {
 
+class ThemeController;
+
 // The content of the skip settings dialog "跳过片头片尾": opening and ending
 // sliders (0 to 300 s), one "自动跳过" switch for both automatic skips,
 // "重置默认" and "保存". It edits a working copy; only "保存" stores it.
@@ -23,8 +25,8 @@ class SkipSettingsDialog : public QWidget {
  public:
   using Save = std::function<QCoro::Task<void>(VideoSkipSettings)>;
 
-  SkipSettingsDialog(int openingSeconds, int endingSeconds, bool autoSkip, Save save,
-                     QWidget* parent = nullptr);
+  SkipSettingsDialog(const ThemeController* theme, int openingSeconds, int endingSeconds,
+                     bool autoSkip, Save save, QWidget* parent = nullptr);
 
   VideoSkipSettings workingCopy() const;
   bool isSaving() const { return saving_; }

@@ -6,6 +6,7 @@
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_debug.h"
 #include "app/services/player/video_skip_settings_service.h"
+#include "app/theme/player_window_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/features/player/player_layers.h"
@@ -197,11 +198,11 @@ QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
   }
   if (state->_disposed) co_return;
   const QString videoId = trimmedVideoIdOf(parameters_);
-  auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, 380,
+  auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, metrics::kSkipDialogWidth,
                                 QStringLiteral("skipSettingsModal"));
   const VideoSkipSettings& current = skip_->settings();
   auto* dialog = new SkipSettingsDialog(
-      current.openingSeconds, current.endingSeconds,
+      environment_.theme, current.openingSeconds, current.endingSeconds,
       current.autoSkipOpening && current.autoSkipEnding,
       [service, videoId](VideoSkipSettings settings) {
         return service->save(skipFileIdOf(videoId), settings);
