@@ -6,6 +6,7 @@
 #include "app/features/detail/detail_layout.h"
 #include "app/features/detail/detail_rules.h"
 #include "app/features/detail/detail_screen.h"
+#include "app/features/player/resume_position.h"
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/preferences/shared_preferences.h"
 #include "app/services/session/auth_service.h"

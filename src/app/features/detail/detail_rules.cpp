@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/features/player/resume_position.h"
 #include "app/services/playback/history_entries.h"
 #include "app/utils/json_text.h"
 #include "platform/core/json.h"
@@ -100,10 +101,6 @@ std::int64_t resolveSourceIndex(const Json& sources, const std::vector<std::int6
     if (enabledIndices[position] == rememberedIndex) return static_cast<std::int64_t>(position);
   }
   return rememberedIndex >= 0 && rememberedIndex < count ? rememberedIndex : 0;
-}
-
-bool positionNearEnd(std::int64_t positionMs, std::int64_t durationMs) {
-  return durationMs > 0 && positionMs >= durationMs - 10000;
 }
 
 bool positionResumes(std::int64_t positionMs, std::int64_t durationMs) {

@@ -43,9 +43,6 @@ std::int64_t resolveSourceIndex(const vorn::Json& sources,
                                 const std::vector<std::int64_t>& enabledIndices,
                                 const QString& stableCode, std::int64_t rememberedIndex);
 
-// With a duration, a position within its last 10 s or past its end: playing
-// from it would end at once.
-bool positionNearEnd(std::int64_t positionMs, std::int64_t durationMs);
 // A position resumes above 5000 ms and, with a duration, more than 10 s
 // before its end.
 bool positionResumes(std::int64_t positionMs, std::int64_t durationMs);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/features/player/resume_position.h"
+
 namespace vorn {
 
 // What the engine's progress reports leave for the media now playing: the
@@ -92,14 +94,10 @@ class VideoPlayerReportState {
   bool needsSeekAfterReady() const { return needsSeekAfterReady_; }
   qint64 resumeTargetMs() const { return resumeTargetMs_; }
   bool resumeRestoreCompleted() const { return resumeRestoreCompleted_; }
-  // Whether the resume target lies where playback can go on from: more than
-  // kResumeEndMarginMs before the end of a media of known duration. A target
+  // Whether the resume target lies where playback can go on from. A target
   // at the end or past it would leave the picture on its last frame with
   // nothing left to play; one this close to the end counts as watched.
-  bool resumeTargetWithinMedia() const {
-    return durationMs_ <= 0 || resumeTargetMs_ < durationMs_ - kResumeEndMarginMs;
-  }
-  static constexpr qint64 kResumeEndMarginMs = 10000;
+  bool resumeTargetWithinMedia() const { return !positionNearEnd(resumeTargetMs_, durationMs_); }
   // A later resume position for the media now playing.
   void requestResume(qint64 targetMs) {
     resumeTargetMs_ = targetMs;
