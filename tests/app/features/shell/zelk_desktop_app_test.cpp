@@ -66,8 +66,12 @@ TEST_F(ZelkDesktopAppTest, TheStoredThemeModeIsLightOrSystemOnlyWhenSpelledSoEls
     const int player = openPlayerWindow(true);
     const int main = openMainWindow();
     ZelkDesktopApp* root = rootOf(main);
+    // The window's start-up stores its device id; once that write is on disk
+    // the mode has long been read (and the next case's file is not
+    // overwritten by this window's late write).
+    ASSERT_TRUE(waitUntil([&] { return storedPreference(main, "device_id").has_value(); }));
+    expectValue(contextOf(main)->preferences().flush());
     waitUntil([&] { return root->theme().mode() == mode; }, 2000);
-    QTest::qWait(50);
     EXPECT_EQ(root->theme().mode(), mode);
     // Loading the mode does not tell the player window.
     const auto& calls = fakePlayer(player)->calls;
