@@ -514,6 +514,9 @@ TEST_F(NotificationScreenTest, AFloodOfReplyMessagesReloadsOnceAndFetchesTheCoun
   ASSERT_TRUE(eventually([&] {
     return listRequests(QStringLiteral("comment_reply")).size() == commentBefore + 1;
   }));
+  // The second count fetch may reach the service after the list's reload.
+  ASSERT_TRUE(eventually(
+      [&] { return sealed.innerRequestsTo(scripts::kInboxCountPath).size() >= countsBefore + 2; }));
   QTest::qWait(100);
   EXPECT_EQ(sealed.innerRequestsTo(scripts::kInboxCountPath).size(), countsBefore + 2);
   EXPECT_EQ(listRequests(QStringLiteral("comment_reply")).size(), commentBefore + 1);
