@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSize>
@@ -132,9 +133,23 @@ TEST(EmbeddedMainWindow, ItSitsWhereTheHostShowsItAndADropDownListOpensUnderItsB
   host.DestroyNativeWindow();
 }
 
+// The ways Qt gives the keys of a window that it activates to a control the
+// window did not hold them with: the window taking the focus from the host's
+// window by Tab (Qt passes it to the first control), and an activation that
+// picks the first control.
+void enterWithoutAHolder(QWidget* main, QLineEdit* field, const char* way) {
+  if (std::string(way) == "tab") {
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(main->windowHandle(), &tabIn);
+  } else {
+    field->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
 // However the host's window comes back to the front (a restore from the tray,
 // the boss key, a click in the task bar, Alt+Tab), the keys of the main window
-// go to its holder: the first control (the search field) never gets them.
+// go to its holder: the first control (the search field) never gets them, nor
+// when Qt passes the window's focus on by itself.
 TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstControl) {
   test::testApplication();
   EngineProject project;
@@ -154,7 +169,7 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
   ASSERT_TRUE(waitFor([&] { return IsWindowVisible(frame) && field->isVisible(); }));
   ASSERT_TRUE(waitFor([&] {
     SetForegroundWindow(frame);
-    return main->isActiveWindow();
+    return QApplication::activeWindow() == main;
   }));
 
   // Another window of the program, which the user switches to and back from.
@@ -163,7 +178,8 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
   other.resize(300, 200);
   const auto state = [&] {
     QWidget* focused = QApplication::focusWidget();
-    return std::string("active ") + (main->isActiveWindow() ? "yes" : "no") + ", foreground " +
+    return std::string("active ") + (QApplication::activeWindow() == main ? "yes" : "no") +
+           ", foreground " +
            (GetForegroundWindow() == frame ? "yes" : "no") + ", iconic " +
            (IsIconic(frame) ? "yes" : "no") + ", keys with " +
            (focused ? focused->objectName().toStdString() : "nobody");
@@ -171,10 +187,11 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
   // Under Wine a minimised window may stay the active one.
   const auto awayAndBack = [&](const std::function<void()>& away, const std::function<void()>& back) {
     away();
-    EXPECT_TRUE(waitFor([&] { return !main->isActiveWindow() || IsIconic(frame); }))
+    EXPECT_TRUE(waitFor(
+        [&] { return QApplication::activeWindow() != main || IsIconic(frame) || !IsWindowVisible(frame); }))
         << "away: " << state();
     back();
-    return waitFor([&] { return main->isActiveWindow() && QApplication::focusWidget() != nullptr; });
+    return waitFor([&] { return QApplication::activeWindow() == main; });
   };
   platform::WindowController* controller = engine->windowController();
   struct Case {
@@ -210,10 +227,18 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
     SCOPED_TRACE(test.name);
     ASSERT_TRUE(awayAndBack(test.away, test.back)) << "back: " << state();
     QApplication::processEvents();
+    QApplication::processEvents();
     QWidget* holder = QApplication::focusWidget();
     EXPECT_EQ(holder, root) << (holder ? holder->objectName().toStdString() : "nobody");
     EXPECT_FALSE(field->hasFocus());
     other.hide();
+  }
+  for (const char* way : {"tab", "activation"}) {
+    SCOPED_TRACE(way);
+    enterWithoutAHolder(main, field, way);
+    QApplication::processEvents();
+    QWidget* holder = QApplication::focusWidget();
+    EXPECT_EQ(holder, root) << (holder ? holder->objectName().toStdString() : "nobody");
   }
   host.DestroyNativeWindow();
 }

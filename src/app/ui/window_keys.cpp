@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace vorn {
 
@@ -149,6 +150,9 @@ void WindowKeys::give(QWidget* holder) {
 }
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && isMyNativeWindow(watched)) {
+    return refusesTabIntoWindow(static_cast<QFocusEvent*>(event)->reason());
+  }
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -193,6 +197,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       if (widget == window()) {
         QWidget* focused = widget->focusWidget();
         if (!focused || !focused->isVisible()) give(holderFor(nullptr));
+        heldAtActivation_ = widget->focusWidget();
       }
       break;
     default:
@@ -242,10 +247,31 @@ bool WindowKeys::onFocusIn(QWidget* widget, Qt::FocusReason reason) {
   const bool handedOn = isTabReason(reason) && leaving_ && leaving_ != widget &&
                         (!leaving_->isEnabled() || !leaving_->isVisibleTo(window));
   const bool unasked = reason == Qt::MouseFocusReason && !takesKeysOnPress(widget);
-  if (!handedOn && !unasked) return false;
+  // An activation gives the keys back to what held them; one that picks
+  // another control (the first of the window) is refused.
+  const bool picked = reason == Qt::ActiveWindowFocusReason && widget != heldAtActivation_;
+  if (!handedOn && !unasked && !picked) return false;
   if (unasked) leaveClicksAlone(widget);
   refused_ = widget;
   refusedTo_ = holderFor(handedOn ? leaving_.data() : widget);
+  return true;
+}
+
+bool WindowKeys::isMyNativeWindow(const QObject* object) const {
+  QWidget* window = this->window();
+  return window && object == static_cast<const QObject*>(window->windowHandle());
+}
+
+// The window takes the focus by Tab from outside it: from the host's window
+// that the main window sits in (the Windows program), when that window is
+// activated. Qt would give the keys to the window's first or last control;
+// they go to the holder, unless a control holds them.
+bool WindowKeys::refusesTabIntoWindow(Qt::FocusReason reason) {
+  if (!isTabReason(reason)) return false;
+  QWidget* window = this->window();
+  QWidget* focused = window->focusWidget();
+  if (focused && focused->isVisible() && !isHolder(focused)) return false;
+  give(holderFor(nullptr));
   return true;
 }
 

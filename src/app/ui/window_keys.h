@@ -22,7 +22,8 @@ namespace vorn {
 // - a control that is disabled or hidden while it holds the keys hands them
 //   back, never on to the next control in the window;
 // - a window that becomes active with nothing holding its keys gives them to
-//   its holder, not to the first control of the window;
+//   its holder, not to the first control of the window, also when it takes
+//   the focus by Tab from the window around it (the Windows program's host);
 // - a control reached with Tab draws the theme's focus mark, and Enter
 //   presses a button that holds the keys, as Space does.
 // "Back" is the nearest open dialog around the control, else the window's
@@ -73,6 +74,8 @@ class WindowKeys : public QObject {
   void onHide(QWidget* widget);
   bool onFocusIn(QWidget* widget, Qt::FocusReason reason);
   bool onKeyPress(QWidget* widget, QKeyEvent* event);
+  bool isMyNativeWindow(const QObject* object) const;
+  bool refusesTabIntoWindow(Qt::FocusReason reason);
   void onFocusChanged(QWidget* old, QWidget* now);
   void showMarkFor(QWidget* now);
   bool showsMark(const QWidget* widget) const;
@@ -85,6 +88,8 @@ class WindowKeys : public QObject {
   // A control that got the keys it should not have, and where they go instead.
   QPointer<QWidget> refused_;
   QPointer<QWidget> refusedTo_;
+  // What held the keys when the window was last activated.
+  QPointer<QWidget> heldAtActivation_;
   // Why the last control of this window got the keys.
   Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
   // The control that Tab gave the keys to, and the mark drawn over it.

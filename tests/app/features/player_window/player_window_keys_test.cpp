@@ -240,7 +240,7 @@ TEST_F(PlayerWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
   const QStringList reached = testing::namesOf(stops);
   EXPECT_TRUE(reached.contains(QStringLiteral("detailFavoriteButton")))
       << reached.join(QLatin1Char(' ')).toStdString();
-  EXPECT_EQ(testing::unmarked(stops), QStringList())
+  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
       << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
 
   registry().closeAll();

@@ -321,7 +321,7 @@ TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
     EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
         << name << " not among " << reached.join(QLatin1Char(' ')).toStdString();
   }
-  EXPECT_EQ(testing::unmarked(stops), QStringList())
+  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
       << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
 }
 
