@@ -179,17 +179,18 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
   const auto state = [&] {
     QWidget* focused = QApplication::focusWidget();
     return std::string("active ") + (QApplication::activeWindow() == main ? "yes" : "no") +
-           ", foreground " +
-           (GetForegroundWindow() == frame ? "yes" : "no") + ", iconic " +
+           ", foreground " + (GetForegroundWindow() == frame ? "yes" : "no") + ", iconic " +
            (IsIconic(frame) ? "yes" : "no") + ", keys with " +
            (focused ? focused->objectName().toStdString() : "nobody");
   };
   // Under Wine a minimised window may stay the active one.
-  const auto awayAndBack = [&](const std::function<void()>& away, const std::function<void()>& back) {
+  const auto awayAndBack = [&](const std::function<void()>& away,
+                               const std::function<void()>& back) {
     away();
-    EXPECT_TRUE(waitFor(
-        [&] { return QApplication::activeWindow() != main || IsIconic(frame) || !IsWindowVisible(frame); }))
-        << "away: " << state();
+    EXPECT_TRUE(waitFor([&] {
+      return QApplication::activeWindow() != main || IsIconic(frame) || !IsWindowVisible(frame);
+    })) << "away: "
+        << state();
     back();
     return waitFor([&] { return QApplication::activeWindow() == main; });
   };
@@ -219,9 +220,11 @@ TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstContr
          other.show();
          SetForegroundWindow(reinterpret_cast<HWND>(other.winId()));
        },
-       [&] { SendMessageW(frame, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), 0);
-             SetActiveWindow(frame);
-             SetForegroundWindow(frame); }},
+       [&] {
+         SendMessageW(frame, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), 0);
+         SetActiveWindow(frame);
+         SetForegroundWindow(frame);
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
