@@ -8,14 +8,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSize>
+#include <QVBoxLayout>
 #include <QWidget>
-#include <QWindow>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include "app/ui/window_keys.h"
 #include "host_window.h"
 #include "platform/engine/engine.h"
 #include "platform/windows/window_controller.h"
@@ -32,6 +36,25 @@ void sizedAndCentred(platform::Engine* engine, int, const char* const*) {
   window->setSize(QSize(1000, 700));
   window->center();
   window->setTitleBarHidden(true);
+}
+
+// A main window as the application builds it: a root that holds the keys for
+// nobody, a search field as the first control and a button after it.
+void withASearchField(platform::Engine* engine, int argc, const char* const* argv) {
+  sizedAndCentred(engine, argc, argv);
+  QWidget* window = engine->window();
+  auto* root = new QWidget(window);
+  root->setObjectName(QStringLiteral("root"));
+  auto* column = new QVBoxLayout(window);
+  column->addWidget(root);
+  auto* content = new QVBoxLayout(root);
+  auto* field = new QLineEdit(root);
+  field->setObjectName(QStringLiteral("searchField"));
+  content->addWidget(field);
+  auto* button = new QPushButton(QStringLiteral("确定"), root);
+  button->setObjectName(QStringLiteral("button"));
+  content->addWidget(button);
+  new WindowKeys(root);
 }
 
 // The system's place of a point of a widget of the main window: through the
@@ -107,6 +130,119 @@ TEST(EmbeddedMainWindow, ItSitsWhereTheHostShowsItAndADropDownListOpensUnderItsB
   EXPECT_LE(std::abs(shown.left() - underBox.x), 2) << shown.left() << " for " << underBox.x;
   EXPECT_LE(std::abs(shown.top() - underBox.y), 2) << shown.top() << " for " << underBox.y;
   box->hidePopup();
+  host.DestroyNativeWindow();
+}
+
+// The ways Qt gives the keys of a window that it activates to a control the
+// window did not hold them with: the window taking the focus from the host's
+// window by Tab (Qt passes it to the first control), and an activation that
+// picks the first control.
+void enterWithoutAHolder(QWidget* main, QLineEdit* field, const char* way) {
+  if (std::string(way) == "tab") {
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(main->windowHandle(), &tabIn);
+  } else {
+    field->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+// However the host's window comes back to the front (a restore from the tray,
+// the boss key, a click in the task bar, Alt+Tab), the keys of the main window
+// go to its holder: the first control (the search field) never gets them, nor
+// when Qt passes the window's focus on by itself.
+TEST(EmbeddedMainWindow, TheKeysOfAWindowComingBackGoToItsHolderNotTheFirstControl) {
+  test::testApplication();
+  EngineProject project;
+  project.entry = &withASearchField;
+  HostWindow host(project, &CreateQtEngineView);
+  ASSERT_TRUE(host.CreateNativeWindow(L"澜屿视频", POINT{10, 10}, SIZE{800, 600}));
+  host.ShowNativeWindow();
+  auto* main = QWidget::find(reinterpret_cast<WId>(host.View()->ViewWindow()));
+  ASSERT_NE(main, nullptr);
+  auto* engine = main->findChild<platform::Engine*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(engine, nullptr);
+  auto* field = main->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  auto* root = main->findChild<QWidget*>(QStringLiteral("root"));
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(root, nullptr);
+  const HWND frame = host.NativeHandle();
+  ASSERT_TRUE(waitFor([&] { return IsWindowVisible(frame) && field->isVisible(); }));
+  ASSERT_TRUE(waitFor([&] {
+    SetForegroundWindow(frame);
+    return QApplication::activeWindow() == main;
+  }));
+
+  // Another window of the program, which the user switches to and back from.
+  QWidget other;
+  other.setObjectName(QStringLiteral("otherWindow"));
+  other.resize(300, 200);
+  const auto state = [&] {
+    QWidget* focused = QApplication::focusWidget();
+    return std::string("active ") + (QApplication::activeWindow() == main ? "yes" : "no") +
+           ", foreground " + (GetForegroundWindow() == frame ? "yes" : "no") + ", iconic " +
+           (IsIconic(frame) ? "yes" : "no") + ", keys with " +
+           (focused ? focused->objectName().toStdString() : "nobody");
+  };
+  // Under Wine a minimised window may stay the active one.
+  const auto awayAndBack = [&](const std::function<void()>& away,
+                               const std::function<void()>& back) {
+    away();
+    EXPECT_TRUE(waitFor([&] {
+      return QApplication::activeWindow() != main || IsIconic(frame) || !IsWindowVisible(frame);
+    })) << "away: "
+        << state();
+    back();
+    return waitFor([&] { return QApplication::activeWindow() == main; });
+  };
+  platform::WindowController* controller = engine->windowController();
+  struct Case {
+    const char* name;
+    std::function<void()> away;
+    std::function<void()> back;
+  };
+  const Case cases[] = {
+      {"hidden to the tray, shown and focused", [&] { controller->hide(); },
+       [&] {
+         controller->show();
+         controller->focus();
+       }},
+      {"minimised, restored and focused", [&] { controller->minimize(); },
+       [&] { controller->focus(); }},
+      {"another window, then this one brought to the front",
+       [&] {
+         other.show();
+         other.activateWindow();
+         SetForegroundWindow(reinterpret_cast<HWND>(other.winId()));
+       },
+       [&] { SetForegroundWindow(frame); }},
+      {"another window, then a click on this one's frame",
+       [&] {
+         other.show();
+         SetForegroundWindow(reinterpret_cast<HWND>(other.winId()));
+       },
+       [&] {
+         SendMessageW(frame, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), 0);
+         SetActiveWindow(frame);
+         SetForegroundWindow(frame);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_TRUE(awayAndBack(test.away, test.back)) << "back: " << state();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* holder = QApplication::focusWidget();
+    EXPECT_EQ(holder, root) << (holder ? holder->objectName().toStdString() : "nobody");
+    EXPECT_FALSE(field->hasFocus());
+    other.hide();
+  }
+  for (const char* way : {"tab", "activation"}) {
+    SCOPED_TRACE(way);
+    enterWithoutAHolder(main, field, way);
+    QApplication::processEvents();
+    QWidget* holder = QApplication::focusWidget();
+    EXPECT_EQ(holder, root) << (holder ? holder->objectName().toStdString() : "nobody");
+  }
   host.DestroyNativeWindow();
 }
 

@@ -54,6 +54,9 @@ QString fill(QString sheet, const AppThemeData& theme) {
 // The notice that stands in for a web page where the build has no web engine
 // is a plain label of the platform layer: its colour comes from here.
 //
+// A button draws no focus frame of the style: the window's WindowKeys draws the
+// theme's focus mark over every control that Tab reaches.
+//
 // A ticked check box draws its mark (in the on-accent white) over the accent.
 //
 // Combo boxes drop a plain list (combobox-popup: 0): in the style's menu-like
@@ -71,6 +74,7 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollArea { background: transparent; }
 QScrollArea > QWidget > QWidget { background: transparent; }
+QAbstractButton:focus { outline: none; }
 QPushButton { background: %(accent); color: white; border: none; border-radius: 10px;
               padding: 12px 24px; }
 QPushButton:hover { background: %(accentHover); }

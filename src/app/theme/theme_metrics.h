@@ -48,6 +48,10 @@ inline constexpr double kNavItemRadius = 10;
 inline constexpr double kNavItemTextSize = 14;
 inline constexpr int kSidebarListTopGap = 8;
 
+// The mark drawn inside a control reached with Tab: an accent outline.
+inline constexpr double kFocusMarkWidth = 2;
+inline constexpr double kFocusMarkRadius = 8;
+
 // Cards and grids.
 inline constexpr double kCardRadius = 12;
 inline constexpr double kPosterAspect = 0.7;  // width / height

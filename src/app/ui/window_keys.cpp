@@ -1,13 +1,19 @@
 #include "app/ui/window_keys.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace vorn {
 
@@ -24,7 +30,35 @@ bool isTextInput(const QWidget* widget) {
          qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
+// A label whose text the user can select: it needs the keys for Ctrl+C.
+bool isSelectableText(const QWidget* widget) {
+  auto* label = qobject_cast<const QLabel*>(widget);
+  return label && (label->textInteractionFlags() &
+                   (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
+// Typed into, or selected in: takes the keys on a press and gives them back
+// on a press anywhere else.
+bool isTextTarget(const QWidget* widget) { return isTextInput(widget) || isSelectableText(widget); }
+
 bool isDialog(const QWidget* widget) { return widget->property(kDialog).toBool(); }
+
+bool isTabReason(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+}
+
+// Return or the keypad's Enter, alone.
+bool isEnterKey(const QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// A button that Enter presses as Space does: not a check box or a radio
+// button, whose Enter belongs to the dialog around them.
+bool isPushableButton(QWidget* widget) {
+  return qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QCheckBox*>(widget) &&
+         !qobject_cast<QRadioButton*>(widget);
+}
 
 }  // namespace
 
@@ -34,7 +68,10 @@ WindowKeys::WindowKeys(QWidget* root) : QObject(root), root_(root) {
   connect(qApp, &QApplication::focusChanged, this, &WindowKeys::onFocusChanged);
 }
 
-WindowKeys::~WindowKeys() { qApp->removeEventFilter(this); }
+WindowKeys::~WindowKeys() {
+  qApp->removeEventFilter(this);
+  delete mark_;
+}
 
 void WindowKeys::setHome(std::function<QWidget*()> home) { home_ = std::move(home); }
 
@@ -84,7 +121,7 @@ bool WindowKeys::isHolder(const QWidget* widget) const {
 }
 
 bool WindowKeys::takesKeysOnPress(const QWidget* widget) const {
-  return isHolder(widget) || isTextInput(widget) || isDialog(widget) ||
+  return isHolder(widget) || isTextTarget(widget) || isDialog(widget) ||
          widget->property(kTakesKeysOnPress).toBool();
 }
 
@@ -113,6 +150,9 @@ void WindowKeys::give(QWidget* holder) {
 }
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && isMyNativeWindow(watched)) {
+    return refusesTabIntoWindow(static_cast<QFocusEvent*>(event)->reason());
+  }
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -121,6 +161,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::WindowActivate:
+    case QEvent::KeyPress:
       break;
     default:
       return false;
@@ -146,13 +187,17 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       leaving_ = widget;
       break;
     case QEvent::FocusIn:
-      return onFocusIn(widget, static_cast<QFocusEvent*>(event)->reason());
+      focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+      return onFocusIn(widget, focusReason_);
+    case QEvent::KeyPress:
+      return onKeyPress(widget, static_cast<QKeyEvent*>(event));
     case QEvent::WindowActivate:
       // Sent before Qt picks what gets the keys of a window that has no
       // holder: it would pick the first control (the title bar's search field).
       if (widget == window()) {
         QWidget* focused = widget->focusWidget();
         if (!focused || !focused->isVisible()) give(holderFor(nullptr));
+        heldAtActivation_ = widget->focusWidget();
       }
       break;
     default:
@@ -175,7 +220,7 @@ void WindowKeys::leaveClicksAlone(QWidget* widget) {
 void WindowKeys::onPress(QWidget* target) {
   QWidget* focused = window()->focusWidget();
   if (!focused || focused == target || focused->isAncestorOf(target)) return;
-  if (!isTextInput(focused) && takesKeysOnPress(focused)) return;
+  if (!isTextTarget(focused) && takesKeysOnPress(focused)) return;
   for (QWidget* up = target; up; up = up->parentWidget()) {
     if (up->property(kPressKeepsKeys).toBool()) return;
     if (up->isWindow()) break;
@@ -193,20 +238,51 @@ void WindowKeys::onHide(QWidget* widget) {
 }
 
 // True refuses the keys: a control that Qt handed them on to from a disabled
-// or hidden one, or one that was given them by a press or by the program
-// without taking them that way. onFocusChanged then gives them back.
+// or hidden one, or one that was given them by a press without taking them
+// that way. onFocusChanged then gives them back. The keys given by the program
+// or by an assistive tool (setFocus) stay where they were given.
 bool WindowKeys::onFocusIn(QWidget* widget, Qt::FocusReason reason) {
   if (isHolder(widget)) return false;
   QWidget* window = this->window();
-  const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-  const bool handedOn = tab && leaving_ && leaving_ != widget &&
+  const bool handedOn = isTabReason(reason) && leaving_ && leaving_ != widget &&
                         (!leaving_->isEnabled() || !leaving_->isVisibleTo(window));
-  const bool unasked = (reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason) &&
-                       !takesKeysOnPress(widget);
-  if (!handedOn && !unasked) return false;
+  const bool unasked = reason == Qt::MouseFocusReason && !takesKeysOnPress(widget);
+  // An activation gives the keys back to what held them; one that picks
+  // another control (the first of the window) is refused.
+  const bool picked = reason == Qt::ActiveWindowFocusReason && widget != heldAtActivation_;
+  if (!handedOn && !unasked && !picked) return false;
   if (unasked) leaveClicksAlone(widget);
   refused_ = widget;
   refusedTo_ = holderFor(handedOn ? leaving_.data() : widget);
+  return true;
+}
+
+bool WindowKeys::isMyNativeWindow(const QObject* object) const {
+  QWidget* window = this->window();
+  return window && object == static_cast<const QObject*>(window->windowHandle());
+}
+
+// The window takes the focus by Tab from outside it: from the host's window
+// that the main window sits in (the Windows program), when that window is
+// activated. Qt would give the keys to the window's first or last control;
+// they go to the holder, unless a control holds them.
+bool WindowKeys::refusesTabIntoWindow(Qt::FocusReason reason) {
+  if (!isTabReason(reason)) return false;
+  QWidget* window = this->window();
+  QWidget* focused = window->focusWidget();
+  if (focused && focused->isVisible() && !isHolder(focused)) return false;
+  give(holderFor(nullptr));
+  return true;
+}
+
+// Enter presses the button that holds the keys, as Space does; an
+// auto-repeat presses it only once.
+bool WindowKeys::onKeyPress(QWidget* widget, QKeyEvent* event) {
+  if (!isEnterKey(event) || widget != QApplication::focusWidget() || !isPushableButton(widget)) {
+    return false;
+  }
+  auto* button = static_cast<QAbstractButton*>(widget);
+  if (!event->isAutoRepeat() && button->isEnabled()) button->click();
   return true;
 }
 
@@ -216,6 +292,7 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
     if (refusedTo_ != now) give(refusedTo_);
     return;
   }
+  if (isMine(now) || isMine(old)) showMarkFor(isMine(now) ? now : nullptr);
   // Cleared (or its control deleted): not left with nobody, where the next
   // activation would give them to the first control of the window.
   if (!now && old && isMine(old) && !window()->focusWidget()) {
@@ -223,6 +300,31 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
         this, [this, place = QPointer<QWidget>(old->parentWidget())] { giveBackIfNobodyHolds(place); },
         Qt::QueuedConnection);
   }
+}
+
+// The mark follows the control that Tab gave the keys to, also when the
+// window gets them back after a dialog or another window; any other way of
+// giving the keys takes it away.
+void WindowKeys::showMarkFor(QWidget* now) {
+  if (!now) {
+    if (mark_) mark_->follow(nullptr);
+    return;
+  }
+  const bool back = now == marked_ && (focusReason_ == Qt::ActiveWindowFocusReason ||
+                                       focusReason_ == Qt::PopupFocusReason);
+  marked_ = (isTabReason(focusReason_) || back) && showsMark(now) ? now : nullptr;
+  if (!marked_) {
+    if (mark_) mark_->follow(nullptr);
+    return;
+  }
+  if (!mark_) mark_ = new FocusMark;
+  mark_->follow(marked_);
+}
+
+// Text fields show the keys by their own border; holders and dialogs hold
+// them for nobody.
+bool WindowKeys::showsMark(const QWidget* widget) const {
+  return !takesKeysOnPress(widget);
 }
 
 void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {

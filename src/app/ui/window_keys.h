@@ -5,19 +5,27 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/ui/focus_mark.h"
+
+class QKeyEvent;
+
 namespace vorn {
 
 // Where a window's keys go when no control the user chose holds them, and the
 // rules that keep them from wandering:
 // - a click on a button, tab, list, scroll area or label takes no keys (Tab
-//   still reaches them); only text fields, the areas marked below and the
-//   window's holders take them on a press;
+//   still reaches them); only text fields, labels whose text can be selected,
+//   the areas marked below and the window's holders take them on a press;
+//   the keys given by the program (setFocus, an assistive tool) stay;
 // - a press outside the text field or the control reached with Tab that
 //   holds the keys hands them back (what took them by a press keeps them);
 // - a control that is disabled or hidden while it holds the keys hands them
 //   back, never on to the next control in the window;
 // - a window that becomes active with nothing holding its keys gives them to
-//   its holder, not to the first control of the window.
+//   its holder, not to the first control of the window, also when it takes
+//   the focus by Tab from the window around it (the Windows program's host);
+// - a control reached with Tab draws the theme's focus mark, and Enter
+//   presses a button that holds the keys, as Space does.
 // "Back" is the nearest open dialog around the control, else the window's
 // home (the player in the player window), else the root, which holds the keys
 // for nobody: they reach nothing.
@@ -65,7 +73,12 @@ class WindowKeys : public QObject {
   void onPress(QWidget* target);
   void onHide(QWidget* widget);
   bool onFocusIn(QWidget* widget, Qt::FocusReason reason);
+  bool onKeyPress(QWidget* widget, QKeyEvent* event);
+  bool isMyNativeWindow(const QObject* object) const;
+  bool refusesTabIntoWindow(Qt::FocusReason reason);
   void onFocusChanged(QWidget* old, QWidget* now);
+  void showMarkFor(QWidget* now);
+  bool showsMark(const QWidget* widget) const;
   void giveBackIfNobodyHolds(QPointer<QWidget> place);
 
   QPointer<QWidget> root_;
@@ -75,6 +88,13 @@ class WindowKeys : public QObject {
   // A control that got the keys it should not have, and where they go instead.
   QPointer<QWidget> refused_;
   QPointer<QWidget> refusedTo_;
+  // What held the keys when the window was last activated.
+  QPointer<QWidget> heldAtActivation_;
+  // Why the last control of this window got the keys.
+  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
+  // The control that Tab gave the keys to, and the mark drawn over it.
+  QPointer<QWidget> marked_;
+  QPointer<FocusMark> mark_;
 };
 
 }  // namespace vorn

@@ -202,5 +202,50 @@ TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Enter, on the main keyboard or the keypad, and Space press the side-panel
+// button that holds the keys; once the picture has them, Space is the player's.
+TEST_F(PlayerWindowKeysTest, EnterAndSpacePressTheSidePanelButtonThatHoldsTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                      {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.name);
+    QWidget* favourite = shown("detailFavoriteButton");
+    ASSERT_NE(favourite, nullptr);
+    favourite->setFocus(Qt::TabFocusReason);
+    const bool before = page_->state().isFavorite;
+    testing::pressIn(window_, key.key, key.modifiers);
+    EXPECT_TRUE(waitUntil([&] { return page_->state().isFavorite != before; }, 5000));
+    // The page may build the button anew for its new state.
+    ASSERT_TRUE(waitUntil([&] { return shown("detailFavoriteButton") != nullptr; }));
+  }
+  QWidget* picture = player_->videoView();
+  QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->rect().center());
+  EXPECT_TRUE(spaceReachesThePlayer());
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every control of the side panel that Tab reaches shows that it has the keys.
+TEST_F(PlayerWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  const QList<testing::TabStop> stops = testing::tabThrough(window_, 60);
+  const QStringList reached = testing::namesOf(stops);
+  EXPECT_TRUE(reached.contains(QStringLiteral("detailFavoriteButton")))
+      << reached.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
+      << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -25,6 +29,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/modal_overlay.h"
+#include "app/ui/window_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
@@ -301,6 +306,122 @@ TEST_F(MainWindowKeysTest, TheLivePlayerKeepsTheKeysAcrossClicksBesideIt) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(spaceReachesThePlayer());
   }
+}
+
+// Every control that Tab reaches on the settings page, the sidebar's items and
+// its settings cards among them, shows that it has the keys.
+TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
+  ASSERT_TRUE(waitUntil([&] { return shown("settingsItemExport") != nullptr; }, 3000));
+  const QList<testing::TabStop> stops = testing::tabThrough(window_, 80);
+  const QStringList reached = testing::namesOf(stops);
+  for (const char* name : {"navItem0", "navItem9", "settingsTile", "settingsItemPlayback",
+                           "settingsItemExport"}) {
+    EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
+        << name << " not among " << reached.join(QLatin1Char(' ')).toStdString();
+  }
+  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
+      << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+}
+
+// Enter, on the main keyboard or the keypad, presses the control that holds
+// the keys as Space does; a text field keeps its own Enter.
+TEST_F(MainWindowKeysTest, EnterAndSpacePressTheButtonThatHoldsTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                      {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.name);
+    QWidget* item = shown("settingsTile");
+    ASSERT_NE(item, nullptr);
+    item->setFocus(Qt::TabFocusReason);
+    testing::pressIn(window_, key.key, key.modifiers);
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemAbout")) != nullptr; }, 3000));
+    tile->setFocus(Qt::TabFocusReason);
+    testing::pressIn(window_, key.key, key.modifiers);
+    ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, 3000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(click("navItem0"));
+    ASSERT_TRUE(waitUntil([&] { return shown("settingsItemAbout") == nullptr; }, 3000));
+  }
+  // A text field's Enter is its own: the search starts, nothing is pressed.
+  QLineEdit* field = box_->field();
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClicks(field, QStringLiteral("Archivist"));
+  QSignalSpy entered(field, &QLineEdit::returnPressed);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(entered.count(), 1);
+  EXPECT_FALSE(anyDialogShown());
+}
+
+// Only a press is refused: the keys that the program gives a control, or an
+// assistive tool's "set focus", stay with it; and a label whose text can be
+// selected takes the keys on a press, so that its selection can be copied.
+TEST_F(MainWindowKeysTest, OnlyAPressIsRefusedTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
+  QWidget* tile = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"setFocus()", [&] { tile->setFocus(); }},
+      {"an assistive tool",
+       [&] {
+         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tile);
+         ASSERT_NE(accessible, nullptr);
+         ASSERT_NE(accessible->actionInterface(), nullptr);
+         accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+       }},
+  };
+  for (const auto& [name, give] : ways) {
+    SCOPED_TRACE(name);
+    WindowKeys::giveBack(tile);
+    ASSERT_NO_FATAL_FAILURE(give());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->focusWidget(), tile);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, 3000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, 3000));
+  }
+  // A press on the tile still takes no keys.
+  WindowKeys::giveBack(tile);
+  QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+  EXPECT_NE(window_->focusWidget(), tile);
+  QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, 3000));
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, 3000));
+
+  // The About dialog's description: a drag selects its start, Ctrl+C copies it.
+  ASSERT_NO_FATAL_FAILURE(click("settingsItemAbout"));
+  ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, 3000));
+  auto* description = shown<QLabel>("aboutDescription");
+  ASSERT_NE(description, nullptr);
+  QApplication::clipboard()->clear();
+  const int middle = description->fontMetrics().height() / 2;
+  QTest::mousePress(description, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle));
+  QTest::mouseMove(description, QPoint(description->width() / 2, middle));
+  QTest::mouseRelease(description, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(description->width() / 2, middle));
+  ASSERT_TRUE(description->hasSelectedText());
+  EXPECT_EQ(window_->focusWidget(), description);
+  testing::pressIn(window_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), description->selectedText());
+  // A press beside it in the dialog takes its keys back to the dialog.
+  QTest::mouseClick(shown("aboutVersion"), Qt::LeftButton);
+  EXPECT_NE(window_->focusWidget(), description);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, 3000));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // A window driven as a user drives it: its widgets found by object name among
 // those shown, clicked at their centre, keys pressed to what holds them.
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace vorn::testing {
@@ -20,7 +22,19 @@ T* shownIn(const QWidget* window, const char* name) {
 void clickShownIn(const QWidget* window, const char* name);
 
 // A key as the user presses it: to what holds the keys, else to the window.
-void pressIn(QWidget* window, Qt::Key key);
+void pressIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The controls that Tab reaches in the window (not its holder), from where its
+// keys are now, in at most `steps` presses, until Tab comes round to the first
+// again.
+struct TabStop {
+  QString name;
+  // The control is drawn otherwise while it has the keys: it shows them.
+  bool marked = false;
+};
+QList<TabStop> tabThrough(QWidget* window, int steps);
+QStringList unmarked(const QList<TabStop>& stops);
+QStringList namesOf(const QList<TabStop>& stops);
 
 // The ways a control that holds the keys goes away, and back.
 struct ControlGoingAway {
