@@ -201,7 +201,7 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
     }
 
     c.close(*this);
-    // A save finishes on the event loop before its dialog closes.
+    // A closed surface is deleted on the event loop.
     EXPECT_TRUE(QTest::qWaitFor([&] {
       settle();
       return !shownSurface(QString::fromLatin1(c.surface));
