@@ -441,8 +441,8 @@ TEST_F(PlayerWindowDisplayTest, SigningOutAndInAgainLeavesThePageWithTheFavourit
       },
       kPlaybackLimitMs));
   page->player()->handleManualPlayPause();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return engine() && !engine()->state().playing; },
-                              kPlaybackLimitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return engine() && !engine()->state().playing; }, kPlaybackLimitMs));
   const qint64 pausedAt = page->state().currentPositionMs;
 
   awaitWithin(auth.logout(), std::chrono::milliseconds(kWindowLimitMs));
@@ -452,8 +452,8 @@ TEST_F(PlayerWindowDisplayTest, SigningOutAndInAgainLeavesThePageWithTheFavourit
   EXPECT_FALSE(page->state().isFavorite);
   awaitWithin(auth.login(QStringLiteral("demo"), QStringLiteral("demo123456")),
               std::chrono::milliseconds(kWindowLimitMs));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return page && page->state().owner->account == account; }, kWindowLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->state().owner->account == account; },
+                              kWindowLimitMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return page && page->state().isFavorite; }, kWindowLimitMs));
 
   awaitWithin(page->switchSource(1), std::chrono::milliseconds(kPlaybackLimitMs));

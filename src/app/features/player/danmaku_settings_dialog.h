@@ -97,8 +97,9 @@ QAbstractButton* makeDanmakuSettingsButton(const ThemeController& theme, QWidget
 // Opens the dialog over `host` with `shown` as its working copy. Ends when the dialog has closed:
 // with the working copy when "确定" closed it, none when the close icon, "取消", Escape, a tap
 // beside it or the host's end did. Saving is the caller's (VideoPlayerDanmaku::openDialog).
-QCoro::Task<std::optional<DanmakuSettings>> showDanmakuSettingsDialog(
-    QWidget* host, const ThemeController& theme, DanmakuSettings shown,
-    DoubleNotifier* playerHeight);
+QCoro::Task<std::optional<DanmakuSettings>> showDanmakuSettingsDialog(QWidget* host,
+                                                                      const ThemeController& theme,
+                                                                      DanmakuSettings shown,
+                                                                      DoubleNotifier* playerHeight);
 
 }  // namespace vorn

@@ -229,7 +229,7 @@ void VideoPlayerWidget::_openSkipSettingsDialog(const QString& videoId,
 // The new values take effect once stored. A failed save brings the dialog back with them, as if
 // it had stayed open, under the message.
 QCoro::Task<void> VideoPlayerWidget::_saveSkipSettings(QString videoId,
-                                                      VideoSkipSettings settings) {
+                                                       VideoSkipSettings settings) {
   const StateRef state = state_;
   const QPointer<VideoPlayerWidget> self(this);
   const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;

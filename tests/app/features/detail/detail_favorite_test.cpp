@@ -77,8 +77,8 @@ TEST_F(DetailFavoriteTest, TwoQuickTapsSendTwoRequests) {
 TEST_F(DetailFavoriteTest, TheFavouriteFollowsTheSession) {
   signInAs(QStringLiteral("alice"));
   ++videoId;
-  ASSERT_TRUE(expectValue(mainSync().addFavorite(QString::number(videoId), QStringLiteral("测试影片"),
-                                                 QString(), QString())));
+  ASSERT_TRUE(expectValue(mainSync().addFavorite(
+      QString::number(videoId), QStringLiteral("测试影片"), QString(), QString())));
   DetailScreen& screen = openPage(videoMap(videoId));
   ASSERT_TRUE(waitSettled(screen));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));

@@ -338,9 +338,7 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   find<QSlider>(QStringLiteral("skipEndingSlider"))->setValue(120);
   find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
   EXPECT_TRUE(QTest::qWaitFor(
-      [this] {
-        return widget->findChild<PlayerLayers*>()->snackBarText() == "保存失败，请重试";
-      },
+      [this] { return widget->findChild<PlayerLayers*>()->snackBarText() == "保存失败，请重试"; },
       5000));
   settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -23,14 +23,14 @@
 #include "app/features/player_window/player_window_title_bar.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/window_by_name.h"
-#include "app/services/session/auth_service.h"
 #include "app/services/preferences/desktop_preferences.h"
+#include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
 #include "platform/async/completion.h"
 #include "platform/engine/engine.h"
-#include "platform/windows/window_method_call.h"
 #include "platform/media/controls/desktop_controls.h"
 #include "platform/media/video_view.h"
+#include "platform/windows/window_method_call.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -40,8 +40,9 @@ using testing::expectValue;
 using testing::waitUntil;
 
 // The main window's answer to a call, once the gate has opened.
-QCoro::Task<Json> answerOnceTheGateOpens(platform::Completion<void> gate, platform::WindowMethodHandler answer,
-                              platform::WindowMethodCall call) {
+QCoro::Task<Json> answerOnceTheGateOpens(platform::Completion<void> gate,
+                                         platform::WindowMethodHandler answer,
+                                         platform::WindowMethodCall call) {
   co_await gate;
   QCoro::Task<Json> answering = answer(call);
   co_return co_await std::move(answering);
