@@ -408,5 +408,62 @@ TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPl
   }
 }
 
+// Signed in, the viewer pauses the third episode of a favourite a few seconds in, signs out in
+// the main window and in again. The page follows each session: the favourite is gone for the
+// guest and shown again for the account, and a switch to another source goes on from where the
+// player is.
+TEST_F(PlayerWindowDisplayTest, SigningOutAndInAgainLeavesThePageWithTheFavouriteAndThePosition) {
+  media.addFile(QStringLiteral("/clip.mp4"), MediaClips::get().clip50());
+  const int main = openMainWindow();
+  AppContext* mainContext = contextOf(main);
+  ASSERT_NE(mainContext, nullptr);
+  AuthService& auth = mainContext->auth();
+  awaitWithin(auth.login(QStringLiteral("demo"), QStringLiteral("demo123456")),
+              std::chrono::milliseconds(kWindowLimitMs));
+  const QString account = auth.currentSession().account;
+  // 远山的回信: a series among the demo account's favourites, free and signed-in sources.
+  open(mainContext->playerWindows(), card(1024));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pagePlays(1024));
+  const QPointer<DetailScreen> page = playerPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->state().isFavorite; }, kWindowLimitMs));
+
+  awaitWithin(page->selectEpisode(2), std::chrono::milliseconds(kPlaybackLimitMs));
+  const auto engine = [&] {
+    VideoPlayerWidget* player = page ? page->player() : nullptr;
+    return player ? player->state()._player : nullptr;
+  };
+  // Past the first seconds, where no position is kept.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return page && page->state().currentEpisodeIndex == 2 &&
+               page->state().currentPositionMs > 7000;
+      },
+      kPlaybackLimitMs));
+  page->player()->handleManualPlayPause();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return engine() && !engine()->state().playing; }, kPlaybackLimitMs));
+  const qint64 pausedAt = page->state().currentPositionMs;
+
+  awaitWithin(auth.logout(), std::chrono::milliseconds(kWindowLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page && page->state().owner->account == QStringLiteral("guest"); },
+      kWindowLimitMs));
+  EXPECT_FALSE(page->state().isFavorite);
+  awaitWithin(auth.login(QStringLiteral("demo"), QStringLiteral("demo123456")),
+              std::chrono::milliseconds(kWindowLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->state().owner->account == account; },
+                              kWindowLimitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page && page->state().isFavorite; }, kWindowLimitMs));
+
+  awaitWithin(page->switchSource(1), std::chrono::milliseconds(kPlaybackLimitMs));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->state().currentSourceIndex, 1);
+  EXPECT_EQ(page->state().currentEpisodeIndex, 2);
+  EXPECT_NEAR(page->state().resumePositionMs, pausedAt, 1000);
+  ASSERT_NE(page->player(), nullptr);
+  EXPECT_NEAR(page->player()->parameters().resumePositionMs, pausedAt, 1000);
+}
+
 }  // namespace
 }  // namespace vorn::testing

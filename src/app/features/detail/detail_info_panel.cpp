@@ -575,6 +575,7 @@ QCoro::Task<void> DetailScreen::toggleFavorite() {
 
 QCoro::Task<void> DetailScreen::checkFavorite() {
   const AliveToken alive = lifetime_.token();
+  const AuthSession asked = currentSession();
   Json favorites;
   try {
     auto fetch = services_.api->fetchFavorites();
@@ -582,7 +583,8 @@ QCoro::Task<void> DetailScreen::checkFavorite() {
   } catch (...) {
     co_return;  // the button keeps what it shows
   }
-  if (!alive) co_return;
+  // The list of a session that has gone says nothing about the one that followed.
+  if (!alive || !(currentSession() == asked)) co_return;
   const QString id = getVideoId();
   if (id.isEmpty() || !favorites.is_array()) co_return;
   bool found = false;

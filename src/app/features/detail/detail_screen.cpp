@@ -99,9 +99,11 @@ AuthSession DetailScreen::ownerOrCurrent() const {
 // watched from now on is the new session's. Saves queued for the old owner
 // stay dropped by their own checks; a load the change stopped starts again.
 // Nothing the old owner's progress gave is written for the new one: the
-// positions start again from the new owner's reports, and a source and
+// saved positions start again from the new owner's reports, and a source and
 // episode resumed from the old owner's memory are not recorded until the
-// new owner chooses what to play.
+// new owner chooses what to play. The player stays where it is, so its last
+// reported position stays too: a source switch goes on from there. The
+// favourite is the account's: the new session's list is read again.
 void DetailScreen::followCurrentSession() {
   const AuthSession current = currentSession();
   if (state_.owner && *state_.owner == current) return;
@@ -109,12 +111,13 @@ void DetailScreen::followCurrentSession() {
   state_.watchedEpisodes.clear();
   state_.autoMarkedEpisodes.clear();
   state_.resumePositionMs = 0;
-  state_.currentPositionMs = 0;
   state_.lastSavedPositionMs = 0;
   state_.lastPositionSaveAt.reset();
   if (state_.selectionFromMemory) {
     state_.progressRecording = DetailScreenState::ProgressRecording::otherOwners;
   }
+  state_.isFavorite = false;
+  if (hasAccessToken()) forget(checkFavorite(), "favourite check");
   if (state_.isLoading) forget(loadDetail(current), "detail load");
   forget(loadWatchedEpisodes(current), "watched episodes");
   rebuild();

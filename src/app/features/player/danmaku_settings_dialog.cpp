@@ -9,15 +9,15 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
+#include <utility>
 
-#include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
 #include "app/ui/fitting_scroll_area.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/modal_overlay.h"
-#include "platform/async/fire_and_forget.h"
 #include "platform/media/controls/controls_style.h"
 
 namespace vorn {
@@ -111,13 +111,13 @@ QString DanmakuSettingsDialog::speedText(double speed) {
 
 DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
                                              DanmakuSettings initial,
-                                             DoubleNotifier* playerHeight, Save save,
+                                             DoubleNotifier* playerHeight, Confirm confirm,
                                              QWidget* parent)
     : QWidget(parent),
       theme_(theme),
       working_(std::move(initial)),
       playerHeight_(playerHeight),
-      save_(std::move(save)) {
+      confirm_(std::move(confirm)) {
   setObjectName(QStringLiteral("danmakuSettingsDialog"));
   setFixedWidth(kDialogWidth);
   const AppThemeData& data = theme.theme();
@@ -226,8 +226,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   connect(cancel, &QPushButton::clicked, this, &DanmakuSettingsDialog::closeRequested);
   auto* confirmButton = new QPushButton(QStringLiteral("确定"), this);
   confirmButton->setObjectName(QStringLiteral("danmakuSettingsConfirm"));
-  connect(confirmButton, &QPushButton::clicked, this,
-          [this] { platform::fireAndForget(confirm(), QStringLiteral("danmaku settings save")); });
+  connect(confirmButton, &QPushButton::clicked, this, &DanmakuSettingsDialog::confirm);
   actions->addWidget(cancel);
   actions->addWidget(confirmButton);
   outer->addLayout(actions);
@@ -307,20 +306,9 @@ void DanmakuSettingsDialog::refresh() {
   for (const auto& [value, chip] : strokeModes_) chip->setChecked(value == working_.strokeMode);
 }
 
-QCoro::Task<void> DanmakuSettingsDialog::confirm() {
-  if (saving_) co_return;
-  saving_ = true;
-  const QPointer<DanmakuSettingsDialog> self(this);
-  try {
-    QCoro::Task<void> saving = save_(working_);
-    co_await saving;
-  } catch (...) {
-    // The new value is in effect already; the dialog stays open and says nothing.
-    if (self) self->saving_ = false;
-    co_return;
-  }
-  if (!self) co_return;
-  saving_ = false;
+void DanmakuSettingsDialog::confirm() {
+  if (std::exchange(confirmed_, true)) return;
+  if (confirm_) confirm_(working_);
   emit closeRequested();
 }
 
@@ -332,23 +320,23 @@ QAbstractButton* makeDanmakuSettingsButton(const ThemeController& theme, QWidget
   return button;
 }
 
-QCoro::Task<void> showDanmakuSettingsDialog(QWidget* host, const ThemeController& theme,
-                                            DanmakuSettings current, DoubleNotifier* playerHeight,
-                                            DanmakuSettingsService& service) {
-  if (!host) co_return;
+QCoro::Task<std::optional<DanmakuSettings>> showDanmakuSettingsDialog(
+    QWidget* host, const ThemeController& theme, DanmakuSettings shown,
+    DoubleNotifier* playerHeight) {
+  if (!host) co_return std::nullopt;
   auto* overlay = new ModalOverlay(host, theme, true, kDialogWidth);
   overlay->setObjectName(QStringLiteral("danmakuSettingsOverlay"));
   auto* layout = new QVBoxLayout(overlay->card());
   layout->setContentsMargins(0, 0, 0, 0);
-  DanmakuSettingsService* settings = &service;
+  auto confirmed = std::make_shared<std::optional<DanmakuSettings>>();
   auto* dialog = new DanmakuSettingsDialog(
-      theme, std::move(current), playerHeight,
-      [settings](DanmakuSettings value) { return settings->save(std::move(value)); },
-      overlay->card());
+      theme, std::move(shown), playerHeight,
+      [confirmed](DanmakuSettings value) { *confirmed = std::move(value); }, overlay->card());
   layout->addWidget(dialog);
   QObject::connect(dialog, &DanmakuSettingsDialog::closeRequested, overlay, &ModalOverlay::dismiss);
   overlay->open();
   co_await overlay->closed();
+  co_return std::optional<DanmakuSettings>(*confirmed);
 }
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/models/danmaku_settings.h"
 #include "app/utils/double_notifier.h"
@@ -16,7 +17,6 @@ class QCheckBox;
 
 namespace vorn {
 
-class DanmakuSettingsService;
 class ThemeController;
 
 // One slider row: the label on the left and the value text on the right above a slider over
@@ -48,10 +48,11 @@ class DanmakuSettingsDialog : public QWidget {
   Q_OBJECT
 
  public:
-  using Save = std::function<QCoro::Task<void>(DanmakuSettings)>;
+  // Takes the working copy "确定" confirmed; the dialog asks to close right after.
+  using Confirm = std::function<void(DanmakuSettings)>;
 
   DanmakuSettingsDialog(const ThemeController& theme, DanmakuSettings initial,
-                        DoubleNotifier* playerHeight, Save save, QWidget* parent = nullptr);
+                        DoubleNotifier* playerHeight, Confirm confirm, QWidget* parent = nullptr);
 
   const DanmakuSettings& workingCopy() const { return working_; }
   // M: the windowed lines that fit the player for the working copy's font size.
@@ -61,13 +62,13 @@ class DanmakuSettingsDialog : public QWidget {
   static QString speedText(double speed);
 
  signals:
-  // The close icon, "取消", or "确定" once its save has ended.
+  // The close icon, "取消", or "确定" once it has handed the working copy over.
   void closeRequested();
 
  private:
   void change(const DanmakuSettings::Changes& changes);
   void refresh();
-  QCoro::Task<void> confirm();
+  void confirm();
   QWidget* heading(const QString& text);
   QAbstractButton* choice(const QString& text, const QString& name, bool radio,
                           std::function<void()> onClick);
@@ -75,7 +76,7 @@ class DanmakuSettingsDialog : public QWidget {
   const ThemeController& theme_;
   DanmakuSettings working_;
   QPointer<DoubleNotifier> playerHeight_;
-  Save save_;
+  Confirm confirm_;
   QCheckBox* enabled_ = nullptr;
   std::vector<std::pair<DanmakuDisplayMode, QAbstractButton*>> modes_;
   DanmakuSliderRow* speed_ = nullptr;
@@ -87,16 +88,18 @@ class DanmakuSettingsDialog : public QWidget {
   DanmakuSliderRow* windowLines_ = nullptr;
   std::vector<std::pair<QString, QAbstractButton*>> colorModes_;
   std::vector<std::pair<QString, QAbstractButton*>> strokeModes_;
-  bool saving_ = false;
+  bool confirmed_ = false;
 };
 
 // The control bar's icon button that opens the dialog ("弹幕样式设置").
 QAbstractButton* makeDanmakuSettingsButton(const ThemeController& theme, QWidget* parent);
 
-// Opens the dialog over `host` with the component's current settings; "确定" saves through
-// the window's settings service. Ends when the dialog closes.
-QCoro::Task<void> showDanmakuSettingsDialog(QWidget* host, const ThemeController& theme,
-                                            DanmakuSettings current, DoubleNotifier* playerHeight,
-                                            DanmakuSettingsService& service);
+// Opens the dialog over `host` with `shown` as its working copy. Ends when the dialog has closed:
+// with the working copy when "确定" closed it, none when the close icon, "取消", Escape, a tap
+// beside it or the host's end did. Saving is the caller's (VideoPlayerDanmaku::openDialog).
+QCoro::Task<std::optional<DanmakuSettings>> showDanmakuSettingsDialog(QWidget* host,
+                                                                      const ThemeController& theme,
+                                                                      DanmakuSettings shown,
+                                                                      DoubleNotifier* playerHeight);
 
 }  // namespace vorn

@@ -3,18 +3,16 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/features/player/player_bar_icons.h"
-#include "app/services/player/player_debug.h"
 #include "app/theme/player_dialog_colors.h"
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/themed_widget.h"
-#include "platform/core/errors.h"
 
 namespace vorn {
 
@@ -52,10 +50,10 @@ QString SkipSettingsDialog::timeText(int seconds) {
 }
 
 SkipSettingsDialog::SkipSettingsDialog(const ThemeController* theme, int openingSeconds,
-                                       int endingSeconds, bool autoSkip, Save save,
+                                       int endingSeconds, bool autoSkip, Confirm confirm,
                                        QWidget* parent)
     : QWidget(parent),
-      save_(std::move(save)),
+      confirm_(std::move(confirm)),
       openingSeconds_(openingSeconds),
       endingSeconds_(endingSeconds),
       autoSkip_(autoSkip) {
@@ -102,11 +100,11 @@ SkipSettingsDialog::SkipSettingsDialog(const ThemeController* theme, int opening
   auto* actions = new QHBoxLayout;
   auto* reset = new QPushButton(QStringLiteral("重置默认"), this);
   reset->setObjectName(QStringLiteral("skipSettingsReset"));
-  saveButton_ = new QPushButton(QStringLiteral("保存"), this);
-  saveButton_->setObjectName(QStringLiteral("skipSettingsSave"));
+  auto* save = new QPushButton(QStringLiteral("保存"), this);
+  save->setObjectName(QStringLiteral("skipSettingsSave"));
   actions->addWidget(reset);
   actions->addStretch();
-  actions->addWidget(saveButton_);
+  actions->addWidget(save);
   layout->addLayout(actions);
   connect(reset, &QPushButton::clicked, this, [this] {
     const VideoSkipSettings defaults;
@@ -115,10 +113,7 @@ SkipSettingsDialog::SkipSettingsDialog(const ThemeController* theme, int opening
     autoSkip_ = defaults.autoSkipOpening && defaults.autoSkipEnding;
     refresh();
   });
-  connect(saveButton_, &QPushButton::clicked, this, [this] {
-    QCoro::Task<void> saving = confirm();
-    Q_UNUSED(saving);
-  });
+  connect(save, &QPushButton::clicked, this, &SkipSettingsDialog::confirm);
   refresh();
 }
 
@@ -170,31 +165,12 @@ void SkipSettingsDialog::refresh() {
   autoSwitch_->setChecked(autoSkip_);
   notice_->setText(autoSkip_ ? QStringLiteral("开启后播放时将自动跳过片头和片尾")
                              : QStringLiteral("关闭后仅显示跳过按钮，需手动点击"));
-  saveButton_->setEnabled(!saving_);
 }
 
-QCoro::Task<void> SkipSettingsDialog::confirm() {
-  if (saving_) co_return;
-  saving_ = true;
-  refresh();
-  const QPointer<SkipSettingsDialog> self(this);
-  const VideoSkipSettings settings = workingCopy();
-  try {
-    QCoro::Task<void> saving = save_(settings);
-    co_await std::move(saving);
-  } catch (...) {
-    qCDebug(lcPlayer).noquote() << QStringLiteral("保存跳过设置失败: ") +
-                                       platform::errorText(std::current_exception());
-    if (!self) co_return;
-    saving_ = false;
-    refresh();
-    emit saveFailed();
-    co_return;
-  }
-  if (!self) co_return;
-  saving_ = false;
-  emit saved(settings);
-  if (self) emit closeRequested();
+void SkipSettingsDialog::confirm() {
+  if (std::exchange(confirmed_, true)) return;
+  if (confirm_) confirm_(workingCopy());
+  emit closeRequested();
 }
 
 }  // namespace vorn

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
-
 #include <QWidget>
 #include <functional>
 
@@ -9,7 +7,6 @@
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class QSlider;
 
 namespace vorn {
@@ -18,44 +15,41 @@ class ThemeController;
 
 // The content of the skip settings dialog "跳过片头片尾": opening and ending
 // sliders (0 to 300 s), one "自动跳过" switch for both automatic skips,
-// "重置默认" and "保存". It edits a working copy; only "保存" stores it.
+// "重置默认" and "保存". It edits a working copy; only "保存" hands it on to
+// be stored, and the dialog asks to close right after.
 class SkipSettingsDialog : public QWidget {
   Q_OBJECT
 
  public:
-  using Save = std::function<QCoro::Task<void>(VideoSkipSettings)>;
+  using Confirm = std::function<void(VideoSkipSettings)>;
 
   SkipSettingsDialog(const ThemeController* theme, int openingSeconds, int endingSeconds,
-                     bool autoSkip, Save save, QWidget* parent = nullptr);
+                     bool autoSkip, Confirm confirm, QWidget* parent = nullptr);
 
   VideoSkipSettings workingCopy() const;
-  bool isSaving() const { return saving_; }
 
   // "关闭", "45秒", "1分钟", "1分30秒".
   static QString timeText(int seconds);
 
  signals:
-  void saved(const vorn::VideoSkipSettings& settings);
-  void saveFailed();
   void closeRequested();
 
  private:
   QWidget* section(const QString& title, const QString& name, int* seconds);
   void refresh();
-  QCoro::Task<void> confirm();
+  void confirm();
 
-  Save save_;
+  Confirm confirm_;
   int openingSeconds_;
   int endingSeconds_;
   bool autoSkip_;
-  bool saving_ = false;
+  bool confirmed_ = false;
   QLabel* openingText_ = nullptr;
   QLabel* endingText_ = nullptr;
   QSlider* openingSlider_ = nullptr;
   QSlider* endingSlider_ = nullptr;
   QCheckBox* autoSwitch_ = nullptr;
   QLabel* notice_ = nullptr;
-  QPushButton* saveButton_ = nullptr;
 };
 
 }  // namespace vorn

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/services/danmaku/danmaku_settings_service.h"
 #include "app/theme/theme_controller.h"
@@ -196,12 +198,34 @@ void VideoPlayerDanmaku::showSettingsDialog(QWidget* host) {
   platform::fireAndForget(openDialog(host), QStringLiteral("danmaku settings dialog"));
 }
 
+// "确定" puts the value into effect and closes the dialog at once; the 13 writes (in the player
+// window 13 relayed round trips) go on behind it, so the keys are the player's again meanwhile.
+// When the writes fail, the dialog comes back with the confirmed value, as if it had stayed open.
 QCoro::Task<void> VideoPlayerDanmaku::openDialog(QWidget* host) {
-  // Released when the dialog has closed, also when the player went meanwhile.
-  const PlayerSurfaces::Hold open = player_.surfaces().hold();
-  QCoro::Task<void> showing = showDanmakuSettingsDialog(host, *theme_, settings_,
-                                                        &playerHeight_, *settingsService_);
-  co_await std::move(showing);
+  const platform::AliveToken alive = lifetime_.token();
+  const QPointer<QWidget> window(host);
+  const QPointer<DanmakuSettingsService> service = settingsService_;
+  DanmakuSettings shown = settings_;
+  for (;;) {
+    std::optional<DanmakuSettings> confirmed;
+    {
+      // Released when the dialog has closed, also when the player went meanwhile.
+      const PlayerSurfaces::Hold open = player_.surfaces().hold();
+      QCoro::Task<std::optional<DanmakuSettings>> showing =
+          showDanmakuSettingsDialog(window, *theme_, std::move(shown), &playerHeight_);
+      confirmed = co_await std::move(showing);
+    }
+    if (!confirmed || !service) co_return;
+    try {
+      QCoro::Task<void> saving = service->save(*confirmed);
+      co_await std::move(saving);
+      co_return;
+    } catch (...) {
+      // Nothing is said; the value stays in effect.
+    }
+    if (!alive || !mounted() || !window || !service) co_return;
+    shown = std::move(*confirmed);
+  }
 }
 
 }  // namespace vorn

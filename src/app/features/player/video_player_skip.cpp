@@ -190,40 +190,66 @@ void VideoPlayerWidget::_showSkipSettingsDialog() {
 
 QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
   const StateRef state = state_;
-  const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;
-  if (!service) co_return;
+  if (!environment_.skipSettings) co_return;
   if (skip_->settingsLoad()) {
     const Pending loading = *skip_->settingsLoad();
     co_await loading;  // never fails
   }
   if (state->_disposed) co_return;
-  const QString videoId = trimmedVideoIdOf(parameters_);
+  const VideoSkipSettings& current = skip_->settings();
+  const bool autoSkip = current.autoSkipOpening && current.autoSkipEnding;
+  _openSkipSettingsDialog(trimmedVideoIdOf(parameters_),
+                          {current.openingSeconds, current.endingSeconds, autoSkip, autoSkip});
+}
+
+// "保存" closes the dialog at once and the file is written behind it, so the keys are the
+// player's again meanwhile.
+void VideoPlayerWidget::_openSkipSettingsDialog(const QString& videoId,
+                                                const VideoSkipSettings& shown) {
   auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, metrics::kSkipDialogWidth,
                                 QStringLiteral("skipSettingsModal"));
-  const VideoSkipSettings& current = skip_->settings();
+  const QPointer<VideoPlayerWidget> self(this);
   auto* dialog = new SkipSettingsDialog(
-      environment_.theme, current.openingSeconds, current.endingSeconds,
-      current.autoSkipOpening && current.autoSkipEnding,
-      [service, videoId](VideoSkipSettings settings) {
-        return service->save(skipFileIdOf(videoId), settings);
+      environment_.theme, shown.openingSeconds, shown.endingSeconds,
+      shown.autoSkipOpening && shown.autoSkipEnding,
+      [self, videoId](VideoSkipSettings settings) {
+        if (!self) return;
+        platform::fireAndForget(self->_saveSkipSettings(videoId, std::move(settings)),
+                                QStringLiteral("跳过设置保存"), [](std::exception_ptr) {});
       },
       modal->panel());
   auto* layout = new QVBoxLayout(modal->panel());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dialog);
   connect(dialog, &SkipSettingsDialog::closeRequested, modal, &PlayerModal::dismiss);
-  connect(dialog, &SkipSettingsDialog::saveFailed, this, [this] {
-    if (!state_->_disposed) layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
-  });
-  connect(dialog, &SkipSettingsDialog::saved, this, [this, videoId](const VideoSkipSettings& saved) {
-    if (state_->_disposed || trimmedVideoIdOf(parameters_) != videoId) return;
-    skip_->setSettings(saved);
-    skip_->rearm();
-    if (!saved.autoSkipOpening) _startSkipOpeningWindow();
-    _rebuild();
-  });
   surfaces_.holdUntil(modal, &PlayerModal::dismissed);
   modal->open();
+}
+
+// The new values take effect once stored. A failed save brings the dialog back with them, as if
+// it had stayed open, under the message.
+QCoro::Task<void> VideoPlayerWidget::_saveSkipSettings(QString videoId,
+                                                       VideoSkipSettings settings) {
+  const StateRef state = state_;
+  const QPointer<VideoPlayerWidget> self(this);
+  const std::shared_ptr<VideoSkipSettingsService> service = environment_.skipSettings;
+  if (!service) co_return;
+  try {
+    QCoro::Task<void> saving = service->save(skipFileIdOf(videoId), settings);
+    co_await std::move(saving);
+  } catch (...) {
+    qCDebug(lcPlayer).noquote() << QStringLiteral("保存跳过设置失败: ") +
+                                       platform::errorText(std::current_exception());
+    if (!self || state->_disposed) co_return;
+    layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
+    _openSkipSettingsDialog(videoId, settings);
+    co_return;
+  }
+  if (!self || state->_disposed || trimmedVideoIdOf(parameters_) != videoId) co_return;
+  skip_->setSettings(settings);
+  skip_->rearm();
+  if (!settings.autoSkipOpening) _startSkipOpeningWindow();
+  _rebuild();
 }
 
 }  // namespace vorn

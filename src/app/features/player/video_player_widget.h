@@ -273,6 +273,8 @@ class VideoPlayerWidget : public QWidget {
   void _skipEnding();
   void _showSkipSettingsDialog();
   QCoro::Task<void> _showSkipSettingsDialogNow();
+  void _openSkipSettingsDialog(const QString& videoId, const VideoSkipSettings& shown);
+  QCoro::Task<void> _saveSkipSettings(QString videoId, VideoSkipSettings settings);
   void _updateSkipButtons();
   // The skip buttons and the layers' texts follow the window's font settings.
   void _followFontSettings(const ThemeController& theme);

@@ -101,10 +101,14 @@ Json localEntry(const Json& serverItem) {
   entry["sourceCode"] =
       fieldTextOf(firstPresentField(serverItem, {"sourceCode", "source_code"})).toStdString();
   entry["episodeIndex"] = episode.toStdString();
-  entry["positionMs"] = milliseconds(readInteger(
-      firstPresentField(serverItem, {"progress", "progressSeconds", "progress_seconds"})));
-  entry["durationMs"] = milliseconds(readInteger(
+  const qint64 durationMs = milliseconds(readInteger(
       firstPresentField(serverItem, {"duration", "durationSeconds", "duration_seconds"})));
+  qint64 positionMs = milliseconds(readInteger(
+      firstPresentField(serverItem, {"progress", "progressSeconds", "progress_seconds"})));
+  // The service may hold a progress past the end; the local history never does.
+  if (durationMs > 0) positionMs = std::min(positionMs, durationMs);
+  entry["positionMs"] = positionMs;
+  entry["durationMs"] = durationMs;
   entry["watchedAt"] =
       watchedAtMs(firstPresentField(serverItem, {"lastWatchTime", "last_watch_time"}));
   return entry;

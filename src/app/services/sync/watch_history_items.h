@@ -27,7 +27,8 @@ int typeCode(const QString& type);
 // is not uploaded.
 vorn::Json uploadItem(const HistoryEntryFields& fields, std::chrono::system_clock::time_point now);
 
-// A server history item as a local history entry.
+// A server history item as a local history entry; its position is at most
+// its duration when that is known.
 vorn::Json localEntry(const vorn::Json& serverItem);
 
 }  // namespace vorn::watch_history_items

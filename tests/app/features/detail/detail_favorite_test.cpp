@@ -72,18 +72,31 @@ TEST_F(DetailFavoriteTest, TwoQuickTapsSendTwoRequests) {
   EXPECT_EQ(favorite()->text(), QStringLiteral("已收藏"));
 }
 
-TEST_F(DetailFavoriteTest, TheCheckAppliesItsAnswerEvenAfterAnAccountChange) {
+// The favourite is the account's: gone with a sign-out, read again at the next sign-in, and a
+// list asked for by a session that has gone does not speak for the next one.
+TEST_F(DetailFavoriteTest, TheFavouriteFollowsTheSession) {
   signInAs(QStringLiteral("alice"));
   ++videoId;
-  ASSERT_TRUE(expectValue(mainSync().addFavorite(QString::number(videoId), QStringLiteral("测试影片"),
-                                                 QString(), QString())));
-  auto gate = router->hold("GET", QString::fromLatin1(kFavoritesPath));
+  ASSERT_TRUE(expectValue(mainSync().addFavorite(
+      QString::number(videoId), QStringLiteral("测试影片"), QString(), QString())));
   DetailScreen& screen = openPage(videoMap(videoId));
   ASSERT_TRUE(waitSettled(screen));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
+
   signOut();
-  router->release("GET", QString::fromLatin1(kFavoritesPath));
+  EXPECT_FALSE(screen.state().isFavorite);
+  EXPECT_EQ(favorite()->text(), QStringLiteral("收藏"));
+  signInWith(catalogue->accounts().issueTokens(userIds.at(QStringLiteral("alice"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
   EXPECT_EQ(favorite()->text(), QStringLiteral("已收藏"));
+
+  auto gate = router->hold("GET", QString::fromLatin1(kFavoritesPath));
+  auto check = screen.checkFavorite();
+  signOut();
+  router->release("GET", QString::fromLatin1(kFavoritesPath));
+  run(std::move(check));
+  EXPECT_FALSE(screen.state().isFavorite);
+  EXPECT_EQ(favorite()->text(), QStringLiteral("收藏"));
 }
 
 TEST_F(DetailFavoriteTest, BackSavesOnceAndLeaves) {

@@ -57,6 +57,26 @@ TEST_F(DetailSwitchingTest, TheIndexThatStaysKeepsItsPositionUnderTheNewSource) 
   EXPECT_EQ(screen.state().currentSourceIndex, 1);
 }
 
+// Paused at 0:53 of the third episode, the viewer signs out and in again (the owner changes
+// twice under the page): the next source still starts where the player is.
+TEST_F(DetailSwitchingTest, AfterTheSessionChangedASwitchGoesOnFromThePlayersPosition) {
+  const AuthSession alice = signInAs(QStringLiteral("alice"));
+  serveDetail(Json::array({sourceWith("A", 5), sourceWith("B", 5, "login")}));
+  DetailScreen& screen = openAt({{"episodeIndex", 2}});
+  ASSERT_TRUE(waitPlayerReady(screen));
+  reportPosition(screen, 53000);
+
+  signOut();
+  signInWith(catalogue->accounts().issueTokens(userIds.at(QStringLiteral("alice"))));
+  ASSERT_NE(screen.state().owner, alice);
+  run(screen.switchSource(1));
+  EXPECT_EQ(screen.state().currentSourceIndex, 1);
+  EXPECT_EQ(screen.state().currentEpisodeIndex, 2);
+  EXPECT_EQ(screen.state().resumePositionMs, 53000);
+  ASSERT_NE(screen.player(), nullptr);
+  EXPECT_EQ(screen.player()->parameters().resumePositionMs, 53000);
+}
+
 TEST_F(DetailSwitchingTest, RefusalsByTokenAndVip) {
   disableAutoPlay();
   serveDetail(Json::array({sourceWith("A", 3), sourceWith("L", 3, "login"),

@@ -123,7 +123,8 @@ TEST_F(DanmakuControlsTest, DialogEditsAWorkingCopyThatFollowsThePlayerHeight) {
   current.windowLines = 12;
   DanmakuSettingsDialog dialog(theme, current, &height, [&](DanmakuSettings value) {
     saved.push_back(value);
-    return service.save(value);
+    QCoro::Task<void> saving = service.save(value);
+    Q_UNUSED(saving);
   });
   int closes = 0;
   QObject::connect(&dialog, &DanmakuSettingsDialog::closeRequested, [&] { ++closes; });
@@ -187,8 +188,8 @@ TEST_F(DanmakuControlsTest, TheDialogShowsEveryControlWhenTheWindowIsHighEnoughE
     host.resize(800, hostHeight);
     host.show();
     DoubleNotifier height;
-    QCoro::Task<void> open =
-        showDanmakuSettingsDialog(&host, theme, service.settings(), &height, service);
+    QCoro::Task<std::optional<DanmakuSettings>> open =
+        showDanmakuSettingsDialog(&host, theme, service.settings(), &height);
     auto* dialog = host.findChild<DanmakuSettingsDialog*>();
     ASSERT_NE(dialog, nullptr);
     // The dialog's first redraw grows its content; the layouts follow in a few turns.
@@ -199,7 +200,7 @@ TEST_F(DanmakuControlsTest, TheDialogShowsEveryControlWhenTheWindowIsHighEnoughE
     EXPECT_EQ(scrolls, hostHeight < 900);
     EXPECT_LE(dialog->mapTo(&host, QPoint(0, dialog->height())).y(), hostHeight);
     child<QPushButton>(*dialog, "danmakuSettingsCancel")->click();
-    expectValue(std::move(open));
+    EXPECT_FALSE(expectValue(std::move(open)));
   }
 }
 
@@ -210,14 +211,14 @@ TEST_F(DanmakuControlsTest, CancelAndTheCloseIconDiscardTheWorkingCopy) {
     host.resize(800, 700);
     host.show();
     DoubleNotifier height;
-    QCoro::Task<void> open =
-        showDanmakuSettingsDialog(&host, theme, service.settings(), &height, service);
+    QCoro::Task<std::optional<DanmakuSettings>> open =
+        showDanmakuSettingsDialog(&host, theme, service.settings(), &height);
     auto* dialog = host.findChild<DanmakuSettingsDialog*>();
     ASSERT_NE(dialog, nullptr);
     child<QCheckBox>(*dialog, "danmakuEnabledSwitch")->click();
     EXPECT_FALSE(dialog->workingCopy().enabled);
     child<QPushButton>(*dialog, closer)->click();
-    expectValue(std::move(open));
+    EXPECT_FALSE(expectValue(std::move(open))) << closer;
     EXPECT_TRUE(service.settings().enabled) << closer;
     EXPECT_FALSE(service.loaded());
   }

@@ -1,5 +1,5 @@
 // A player window's preferences over a store held in memory, recording every
-// write and able to fail one key.
+// write, able to fail one key and to hold the writes.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/preference_relay.h"
+#include "platform/async/completion.h"
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 
@@ -19,6 +20,10 @@ class RecordingPreferenceRelay final : public PreferenceRelay {
 
   QCoro::Task<bool> setMainPreference(std::string key, vorn::Json value,
                                       std::optional<AuthSession>) override {
+    if (writesHeld) {
+      const platform::Completion<void> held = *writesHeld;
+      co_await held;
+    }
     writes.push_back(key);
     if (failKey && *failKey == key) throw platform::StateError("偏好保存失败");
     store[key] = std::move(value);
@@ -38,6 +43,8 @@ class RecordingPreferenceRelay final : public PreferenceRelay {
   // "key" for a write, "-key" for a removal, in order.
   std::vector<std::string> writes;
   std::optional<std::string> failKey;
+  // While set, writes wait until it completes, as writes the main window has not answered yet.
+  std::optional<platform::Completion<void>> writesHeld;
 };
 
 // The relay and the player window's preferences over it.

@@ -6,11 +6,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/features/player/player_layers.h"
 #include "app/features/player/player_preferences_support.h"
 #include "app/features/player/player_surfaces.h"
 #include "app/features/player/player_test_support.h"
@@ -49,12 +54,13 @@ class PlayerSurfacesTest : public ::testing::Test,
     settle();
   }
 
-  void create() {
+  // Without a video id the skip settings are the store's defaults.
+  void create(const QString& videoId = QStringLiteral("42")) {
     VideoPlayerParameters p;
     p.url = QStringLiteral("https://site.test/play/a");
     p.sourceCode = QStringLiteral("src1");
     p.autoPlay = true;
-    p.videoId = QStringLiteral("42");
+    p.videoId = videoId;
     p.title = QStringLiteral("零点列车");
     widget = new VideoPlayerWidget(std::move(p), environment);
     window.layout()->addWidget(widget);
@@ -102,6 +108,14 @@ class PlayerSurfacesTest : public ::testing::Test,
     settle();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     settle();
+  }
+  void setSlider(const QString& name, int value) {
+    QSlider* slider = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!slider) slider = testing::visibleChild<QSlider>(*top, name);
+    }
+    ASSERT_NE(slider, nullptr) << name.toStdString();
+    slider->setValue(value);
   }
   QWidget* shownSurface(const QString& name) const {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -187,7 +201,7 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
     }
 
     c.close(*this);
-    // A save finishes on the event loop before its dialog closes.
+    // A closed surface is deleted on the event loop.
     EXPECT_TRUE(QTest::qWaitFor([&] {
       settle();
       return !shownSurface(QString::fromLatin1(c.surface));
@@ -199,6 +213,114 @@ TEST_F(PlayerSurfacesTest, EachSheetAndDialogKeepsTheKeysAndHandsThemBackWhenItC
     EXPECT_EQ(widget->operationMessage(), QStringLiteral("暂停播放"));
     EXPECT_EQ(pageButtonPresses, 0);
     EXPECT_TRUE(window.isVisible());
+
+    delete std::exchange(widget, nullptr);
+    settle();
+  }
+}
+
+// The danmaku and skip settings are stored through the main window (in the player window, a
+// relayed write per key): their dialogs close on "确定"/"保存" without waiting for those writes,
+// and what they confirmed is stored once the writes go through.
+struct SettingsDialogCase {
+  const char* name;
+  QString videoId;
+  const char* button;
+  const char* surface;
+  std::function<void(PlayerSurfacesTest&)> change;
+  const char* confirm;
+  std::string storedKey;
+  Json storedValue;
+  // What the player shows of the confirmed values, once the writes are through.
+  std::function<bool(PlayerSurfacesTest&)> inEffect;
+  // The dialog shown again after failed writes still holds the confirmed values.
+  std::function<bool(PlayerSurfacesTest&)> shownAgain;
+  QString failureMessage;
+};
+
+std::vector<SettingsDialogCase> settingsDialogCases() {
+  return {
+      {"danmaku settings", QStringLiteral("42"), "danmakuSettingsButton", "danmakuSettingsOverlay",
+       [](PlayerSurfacesTest& t) { t.clickNamed(QStringLiteral("danmakuModeBottom")); },
+       "danmakuSettingsConfirm", "danmaku_display_mode", Json(3),
+       [](PlayerSurfacesTest& t) {
+         return t.danmakuSettings.settings().displayMode == DanmakuDisplayMode::bottom;
+       },
+       [](PlayerSurfacesTest& t) {
+         auto* bottom = qobject_cast<QAbstractButton*>(t.shownSurface("danmakuModeBottom"));
+         return bottom && bottom->isChecked();
+       },
+       QString()},
+      {"skip settings", QString(), "playerSkipSettings", "skipSettingsModal",
+       [](PlayerSurfacesTest& t) { t.setSlider(QStringLiteral("skipOpeningSlider"), 45); },
+       "skipSettingsSave", VideoSkipSettingsService::kOpeningKey, Json(45),
+       [](PlayerSurfacesTest& t) { return t.widget->skipState().settings().openingSeconds == 45; },
+       [](PlayerSurfacesTest& t) {
+         auto* slider = qobject_cast<QSlider*>(t.shownSurface("skipOpeningSlider"));
+         return slider && slider->value() == 45;
+       },
+       QStringLiteral("保存失败，请重试")},
+  };
+}
+
+TEST_F(PlayerSurfacesTest, SettingsDialogsCloseBeforeTheirWritesEndAndTheValuesAreStoredAfter) {
+  for (const SettingsDialogCase& c : settingsDialogCases()) {
+    SCOPED_TRACE(c.name);
+    create(c.videoId);
+    relay.writesHeld.emplace();
+    clickBar(QString::fromLatin1(c.button));
+    ASSERT_TRUE(shownSurface(QString::fromLatin1(c.surface)));
+    c.change(*this);
+    const int pauses = player().count(Op::Pause);
+
+    clickNamed(QString::fromLatin1(c.confirm));
+    EXPECT_FALSE(shownSurface(QString::fromLatin1(c.surface)));
+    EXPECT_FALSE(widget->hasOpenSurface());
+    press(Qt::Key_Space);
+    EXPECT_EQ(player().count(Op::Pause), pauses + 1);
+    EXPECT_FALSE(relay.store.contains(c.storedKey)) << "the writes are still held";
+
+    relay.writesHeld->complete();
+    relay.writesHeld.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      settle();
+      return relay.store.value(c.storedKey, Json()) == c.storedValue && c.inEffect(*this);
+    }));
+    EXPECT_FALSE(shownSurface(QString::fromLatin1(c.surface)));
+
+    delete std::exchange(widget, nullptr);
+    settle();
+  }
+}
+
+// Failed writes bring the dialog back with what was confirmed, as if it had stayed open.
+TEST_F(PlayerSurfacesTest, SettingsDialogsComeBackWithTheConfirmedValuesWhenTheWritesFail) {
+  for (const SettingsDialogCase& c : settingsDialogCases()) {
+    SCOPED_TRACE(c.name);
+    create(c.videoId);
+    relay.failKey = c.storedKey;
+    clickBar(QString::fromLatin1(c.button));
+    c.change(*this);
+    clickNamed(QString::fromLatin1(c.confirm));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      settle();
+      return shownSurface(QString::fromLatin1(c.surface)) != nullptr;
+    }));
+    EXPECT_TRUE(c.shownAgain(*this));
+    EXPECT_EQ(widget->findChild<PlayerLayers*>()->snackBarText(), c.failureMessage);
+    EXPECT_FALSE(relay.store.contains(c.storedKey));
+
+    // Closed without saving, it stays closed and the keys are the player's.
+    relay.failKey.reset();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      settle();
+      return !shownSurface(QString::fromLatin1(c.surface));
+    }));
+    EXPECT_FALSE(widget->hasOpenSurface());
+    const int pauses = player().count(Op::Pause);
+    press(Qt::Key_Space);
+    EXPECT_EQ(player().count(Op::Pause), pauses + 1);
 
     delete std::exchange(widget, nullptr);
     settle();

@@ -316,6 +316,9 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
             "开启后播放时将自动跳过片头和片尾");
   find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
   EXPECT_TRUE(QTest::qWaitFor([this] { return !find(QStringLiteral("skipSettingsDialog")); }, 5000));
+  // The values take effect once the file is written.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] { return widget->skipState().settings().openingSeconds == 45; }, 5000));
   settle();
   EXPECT_EQ(testing::expectValue(service->load(QStringLiteral("42"))),
             (VideoSkipSettings{45, 60, true, true}));
@@ -325,19 +328,23 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   at(2s);
   EXPECT_EQ(player().state().position, std::chrono::microseconds(45s));
 
-  // A failing save keeps the dialog open with the message for 4 s.
+  // A failing save brings the dialog back with its values, under the message for 4 s; the
+  // component keeps what is stored.
   const QString target = *service->_fileFor(QStringLiteral("42"));
   QFile::remove(target);
   QDir().mkpath(target + "/blocked");
   widget->showSkipSettingsDialog();
   settle();
+  find<QSlider>(QStringLiteral("skipEndingSlider"))->setValue(120);
   find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
   EXPECT_TRUE(QTest::qWaitFor(
-      [this] { return find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->isEnabled(); }, 5000));
+      [this] { return widget->findChild<PlayerLayers*>()->snackBarText() == "保存失败，请重试"; },
+      5000));
   settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(find(QStringLiteral("skipSettingsDialog")));
-  EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->isEnabled());
-  EXPECT_EQ(widget->findChild<PlayerLayers*>()->snackBarText(), "保存失败，请重试");
+  EXPECT_EQ(find<QLabel>(QStringLiteral("skipEndingText"))->text(), "2分钟");
+  EXPECT_EQ(widget->skipState().settings().endingSeconds, 60);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/app_context.h"
 #include "app/features/detail/detail_screen.h"
@@ -21,11 +23,14 @@
 #include "app/features/player_window/player_window_title_bar.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/window_by_name.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
+#include "platform/async/completion.h"
 #include "platform/engine/engine.h"
 #include "platform/media/controls/desktop_controls.h"
 #include "platform/media/video_view.h"
+#include "platform/windows/window_method_call.h"
 #include "support/task_outcome.h"
 
 namespace vorn {
@@ -34,11 +39,21 @@ namespace {
 using testing::expectValue;
 using testing::waitUntil;
 
+// The main window's answer to a call, once the gate has opened.
+QCoro::Task<Json> answerOnceTheGateOpens(platform::Completion<void> gate,
+                                         platform::WindowMethodHandler answer,
+                                         platform::WindowMethodCall call) {
+  co_await gate;
+  QCoro::Task<Json> answering = answer(call);
+  co_return co_await std::move(answering);
+}
+
 class PlayerWindowKeysTest : public testing::CatalogueShellFixture {
  public:
   // The player window on "The Quiet Archivist", signed in, active, its player made.
   void openSignedIn() {
     const int main = openMainWindow();
+    main_ = main;
     saveDemoTokens(*contextOf(main));
     root_ = testing::openPlayerWindowOn(
         *contextOf(main), Json{{"vod_id", 1017}, {"vod_name", "The Quiet Archivist"}});
@@ -69,6 +84,7 @@ class PlayerWindowKeysTest : public testing::CatalogueShellFixture {
     return said == QStringLiteral("暂停播放") || said == QStringLiteral("继续播放");
   }
 
+  int main_ = -1;
   PlayerWindowApp* root_ = nullptr;
   QWidget* window_ = nullptr;
   DetailScreen* page_ = nullptr;
@@ -242,6 +258,45 @@ TEST_F(PlayerWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
       << reached.join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
       << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "确定" in the danmaku dialog closes it while the main window has answered none of the
+// relayed writes: the keys are the player's at once, and the main window stores the settings
+// once it answers.
+TEST_F(PlayerWindowKeysTest, TheDanmakuDialogClosesBeforeTheMainWindowAnswersItsWrites) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  platform::Engine* mainEngine = registry().engine(main_);
+  ASSERT_NE(mainEngine, nullptr);
+  const platform::WindowMethodHandler answer = mainEngine->windowMethodHandler();
+  platform::Completion<void> gate;
+  const auto heldWrites = std::make_shared<int>(0);
+  mainEngine->setWindowMethodHandler(
+      [answer, gate, heldWrites](const platform::WindowMethodCall& call) {
+        if (call.method != window_method::kMainPreferenceSet) return answer(call);
+        ++*heldWrites;
+        return answerOnceTheGateOpens(gate, answer, call);
+      });
+  const auto stored = [&] {
+    return contextOf(main_)->preferences().store()->get("danmaku_display_mode");
+  };
+
+  QTest::mouseMove(player_->videoView(), player_->videoView()->rect().center());
+  click("danmakuSettingsButton");
+  ASSERT_TRUE(waitUntil([&] { return shown("danmakuSettingsOverlay") != nullptr; }));
+  click("danmakuModeBottom");
+  click("danmakuSettingsConfirm");
+  EXPECT_TRUE(waitUntil([&] { return shown("danmakuSettingsOverlay") == nullptr; }));
+  EXPECT_TRUE(spaceReachesThePlayer());
+  // The first relayed write has reached the main window and waits there; the others wait
+  // behind it in the player window.
+  EXPECT_TRUE(waitUntil([&] { return *heldWrites == 1; }));
+  EXPECT_TRUE(stored() != Json(3));
+
+  gate.complete();
+  EXPECT_TRUE(waitUntil([&] { return stored() == Json(3); }));
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -246,6 +246,43 @@ TEST_F(CloudSyncHistoryTest, ASyncKeepsWhatNeverReachedTheServiceAndDropsWhatWas
   EXPECT_EQ(ids, (QStringList{"local1", "q1"}));
 }
 
+// The service keeps what it is given, a progress past the end included; the
+// local history holds nothing beyond a known duration.
+TEST_F(CloudSyncHistoryTest, AServiceEntryPastItsDurationIsStoredAtItsEnd) {
+  const AuthSession viewer = signIn("viewer");
+  struct Case {
+    const char* videoId;
+    int progress;
+    int duration;
+    qint64 positionMs;
+  };
+  const Case cases[] = {
+      {"past", 2980, 50, 50000},
+      {"atEnd", 50, 50, 50000},
+      {"within", 49, 50, 49000},
+      {"unknownDuration", 2980, 0, 2980000},
+  };
+  for (const Case& c : cases) {
+    Json item = serverItem(QString::fromLatin1(c.videoId));
+    item["progress"] = c.progress;
+    item["duration"] = c.duration;
+    ASSERT_FALSE(catalogue->sync().putHistory(userIds.at("viewer"), item));
+  }
+  EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
+
+  const Json local = valueOf(mainMemory().getHistory(viewer));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.videoId);
+    Json stored;
+    for (const Json& entry : local) {
+      if (entry["videoId"] == c.videoId) stored = entry;
+    }
+    ASSERT_TRUE(stored.is_object()) << local.dump();
+    EXPECT_EQ(stored["positionMs"], c.positionMs);
+    EXPECT_EQ(stored["durationMs"], qint64(c.duration) * 1000);
+  }
+}
+
 TEST_F(CloudSyncHistoryTest, ThePlayerWindowsSavesNeverUndoTheMainWindowsDeletionsClearsAndUploads) {
   const AuthSession viewer = signIn("viewer");
   catalogue->sync().faults().refusedHistoryUploads = {QStringLiteral("p1"), QStringLiteral("p2")};
