@@ -32,6 +32,10 @@ class VORN_PLATFORM_API WebView : public QObject {
   virtual bool canGoBack() const = 0;
   virtual void back() = 0;
   virtual QUrl url() const = 0;
+  // False for a view that never draws a page (the stand-in of a build without
+  // a web engine): what holds it says in the page's place that the page
+  // cannot be shown here.
+  virtual bool drawsPages() const { return true; }
 
  signals:
   // The page's history changed (a navigation, back).

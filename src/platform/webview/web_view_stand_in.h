@@ -24,6 +24,7 @@ class WebViewStandIn final : public WebView {
   bool canGoBack() const override { return false; }
   void back() override {}
   QUrl url() const override { return url_; }
+  bool drawsPages() const override { return false; }
 
  private:
   QPointer<QLabel> label_;

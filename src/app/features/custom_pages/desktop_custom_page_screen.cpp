@@ -11,17 +11,18 @@
 #include "app/theme/search_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
-#include "app/utils/safe_error.h"
 #include "app/ui/clamped_label.h"
 #include "app/ui/icon_button.h"
+#include "app/ui/plain_text_label.h"
 #include "app/ui/progress_spinner.h"
 #include "app/ui/search_glyphs.h"
-#include "app/ui/plain_text_label.h"
 #include "app/ui/state_view.h"
+#include "app/utils/safe_error.h"
 #include "platform/async/alive_token.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 #include "platform/system/shared_opengl_contexts.h"
+#include "platform/webview/web_view_stand_in.h"
 
 namespace vorn {
 
@@ -144,6 +145,30 @@ DesktopCustomPageScreen::DesktopCustomPageScreen(Inputs inputs, Services service
   retry->setIcon(AppIcons::icon(AppIcon::refresh, data.scheme.onPrimary, sm::kCustomRetryIcon));
   body_->addWidget(failurePage_);
 
+  // Where the web view draws no pages: the stand-in's notice, and the way to
+  // the system browser where the page allows it. Nothing here reloads: a
+  // reload could never show the page.
+  auto* notice = new StateView(QStringLiteral("customPageNotice"), body_);
+  noticePage_ = notice;
+  auto* noticeText =
+      new QLabel(inputs_.allowBrowser ? platform::WebViewStandIn::notice()
+                                      : QStringLiteral("此版本不含内嵌网页视图，无法显示此页面。"),
+                 noticePage_);
+  noticeText->setObjectName(QStringLiteral("customPageNoticeText"));
+  noticeText->setAlignment(Qt::AlignCenter);
+  noticeText->setWordWrap(true);
+  setThemedLabelColor(noticeText, theme, &DesktopThemeColors::textPrimary);
+  notice->addPart(noticeText, Qt::Alignment());
+  if (inputs_.allowBrowser) {
+    notice->addSpacing(sm::kCustomRetryGap);
+    QPushButton* open =
+        notice->addRetry(QStringLiteral("在浏览器中打开"), QStringLiteral("customPageNoticeOpen"),
+                         [this] { openInBrowser(); });
+    open->setIcon(
+        AppIcons::icon(AppIcon::openInBrowser, data.scheme.onPrimary, sm::kCustomRetryIcon));
+  }
+  body_->addWidget(noticePage_);
+
   webHolder_ = new QWidget(body_);
   webHolder_->setObjectName(QStringLiteral("customPageWeb"));
   new QVBoxLayout(webHolder_);
@@ -172,14 +197,6 @@ QCoro::Task<void> DesktopCustomPageScreen::initializeWebView() {
     co_return;
   }
   const QUrl url(inputs_.url);
-#ifdef Q_OS_WIN
-  // The Windows build has no embedded web view (its stand-in only says so):
-  // a page that may not leave for the browser shows the failure display.
-  if (!inputs_.allowBrowser) {
-    setError(QStringLiteral("网页暂时无法显示，请检查网络。"));
-    co_return;
-  }
-#endif
   std::exception_ptr failure;
   try {
     // The web engine sets itself up against the global OpenGL context, made
@@ -193,6 +210,14 @@ QCoro::Task<void> DesktopCustomPageScreen::initializeWebView() {
     initialised_ = true;
     if (disposed_) {
       disposeWebView();
+      co_return;
+    }
+    if (!webView_->drawsPages()) {
+      // No web engine in this build: the page cannot be shown here, whatever
+      // the network does.
+      disposeWebView();
+      notice_ = true;
+      render();
       co_return;
     }
     webHolder_->layout()->addWidget(webView_->widget());
@@ -276,7 +301,9 @@ void DesktopCustomPageScreen::render() {
   refreshButton_->setEnabled(ready_);
   band_->setVisible(error_ && !error_->isEmpty());
   band_->setText(error_.value_or(QString()));
-  if (ready_) {
+  if (notice_) {
+    body_->setCurrentWidget(noticePage_);
+  } else if (ready_) {
     body_->setCurrentWidget(webHolder_);
   } else if (!error_ || error_->isEmpty()) {
     body_->setCurrentWidget(loadingPage_);

@@ -25,8 +25,11 @@ class ThemeController;
 
 // One custom page in the content area: a bar with back, refresh and (when
 // allowed) open-in-browser, an error band, and the page's web view; a
-// spinner while it loads and a failure display with "重新加载". Removing
-// the screen releases its web view; a late step of its start changes nothing.
+// spinner while it loads and a failure display with "重新加载". Where the
+// web view draws no pages (a build without a web engine) the page's place
+// says so instead, with a button to the system browser when the page allows
+// it. Removing the screen releases its web view; a late step of its start
+// changes nothing.
 class DesktopCustomPageScreen : public QWidget {
   Q_OBJECT
 
@@ -48,6 +51,8 @@ class DesktopCustomPageScreen : public QWidget {
   bool isReady() const { return ready_; }
   bool isInitialised() const { return initialised_; }
   bool canGoBack() const { return canGoBack_; }
+  // The web view draws no pages: the notice stands in the page's place.
+  bool showsNotice() const { return notice_; }
   const std::optional<QString>& errorText() const { return error_; }
   platform::WebView* webView() const { return webView_.get(); }
 
@@ -67,6 +72,7 @@ class DesktopCustomPageScreen : public QWidget {
   bool ready_ = false;
   bool initialised_ = false;
   bool disposed_ = false;
+  bool notice_ = false;
   std::optional<QString> error_;
   // Each start of a web view; a step of an older start changes nothing.
   platform::Generation starts_;
@@ -78,6 +84,7 @@ class DesktopCustomPageScreen : public QWidget {
   QWidget* loadingPage_ = nullptr;
   QWidget* failurePage_ = nullptr;
   QLabel* failureText_ = nullptr;
+  QWidget* noticePage_ = nullptr;
   QWidget* webHolder_ = nullptr;
 
   platform::LifetimeGuard lifetime_;

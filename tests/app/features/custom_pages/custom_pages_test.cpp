@@ -128,11 +128,17 @@ class CustomPageScreenTest : public ::testing::Test {
   DesktopCustomPageScreen* open(const QString& url, bool allowBrowser = true,
                                 const QString& title = QStringLiteral("帮助中心")) {
     DesktopCustomPageScreen::Inputs inputs{title, url, allowBrowser};
-    DesktopCustomPageScreen::Services services{
-        &theme, webViews.factory(), [this](const QUrl& address) {
-          opened.push_back(address);
-          return browserWorks;
-        }};
+    platform::WebViewFactory createWebView = webViews.factory();
+    if (withoutWebEngine) {
+      createWebView = [](QWidget* parent) {
+        return std::make_unique<platform::WebViewStandIn>(parent);
+      };
+    }
+    DesktopCustomPageScreen::Services services{&theme, std::move(createWebView),
+                                               [this](const QUrl& address) {
+                                                 opened.push_back(address);
+                                                 return browserWorks;
+                                               }};
     screen = std::make_unique<DesktopCustomPageScreen>(std::move(inputs), std::move(services));
     screen->resize(800, 600);
     screen->show();
@@ -145,6 +151,8 @@ class CustomPageScreenTest : public ::testing::Test {
 
   ThemeController theme;
   testing::FakeWebViews webViews;
+  // Pages come to the stand-in of a build without a web engine (the Windows program).
+  bool withoutWebEngine = false;
   std::vector<QUrl> opened;
   bool browserWorks = true;
   std::unique_ptr<DesktopCustomPageScreen> screen;
@@ -219,6 +227,46 @@ TEST_F(CustomPageScreenTest, AnUnusableAddressShowsTheConfigurationText) {
   screen->openInBrowser();
   EXPECT_EQ(band()->text(), QStringLiteral("网页地址无效。"));
   EXPECT_TRUE(opened.empty());
+}
+
+// Without a web engine the page cannot be shown here, whatever the network does: the page's
+// place says so, offers no reload, and leads to the system browser where the page allows it.
+TEST_F(CustomPageScreenTest, WithoutAWebEngineThePageSaysSoAndLeadsToTheBrowserWhereAllowed) {
+  withoutWebEngine = true;
+  for (const bool allowBrowser : {true, false}) {
+    SCOPED_TRACE(allowBrowser ? "browser allowed" : "browser not allowed");
+    opened.clear();
+    open(QStringLiteral("https://pages.example/help"), allowBrowser);
+    ASSERT_TRUE(waitUntil([&] { return screen->showsNotice(); }));
+    auto* notice = screen->findChild<QLabel*>(QStringLiteral("customPageNoticeText"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), allowBrowser
+                                  ? platform::WebViewStandIn::notice()
+                                  : QStringLiteral("此版本不含内嵌网页视图，无法显示此页面。"));
+    EXPECT_FALSE(screen->errorText().has_value());
+    EXPECT_FALSE(band()->isVisible());
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("customPageFailureText"))->isVisible());
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("customPageRetry"))->isVisible());
+    EXPECT_FALSE(
+        screen->findChild<QAbstractButton*>(QStringLiteral("customPageRefresh"))->isEnabled());
+
+    auto* browser = screen->findChild<QAbstractButton*>(QStringLiteral("customPageNoticeOpen"));
+    if (!allowBrowser) {
+      EXPECT_EQ(browser, nullptr);
+      continue;
+    }
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    browser->click();
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://pages.example/help"))});
+    // A browser that does not open says so above the notice, which stays.
+    browserWorks = false;
+    browser->click();
+    EXPECT_EQ(band()->text(), QStringLiteral("无法打开网页，请检查系统浏览器设置。"));
+    EXPECT_TRUE(notice->isVisible());
+    browserWorks = true;
+  }
 }
 
 TEST_F(CustomPageScreenTest, AScreenRemovedMidStartTouchesNothing) {
@@ -337,7 +385,8 @@ TEST_F(MainScreenCustomPagesTest, OnlyTheNewestOfOverlappingLoadsApplies) {
 }
 
 // Where the build has no web engine (the Windows program) a page shows the stand-in's notice
-// in its place: in the theme's text colour, on the page's ground, in either theme.
+// in its place: in the theme's text colour, on the page's ground, in either theme, with a
+// button to the browser only where the page allows it.
 class CustomPageNoticeTest : public testing::SignedInMainWindowFixture {
  protected:
   void SetUp() override {
@@ -360,7 +409,8 @@ TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
     ASSERT_NO_FATAL_FAILURE(startSignedInIn(mode));
     const AppThemeData& theme = rootOf(main)->theme().theme();
     ASSERT_EQ(theme.dark, QByteArray(mode) == "dark");
-    for (const QString& title : {QStringLiteral("关于演示服务"), QStringLiteral("会员权益")}) {
+    for (const QString& title :
+         {QStringLiteral("关于演示服务"), QStringLiteral("会员权益"), QStringLiteral("帮助中心")}) {
       SCOPED_TRACE(title.toStdString());
       std::optional<qint64> id;
       ASSERT_TRUE(waitUntil([&] { return (id = pageTitled(title)).has_value(); }, 5000));
@@ -370,13 +420,16 @@ TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
         return navItem != nullptr;
       }));
       navItem->click();
-      ASSERT_TRUE(waitUntil([&] {
-        return screen->customPageScreen() && screen->customPageScreen()->isReady();
-      }));
+      ASSERT_TRUE(waitUntil(
+          [&] { return screen->customPageScreen() && screen->customPageScreen()->showsNotice(); }));
       auto* notice =
-          screen->customPageScreen()->findChild<QLabel*>(QStringLiteral("webViewStandIn"));
+          screen->customPageScreen()->findChild<QLabel*>(QStringLiteral("customPageNoticeText"));
       ASSERT_NE(notice, nullptr);
       ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+      // The demo's help centre may not leave for the browser: no button leads there.
+      auto* browser =
+          screen->customPageScreen()->findChild<QWidget*>(QStringLiteral("customPageNoticeOpen"));
+      EXPECT_EQ(browser != nullptr, title != QStringLiteral("帮助中心"));
       EXPECT_EQ(notice->palette().color(notice->foregroundRole()).name(),
                 theme.colors.textPrimary.name());
       // The pixel that stands out most from the ground is the text's: in the line across the
