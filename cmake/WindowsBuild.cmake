@@ -56,8 +56,16 @@ set(VORN_WINDOWS_PLUGINS
   platforms/qwindows styles/qwindowsvistastyle tls/qschannelbackend
   imageformats/qsvg imageformats/qjpeg imageformats/qgif imageformats/qico
   iconengines/qsvgicon)
-# Copies the toolkit's DLLs and plugins the program ships into `folder`: bin,
-# and test-bin, whose test programs load the same files as the program.
+# Qt's own texts in Chinese (platform/system/qt_translations.h), in
+# translations/ beside the program. The toolkit has no catalogues: they are
+# data files, taken from Debian's qt6-translations-l10n of the same Qt version
+# (scripts/install-deps installs it).
+set(VORN_WINDOWS_TRANSLATIONS qtbase_zh_CN)
+set(VORN_QT_TRANSLATIONS_DIR /usr/share/qt6/translations CACHE PATH
+    "Folder holding Qt's translation catalogues (.qm)")
+# Copies the toolkit's DLLs and plugins and Qt's catalogues that the program
+# ships into `folder`: bin, and test-bin, whose test programs load the same
+# files as the program.
 function(vorn_copy_windows_runtime folder)
   foreach(_dll ${VORN_WINDOWS_DLLS})
     file(COPY ${VORN_WINDOWS_TOOLKIT}/bin/${_dll}.dll DESTINATION ${folder})
@@ -65,6 +73,15 @@ function(vorn_copy_windows_runtime folder)
   foreach(_plugin ${VORN_WINDOWS_PLUGINS})
     get_filename_component(_folder ${_plugin} DIRECTORY)
     file(COPY ${VORN_WINDOWS_TOOLKIT}/plugins/${_plugin}.dll DESTINATION ${folder}/${_folder})
+  endforeach()
+  foreach(_catalogue ${VORN_WINDOWS_TRANSLATIONS})
+    set(_source ${VORN_QT_TRANSLATIONS_DIR}/${_catalogue}.qm)
+    if(EXISTS ${_source})
+      file(COPY ${_source} DESTINATION ${folder}/translations)
+    else()
+      message(WARNING "${_source} is missing (run scripts/install-deps): "
+                      "Qt's own texts stay English")
+    endif()
   endforeach()
 endfunction()
 vorn_copy_windows_runtime(${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

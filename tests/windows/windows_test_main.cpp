@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include "../support/qt_own_texts.h"
+#include "platform/engine/host_application.h"
 #include "platform/storage/file_lock.h"
 #include "platform/storage/file_lock_guard.h"
 #include "platform/system/shared_opengl_contexts.h"
@@ -79,6 +81,16 @@ int shareOpenGl(int argc, char** argv) {
   return 0;
 }
 
+// Starts as the program does (its application object) and prints the texts
+// Qt shows of its own, one a line.
+int printQtTexts(int argc, char** argv) {
+  vorn::platform::HostApplication application(argc, argv);
+  for (const QString& text : vorn::testing::qtOwnTexts()) {
+    std::cout << text.toStdString() << std::endl;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +99,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], vorn::test::kHoldLockRole) == 0) return holdLock(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], vorn::test::kShareOpenGlRole) == 0) {
     return shareOpenGl(argc, argv);
+  }
+  if (argc == 3 && std::strcmp(argv[1], vorn::test::kQtTextsRole) == 0) {
+    return printQtTexts(argc, argv);
   }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

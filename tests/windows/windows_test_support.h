@@ -12,6 +12,9 @@ namespace vorn::test {
 inline constexpr const char* kHoldLockRole = "--hold-lock";
 // The argument that starts it as the helper that sets up OpenGL sharing.
 inline constexpr const char* kShareOpenGlRole = "--share-opengl";
+// The argument that starts it as the program's application object, printing
+// the texts Qt shows of its own.
+inline constexpr const char* kQtTextsRole = "--qt-texts";
 
 // The test program itself, started again as a helper in `role` with one
 // argument; waits until it has started.

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/gui_stall_watch.h"
 #include "platform/media/media_engine.h"
+#include "platform/system/qt_translations.h"
 
 namespace vorn::platform {
 
@@ -16,6 +17,13 @@ HostApplication::HostApplication(int& argc, char** argv)
     : QApplication(argc, argv), stallWatch_(GuiStallWatch::fromEnvironment()) {
   // The application object has just taken the user's locale.
   useMediaEngineNumberLocale();
+  // Qt's own texts in the program's language, from the first window on.
+  const QString folder = qtTranslationsFolder();
+  const QStringList missing = installQtTranslations(*this, folder);
+  if (!missing.isEmpty()) {
+    qWarning().noquote() << "Qt's Chinese texts not found in" << folder << ":"
+                         << missing.join(QStringLiteral(", "));
+  }
 }
 
 HostApplication::~HostApplication() = default;

@@ -14,7 +14,7 @@ class GuiStallWatch;
 // each to the engine of the window the receiver belongs to
 // (Engine::reportUncaughtError), so the window logs it and keeps running.
 // With VORN_GUI_STALL_MS set it also reports events that hold the GUI thread
-// (GuiStallWatch).
+// (GuiStallWatch). It installs Qt's Chinese texts (qt_translations.h).
 class HostApplication : public QApplication {
  public:
   HostApplication(int& argc, char** argv);
