@@ -70,6 +70,7 @@ inline constexpr double kChoiceSelectedBorder = 1.5;
 inline constexpr double kChoiceSelectedTint = 0.10;
 inline constexpr int kChoiceTextGap = 14;
 inline constexpr int kChoiceLineGap = 3;
+inline constexpr int kChoiceTextPaddingY = 12;
 inline constexpr int kChoiceSpacing = 10;
 
 // Dialogs.

@@ -289,13 +289,30 @@ ProfileChoiceCard::ProfileChoiceCard(const ThemeController& theme, AppIcon icon,
   setText(title);
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-QSize ProfileChoiceCard::sizeHint() const { return {minimumSizeHint().width(), pm::kChoiceCardHeight}; }
-
-QSize ProfileChoiceCard::minimumSizeHint() const {
-  return {2 * pm::kTilePadding + pm::kChoiceIconBox + pm::kChoiceMarkSize, pm::kChoiceCardHeight};
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  setMinimumHeight(pm::kChoiceCardHeight);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(
+      pm::kTilePadding + pm::kChoiceIconBox + pm::kChoiceTextGap, pm::kChoiceTextPaddingY,
+      pm::kTilePadding + pm::kChoiceMarkSize + pm::kChoiceTextGap, pm::kChoiceTextPaddingY);
+  column->setSpacing(pm::kChoiceLineGap);
+  const auto line = [&](const QString& shown, const char* name, double size, int weight,
+                        QColor DesktopThemeColors::*role) {
+    auto* label = new QLabel(shown, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setThemedFont(label, theme_, size, weight);
+    setThemedLabelColor(label, theme_, role);
+    return label;
+  };
+  column->addStretch(1);
+  column->addWidget(
+      line(title, "choiceTitle", pm::kTileTitleSize, 600, &DesktopThemeColors::textPrimary));
+  column->addWidget(line(subtitle, "choiceSubtitle", pm::kTileSubtitleSize, 400,
+                         &DesktopThemeColors::textSecondary));
+  column->addStretch(1);
 }
 
 void ProfileChoiceCard::paintEvent(QPaintEvent*) {
@@ -329,22 +346,6 @@ void ProfileChoiceCard::paintEvent(QPaintEvent*) {
     painter.setBrush(primary);
     painter.drawEllipse(mark.adjusted(inset, inset, -inset, -inset));
   }
-  const double textLeft = icon.right() + pm::kChoiceTextGap;
-  const double textWidth = std::max(0.0, mark.left() - pm::kChoiceTextGap - textLeft);
-  const QFont titleFont = theme.font(pm::kTileTitleSize, 600);
-  const QFont subtitleFont = theme.font(pm::kTileSubtitleSize, 400);
-  const double titleHeight = QFontMetricsF(titleFont).height();
-  const double subtitleHeight = QFontMetricsF(subtitleFont).height();
-  const double top = box.center().y() - (titleHeight + pm::kChoiceLineGap + subtitleHeight) / 2;
-  painter.setPen(theme.colors.textPrimary);
-  painter.setFont(titleFont);
-  painter.drawText(QRectF(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, textWidth));
-  painter.setPen(theme.colors.textSecondary);
-  painter.setFont(subtitleFont);
-  painter.drawText(QRectF(textLeft, top + titleHeight + pm::kChoiceLineGap, textWidth, subtitleHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(subtitleFont).elidedText(subtitle_, Qt::ElideRight, textWidth));
 }
 
 // ---- ProfileHeroFrame ----

@@ -93,8 +93,10 @@ class ProfileSwitch : public QAbstractButton {
   const ThemeController& theme_;
 };
 
-// One choice of a settings dialog: a card with an icon, a title, a one-line
-// subtitle and a round selection mark; the selected card is highlighted.
+// One choice of a settings dialog: a card with an icon, a title, a subtitle
+// and a round selection mark; the selected card is highlighted. The texts wrap
+// between the icon and the mark, so the card grows to show them whole at every
+// text size.
 // Checkable: put the cards of one question into an exclusive QButtonGroup.
 class ProfileChoiceCard : public QAbstractButton {
  public:
@@ -102,8 +104,6 @@ class ProfileChoiceCard : public QAbstractButton {
                     const QString& subtitle, QWidget* parent = nullptr);
 
   const QString& subtitle() const { return subtitle_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

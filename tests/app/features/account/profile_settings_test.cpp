@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 
 #include "app/features/account/profile_settings_test_support.h"
-#include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/features/settings/font_settings_panel.h"
+#include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/typography_sweep.h"
 
 namespace vorn::testing {
 namespace {
@@ -51,6 +52,45 @@ TEST_F(ProfileSettingsTest, CloseBehaviourIsStoredAndShown) {
     EXPECT_EQ(stored ? std::optional<std::string>(stored->toStdString()) : std::nullopt, c.stored)
         << c.choice;
     EXPECT_EQ(subtitle(page, "settingsItemClose"), c.subtitle);
+  }
+}
+
+// At the largest text size in bold, in every family, each close choice shows
+// its title and its whole subtitle, on more lines where one is too short.
+TEST_F(ProfileSettingsTest, CloseBehaviourChoicesShowTheirWholeTextsAtTheLargestSize) {
+  ProfileScreen* page = makeSettings();
+  const std::pair<const char*, QString> choices[] = {
+      {"closeChoiceAsk", QStringLiteral("每次点击关闭按钮时显示处理方式")},
+      {"closeChoiceTray", QStringLiteral("关闭窗口但保留后台运行，可从托盘重新打开")},
+      {"closeChoiceExit", QStringLiteral("保存当前播放进度并完全退出程序")},
+  };
+  for (const Typography& typography : largestBoldInEveryFamily()) {
+    ASSERT_TRUE(useTypography(theme, typography));
+    const std::string where = describeTypography(typography);
+    click(page, "settingsItemClose");
+    ModalOverlay* form = dialog(page, "closeBehaviourDialog");
+    ASSERT_NE(form, nullptr) << where;
+    QCoreApplication::processEvents();
+    QWidget* card = form->card();
+    expectNothingCut(card, where);
+    for (const auto& [name, text] : choices) {
+      auto* choice = form->findChild<QAbstractButton*>(QString::fromLatin1(name));
+      ASSERT_NE(choice, nullptr) << name;
+      QLabel* subtitle = nullptr;
+      for (QLabel* label : choice->findChildren<QLabel*>()) {
+        if (label->text() == text) subtitle = label;
+      }
+      ASSERT_NE(subtitle, nullptr) << where << ": " << name;
+      EXPECT_TRUE(subtitle->isVisibleTo(card)) << where << ": " << name;
+      EXPECT_TRUE(
+          choice->rect().contains(QRect(subtitle->mapTo(choice, QPoint()), subtitle->size())))
+          << where << ": " << name;
+      EXPECT_TRUE(card->rect().contains(QRect(choice->mapTo(card, QPoint()), choice->size())))
+          << where << ": " << name;
+    }
+    click(form, "closeBehaviourCancel");
+    ASSERT_TRUE(form->isDismissed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
