@@ -8,6 +8,7 @@
 
 #include "app/theme/theme_controller.h"
 #include "app/theme/theme_metrics.h"
+#include "app/ui/snack_bar.h"
 #include "app/ui/window_keys.h"
 
 namespace vorn {
@@ -60,6 +61,8 @@ void ModalOverlay::open() {
   if (focused && !isAncestorOf(focused)) focusBefore_ = focused;
   show();
   raise();
+  // A message shown before stays readable over the barrier.
+  SnackBar::raiseShown(window());
   setFocus(Qt::PopupFocusReason);
 }
 

@@ -9,7 +9,7 @@
 
 namespace vorn {
 
-SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
+SnackBar::SnackBar(QWidget* area) : QLabel(area), area_(area), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("snackBar"));
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
@@ -18,7 +18,15 @@ SnackBar::SnackBar(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &QWidget::hide);
-  if (parent) parent->installEventFilter(this);
+  if (area) {
+    area->installEventFilter(this);
+    // Once in the window, the area no longer owns the bar.
+    connect(area, &QObject::destroyed, this, [this, area] {
+      if (parentWidget() == area) return;
+      hide();
+      deleteLater();
+    });
+  }
   hide();
 }
 
@@ -34,25 +42,49 @@ void SnackBar::showMessage(const ThemeController& themeController, const QString
         .arg(metrics::kWindowMessagePaddingY)
         .arg(metrics::kWindowMessagePaddingX);
   });
+  liftToWindow();
   place();
   show();
   raise();
   timer_->start(duration);
 }
 
+void SnackBar::liftToWindow() {
+  if (!area_) return;
+  QWidget* window = area_->window();
+  if (parentWidget() == window) return;
+  if (window != area_) window->installEventFilter(this);
+  setParent(window);
+}
+
 void SnackBar::place() {
   QWidget* host = parentWidget();
-  if (!host) return;
-  const int width = std::min(metrics::kWindowMessageMaxWidth,
-                             host->width() - 2 * metrics::kWindowMessageMargin);
+  if (!host || !area_) return;
+  const QRect area = host == area_ || !host->isAncestorOf(area_)
+                         ? area_->rect()
+                         : QRect(area_->mapTo(host, QPoint()), area_->size());
+  const int width =
+      std::min(metrics::kWindowMessageMaxWidth, area.width() - 2 * metrics::kWindowMessageMargin);
   setFixedWidth(std::max(0, width));
   adjustSize();
-  move((host->width() - this->width()) / 2,
-       host->height() - height() - metrics::kWindowMessageMargin);
+  move(area.left() + (area.width() - this->width()) / 2,
+       area.bottom() + 1 - height() - metrics::kWindowMessageMargin);
+}
+
+void SnackBar::raiseShown(QWidget* window) {
+  if (!window) return;
+  for (SnackBar* bar : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
+    if (bar->isVisible()) bar->raise();
+  }
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+  const bool fromArea = watched == area_;
+  if (fromArea && event->type() == QEvent::Hide) hide();
+  if ((fromArea || watched == parentWidget()) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible()) {
+    place();
+  }
   return QLabel::eventFilter(watched, event);
 }
 

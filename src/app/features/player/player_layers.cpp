@@ -120,12 +120,15 @@ PlayerLayers::PlayerLayers(QWidget* parent)
   title_->hide();
 }
 
-PlayerLayers::~PlayerLayers() = default;
+PlayerLayers::~PlayerLayers() {
+  // Lifted into the window, the message is no longer the layers' child.
+  if (snackBar_ && snackBar_->parentWidget() != this) delete snackBar_.data();
+}
 
 void PlayerLayers::followFontSettings(const ThemeController& theme) {
   errorPanel_->setStyleSheet(playerErrorPanelSheet(false));
   setThemedFont(errorMessage_, theme, kPlayerMessageTextSize);
-  for (QLabel* box : {operationMessage_, snackBar_}) {
+  for (QLabel* box : {operationMessage_, snackBar_.data()}) {
     box->setStyleSheet(playerMessageBoxSheet(false));
     setThemedFont(box, theme, kPlayerMessageTextSize);
   }
@@ -222,6 +225,8 @@ void PlayerLayers::setTitleAllowed(bool allowed) {
 }
 
 void PlayerLayers::showSnackBar(const QString& message, int durationMs) {
+  if (!snackBar_) return;  // gone with the window
+  liftSnackBar();
   snackBar_->setText(message);
   snackBar_->show();
   snackBarTimer_.start(durationMs);
@@ -229,7 +234,13 @@ void PlayerLayers::showSnackBar(const QString& message, int durationMs) {
 }
 
 QString PlayerLayers::snackBarText() const {
-  return snackBar_->isVisibleTo(this) ? snackBar_->text() : QString();
+  return !snackBar_ || snackBar_->isHidden() ? QString() : snackBar_->text();
+}
+
+void PlayerLayers::liftSnackBar() {
+  QWidget* top = window();
+  if (top == this || snackBar_->parentWidget() == top) return;
+  snackBar_->setParent(top);
 }
 
 void PlayerLayers::updateTitle() {
@@ -239,6 +250,17 @@ void PlayerLayers::updateTitle() {
 void PlayerLayers::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   stack();
+}
+
+void PlayerLayers::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (snackBar_ && !snackBar_->isHidden()) stack();
+}
+
+void PlayerLayers::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  snackBarTimer_.stop();
+  if (snackBar_) snackBar_->hide();
 }
 
 int PlayerLayers::controlsRoom() const {
@@ -275,8 +297,13 @@ void PlayerLayers::stack() {
   title_->setGeometry(32, 28, std::max(0, width() - 32 - 160), title_->sizeHint().height());
   title_->raise();
 
+  if (!snackBar_) return;
   snackBar_->adjustSize();
-  snackBar_->move((width() - snackBar_->width()) / 2, height() - kControlBarRoom - snackBar_->height());
+  QWidget* holder = snackBar_->parentWidget();
+  const QPoint origin =
+      holder == this || !holder->isAncestorOf(this) ? QPoint() : mapTo(holder, QPoint());
+  snackBar_->move(origin + QPoint((width() - snackBar_->width()) / 2,
+                                  height() - kControlBarRoom - snackBar_->height()));
   snackBar_->raise();
 }
 

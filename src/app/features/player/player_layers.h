@@ -49,7 +49,8 @@ class PlayerLayers : public QWidget {
   // The title shown in full screen while the pointer shows.
   void setTitle(const QString& title);
   void setTitleAllowed(bool allowed);
-  // A message at the bottom for `durationMs`; a new one replaces it.
+  // A message at the bottom for `durationMs`; a new one replaces it. It is
+  // drawn in the layers' window, over the player's dialogs and sheets too.
   void showSnackBar(const QString& message, int durationMs = 2000);
   QString snackBarText() const;
 
@@ -69,9 +70,13 @@ class PlayerLayers : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void stack();
+  // Moves the message into the window, where no dialog's barrier covers it.
+  void liftSnackBar();
   void updateTitle();
   void setCursorVisible(bool visible);
 
@@ -83,7 +88,7 @@ class PlayerLayers : public QWidget {
   QPushButton* retryButton_;
   QLabel* operationMessage_;
   QLabel* title_;
-  QLabel* snackBar_;
+  QPointer<QLabel> snackBar_;
   QTimer snackBarTimer_;
   QString titleText_;
   QPointer<QWidget> controls_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/theme/player_dialog_colors.h"
+#include "app/ui/snack_bar.h"
 #include "app/ui/window_keys.h"
 
 namespace vorn {
@@ -35,6 +36,7 @@ void PlayerModal::open() {
   place();
   show();
   raise();
+  SnackBar::raiseShown(parentWidget());
   setFocus(Qt::OtherFocusReason);
 }
 
@@ -48,7 +50,10 @@ void PlayerModal::dismiss() {
 
 bool PlayerModal::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-  if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) raise();
+  if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) {
+    raise();
+    SnackBar::raiseShown(parentWidget());
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -377,5 +377,41 @@ TEST_F(VideoPlayerOptionsTest, FolderPickerOutcomes) {
   EXPECT_EQ(picker->starts.last(), chosen);
 }
 
+// The folder is chosen from the options sheet, which stays open: the message
+// that tells the outcome is drawn over the sheet and its barrier, its white
+// text as white in the window as in the message alone.
+TEST_F(VideoPlayerOptionsTest, AFolderMessageShowsOverTheOpenOptionsSheet) {
+  create();
+  const QString chosen = root.filePath("shots");
+  QDir().mkpath(chosen);
+  picker->answer = chosen;
+  widget->showPlaybackOptions();
+  settle();
+  ASSERT_TRUE(find(QStringLiteral("playbackOptionsSheet")));
+  click(QStringLiteral("optionsChooseScreenshotFolder"));
+  const QString expected = QStringLiteral("截图保存目录已设置：") + chosen;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return snackBar() == expected; }, 5000)) << snackBar().toStdString();
+  ASSERT_TRUE(find(QStringLiteral("playbackOptionsSheet")));
+  auto* message = find<QLabel>(QStringLiteral("playerSnackBar"));
+  ASSERT_NE(message, nullptr);
+  const QImage alone = message->grab().toImage();
+  const QImage shown =
+      window.grab(QRect(message->mapTo(&window, QPoint()), message->size())).toImage();
+  const auto lightest = [](const QColor& pixel) {
+    return std::min({pixel.red(), pixel.green(), pixel.blue()});
+  };
+  int ink = 0;
+  int kept = 0;
+  for (int y = 0; y < alone.height() && y < shown.height(); ++y) {
+    for (int x = 0; x < alone.width() && x < shown.width(); ++x) {
+      if (lightest(alone.pixelColor(x, y)) < 230) continue;
+      ++ink;
+      if (lightest(shown.pixelColor(x, y)) >= 200) ++kept;
+    }
+  }
+  ASSERT_GT(ink, 50);
+  EXPECT_GE(kept * 10, ink * 9) << kept << " of " << ink << " text pixels stay white";
+}
+
 }  // namespace
 }  // namespace vorn

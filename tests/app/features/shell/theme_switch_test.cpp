@@ -2,34 +2,39 @@
 // were built in one theme and the window switched to the other, no widget's
 // own style sheet or palette still names a colour only the old theme uses.
 // Likewise a change of the font settings reaches every text of the pages. And
-// a window started in either theme draws its dialogs' titles in it at once.
+// a window started in either theme draws its dialogs' titles in it at once,
+// and its messages over its dialogs' barriers.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 
-#include "app/drawn_colours.h"
 #include "app/console_capture.h"
+#include "app/drawn_colours.h"
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/features/messages/notification_screen.h"
 #include "app/features/messages/notification_tab_list.h"
 #include "app/features/settings/boss_key_dialog.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
-#include "app/features/shell/signed_in_main_window_fixture.h"
 #include "app/features/shell/main_screen.h"
-#include "app/theme_colour_walk.h"
+#include "app/features/shell/signed_in_main_window_fixture.h"
 #include "app/features/shell/window_exit_coordinator.h"
 #include "app/services/api/api_service.h"
 #include "app/services/playback/playback_memory_service.h"
-#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
+#include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "app/theme/theme_metrics.h"
+#include "app/theme_colour_walk.h"
 #include "app/ui/modal_overlay.h"
+#include "app/ui/snack_bar.h"
 #include "platform/async/fire_and_forget.h"
 #include "support/task_outcome.h"
 
@@ -581,6 +586,77 @@ TEST_F(DialogLooksTest, TheBossKeyDialogDimsTheWindowAndItsCancelIsNotThePrimary
   EXPECT_TRUE(waitUntil([&] { return !window->findChild<BossKeyDialog*>(); }));
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Messages of the main window over its dialogs: a message shown while a dialog
+// is open, or shown before one opens, is drawn over the dialog's barrier in the
+// theme's message colours, not darkened by it.
+class DialogMessagesTest : public testing::SignedInMainWindowFixture {
+ protected:
+  // The profile page's feedback dialog, opened by its menu entry.
+  ModalOverlay* openFeedback() {
+    screen->selectNavItem(7);
+    QAbstractButton* entry = nullptr;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          auto* page = screen->findChild<QWidget*>(QStringLiteral("profileScreen"));
+          entry = page ? page->findChild<QAbstractButton*>(QStringLiteral("profileMenuFeedback"))
+                       : nullptr;
+          return entry && entry->isVisible();
+        },
+        5000));
+    if (!entry) return nullptr;
+    entry->click();
+    ModalOverlay* form = nullptr;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          form = rootOf(main)->window()->findChild<ModalOverlay*>(QStringLiteral("feedbackDialog"));
+          return form && form->isVisible() && !form->isDismissed();
+        },
+        5000));
+    return form;
+  }
+
+  // The message's own fill as the window shows it: beside its text, half way down.
+  QColor shownMessageFill() {
+    QWidget* window = rootOf(main)->window();
+    SnackBar* bar = screen->snackBar();
+    const QRect box(bar->mapTo(window, QPoint()), bar->size());
+    const QImage shown = window->grab().toImage();
+    return shown.pixelColor(box.left() + box.width() / 8, box.center().y());
+  }
+};
+
+TEST_F(DialogMessagesTest, AMessageShowsOverTheBarrierOfTheOpenDialog) {
+  ASSERT_NO_FATAL_FAILURE(startSignedInIn("light"));
+  const QColor fill = rootOf(main)->theme().theme().scheme.inverseSurface;
+
+  // Shown while the dialog is open: an invalid contact.
+  ModalOverlay* form = openFeedback();
+  ASSERT_NE(form, nullptr);
+  form->findChild<QPlainTextEdit*>(QStringLiteral("feedbackContent"))
+      ->setPlainText(QStringLiteral("播放卡顿"));
+  form->findChild<QLineEdit*>(QStringLiteral("feedbackContact"))->setText(QStringLiteral("a@b"));
+  form->findChild<QAbstractButton*>(QStringLiteral("feedbackSubmit"))->click();
+  SnackBar* bar = screen->snackBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }, 5000));
+  EXPECT_EQ(bar->text(), QStringLiteral("请输入有效的邮箱地址"));
+  ASSERT_TRUE(form->isVisible());
+  QColor shown = shownMessageFill();
+  EXPECT_LT(colourGap(shown, fill), 12)
+      << shown.name().toStdString() << " for " << fill.name().toStdString();
+
+  // Shown before a dialog opens: the dialog's barrier does not cover it either.
+  form->dismiss();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  screen->showSnackBar(QStringLiteral("缓存清理完成"));
+  form = openFeedback();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  shown = shownMessageFill();
+  EXPECT_LT(colourGap(shown, fill), 12)
+      << shown.name().toStdString() << " for " << fill.name().toStdString();
+  form->dismiss();
 }
 
 }  // namespace
