@@ -56,6 +56,12 @@ inline constexpr int kActionRadius = 12;
 inline constexpr int kActionPaddingX = 14;
 inline constexpr int kActionPaddingY = 7;
 inline constexpr double kActionActiveBackground = 0.12;  // opacity of the purple
+// The comment order chips (热门 / 最新).
+inline constexpr double kSortChipTextSize = 13;
+inline constexpr double kSortChipTint = 0.16;  // opacity of the accent behind the current order
+inline constexpr int kSortChipRadius = 12;
+inline constexpr int kSortChipPaddingX = 12;
+inline constexpr int kSortChipPaddingY = 4;
 
 inline constexpr int kIntroPosterWidth = 156;
 inline constexpr int kIntroPosterHeight = 218;

@@ -16,12 +16,13 @@
 #include "app/features/detail/detail_screen_state.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/detail_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
-#include "app/ui/progress_spinner.h"
-#include "app/ui/window_message.h"
 #include "app/ui/clamped_label.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/progress_spinner.h"
+#include "app/ui/window_message.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -145,6 +146,28 @@ void DetailCommentsPanel::setLinkColor(QPushButton* button, QColor DesktopThemeC
   });
 }
 
+// The current order stands out as the other chips' selection does: in the
+// accent, on a light fill of it. The other order is a plain secondary link.
+void DetailCommentsPanel::styleSortChip(QPushButton* button, bool current) {
+  setThemedFont(button, theme_, detail_metrics::kSortChipTextSize, current ? 700 : 400);
+  setThemedStyleSheet(button, theme_, [current](const AppThemeData& theme) {
+    QColor ink = theme.colors.textSecondary;
+    QColor fill = Qt::transparent;
+    if (current) {
+      ink = QColor::fromRgba(AppTheme::kAccent);
+      fill = ink;
+      fill.setAlphaF(detail_metrics::kSortChipTint);
+    }
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none;"
+               " border-radius: %3px; padding: %4px %5px; }")
+        .arg(colorName(fill), colorName(ink))
+        .arg(detail_metrics::kSortChipRadius)
+        .arg(detail_metrics::kSortChipPaddingY)
+        .arg(detail_metrics::kSortChipPaddingX);
+  });
+}
+
 void DetailCommentsPanel::rebuildComposerAvatar() {
   auto* layout = composerAvatarHolder_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
@@ -175,8 +198,7 @@ void DetailCommentsPanel::refresh() {
                                                    : QStringLiteral("发表"));
   const bool hottest = state.commentSort == QStringLiteral("hottest");
   for (auto [button, current] : {std::pair{hottestButton_, hottest}, std::pair{newestButton_, !hottest}}) {
-    setThemedFont(button, theme_, 13, current ? 700 : 400);
-    setLinkColor(button, current ? &DesktopThemeColors::textPrimary : &DesktopThemeColors::textSecondary);
+    styleSortChip(button, current);
   }
   totalLabel_->setText(QString::number(state.commentTotal) + QStringLiteral(" 条讨论"));
 

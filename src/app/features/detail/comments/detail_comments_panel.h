@@ -50,6 +50,7 @@ class DetailCommentsPanel : public QWidget {
   void useBodyFont(QWidget* widget);
   // The link's text in one of the theme's colours, now and after every switch.
   void setLinkColor(QPushButton* button, QColor DesktopThemeColors::*role);
+  void styleSortChip(QPushButton* button, bool current);
 
   DetailCommentsController& controller_;
   AuthService& auth_;

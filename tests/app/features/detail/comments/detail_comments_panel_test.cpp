@@ -1,12 +1,14 @@
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
+#include "app/drawn_colours.h"
 #include "app/features/detail/comments/comment_like_button.h"
 #include "app/features/detail/comments/comment_readers.h"
 #include "app/features/detail/comments/comment_text_field.h"
 #include "app/plain_text_expectations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/detail_metrics.h"
 #include "app/typography_sweep.h"
 #include "app/utils/safe_error.h"
 #include "comments_test_support.h"
@@ -169,6 +171,64 @@ TEST_F(DetailCommentsTest, AnOrderChangeDropsTheLateResultOfTheOldOrder) {
   EXPECT_EQ(state.comments, hottest);
   EXPECT_FALSE(state.isLoadingComments);
   EXPECT_GE(commentCount(state.comments[0], "likes_count"), commentCount(state.comments[1], "likes_count"));
+}
+
+// In the light theme with bold text, where both orders are drawn in the same
+// weight, the current order's chip stands out as a selected filter chip does:
+// its text in the accent on a light fill of it. The other order stays a plain
+// text in the secondary colour.
+TEST_F(DetailCommentsTest, TheCurrentOrderChipIsDrawnInTheAccent) {
+  theme.setMode(ThemeMode::light);
+  theme.setTypography({DesktopFontFamily::system, DesktopFontWeight::bold,
+                       infoOf(DesktopFontScale::standard).factor});
+  AppTheme::applyToWindow(host.get(), theme.theme());
+  QWidget* panel = makePanel();
+  run(controller->loadComments());
+  settle();
+  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+  const QColor secondary = theme.theme().colors.textSecondary;
+  // The colours a chip drew over the panel, and the panel's own beside it.
+  const auto drawn = [panel](QWidget* chip) {
+    return panel->grab(QRect(chip->mapTo(panel, QPoint()), chip->size())).toImage();
+  };
+  const auto nearest = [](const QImage& image, const QColor& colour) {
+    int gap = 3 * 255;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x)
+        gap = std::min(gap, colourGap(image.pixelColor(x, y), colour));
+    }
+    return gap;
+  };
+  for (const QString sort : {QStringLiteral("newest"), QStringLiteral("hottest")}) {
+    SCOPED_TRACE(sort.toStdString());
+    controller->chooseSort(sort);
+    ASSERT_TRUE(eventually([&] { return !state.isLoadingComments && state.commentSort == sort; }));
+    settle();
+    auto* hottest = child<QPushButton>(panel, "commentSortHottest");
+    auto* newest = child<QPushButton>(panel, "commentSortNewest");
+    ASSERT_TRUE(hottest && newest);
+    QPushButton* current = sort == QStringLiteral("hottest") ? hottest : newest;
+    QPushButton* other = current == hottest ? newest : hottest;
+    // In the panel's margin, before the first chip.
+    const QColor ground = panel->grab().toImage().pixelColor(hottest->mapTo(panel, QPoint()) +
+                                                             QPoint(-4, hottest->height() / 2));
+
+    const QImage chosen = drawn(current);
+    QColor expectedFill = accent;
+    const double tint = detail_metrics::kSortChipTint;
+    expectedFill.setRgbF(ground.redF() + (accent.redF() - ground.redF()) * tint,
+                         ground.greenF() + (accent.greenF() - ground.greenF()) * tint,
+                         ground.blueF() + (accent.blueF() - ground.blueF()) * tint);
+    const QColor fill = chosen.pixelColor(4, chosen.height() / 2);
+    EXPECT_LT(colourGap(fill, expectedFill), 12)
+        << fill.name().toStdString() << " for " << expectedFill.name().toStdString();
+    EXPECT_LT(nearest(chosen, accent), 40) << "the current order's text is in the accent";
+
+    const QImage plain = drawn(other);
+    EXPECT_LT(colourGap(plain.pixelColor(4, plain.height() / 2), ground), 6);
+    EXPECT_LT(nearest(plain, secondary), 40);
+    EXPECT_GT(nearest(plain, accent), 100) << "the other order shows no accent";
+  }
 }
 
 TEST_F(DetailCommentsTest, PostingRefusesWhatIsNotSent) {
