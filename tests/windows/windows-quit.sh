@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Windows program quits cleanly under Wine, against the demo service:
 # 退出应用 from the tray menu several times in a row, then the title bar's close
-# button with 直接退出程序 in the close dialog. Each time the program must end by
-# itself with exit code 0, with no unhandled fault, no crash dump and no damaged
-# heap block (the session runs with Wine's heap checks, warn+heap, unless
-# VORN_WINEDEBUG says otherwise), and its exit sequence must have reached its
-# last step (its last exit record is in the diagnostic log). The rounds share
-# one Wine session, as starts of the program on one machine do.
+# button with 直接退出程序 in the close dialog, then the end of the Windows
+# session. Each quit of the program's own must end it by itself with exit code
+# 0, its exit sequence at its last step (its last exit record is in the
+# diagnostic log); the end of the session ends it at the system's hands. None
+# may leave an unhandled fault, a crash dump or a damaged heap block (the
+# session runs with Wine's heap checks, warn+heap, unless VORN_WINEDEBUG says
+# otherwise). The rounds share one Wine session, as starts of the program on
+# one machine do.
 #   windows-quit.sh BIN DEMO_SERVICE STATE
 # VORN_QUIT_TRAY_ROUNDS (default 3) tray exits; VORN_QUIT_SETTLE_SECONDS
 # (default 8) of the home page with its banner playing before each quit.
@@ -101,8 +103,10 @@ quit_from_tray() {
   timeout 10 xdotool click 1
 }
 
+# The end of the session is the system's: the program ends at the system's
+# hands once it has answered, with whatever exit code the system gives it.
 expect_clean_end() {
-  local how=$1 started=$SECONDS code
+  local how=$1 ended_by=${2:-program} started=$SECONDS code
   for _ in $(seq 1 $((quit_limit * 2))); do
     [ -f "$state/exit-code" ] && break
     sleep 0.5
@@ -118,10 +122,12 @@ expect_clean_end() {
     fail "round $round ($how): Wine found a damaged heap block"
   compgen -G "$roaming/Vorn/logs/crashes/crash-*.dmp" >/dev/null &&
     fail "round $round ($how): a crash dump was written"
-  [ "$code" = 0 ] || fail "round $round ($how): the program ended with $code"
-  [ "$(exit_records)" -gt "$records_before" ] ||
-    fail "round $round ($how): the exit sequence did not reach its end"
-  echo "round $round ($how): ended with 0 after $((SECONDS - started)) s"
+  if [ "$ended_by" = program ]; then
+    [ "$code" = 0 ] || fail "round $round ($how): the program ended with $code"
+    [ "$(exit_records)" -gt "$records_before" ] ||
+      fail "round $round ($how): the exit sequence did not reach its end"
+  fi
+  echo "round $round ($how): ended with $code after $((SECONDS - started)) s"
 }
 
 # The brightness (0-1000) of the search box in the middle of the title bar.
@@ -161,5 +167,10 @@ done
 start_program
 quit_through_close_dialog
 expect_clean_end "close button, 直接退出程序"
+# Last: the end of the session ends Wine's desktop too.
+start_program
+WINEPREFIX=$state/session/prefix WINEDEBUG=-all timeout 120 wineboot --end-session ||
+  fail "round $round: the session did not end"
+expect_clean_end "end of the session" system
 
 echo PASS
