@@ -50,3 +50,10 @@ add_test(NAME windows_program_data_folder
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-data-folder.sh ${VORN_WINDOWS_BUILD_DIR}/bin
           $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-data-folder)
 set_tests_properties(windows_program_data_folder PROPERTIES TIMEOUT 900 LABELS wine RESOURCE_LOCK wine COST 150000)
+
+# Every way to quit ends the program by itself, cleanly: the tray menu's exit
+# several times in a row, and the close button with the close dialog's exit.
+add_test(NAME windows_program_quit
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows-quit.sh ${VORN_WINDOWS_BUILD_DIR}/bin
+          $<TARGET_FILE:vorn-demo-service> ${CMAKE_BINARY_DIR}/windows-quit)
+set_tests_properties(windows_program_quit PROPERTIES TIMEOUT 900 LABELS wine RESOURCE_LOCK wine COST 120000)

@@ -40,7 +40,12 @@ class QtSystemTray final : public SystemTray {
       action->setEnabled(item.enabled);
       action->setObjectName(item.key);
       const QString key = item.key;
-      connect(action, &QAction::triggered, this, [this, key] { emit menuItemClicked(key); });
+      // Reported once the menu is done with the click: its receiver may end
+      // the tray (the exit item does), and a menu deleted inside its own click
+      // writes to itself after it is gone as the click returns.
+      connect(
+          action, &QAction::triggered, this, [this, key] { emit menuItemClicked(key); },
+          Qt::QueuedConnection);
     }
   }
 

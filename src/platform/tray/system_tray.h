@@ -10,7 +10,8 @@
 
 namespace vorn::platform {
 
-// One entry of the tray icon's context menu; a click reports its key.
+// One entry of the tray icon's context menu; a click reports its key from the
+// event loop, after the menu has finished with it.
 struct TrayMenuItem {
   QString key;
   QString label;
