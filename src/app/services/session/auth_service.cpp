@@ -159,6 +159,9 @@ QCoro::Task<void> AuthService::init() {
   const AliveToken alive = lifetime_.token();
   co_await reloadFromStorage(false);
   requireSessionAlive(alive);
+  // What start-up reads is where the announcements start from.
+  announcedAccessToken_ = accessToken_;
+  announcedRefreshToken_ = refreshToken_;
   LogFields fields{{"accessPresent", present(accessToken_)},
                    {"refreshPresent", present(refreshToken_)}};
   logDirect(QStringLiteral("认证初始化完成"), std::move(fields));
@@ -211,7 +214,10 @@ QCoro::Task<void> AuthService::reloadFromStorage(bool notify) {
                    {"changed", changed},
                    {"notify", notify}};
   diagnostic(QStringLiteral("共享认证状态reload完成"), std::move(fields));
-  if (notify && changed) bumpAuthStateVersion();
+  const bool unannounced =
+      announcedAccessToken_.value_or(QString()) != accessToken_.value_or(QString()) ||
+      announcedRefreshToken_.value_or(QString()) != refreshToken_.value_or(QString());
+  if (notify && unannounced) bumpAuthStateVersion();
 }
 
 QCoro::Task<void> AuthService::applySyncedTokens(std::optional<QString>, std::optional<QString>) {
@@ -538,6 +544,8 @@ QString AuthService::newSessionId() {
 }
 
 void AuthService::bumpAuthStateVersion() {
+  announcedAccessToken_ = accessToken_;
+  announcedRefreshToken_ = refreshToken_;
   ++authStateVersion_;
   emit authStateVersionChanged(authStateVersion_);
 }

@@ -143,9 +143,10 @@ class AuthService : public QObject {
   // Loads the stored state without notifying; writes "认证初始化完成".
   QCoro::Task<void> init();
   // Reads the state from a fresh view of the store, making and storing a
-  // session id when it holds none. With notify, a changed token increments
-  // the counter. In the player window a failed snapshot is raised and memory
-  // stays as it was.
+  // session id when it holds none. With notify, a token that differs from
+  // the ones last announced increments the counter, also when a reload
+  // without notifying took the change first. In the player window a failed
+  // snapshot is raised and memory stays as it was.
   QCoro::Task<void> reloadFromStorage(bool notify = true);
   // Another window announced a credential change: reload with notifying. The
   // tokens that came with the announcement are not used; the store is the truth.
@@ -318,6 +319,12 @@ class AuthService : public QObject {
   bool vipFlag_ = false;
   std::optional<QString> vipExpire_;
   int authStateVersion_ = 0;
+  // The tokens as the counter last announced them (or as start-up read them).
+  // A reload without notifying, such as a session check's, may be the first
+  // to read another window's change: the notifying reload that follows must
+  // still count it, though memory already holds it.
+  std::optional<QString> announcedAccessToken_;
+  std::optional<QString> announcedRefreshToken_;
   std::int64_t sessionCounter_ = 0;
   std::int64_t deviceIdNumber_ = 0;
   // Incremented by login, registration and logout: a sign-in reply is saved

@@ -7,21 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/qstring_printer.h"
 #include "app/features/library/favorite_tile.h"
 #include "app/features/library/favorites_screen_rules.h"
 #include "app/features/library/library_test_support.h"
+#include "app/qstring_printer.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/browse_metrics.h"
 #include "app/ui/lazy_poster_grid.h"
 #include "app/ui/video_card.h"
+#include "support/catalogue/catalogue_copies.h"
 
 namespace vorn {
 namespace {
@@ -283,18 +285,64 @@ TEST_F(FavoritesScreenTest, ATappedCardReachesOnOpenVideoWithItsCardMap) {
 // The demo account's favourites grown to a real service's count: more than
 // one page of the service's 500, so the synchronisation reads a second page,
 // and a grid of eighty rows. The guest keeps a long list of its own.
+//
+// Only the favourites grow: the rest of a catalogue of 60 copies (every video
+// with its sources and episodes, channels, messages) takes seconds to build
+// and tens of seconds on a busy machine, and these pages never read it.
 class FavoritesAtScaleTest : public FavoritesScreenTest {
  protected:
   static constexpr int kCopies = 60;                // 540 entries, 60 of them removed ones
   static constexpr std::size_t kDemoCards = 480;
   static constexpr std::size_t kGuestCards = 300;
+  // Every load here synchronises the whole list: two pages read, 540 entries
+  // merged, stored and sent back, then read again. That takes a sanitized
+  // build about 2 s on a machine half busy with other work, and longer when
+  // all of its cores are; the 4 s of the small lists' waits are too short.
+  static constexpr int kLoadLimitMs = 30000;
 
   void SetUp() override {
     FavoritesScreenTest::SetUp();
-    freshDemo(kCopies);
+    growDemoFavourites();
     Json guest = Json::array();
     for (std::size_t n = 0; n < kGuestCards; ++n) guest.push_back(favorite(QStringLiteral("g%1").arg(n)));
     storeGuestFavorites(guest);
+  }
+
+  // Copy k of each of the demo's favourites, as a catalogue of kCopies copies
+  // holds them: the id of the video's copy, its title, and times k x 20 days
+  // older. A removed favourite's copies are removed ones too.
+  void growDemoFavourites() {
+    const QList<Json> samples = catalogue->sync().favourites(demoId());
+    ASSERT_EQ(samples.size(), 9);
+    Json copies = Json::array();
+    for (int copy = 1; copy < kCopies; ++copy) {
+      for (const Json& sample : samples) {
+        const qint64 id = std::stoll(sample.value("id", std::string()));
+        const testing::ContentLibrary::Video* video = catalogue->content().video(id);
+        ASSERT_NE(video, nullptr) << id;
+        Json made = sample;
+        made["id"] = std::to_string(id + copy * testing::catalogue_copies::kIdStep);
+        made["title"] = testing::catalogue_copies::copyTitle(
+            sample.value("title", std::string()), video->record.value("type_id", qint64(0)), copy);
+        for (const char* key : {"dateAdded", "favoriteOpAt", "deleteOpAt", "deletedAt"}) {
+          if (!made.contains(key)) continue;
+          const QDateTime time = QDateTime::fromString(
+              QString::fromStdString(made[key].get<std::string>()), Qt::ISODateWithMs);
+          made[key] = time.addDays(-20 * copy).toUTC().toString(Qt::ISODateWithMs).toStdString();
+        }
+        copies.push_back(std::move(made));
+      }
+    }
+    const auto taken = catalogue->sync().mergeFavourites(demoId(), copies);
+    ASSERT_EQ(std::get<int>(taken), int(copies.size()));
+  }
+
+  FavoritesScreen* loadedAtScale(std::size_t count) {
+    FavoritesScreen* page = openPage();
+    EXPECT_TRUE(
+        waitFor([&] { return !page->isLoading() && page->cards().size() == count; }, kLoadLimitMs))
+        << page->cards().size();
+    return page;
   }
 
   static QScrollArea* gridArea(const FavoritesScreen* page) {
@@ -370,7 +418,8 @@ class FavoritesAtScaleTest : public FavoritesScreenTest {
 
 TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsTheNewList) {
   signInAsDemo();
-  FavoritesScreen* page = loadedPage(kDemoCards);
+  FavoritesScreen* page = loadedAtScale(kDemoCards);
+  ASSERT_EQ(page->cards().size(), kDemoCards);
   // The service's second page was read: its cards end the list.
   QStringList pagesRead;
   for (const RecordedRequest& request : requests(testing::kFavoritesPath)) {
@@ -399,7 +448,7 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
       {"removal of a card in view",
        [&] {
          confirmRemoval(page, lastId);
-         ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+         ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, kLoadLimitMs));
          EXPECT_FALSE(idsOf(page).contains(lastId));
        },
        kDemoCards - 1, false},
@@ -413,7 +462,7 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
          ASSERT_FALSE(catalogue->sync().removeFavourite(
              demoId(), {{"id", gone.toStdString()}, {"deleteOpAt", serviceNow().toStdString()}}));
          child<QAbstractButton>(page, QStringLiteral("favoritesRefreshButton"))->click();
-         ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
+         ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }, kLoadLimitMs));
          EXPECT_TRUE(idsOf(page).contains(newId));
          EXPECT_FALSE(idsOf(page).contains(gone));
        },
@@ -426,7 +475,8 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
     scrollToTheEnd(page);
     const int before = scrollBar(page)->value();
     change.make();
-    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == change.cards; }))
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->cards().size() == change.cards; },
+                        kLoadLimitMs))
         << page->cards().size();
     EXPECT_EQ(countText(page), QStringLiteral("%1 部作品").arg(change.cards));
     expectTheGridFollowsTheCards(page);
@@ -444,7 +494,8 @@ TEST_F(FavoritesAtScaleTest, EveryWayTheListChangesAfterScrollingFarDownShowsThe
 // stays where it was, at the top as much as further down.
 TEST_F(FavoritesAtScaleTest, ACardRemovedWithTheMouseLeavesTheViewWhereItWas) {
   signInAsDemo();
-  FavoritesScreen* page = loadedPage(kDemoCards);
+  FavoritesScreen* page = loadedAtScale(kDemoCards);
+  ASSERT_EQ(page->cards().size(), kDemoCards);
   page->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(page));
   QScrollBar* bar = scrollBar(page);
@@ -467,7 +518,7 @@ TEST_F(FavoritesAtScaleTest, ACardRemovedWithTheMouseLeavesTheViewWhereItWas) {
     QAbstractButton* confirm = dialogButton(page, QStringLiteral("favoriteRemoveDialog"), "Confirm");
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return page->cards().size() == count - 1; }));
+    ASSERT_TRUE(waitFor([&] { return page->cards().size() == count - 1; }, kLoadLimitMs));
     EXPECT_FALSE(idsOf(page).contains(id));
     expectTheGridFollowsTheCards(page);
     EXPECT_EQ(bar->value(), before);

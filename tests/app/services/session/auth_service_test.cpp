@@ -125,6 +125,30 @@ TEST_F(AuthServiceTest, SavingTokensKeepsTheSessionAndTellsTheOtherWindow) {
   EXPECT_GT(playerAuth().authStateVersion(), 0);
 }
 
+// A session check reloads without telling anyone. When it is the first to
+// read the other window's sign-in (the announcement is still on its way on a
+// busy machine), the reload of that announcement still tells this window's
+// pages, once: none of them stays with the session before the sign-in.
+TEST_F(AuthServiceTest, ASignInASessionCheckReadFirstIsStillAnnouncedByTheReloadAfterIt) {
+  expectValue(mainAuth().init());
+  expectValue(playerAuth().init());
+  const AuthSession guest = playerAuth().currentSession();
+  windows.mainBroadcasts.targets.clear();
+  expectValue(mainAuth().saveTokens("access-1", "refresh-1"));
+  int notified = 0;
+  QObject::connect(&playerAuth(), &AuthService::authStateVersionChanged,
+                   [&notified] { ++notified; });
+
+  EXPECT_FALSE(expectValue(playerAuth().verifySessionCurrent(guest)));
+  EXPECT_EQ(playerAuth().accessToken(), "access-1");
+  EXPECT_EQ(notified, 0);
+  expectValue(playerAuth().applySyncedTokens());
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(playerAuth().currentSession(), mainAuth().currentSession());
+  expectValue(playerAuth().applySyncedTokens());
+  EXPECT_EQ(notified, 1);
+}
+
 TEST_F(AuthServiceTest, TwoWindowsTakeTheLockInTurnAndSeeEachOthersTokens) {
   expectValue(mainAuth().init());
   expectValue(playerAuth().init());
