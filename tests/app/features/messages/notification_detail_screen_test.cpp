@@ -84,6 +84,22 @@ TEST(NotificationTextViewTest, WordsWrapWholeBesideALongLink) {
   }
 }
 
+// The width and height a text asks for are the same before the view is first
+// shown as after: its page is laid out for them before it shows.
+TEST(NotificationTextViewTest, SizeHintIsTheSameBeforeAndAfterShowing) {
+  std::vector<testing::LongServiceText> texts = testing::longServiceTexts();
+  texts.push_back({"short", QStringLiteral("服务器维护通知")});
+  for (const testing::LongServiceText& text : texts) {
+    NotificationTextView view;
+    view.setPlainContent(text.text);
+    const QSize hidden = view.sizeHint();
+    view.resize(500, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.sizeHint(), hidden) << text.name;
+  }
+}
+
 TEST(NotificationDetailIdsTest, ReadsIdsFromExtraDataAndReferenceId) {
   namespace ids = notification_detail;
   const auto text = detailNotification(NotificationType::commentReply,
