@@ -41,18 +41,37 @@ inline const std::vector<LongServiceText>& longServiceTexts() {
   return texts;
 }
 
+// Sets each of `keys` that `record` has to `value`.
+inline void replaceTexts(Json& record, std::initializer_list<const char*> keys, const Json& value) {
+  if (!record.is_object()) return;
+  for (const char* key : keys) {
+    if (record.contains(key)) record[key] = value;
+  }
+}
+
+// The catalogue `document` with the texts of the message centre replaced by
+// `text`: every notification's and inbox message's title and content, and
+// every feedback's content, reply and type.
+inline Json withLongMessageTexts(Json document, const QString& text) {
+  const Json value = text.toStdString();
+  for (Json& notice : document["notifications"]) replaceTexts(notice, {"title", "content"}, value);
+  for (Json& notice : document["inbox"]) replaceTexts(notice, {"title", "content"}, value);
+  for (Json& entry : document["feedback"]) {
+    replaceTexts(entry, {"content", "admin_remark", "feedback_type"}, value);
+  }
+  return document;
+}
+
 // The catalogue `document` with the texts that pages show as titles, names,
 // remarks, descriptions, comments and message bodies replaced by `text`: every
 // module, group, channel, comment, nickname and message, and the videos each
 // page shows first (the rest keep theirs, so that no reply outgrows what the
 // client accepts). Ids, addresses, years and the account names stay.
 inline Json withLongServiceTexts(Json document, const QString& text) {
+  document = withLongMessageTexts(std::move(document), text);
   const Json value = text.toStdString();
   const auto replace = [&value](Json& record, std::initializer_list<const char*> keys) {
-    if (!record.is_object()) return;
-    for (const char* key : keys) {
-      if (record.contains(key)) record[key] = value;
-    }
+    replaceTexts(record, keys, value);
   };
   // The first video of each home module, banner, schedule day and ranking, and a series.
   const std::set<qint64> shownFirst = {1001, 1013, 1020, 1025, 1035};
@@ -76,9 +95,6 @@ inline Json withLongServiceTexts(Json document, const QString& text) {
   for (Json& hot : document["hot_searches"]) replace(hot, {"keyword"});
   for (Json& comment : document["comments"]) replace(comment, {"content"});
   for (Json& user : document["users"]) replace(user, {"nickname"});
-  for (Json& notice : document["notifications"]) replace(notice, {"title", "content"});
-  for (Json& notice : document["inbox"]) replace(notice, {"title", "content"});
-  for (Json& entry : document["feedback"]) replace(entry, {"content", "admin_remark", "feedback_type"});
   for (Json& entry : document["sync"]) {
     for (Json& item : entry["history"]) replace(item, {"vodName"});
   }

@@ -185,7 +185,10 @@ struct SealedTransportPeer::State {
       --corruptReplies;
       sealed[sealed.size() - 1] = static_cast<char>(sealed.at(sealed.size() - 1) ^ 0x01);
     }
-    FakeReply outer = FakeReply::json({{"bundle", sealed.toBase64().toStdString()}}, inner.status);
+    // {"bundle": base64}: written out as the bytes a JSON dump gives (base64
+    // needs no escapes), without copying a large body through a document.
+    FakeReply outer = FakeReply::text("{\"bundle\":\"" + sealed.toBase64() + "\"}", inner.status,
+                                      "application/json; charset=utf-8");
     outer.delay = inner.delay;
     outer.bodyDelay = inner.bodyDelay;
     outer.cutAfter = inner.cutAfter;

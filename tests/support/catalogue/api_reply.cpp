@@ -5,11 +5,11 @@
 namespace vorn::testing::api_reply {
 
 FakeReply ok(const Json& data, const QString& msg) {
-  Json body = Json::object();
-  body["code"] = codes::ok;
-  body["msg"] = json_values::utf8(msg);
-  body["data"] = data;
-  return FakeReply::json(body);
+  // The dump of {"code", "msg", "data"} in that order, without copying the
+  // data into a document of its own first.
+  const std::string body = R"({"code":)" + std::to_string(codes::ok) + R"(,"msg":)" +
+                           Json(json_values::utf8(msg)).dump() + R"(,"data":)" + data.dump() + "}";
+  return FakeReply::text(QByteArray::fromStdString(body), 200, "application/json; charset=utf-8");
 }
 
 FakeReply failure(int httpStatus, int code, const QString& msg) {

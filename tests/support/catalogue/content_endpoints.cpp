@@ -303,6 +303,23 @@ FakeReply redeemTicket(ServiceCatalogue& catalogue, QHash<QString, Ticket>& tick
   return ok(resolvedPlayData(catalogue, redeemed.target));
 }
 
+// A reply made from the loaded content alone, whatever the request: made and
+// dumped once, and its bytes sent again until the content is loaded anew.
+template <typename Make>
+auto cannedReply(ServiceCatalogue* c, Make make) {
+  struct Kept {
+    int loads = -1;
+    FakeReply reply;
+  };
+  return [c, make = std::move(make), kept = std::make_shared<Kept>()](const ApiRequest&) {
+    if (kept->loads != c->content().loads()) {
+      kept->reply = make();
+      kept->loads = c->content().loads();
+    }
+    return kept->reply;
+  };
+}
+
 }  // namespace
 
 void addContent(RouteTable& routes, ServiceCatalogue& catalogue) {
@@ -329,19 +346,19 @@ void addContent(RouteTable& routes, ServiceCatalogue& catalogue) {
             keyword.isEmpty() ? Json::array() : c->content().suggestions(keyword, int(limit));
         return ok(data);
       });
-  routes.add("GET", QStringLiteral("/api/search/hot"), Access::anyone, [c](const ApiRequest&) {
-    Json data = Json::object();
-    data["list"] = c->content().hotSearches();
-    return ok(data);
-  });
+  routes.add("GET", QStringLiteral("/api/search/hot"), Access::anyone, cannedReply(c, [c] {
+               Json data = Json::object();
+               data["list"] = c->content().hotSearches();
+               return ok(data);
+             }));
   routes.add("GET", QStringLiteral("/api/categories"), Access::anyone,
-             [c](const ApiRequest&) { return ok(c->content().categories()); });
+             cannedReply(c, [c] { return ok(c->content().categories()); }));
   routes.add("GET", QStringLiteral("/api/category"), Access::anyone,
              [c](const ApiRequest& request) { return categoryListing(*c, request); });
   routes.add("GET", QStringLiteral("/api/rank"), Access::anyone,
              [c](const ApiRequest& request) { return ranking(*c, request); });
   routes.add("GET", QStringLiteral("/api/schedule"), Access::anyone,
-             [c](const ApiRequest&) { return ok(c->content().schedule()); });
+             cannedReply(c, [c] { return ok(c->content().schedule()); }));
   routes.add("GET", QStringLiteral("/api/tv/live"), Access::anyone, [c](const ApiRequest&) {
     Json data = c->content().liveCatalogue();
     data["updated_at"] = utf8(json_values::isoTime(c->clock().now()));
@@ -350,7 +367,7 @@ void addContent(RouteTable& routes, ServiceCatalogue& catalogue) {
   routes.add("GET", QStringLiteral("/api/recommend/for-you"), Access::anyone,
              [c](const ApiRequest& request) { return recommendations(*c, request); });
   routes.add("GET", QStringLiteral("/api/renren/homepage"), Access::anyone,
-             [c](const ApiRequest&) { return ok(c->content().homepage()); });
+             cannedReply(c, [c] { return ok(c->content().homepage()); }));
   routes.add("GET", QStringLiteral("/api/guest/config"), Access::anyone, [c](const ApiRequest&) {
     Json data = Json::object();
     data["guest_config"] = c->guestConfig();

@@ -122,6 +122,7 @@ QStringList clipNames(const Json& value, const char* what) {
 }  // namespace
 
 void ContentLibrary::load(const Json& document, const QString& baseUrl) {
+  ++loads_;
   baseUrl_ = baseUrl;
   const Json clips = document.value("clips", Json::object());
   episodeClips_ = clipNames(clips.value("episodes", Json()), "clips.episodes");

@@ -57,6 +57,8 @@ class ContentLibrary {
   // `document` has "{base}" already replaced; `baseUrl` builds the media and
   // poster addresses. Throws std::runtime_error on a malformed document.
   void load(const Json& document, const QString& baseUrl);
+  // How often load() ran: what the library answers changes only then.
+  int loads() const { return loads_; }
 
   const Video* video(qint64 id) const;
   QList<const Video*> videos() const;
@@ -107,6 +109,7 @@ class ContentLibrary {
   QString episodeClip(qint64 vodId, int sourceIndex, int episodeIndex) const;
   bool matchesYear(const Video& video, const QString& year) const;
 
+  int loads_ = 0;
   QString baseUrl_;
   Json categories_ = Json::array();
   Json sources_ = Json::object();

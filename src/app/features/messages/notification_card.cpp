@@ -53,10 +53,19 @@ class NotificationCardLabel : public QLabel {
   QString elided(int width) const {
     if (width <= 0) return fullText_;
     const QFontMetrics metrics = fontMetrics();
-    QString flat = fullText_;
+    // No more than a character a pixel fits the lines: the rest of a long text
+    // is never laid out (eliding 50,000 characters lays out every one).
+    const qsizetype most = qsizetype(maxLines_) * width;
+    const bool cut = fullText_.size() > most;
+    QString flat = cut ? fullText_.left(most) : fullText_;
+    if (cut && flat.back().isHighSurrogate()) flat.chop(1);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QStringList lines;
     QTextLayout layout(flat, font());
+    // A run with no place to break is broken where the line ends.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     while (lines.size() < maxLines_ - 1) {
       QTextLine line = layout.createLine();
@@ -67,8 +76,10 @@ class NotificationCardLabel : public QLabel {
     layout.endLayout();
     qsizetype used = 0;
     for (const QString& line : lines) used += line.size();
-    if (used >= flat.size()) return lines.join(QLatin1Char('\n'));
-    lines << metrics.elidedText(flat.mid(used), Qt::ElideRight, width);
+    if (used >= flat.size() && !cut) return lines.join(QLatin1Char('\n'));
+    QString last = metrics.elidedText(flat.mid(used), Qt::ElideRight, width);
+    if (cut && !last.isEmpty() && last == flat.mid(used)) last.back() = QChar(0x2026);
+    lines << last;
     return lines.join(QLatin1Char('\n'));
   }
 

@@ -1,17 +1,37 @@
 #include "app/features/messages/notification_text_view.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
-#include <QFontMetrics>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/theme/text_metrics.h"
 
 namespace vorn {
+
+namespace {
+
+// The most characters between two places where a line may break.
+qsizetype longestUnbrokenRun(const QString& text) {
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype longest = 0;
+  qsizetype previous = 0;
+  for (qsizetype next = breaks.toNextBoundary(); next >= 0; next = breaks.toNextBoundary()) {
+    longest = std::max(longest, next - previous);
+    previous = next;
+  }
+  return std::max(longest, text.size() - previous);
+}
+
+int ceiled(qreal value) { return static_cast<int>(std::ceil(value)); }
+
+}  // namespace
 
 NotificationTextView::NotificationTextView(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
@@ -34,18 +54,27 @@ NotificationTextView::NotificationTextView(QWidget* parent) : QTextBrowser(paren
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString());
   });
-  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          &NotificationTextView::refit);
+  // Any change of the text or of its formats: the heights are measured anew.
+  connect(document(), &QTextDocument::contentsChanged, this, &NotificationTextView::forgetMeasures);
+}
+
+void NotificationTextView::prepareFor(const QString& text) {
+  clear();
+  setWordWrapMode(longestUnbrokenRun(text) > kLongestRunWrappedAtWords
+                      ? QTextOption::WrapAnywhere
+                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void NotificationTextView::setPlainContent(const QString& text) {
+  prepareFor(text);
   setPlainText(text);
-  refit();
 }
 
 void NotificationTextView::setContentSpans(const std::vector<NotificationContentSpan>& spans,
                                            const QColor& linkColour) {
-  clear();
+  QString whole;
+  for (const NotificationContentSpan& span : spans) whole += span.text;
+  prepareFor(whole);
   QTextCursor cursor(document());
   for (std::size_t index = 0; index < spans.size(); ++index) {
     QTextCharFormat format;
@@ -57,20 +86,19 @@ void NotificationTextView::setContentSpans(const std::vector<NotificationContent
     }
     cursor.insertText(spans[index].text, format);
   }
-  refit();
 }
 
 void NotificationTextView::setLabelledValue(const QString& label, const QString& value,
                                             int valueWeight,
                                             const std::optional<QColor>& valueColour) {
-  clear();
+  const QString lead = label + QStringLiteral("：");
+  prepareFor(lead + value);
   QTextCursor cursor(document());
-  cursor.insertText(label + QStringLiteral("："), QTextCharFormat());
+  cursor.insertText(lead, QTextCharFormat());
   QTextCharFormat strong;
   strong.setFontWeight(valueWeight);
   if (valueColour) strong.setForeground(*valueColour);
   cursor.insertText(value, strong);
-  refit();
 }
 
 int NotificationTextView::frameHeight() const {
@@ -78,53 +106,71 @@ int NotificationTextView::frameHeight() const {
   return margins.top() + margins.bottom();
 }
 
-// As wide as the text would like, up to the most a service text asks for.
-QSize NotificationTextView::sizeHint() const {
+int NotificationTextView::horizontalMargins() const {
   const QMargins margins = contentsMargins();
-  const int ideal = static_cast<int>(std::ceil(document()->idealWidth()));
-  const int width = std::min(ideal, metrics::kTextPreferredWidthMax) + margins.left() + margins.right();
-  return {width, heightForWidth(width)};
+  return margins.left() + margins.right();
+}
+
+// As wide as the text would like, up to the most a service text asks for: its
+// widest line when that fits unwrapped.
+QSize NotificationTextView::sizeHint() const {
+  const int height = textHeight(metrics::kTextPreferredWidthMax);
+  const int width = unwrapped_ ? std::max(metrics::kTextMinimumWidth, unwrapped_->width)
+                               : metrics::kTextPreferredWidthMax;
+  return {width + horizontalMargins(), height + frameHeight()};
 }
 
 // A fixed narrowest width, whatever the text: the text never sets a minimum width.
 QSize NotificationTextView::minimumSizeHint() const {
-  const QMargins margins = contentsMargins();
-  return {margins.left() + margins.right() + metrics::kTextMinimumWidth,
+  return {horizontalMargins() + metrics::kTextMinimumWidth,
           fontMetrics().lineSpacing() + frameHeight()};
 }
 
 int NotificationTextView::heightForWidth(int width) const {
-  const QMargins margins = contentsMargins();
-  const int textWidth =
-      std::max(metrics::kTextMinimumWidth, width - margins.left() - margins.right());
-  if (textWidth == static_cast<int>(document()->textWidth())) {
-    return static_cast<int>(std::ceil(document()->size().height())) + frameHeight();
-  }
-  // Measured on a copy: the shown document keeps its width.
-  auto found = measuredHeights_.find(textWidth);
-  if (found == measuredHeights_.end()) {
-    std::unique_ptr<QTextDocument> measured(document()->clone());
-    measured->setDefaultFont(font());
-    measured->setTextWidth(textWidth);
-    found = measuredHeights_.emplace(textWidth, static_cast<int>(std::ceil(measured->size().height())))
-                .first;
-  }
-  return found->second + frameHeight();
+  return textHeight(std::max(metrics::kTextMinimumWidth, width - horizontalMargins())) +
+         frameHeight();
 }
 
-void NotificationTextView::resizeEvent(QResizeEvent* event) {
-  QTextBrowser::resizeEvent(event);
-  refit();
+int NotificationTextView::textHeight(int textWidth) const {
+  if (unwrapped_ && textWidth >= unwrapped_->width) return unwrapped_->height;
+  const auto found = heights_.find(textWidth);
+  if (found != heights_.end()) return found->second;
+  int height = 0;
+  if (textWidth == ceiled(document()->textWidth())) {
+    // The shown text, laid out at this width to be shown.
+    height = ceiled(document()->size().height());
+    noteWhetherWrapped(*document(), height);
+  } else {
+    // Measured on a copy: the shown text keeps its width.
+    std::unique_ptr<QTextDocument> measured(document()->clone());
+    measured->setTextWidth(textWidth);
+    height = ceiled(measured->size().height());
+    measuredWidths_.push_back(textWidth);
+    noteWhetherWrapped(*measured, height);
+  }
+  heights_.emplace(textWidth, height);
+  return height;
+}
+
+// A layout in which no line wrapped shows the text's widest line.
+void NotificationTextView::noteWhetherWrapped(const QTextDocument& laidOut, int height) const {
+  if (unwrapped_) return;
+  for (QTextBlock block = laidOut.begin(); block.isValid(); block = block.next()) {
+    if (block.layout() && block.layout()->lineCount() > 1) return;
+  }
+  unwrapped_ = Unwrapped{ceiled(laidOut.idealWidth()), height};
 }
 
 void NotificationTextView::changeEvent(QEvent* event) {
   QTextBrowser::changeEvent(event);
-  if (event->type() == QEvent::FontChange) refit();
+  if (event->type() == QEvent::FontChange) forgetMeasures();
 }
 
-// The layout asks again for the height of the lines at the new width or font.
-void NotificationTextView::refit() {
-  measuredHeights_.clear();
+// The page's layout asks again for the heights of the text as it now is.
+void NotificationTextView::forgetMeasures() {
+  heights_.clear();
+  unwrapped_.reset();
+  measuredWidths_.clear();
   updateGeometry();
 }
 

@@ -8,16 +8,27 @@
 
 #include "app/utils/notification_content_spans.h"
 
+class QTextDocument;
+
 namespace vorn {
 
 // A selectable text of the detail page, shown as plain text: it wraps at word
 // boundaries, and anywhere inside a run with no place to break, so that no
 // text from the service sets the page's minimum width. Its height follows its
 // lines at the width it is given; it never scrolls by itself.
+//
+// Laying out a long text is what costs: the height at each width is measured
+// once and kept until the text or the font changes, however often the page's
+// layout asks and the view is resized.
 class NotificationTextView : public QTextBrowser {
   Q_OBJECT
 
  public:
+  // A text with a run of more characters than this with no place to break a
+  // line breaks its lines anywhere: finding each line's end at a word boundary
+  // first costs time in the square of the run's length (seconds for 50,000).
+  static constexpr int kLongestRunWrappedAtWords = 1000;
+
   explicit NotificationTextView(QWidget* parent = nullptr);
 
   // The text as it is.
@@ -35,21 +46,38 @@ class NotificationTextView : public QTextBrowser {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
+  // The text widths at which the view laid out a copy of its text to measure
+  // its height, oldest first, since the text or the font last changed. The
+  // shown text itself is laid out once per width it is shown at.
+  const std::vector<int>& measuredWidths() const { return measuredWidths_; }
+
  signals:
   // A link was clicked: its anchor ("#<span index>").
   void linkActivated(const QString& anchor);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  void refit();
-  int frameHeight() const;
+  struct Unwrapped {
+    int width = 0;
+    int height = 0;
+  };
 
-  // Heights measured at widths other than the shown one, kept until the text,
-  // font or width changes: a layout pass asks for the same few widths again.
-  mutable std::map<int, int> measuredHeights_;
+  // Empties the view and chooses how `text` wraps, before it is put in.
+  void prepareFor(const QString& text);
+  void forgetMeasures();
+  int frameHeight() const;
+  int horizontalMargins() const;
+  int textHeight(int textWidth) const;
+  void noteWhetherWrapped(const QTextDocument& laidOut, int height) const;
+
+  // The text's height by text width.
+  mutable std::map<int, int> heights_;
+  // The widest line and the height of the text, once a layout with no line
+  // wrapped showed them: the same at any width as wide or wider.
+  mutable std::optional<Unwrapped> unwrapped_;
+  mutable std::vector<int> measuredWidths_;
 };
 
 }  // namespace vorn

@@ -6,11 +6,16 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
 
 #include "app/controllers/notification_controller.h"
 #include "app/features/messages/notification_detail_ids.h"
 #include "app/features/messages/notification_text_view.h"
+#include "app/long_service_texts.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/services/session/account_test_support.h"
 #include "app/theme/theme_controller.h"
@@ -52,6 +57,47 @@ TEST(NotificationTextViewTest, KeepsServerMarkupLiteralAndLinksByIndex) {
   EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
   EXPECT_TRUE(html.contains(QStringLiteral("href=\"#1\"")));
   EXPECT_FALSE(html.contains(QStringLiteral("href=\"http")));
+}
+
+// Beside a run of a few hundred characters with no place to break (a long
+// link) the other words still wrap whole: only a text with a far longer run
+// breaks its lines anywhere.
+TEST(NotificationTextViewTest, WordsWrapWholeBesideALongLink) {
+  const QString link = QStringLiteral("https://a.test/") + QString(400, QLatin1Char('x'));
+  QString text;
+  for (int word = 0; word < 30; ++word) text += QStringLiteral("Lighthouse preview rescue ");
+  const qsizetype linkStart = text.size();
+  text += link + QStringLiteral(" Lighthouse preview rescue");
+  NotificationTextView view;
+  view.setPlainContent(text);
+  view.resize(300, 200);
+  view.show();
+  QCoreApplication::processEvents();
+  QTextLayout* layout = view.document()->begin().layout();
+  ASSERT_GT(layout->lineCount(), 5);
+  for (int index = 0; index < layout->lineCount(); ++index) {
+    const QTextLine line = layout->lineAt(index);
+    const qsizetype end = line.textStart() + line.textLength();
+    if (end > linkStart && end < linkStart + link.size()) continue;  // inside the link
+    EXPECT_TRUE(end == text.size() || text.at(end - 1) == QLatin1Char(' '))
+        << "line " << index << " ends inside a word: " << text.mid(end - 8, 16).toStdString();
+  }
+}
+
+// The width and height a text asks for are the same before the view is first
+// shown as after: its page is laid out for them before it shows.
+TEST(NotificationTextViewTest, SizeHintIsTheSameBeforeAndAfterShowing) {
+  std::vector<testing::LongServiceText> texts = testing::longServiceTexts();
+  texts.push_back({"short", QStringLiteral("服务器维护通知")});
+  for (const testing::LongServiceText& text : texts) {
+    NotificationTextView view;
+    view.setPlainContent(text.text);
+    const QSize hidden = view.sizeHint();
+    view.resize(500, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.sizeHint(), hidden) << text.name;
+  }
 }
 
 TEST(NotificationDetailIdsTest, ReadsIdsFromExtraDataAndReferenceId) {
@@ -470,6 +516,49 @@ TEST_F(NotificationDetailScreenTest, RelatedVideoOverTheServiceOpensOrStaysQuiet
   ASSERT_TRUE(eventually([this] { return openedVideos.size() == 1u; }));
   EXPECT_EQ(closeRequests, 1);
   EXPECT_EQ(screen, nullptr);
+}
+
+// A long message is laid out once per width it meets: opening the page,
+// resizing it back and forth and a scroll bar that comes and goes measure no
+// width of the text twice, however the page's layout asks again.
+TEST_F(NotificationDetailScreenTest, LongContentIsMeasuredOncePerWidth) {
+  for (const testing::LongServiceText& text : testing::longServiceTexts()) {
+    SCOPED_TRACE(text.name);
+    open(NotificationModel::fromJson(Json{{"id", "n1"},
+                                          {"type", "system"},
+                                          {"title", "标题"},
+                                          {"content", text.text.toStdString()}},
+                                     true));
+    auto* content =
+        screen->findChild<NotificationTextView*>(QStringLiteral("notificationDetailContent"));
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("notificationDetailScroll"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents();
+    for (int round = 0; round < 2; ++round) {
+      for (const int width : {1100, 900}) {
+        screen->resize(width, 700);
+        QCoreApplication::processEvents();
+      }
+      for (const auto policy : {Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded}) {
+        scroll->setVerticalScrollBarPolicy(policy);
+        QCoreApplication::processEvents();
+      }
+      screen->sizeHint();
+      screen->minimumSizeHint();
+    }
+    std::vector<int> widths = content->measuredWidths();
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(std::adjacent_find(widths.begin(), widths.end()), widths.end())
+        << ::testing::PrintToString(content->measuredWidths());
+    // At most the page's three widths, each with and without a scroll bar, and
+    // the width the text asks for.
+    EXPECT_LE(widths.size(), 7u) << ::testing::PrintToString(content->measuredWidths());
+    // The text is shown whole, in lines no wider than the view.
+    EXPECT_EQ(content->toPlainText(), text.text);
+    EXPECT_LE(content->document()->idealWidth(), content->viewport()->width());
+    EXPECT_GT(content->height(), 10 * content->fontMetrics().lineSpacing());
+  }
 }
 
 }  // namespace

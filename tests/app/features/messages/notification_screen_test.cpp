@@ -753,7 +753,7 @@ TEST_F(MessagesLongTextTest, DetailPagesKeepTheirLayoutWithLongTexts) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (const testing::LongServiceText& text : testing::longServiceTexts()) {
     SCOPED_TRACE(text.name);
-    serveCatalogue(testing::withLongServiceTexts(demo, text.text));
+    serveCatalogue(testing::withLongMessageTexts(demo, text.text));
     openCentre();
     const std::map<int, DetailLayout> layouts = detailLayouts();
     for (const auto& [tab, layout] : expected) {
