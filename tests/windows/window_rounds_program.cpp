@@ -11,9 +11,11 @@
 // playing the file VIDEO through the engine, as the player window does).
 // Output: one line per round after its window closed, tab-separated:
 //   round  resident_mb  committed_private_mb  objects  windows
+// windows.h first: the other two need its types.
+#include <windows.h>
+
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -308,16 +308,21 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
   ASSERT_NE(contextOf(main)->fontScale().family(), family);
   testing::expectValue(contextOf(main)->fontScale().saveSettings(
       DesktopFontScale::extraLarge, family, DesktopFontWeight::medium));
-  QTest::qWait(50);
-  ASSERT_EQ(root->theme().typography().family, family);
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }, 3000));
   QStringList gone;
   for (const testing::OwnFontRecord& record : walked) {
     if (!record.widget) gone << record.description;
   }
   EXPECT_TRUE(gone.isEmpty()) << "rebuilt instead of updated:\n"
                               << gone.join(QLatin1Char('\n')).toStdString();
-  const QStringList found = testing::fontsLeftBehind(walked, *AppTheme::fontFamilyOf(family),
-                                                     infoOf(DesktopFontScale::extraLarge).factor);
+  // The family's faces are registered on first use, off the GUI thread: the texts take the
+  // family when they land.
+  const auto leftBehind = [&] {
+    return testing::fontsLeftBehind(walked, *AppTheme::fontFamilyOf(family),
+                                    infoOf(DesktopFontScale::extraLarge).factor);
+  };
+  waitUntil([&] { return leftBehind().isEmpty(); }, 5000);
+  const QStringList found = leftBehind();
   EXPECT_TRUE(found.isEmpty()) << found.size() << " of " << walked.size() << " widgets:\n"
                                << found.join(QLatin1Char('\n')).toStdString();
   registry().closeAll();
