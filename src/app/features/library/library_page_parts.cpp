@@ -7,11 +7,13 @@
 
 #include "app/theme/browse_colors.h"
 #include "app/theme/browse_metrics.h"
+#include "app/theme/text_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/clamped_label.h"
 #include "app/ui/icon_button.h"
-#include "app/ui/progress_spinner.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/progress_spinner.h"
 
 namespace vorn {
 
@@ -57,8 +59,28 @@ void LibraryElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::WindowText));
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
+  const QString shown = elideToWidth(text(), fontMetrics(), width());
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+QSize LibraryElidedLabel::sizeHint() const {
+  ensurePolished();
+  const QString shown = elideToWidth(text(), fontMetrics(), metrics::kTextPreferredWidthMax);
+  if (shown == text()) return QLabel::sizeHint();
+  const QMargins margins = contentsMargins();
+  const QSize extra(margins.left() + margins.right() + 2 * margin(),
+                    margins.top() + margins.bottom() + 2 * margin());
+  const QRect line = fontMetrics().boundingRect(QRect(0, 0, metrics::kTextPreferredWidthMax, 2000),
+                                                Qt::AlignLeft | Qt::AlignTop, shown);
+  return (line.size() + extra).expandedTo(minimumSize());
+}
+
+QSize LibraryElidedLabel::minimumSizeHint() const {
+  ensurePolished();
+  if (elideToWidth(text(), fontMetrics(), metrics::kTextPreferredWidthMax) == text()) {
+    return QLabel::minimumSizeHint();
+  }
+  return sizeHint();
 }
 
 LibraryHeader::LibraryHeader(const Texts& texts, const ThemeController& theme, QWidget* parent)

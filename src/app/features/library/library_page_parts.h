@@ -56,12 +56,17 @@ QWidget* libraryEmptyState(const QString& objectName, AppIcon icon, const QStrin
 QWidget* libraryLoadingState(const QString& objectName, const ThemeController& theme,
                              QWidget* parent);
 
-// A one-line text cut with an ellipsis when it does not fit.
+// A one-line text cut with an ellipsis when it does not fit. A text wider
+// than any line it is given asks for the room of as much of it as a wide line
+// shows, so a very long one is never laid out whole.
 class LibraryElidedLabel : public QLabel {
  public:
   explicit LibraryElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
   }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include "app/theme/live_colors.h"
 #include "app/theme/live_metrics.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/clamped_label.h"
 
 namespace vorn {
 
@@ -117,8 +118,8 @@ void LiveGroupItem::paintEvent(QPaintEvent*) {
   const QRectF textArea(textLeft, 0, std::max(0.0, textRight - textLeft), height());
   painter.setFont(data.font(lm::kGroupTextSize, selected_ ? 600 : 400));
   painter.setPen(selected_ ? data.colors.textPrimary : data.colors.textSecondary);
-  const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                         static_cast<int>(textArea.width()));
+  const QString shown =
+      elideToWidth(text(), painter.fontMetrics(), static_cast<int>(textArea.width()));
   painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
   if (selected_) {
     paintLiveChevron(painter,
@@ -164,8 +165,8 @@ void LiveChannelTile::paintEvent(QPaintEvent*) {
   const QRectF textArea(textLeft, 0, std::max(0.0, width() - lm::kTilePadding - textLeft), height());
   painter.setFont(data.font(lm::kTileTextSize, highlighted_ ? 600 : 400));
   painter.setPen(highlighted_ ? data.colors.textPrimary : data.colors.textSecondary);
-  const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                         static_cast<int>(textArea.width()));
+  const QString shown =
+      elideToWidth(text(), painter.fontMetrics(), static_cast<int>(textArea.width()));
   painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 

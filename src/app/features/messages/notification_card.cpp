@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "app/features/messages/notification_glyphs.h"
 #include "app/theme/notification_colors.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
+#include "app/ui/clamped_label.h"
 
 namespace vorn {
 
@@ -52,35 +52,7 @@ class NotificationCardLabel : public QLabel {
  private:
   QString elided(int width) const {
     if (width <= 0) return fullText_;
-    const QFontMetrics metrics = fontMetrics();
-    // No more than a character a pixel fits the lines: the rest of a long text
-    // is never laid out (eliding 50,000 characters lays out every one).
-    const qsizetype most = qsizetype(maxLines_) * width;
-    const bool cut = fullText_.size() > most;
-    QString flat = cut ? fullText_.left(most) : fullText_;
-    if (cut && flat.back().isHighSurrogate()) flat.chop(1);
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QStringList lines;
-    QTextLayout layout(flat, font());
-    // A run with no place to break is broken where the line ends.
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (lines.size() < maxLines_ - 1) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(width);
-      lines << flat.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    qsizetype used = 0;
-    for (const QString& line : lines) used += line.size();
-    if (used >= flat.size() && !cut) return lines.join(QLatin1Char('\n'));
-    QString last = metrics.elidedText(flat.mid(used), Qt::ElideRight, width);
-    if (cut && !last.isEmpty() && last == flat.mid(used)) last.back() = QChar(0x2026);
-    lines << last;
-    return lines.join(QLatin1Char('\n'));
+    return clampedLines(fullText_, font(), width, maxLines_).join(QLatin1Char('\n'));
   }
 
   QString fullText_;
