@@ -92,4 +92,15 @@ void setThemedFont(QWidget* widget, const ThemeController& theme, double size, i
   });
 }
 
+QLabel* newCardTextLabel(const QString& text, QWidget* parent, const ThemeController& theme,
+                         double size, int designWeight, QColor DesktopThemeColors::*role) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  setThemedFont(label, theme, size, designWeight);
+  setThemedLabelColor(label, theme, role);
+  return label;
+}
+
 }  // namespace vorn

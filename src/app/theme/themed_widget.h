@@ -60,4 +60,9 @@ void setThemedFont(QWidget* widget, const ThemeController& theme, double size,
 void setThemedFont(QWidget* widget, const ThemeController& theme,
                    std::function<QFont(const AppThemeData&)> make);
 
+// A plain-text line of a clickable card: it wraps rather than being cut, lets the mouse
+// through to the card, and takes the theme's font and `role` colour now and after every change.
+QLabel* newCardTextLabel(const QString& text, QWidget* parent, const ThemeController& theme,
+                         double size, int designWeight, QColor DesktopThemeColors::*role);
+
 }  // namespace vorn

@@ -24,6 +24,8 @@ class SnackBar : public QLabel {
   void showMessage(const ThemeController& theme, const QString& text,
                    std::chrono::milliseconds duration);
   void place();
+  // The area whose messages the bar shows (it may be drawn in the area's window).
+  QWidget* area() const { return area_; }
 
   // Puts the messages shown in `window` back over everything else there; a
   // dialog opened after a message calls it.

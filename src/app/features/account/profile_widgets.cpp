@@ -298,13 +298,8 @@ ProfileChoiceCard::ProfileChoiceCard(const ThemeController& theme, AppIcon icon,
   column->setSpacing(pm::kChoiceLineGap);
   const auto line = [&](const QString& shown, const char* name, double size, int weight,
                         QColor DesktopThemeColors::*role) {
-    auto* label = new QLabel(shown, this);
+    QLabel* label = newCardTextLabel(shown, this, theme_, size, weight, role);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setThemedFont(label, theme_, size, weight);
-    setThemedLabelColor(label, theme_, role);
     return label;
   };
   column->addStretch(1);

@@ -102,13 +102,7 @@ class CloseOptionCard : public QWidget {
 
  private:
   QLabel* optionLabel(const QString& text, double size, int weight, QColor DesktopThemeColors::*role) {
-    auto* label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setThemedFont(label, theme_, size, weight);
-    setThemedLabelColor(label, theme_, role);
-    return label;
+    return newCardTextLabel(text, this, theme_, size, weight, role);
   }
 
   AppIcon icon_;

@@ -132,7 +132,8 @@ TEST_F(MainWindowSignInTest, ANewNicknameReachesTheSidebar) {
   panel->findChild<QLineEdit*>(QStringLiteral("loginUsernameField"))->setText(QStringLiteral("demo"));
   panel->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"))->setText(QStringLiteral("demo123456"));
   panel->findChild<QAbstractButton*>(QStringLiteral("loginButton"))->click();
-  ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 5000));
+  // A sign-in is several sealed round trips: seconds in a sanitized build on a busy machine.
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 30000));
   const auto sidebarName = [&] {
     auto* label = screen->findChild<ClampedLabel*>(QStringLiteral("userAreaNickname"));
     return label ? label->text() : QString();

@@ -22,6 +22,7 @@
 #include "app/services/player/video_player_service.h"
 #include "app/services/sync/sync_test_support.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/snack_bar.h"
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/video_player_widget.h"
 #include "platform/async/completion.h"
@@ -193,8 +194,12 @@ class DetailScreenTest : public CloudSyncTest {
   }
   // The page's snack-bar message, "" when none was shown.
   QString snackText() {
-    auto* bar = page ? page->findChild<QLabel*>(QStringLiteral("snackBar")) : nullptr;
-    return bar ? bar->text() : QString();
+    if (!page) return QString();
+    // A shown bar is drawn in the page's window, over the page.
+    for (const SnackBar* bar : page->window()->findChildren<SnackBar*>()) {
+      if (bar->area() == page.get()) return bar->text();
+    }
+    return QString();
   }
   // The engine player reports reaching the end of its media, once the
   // component takes completions again after its last switch.

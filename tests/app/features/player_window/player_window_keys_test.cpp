@@ -222,15 +222,7 @@ TEST_F(PlayerWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToThePlayer
 // button that holds the keys; once the picture has them, Space is the player's.
 TEST_F(PlayerWindowKeysTest, EnterAndSpacePressTheSidePanelButtonThatHoldsTheKeys) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
-  struct Key {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-  };
-  const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
-                      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
-                      {"Space", Qt::Key_Space, Qt::NoModifier}};
-  for (const Key& key : keys) {
+  for (const testing::PressKey& key : testing::kButtonPressKeys) {
     SCOPED_TRACE(key.name);
     QWidget* favourite = shown("detailFavoriteButton");
     ASSERT_NE(favourite, nullptr);

@@ -329,15 +329,7 @@ TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
 // the keys as Space does; a text field keeps its own Enter.
 TEST_F(MainWindowKeysTest, EnterAndSpacePressTheButtonThatHoldsTheKeys) {
   ASSERT_NO_FATAL_FAILURE(open());
-  struct Key {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-  };
-  const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
-                      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
-                      {"Space", Qt::Key_Space, Qt::NoModifier}};
-  for (const Key& key : keys) {
+  for (const testing::PressKey& key : testing::kButtonPressKeys) {
     SCOPED_TRACE(key.name);
     QWidget* item = shown("settingsTile");
     ASSERT_NE(item, nullptr);

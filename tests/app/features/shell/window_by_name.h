@@ -24,6 +24,17 @@ void clickShownIn(const QWidget* window, const char* name);
 // A key as the user presses it: to what holds the keys, else to the window.
 void pressIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// The keys that press the button holding the keys: Enter on the main keyboard or the keypad,
+// and Space.
+struct PressKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+inline constexpr PressKey kButtonPressKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                                                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                                                {"Space", Qt::Key_Space, Qt::NoModifier}};
+
 // The controls that Tab reaches in the window (not its holder), from where its
 // keys are now, in at most `steps` presses, until Tab comes round to the first
 // again.
