@@ -97,6 +97,15 @@ TEST_F(VideoPlayerOptionsDisplayTest, ScreenshotsAreRealPngFilesWithNumberedName
   ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->reportState().positionMs() > 500; }));
   // Paused, so that the position part of the names stays too.
   testing::awaitWithin(widget->state()._player->pause());
+  // The last position report of the playing clip may still be on its way on a busy machine.
+  qint64 settled = -1;
+  ASSERT_TRUE(waitFor([&] {
+    const qint64 now = widget->reportState().positionMs();
+    const bool still = now == settled;
+    settled = now;
+    if (!still) QTest::qWait(300);
+    return still;
+  }));
   testing::awaitWithin(widget->takeScreenshot(), 10s);
   testing::awaitWithin(widget->takeScreenshot(), 10s);
   testing::awaitWithin(widget->takeScreenshot(), 10s);
