@@ -2,7 +2,6 @@
 // against gzip and jq on the same file.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -158,11 +157,3 @@ void BM_DanmakuParseBytes(benchmark::State& state) {
 BENCHMARK(BM_DanmakuParseBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

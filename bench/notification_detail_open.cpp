@@ -4,7 +4,7 @@
 // page to its first painted frame at the main window's minimum size.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -105,11 +105,3 @@ BENCHMARK_CAPTURE(BM_NotificationDetailOpen, unbroken_50000, QString(50'000, QLa
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

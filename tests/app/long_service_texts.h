@@ -3,11 +3,14 @@
 // make its page, and the window, wider than the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/json.h"
@@ -20,6 +23,11 @@ struct LongServiceText {
 };
 
 inline void PrintTo(const LongServiceText& text, std::ostream* out) { *out << text.name; }
+
+// A test case over longServiceTexts() is named by the text's place in it.
+inline std::string longServiceTextCase(const ::testing::TestParamInfo<LongServiceText>& info) {
+  return std::to_string(info.index);
+}
 
 // `length` characters: CJK and Latin words, each followed by a space.
 inline QString mixedLongText(int length) {

@@ -18,15 +18,15 @@ rm -rf "$state"
 mkdir -p "$state"
 fail() { echo "FAIL: $*"; echo "--- program"; cat "$case_state/program.log" 2>/dev/null; exit 1; }
 
-demo_pid=
 case_state=
+. "$here/wine-demo-service.sh"
+. "$here/wine-program.sh"
 cleanup() {
   [ -n "$case_state" ] && "$here/wine-session.sh" stop "$case_state/session"
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
+  stop_demo_service
 }
 trap cleanup EXIT
 
-. "$here/wine-demo-service.sh"
 start_demo_service 900 "$demo" "$state"
 
 # The fallback screen's banner: a strip under the title bar of the window at
@@ -59,19 +59,8 @@ for name in plain-file below-a-plain-file; do
   roaming=$(compgen -G "$case_state/session/prefix/drive_c/users/*/AppData/Roaming" | grep -v /Public/ | head -n1)
   [ -n "$roaming" ] || fail "$name: the prefix has no %APPDATA%"
   unusable_folder "$roaming" "$name"
-  ( "$here/wine-session.sh" run "$case_state/session" "$bin/vorn_desktop.exe" \
-      >"$case_state/program.log" 2>&1
-    echo $? >"$case_state/exit-code" ) &
-
-  window=
-  for _ in $(seq 1 180); do
-    [ -f "$case_state/exit-code" ] &&
-      fail "$name: the program ended with $(cat "$case_state/exit-code") before its window showed"
-    window=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.5
-  done
-  [ -n "$window" ] || fail "$name: the main window did not show"
+  start_windows_program "$case_state/session" "$bin" "$case_state/program.log" "$case_state/exit-code"
+  wait_for_main_window "$name" "$case_state/exit-code"
   shown=
   for _ in $(seq 1 40); do
     eval "$(timeout 10 xdotool getwindowgeometry --shell "$window")" || fail "$name: the main window went away"

@@ -20,14 +20,13 @@ rm -rf "$state"
 mkdir -p "$state"
 fail() { echo "FAIL: $*"; echo "--- program"; cat "$state/vorn_desktop.log" 2>/dev/null; exit 1; }
 
-demo_pid=
+. "$here/wine-demo-service.sh"
 cleanup() {
   "$here/wine-session.sh" stop "$state/session"
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
+  stop_demo_service
 }
 trap cleanup EXIT
 
-. "$here/wine-demo-service.sh"
 start_demo_service 300 "$demo" "$state" --search-captcha-after 0 --log-requests
 
 window=$("$here/run-windows-program.sh" "$bin" "$state" 10) || fail "the main window did not show"

@@ -31,14 +31,14 @@ fail() {
   exit 1
 }
 
-demo_pid=
+. "$here/wine-demo-service.sh"
+. "$here/wine-program.sh"
 cleanup() {
   "$here/wine-session.sh" stop "$state/session"
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
+  stop_demo_service
 }
 trap cleanup EXIT
 
-. "$here/wine-demo-service.sh"
 start_demo_service 900 "$demo" "$state"
 "$here/wine-session.sh" start "$state/session"
 export DISPLAY=":$(tr -d '[:space:]' <"$state/session/display")"
@@ -64,19 +64,8 @@ visible_window() {
 
 start_program() {
   round=$((round + 1))
-  rm -f "$state/exit-code"
-  ( "$here/wine-session.sh" run "$state/session" "$bin/vorn_desktop.exe" \
-      >"$state/program-$round.log" 2>&1
-    echo $? >"$state/exit-code" ) &
-  window=
-  for _ in $(seq 1 180); do
-    [ -f "$state/exit-code" ] &&
-      fail "round $round: the program ended with $(cat "$state/exit-code") before its window showed"
-    window=$(timeout 10 xdotool search --onlyvisible --name '^澜屿视频$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.5
-  done
-  [ -n "$window" ] || fail "round $round: the main window did not show"
+  start_windows_program "$state/session" "$bin" "$state/program-$round.log" "$state/exit-code"
+  wait_for_main_window "round $round" "$state/exit-code"
   sleep "${VORN_QUIT_SETTLE_SECONDS:-8}"
   records_before=$(exit_records)
 }

@@ -5,6 +5,7 @@
 # single-instance lock with scripts/run; the lock stays held on descriptor 9
 # until the script ends), starts DEMO with its sample media under STATE/demo,
 # sets demo_pid and waits until the service answers. The caller defines fail.
+#   stop_demo_service    stops it again
 start_demo_service() {
   local lock_wait=$1 demo=$2 state=$3 root port
   shift 3
@@ -20,4 +21,8 @@ start_demo_service() {
     curl -fsS "http://127.0.0.1:$port/api/health" >/dev/null 2>&1 && break
     sleep 0.1
   done
+}
+
+stop_demo_service() {
+  [ -n "${demo_pid:-}" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
 }

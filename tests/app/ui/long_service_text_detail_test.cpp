@@ -17,7 +17,9 @@ struct DetailLayout {
   int sidePanelWidth = 0;
 };
 
-class DetailLongTextTest : public DetailScreenTest {
+// One case a long text: the page is laid out with the demo's texts first.
+class DetailLongTextTest : public DetailScreenTest,
+                           public ::testing::WithParamInterface<LongServiceText> {
  public:
   void SetUp() override {
     DetailScreenTest::SetUp();
@@ -80,15 +82,14 @@ class DetailLongTextTest : public DetailScreenTest {
   Json demo;
 };
 
-TEST_F(DetailLongTextTest, LongTextsStayInsideTheSidePanel) {
+TEST_P(DetailLongTextTest, LongTextsStayInsideTheSidePanel) {
   const DetailLayout expected = showVideo(demo);
-  for (const LongServiceText& text : longServiceTexts()) {
-    SCOPED_TRACE(text.name);
-    const DetailLayout layout = showVideo(withLongServiceTexts(demo, text.text));
-    EXPECT_EQ(layout.pageMinimum, expected.pageMinimum);
-    EXPECT_EQ(layout.sidePanelWidth, expected.sidePanelWidth);
-  }
+  const DetailLayout layout = showVideo(withLongServiceTexts(demo, GetParam().text));
+  EXPECT_EQ(layout.pageMinimum, expected.pageMinimum);
+  EXPECT_EQ(layout.sidePanelWidth, expected.sidePanelWidth);
 }
+
+INSTANTIATE_TEST_SUITE_P(LongTexts, DetailLongTextTest, ::testing::ValuesIn(longServiceTexts()), longServiceTextCase);
 
 }  // namespace
 }  // namespace vorn::testing

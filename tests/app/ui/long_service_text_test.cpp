@@ -114,10 +114,7 @@ TEST_P(LongServiceTextTest, NoPageGrowsWiderThanTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LongTexts, LongServiceTextTest,
-                         ::testing::ValuesIn(testing::longServiceTexts()),
-                         [](const ::testing::TestParamInfo<testing::LongServiceText>& info) {
-                           return std::to_string(info.index);
-                         });
+                         ::testing::ValuesIn(testing::longServiceTexts()), testing::longServiceTextCase);
 
 // The announcement and the update offer: a long title, message, feature or
 // note leaves the dialog as wide as the demo's texts do.

@@ -15,6 +15,7 @@
 #include "app/theme/player_window_metrics.h"
 #include "app/theme/themed_widget.h"
 #include "app/ui/drop_down_arrow.h"
+#include "app/ui/pointer_checked_combo_box.h"
 
 namespace vorn {
 
@@ -51,9 +52,9 @@ QString dialogStyleSheet() {
 }
 
 // A key's drop-down: its arrow in the labels' colour, which no sheet rule gives it.
-class KeyChoice : public QComboBox {
+class KeyChoice : public PointerCheckedComboBox {
  public:
-  using QComboBox::QComboBox;
+  using PointerCheckedComboBox::PointerCheckedComboBox;
 
  protected:
   void paintEvent(QPaintEvent* event) override {

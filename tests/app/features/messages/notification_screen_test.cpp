@@ -695,7 +695,10 @@ QStringList overflowingScrollAreas(QWidget* page) {
   return found;
 }
 
-class MessagesLongTextTest : public MessagesPageWindowTest {
+// One case a long text: each opens the window and every tab's detail page
+// twice, which is a lot of layout for one test's time.
+class MessagesLongTextTest : public MessagesPageWindowTest,
+                             public ::testing::WithParamInterface<testing::LongServiceText> {
  protected:
   // The detail page of each tab's first card, as laid out in the window at its
   // minimum size; the horizontal place of each part (the heights follow the
@@ -742,7 +745,7 @@ class MessagesLongTextTest : public MessagesPageWindowTest {
   std::map<int, QString> contents;  // the content each detail page showed
 };
 
-TEST_F(MessagesLongTextTest, DetailPagesKeepTheirLayoutWithLongTexts) {
+TEST_P(MessagesLongTextTest, DetailPagesKeepTheirLayoutWithLongTexts) {
   const Json demo = demoDocument();
   serveCatalogue(demo);
   openCentre();
@@ -751,20 +754,19 @@ TEST_F(MessagesLongTextTest, DetailPagesKeepTheirLayoutWithLongTexts) {
   ASSERT_TRUE(expected.at(kFeedbackTab).parts.count("notificationFeedbackType"));
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (const testing::LongServiceText& text : testing::longServiceTexts()) {
-    SCOPED_TRACE(text.name);
-    serveCatalogue(testing::withLongMessageTexts(demo, text.text));
-    openCentre();
-    const std::map<int, DetailLayout> layouts = detailLayouts();
-    for (const auto& [tab, layout] : expected) {
-      EXPECT_EQ(layouts.count(tab) ? layouts.at(tab) : DetailLayout{}, layout) << "tab " << tab;
-    }
-    // The content is shown whole, as plain text.
-    EXPECT_EQ(contents[kSystemTab], text.text);
-    registry().closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  const testing::LongServiceText& text = GetParam();
+  serveCatalogue(testing::withLongMessageTexts(demo, text.text));
+  openCentre();
+  const std::map<int, DetailLayout> layouts = detailLayouts();
+  for (const auto& [tab, layout] : expected) {
+    EXPECT_EQ(layouts.count(tab) ? layouts.at(tab) : DetailLayout{}, layout) << "tab " << tab;
   }
+  // The content is shown whole, as plain text.
+  EXPECT_EQ(contents[kSystemTab], text.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(LongTexts, MessagesLongTextTest, ::testing::ValuesIn(testing::longServiceTexts()), testing::longServiceTextCase);
 
 }  // namespace
 }  // namespace vorn

@@ -8,17 +8,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTime>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrlQuery>
 
-#include "app/drawn_colours.h"
 #include "app/features/browse/browse_test_support.h"
 #include "app/features/search/search_results_rules.h"
 #include "app/theme/app_theme.h"
+#include "app/ui/drop_down_hover_check.h"
 #include "app/ui/video_card.h"
 #include "platform/core/json.h"
 
@@ -383,38 +382,10 @@ TEST_F(SearchResultsViewTest, AFilterBoxClosedWithEscapeLooksActiveOnlyUnderTheP
   const AppThemeData& data = theme.theme();
   view->setPalette(AppTheme::qtPalette(data));
   view->setStyleSheet(AppTheme::styleSheet(data));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-  const QColor accent = QColor::fromRgba(AppTheme::kAccent);
-  const auto border = [](QComboBox* box) {
-    return QColor(box->grab().toImage().pixel(box->width() / 2, 0));
-  };
   auto* year = view->findChild<QComboBox*>(QStringLiteral("searchYearFilter"));
   auto* area = view->findChild<QComboBox*>(QStringLiteral("searchAreaFilter"));
   ASSERT_TRUE(year && area);
-  const QColor idle = border(area);
-  ASSERT_GT(testing::colourGap(idle, accent), 60);
-  const auto near = [](const QColor& a, const QColor& b) { return testing::colourGap(a, b) < 20; };
-
-  for (const bool leaves : {true, false}) {
-    SCOPED_TRACE(leaves ? "the pointer left the box" : "the pointer stayed on the box");
-    // Where the pointer is when the list closes: the system's own record of it.
-    QCursor::setPos(leaves ? view->mapToGlobal(QPoint(view->width() - 10, view->height() - 10))
-                           : year->mapToGlobal(year->rect().center()));
-    // The move onto the box, through its window as the platform delivers it.
-    QTest::mouseMove(view->windowHandle(), year->mapTo(view, year->rect().center()));
-    ASSERT_TRUE(year->underMouse());
-    ASSERT_TRUE(near(border(year), accent));
-    year->showPopup();
-    QWidget* list = year->view()->window();
-    ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->windowHandle(); }));
-    QTest::mouseMove(list->windowHandle(), list->rect().center());
-    QTest::keyClick(year->view(), Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !list->isVisible(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(year->underMouse(), !leaves);
-    EXPECT_TRUE(near(border(year), leaves ? idle : accent)) << border(year).name().toStdString();
-    EXPECT_TRUE(near(border(area), idle)) << border(area).name().toStdString();
-  }
+  testing::expectHoverFollowsThePointerAfterEscape(view, year, area, QColor::fromRgba(AppTheme::kAccent));
 }
 
 }  // namespace
