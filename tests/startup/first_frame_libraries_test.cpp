@@ -22,6 +22,7 @@
 #include "support/media/await_within.h"
 #include "support/fake_service.h"
 #include "support/media/media_clips.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -89,9 +90,9 @@ TEST(FirstFrameLibrariesTest, NeitherEngineIsMappedAtTheFirstFrameAndTheFirstPla
   ASSERT_NE(mainWindow, nullptr);
   PaintCounter painted;
   mainWindow->installEventFilter(&painted);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isVisible(); }, testing::kWaitLimitMs));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return painted.paints > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted.paints > 0; }, testing::kWaitLimitMs));
 
   EXPECT_EQ(mappedWithPrefix(kEngineLibraries), QStringList());
   EXPECT_EQ(mappedWithPrefix(kWebEngineLibraries), QStringList());
@@ -117,10 +118,10 @@ TEST(FirstFrameLibrariesTest, NeitherEngineIsMappedAtTheFirstFrameAndTheFirstPla
   }
 
   testing::awaitWithin(player->open(platform::Media{clips.clip15(), {}}, true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return player->state().duration == 15s; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player->state().duration == 15s; }, testing::kWaitLimitMs));
   // Without OpenGL (offscreen) the view has no surface: the duration shows the open.
   if (frames) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frames->isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frames->isEmpty(); }, testing::kWaitLimitMs));
   }
   EXPECT_EQ(mappedWithPrefix({QStringLiteral("libmpv.so")}).size(), 1);
 

@@ -17,6 +17,7 @@
 #include "support/fake_service.h"
 #include "support/http_connection.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -428,7 +429,7 @@ TEST_F(ApiConfigTest, TheLastDocumentsTimeoutLimitsTheNextFetch) {
   const auto openConnections = [this] {
     return service.findChildren<testing::HttpConnection*>(Qt::FindDirectChildrenOnly).size();
   };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return openConnections() == 0; }, 1000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return openConnections() == 0; }, testing::kWaitLimitMs))
       << "the fetch still holds its connection";
 }
 

@@ -17,6 +17,7 @@
 #include "app/services/cache/network_image_cache.h"
 #include "app/theme/theme_controller.h"
 #include "support/fake_service.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -90,7 +91,7 @@ TEST(NetworkImageBoxesTest, LargePicturesAreHeldAtTheHoldersBoxOnly) {
     host.resize(test.hostSize);
     auto [holder, box] = test.build(host, images);
     host.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return images.cachedBytes() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.cachedBytes() > 0; }, testing::kWaitLimitMs));
     const QSizeF logical = box();
     ASSERT_FALSE(logical.isEmpty());
     const QSize pixels = (logical * holder->devicePixelRatioF()).toSize();

@@ -14,6 +14,7 @@
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(DetailDisplayTest, ANextEpisodeWhoseMediaFailsReleasesTheLock) {
   DetailScreen& screen = openSeries();
   ASSERT_TRUE(playingPast(screen, 38000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText().isEmpty(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText().isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().episodeSwitchLocked);
   EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);
   const QStringList lines = detailLog(QStringLiteral("详情页播放错误"));
@@ -137,8 +138,7 @@ TEST_F(DetailDisplayTest, AFailedSwitchKeepsTheProgressOfTheEpisodePlayingOn) {
   ASSERT_TRUE(playingPast(screen, 20000));
   const AuthSession guest = owner();
   const QString id = screen.getVideoId();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return storedPosition(guest, id.toLongLong(), 0, 0).has_value(); },
-                              10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return storedPosition(guest, id.toLongLong(), 0, 0).has_value(); }, testing::kWaitLimitMs));
   router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
                       api_reply::failure(503, 503, QStringLiteral("解析服务不可用")));
   QWidget* slot = page->findChild<QWidget*>(QStringLiteral("detailEpisodePreviewSlot"));
@@ -146,7 +146,7 @@ TEST_F(DetailDisplayTest, AFailedSwitchKeepsTheProgressOfTheEpisodePlayingOn) {
   auto* second = slot->findChild<QAbstractButton*>(QStringLiteral("episodeTile1"));
   ASSERT_TRUE(second);
   QTest::mouseClick(second, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->playbackOverlay().hasError; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player()->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   ASSERT_EQ(screen.state().currentEpisodeIndex, 1);
   // Half a second more of the first episode underneath, past the save throttle.
   const qint64 failedAt = screen.player()->reportState().positionMs();
@@ -179,12 +179,12 @@ TEST_F(DetailDisplayTest, TheEpisodePlayingOnUnderAFailedSwitchIsTakenUpWhenChos
   ASSERT_TRUE(tile("episodeTile1"));
   QTest::mouseClick(tile("episodeTile1"), Qt::LeftButton);
   VideoPlayerWidget* player = screen.player();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   const qint64 failedAt = player->reportState().positionMs();
 
   ASSERT_TRUE(tile("episodeTile0"));
   QTest::mouseClick(tile("episodeTile0"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, testing::kWaitLimitMs));
   EXPECT_FALSE(player->playbackOverlay().hasError);
   EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
   EXPECT_GE(player->reportState().positionMs(), failedAt);

@@ -18,6 +18,7 @@
 #include "support/catalogue/media_file_reply.h"
 #include "support/media/media_clips.h"
 #include "support/reply_gate.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -86,12 +87,12 @@ class HomeBannerDisplayTest : public BrowsePageTest {
 
 TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesTheBand) {
   HomeScreen& home = openHome();
-  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, testing::kWaitLimitMs));
   BannerPreviewVideo* first = slide(0);
   ASSERT_FALSE(HomeBannerBand::bannerPreview(home.banners()[0]).isEmpty());
 
   // Opened at once, muted and paused, while start-up has not ended.
-  ASSERT_TRUE(waitFor([&] { return first->isPlayerReady(); }, 10000));
+  ASSERT_TRUE(waitFor([&] { return first->isPlayerReady(); }, testing::kWaitLimitMs));
   platform::MediaPlayer* player = first->player();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->state().volume, 0.0);
@@ -101,8 +102,7 @@ TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesT
 
   startupReady.setValue(true);
   ASSERT_TRUE(waitFor(
-      [&] { return first->showsVideo() && player->state().position > std::chrono::milliseconds(300); },
-      10000));
+      [&] { return first->showsVideo() && player->state().position > std::chrono::milliseconds(300); }, testing::kWaitLimitMs));
   EXPECT_TRUE(player->state().playing);
   EXPECT_EQ(player->state().volume, 0.0);
   ASSERT_NE(first->videoView(), nullptr);
@@ -113,11 +113,11 @@ TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesT
   }
 
   // The 2 s clip ends: the band shows the second banner, whose own preview opens.
-  ASSERT_TRUE(waitFor([&] { return home.bannerBand()->currentIndex() == 1; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return home.bannerBand()->currentIndex() == 1; }, testing::kWaitLimitMs));
   EXPECT_EQ(home.currentBannerIndex(), 1);
   EXPECT_EQ(first->player(), nullptr);
   EXPECT_FALSE(first->showsVideo());
-  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, 10000));
+  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, testing::kWaitLimitMs));
   EXPECT_EQ(slide(1)->player()->state().volume, 0.0);
   EXPECT_TRUE(previewRequests.contains(QStringLiteral("/media/preview-02.mp4")));
 }
@@ -134,16 +134,15 @@ TEST_F(HomeBannerDisplayTest, APreviewWhoseStreamNeverComesIsPassedOver) {
     return held;
   });
   HomeScreen& home = openHome();
-  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, 10000));
-  ASSERT_TRUE(waitFor([&] { return previewRequests.contains(QStringLiteral("/media/preview-01.mp4")); },
-                      10000));
+  ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, testing::kWaitLimitMs));
+  ASSERT_TRUE(waitFor([&] { return previewRequests.contains(QStringLiteral("/media/preview-01.mp4")); }, testing::kWaitLimitMs));
   page->hide();
   startupReady.setValue(true);
   page->show();
   EXPECT_FALSE(slide(0)->isPlayerReady());
   ASSERT_TRUE(waitFor([&] { return home.bannerBand()->currentIndex() == 1; }, 30000));
   EXPECT_EQ(slide(0)->player(), nullptr);
-  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, 10000));
+  ASSERT_TRUE(waitFor([&] { return slide(1)->isPlayerReady(); }, testing::kWaitLimitMs));
 }
 
 }  // namespace

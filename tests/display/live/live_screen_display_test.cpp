@@ -33,6 +33,7 @@
 #include "support/catalogue/service_clock.h"
 #include "support/fake_service.h"
 #include "support/media/await_within.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -140,19 +141,18 @@ TEST_F(LiveScreenDisplayTest, LivePlaylistPlaysPastItsLoopAndTheNextChannelKeyKe
   // itself: the user taps the first channel.
   QWidget* first = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; },
-      5000));
+      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; }, testing::kWaitLimitMs));
   QTest::mouseClick(first, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, testing::kWaitLimitMs));
   VideoPlayerWidget* player = page->player();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, testing::kWaitLimitMs))
       << player->state()._errorMessage.toStdString();
 
   // Both segments of the loop, then the first again: the clip's end passed.
   const QString segment0 = QStringLiteral("/live-hls/loop/seg0.ts");
   const QString segment1 = QStringLiteral("/live-hls/loop/seg1.ts");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return requestsOf(segment0) >= 2 && requestsOf(segment1) >= 1; }, 15000));
+      [&] { return requestsOf(segment0) >= 2 && requestsOf(segment1) >= 1; }, testing::kWaitLimitMs));
   QTest::qWait(1000);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
   EXPECT_FALSE(player->reportState().completionHandled());
@@ -167,13 +167,13 @@ TEST_F(LiveScreenDisplayTest, LivePlaylistPlaysPastItsLoopAndTheNextChannelKeyKe
   QApplication::sendEvent(keys, &press);
   EXPECT_EQ(player->operationMessage().value_or(QString()), QStringLiteral("切换到下一频道"));
   const QString stream = QStringLiteral("/live-ts/loop.ts");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(stream) >= 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(stream) >= 1; }, testing::kWaitLimitMs));
   EXPECT_EQ(page->player(), player);
   for (const auto& request : service.requestsTo(stream)) {
     EXPECT_EQ(request.header("X-Is-Live"), QByteArray("1"));
   }
   // The stream opens and plays in the same player.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !switched.isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !switched.isEmpty(); }, testing::kWaitLimitMs));
   QTest::qWait(500);
   EXPECT_TRUE(player->state()._isReady);
   EXPECT_FALSE(player->state()._hasError) << player->state()._errorMessage.toStdString();
@@ -198,21 +198,20 @@ TEST_F(LiveScreenDisplayTest, APlayedChannelLeavesTheWindowComposedWithoutOpenGl
   pages->setCurrentWidget(page.get());
   QWidget* first = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; },
-      5000));
+      [&] { return (first = page->findChild<QWidget*>(QStringLiteral("liveChannelTile0"))) != nullptr; }, testing::kWaitLimitMs));
   QTest::mouseClick(first, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->player() != nullptr; }, testing::kWaitLimitMs));
   QPointer<VideoPlayerWidget> player = page->player();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state()._isReady; }, testing::kWaitLimitMs))
       << player->state()._errorMessage.toStdString();
   platform::VideoView* view = player->videoView();
   // The picture is an image view, not an OpenGL surface.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->imagePicture() != nullptr; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->imagePicture() != nullptr; }, testing::kWaitLimitMs));
   EXPECT_EQ(view->surface(), nullptr);
 
   pages->setCurrentWidget(other);
   page->setPageActive(false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }, testing::kWaitLimitMs));
   QTest::qWait(200);
   EXPECT_EQ(window.findChild<QOpenGLWidget*>(), nullptr);
   ASSERT_NE(window.windowHandle(), nullptr);

@@ -20,6 +20,7 @@
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
 #include "support/media/recording_display_awake.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -101,7 +102,7 @@ class VideoViewDisplayTest : public ::testing::Test {
 TEST_F(VideoViewDisplayTest, PlaysAClipServedWithHeadersIntoTheWindow) {
   openServedClip(true);
   ASSERT_TRUE(waitForFrame());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position > 500ms; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position > 500ms; }, testing::kWaitLimitMs));
   EXPECT_TRUE(player_->state().playing);
   EXPECT_EQ(awake_->liveHolds(), 1);
   EXPECT_GT(litShare(picture()), 0.3);
@@ -115,17 +116,17 @@ TEST_F(VideoViewDisplayTest, ControlsPlayPauseAndSeekTheRealPlayer) {
   ASSERT_EQ(playPause->controlIcon(), ControlIcon::Play);
 
   QTest::mouseClick(playPause, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().playing; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().playing; }, testing::kWaitLimitMs));
   EXPECT_EQ(playPause->controlIcon(), ControlIcon::Pause);
 
   SeekBar* seekBar = controls_->seekBar();
   const QRectF track = seekBar->trackRect();
   QTest::mouseClick(seekBar, Qt::LeftButton, {},
                     QPoint(qRound(track.left() + track.width() * 0.8), seekBar->height() / 2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position >= 11s; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position >= 11s; }, testing::kWaitLimitMs));
 
   QTest::mouseClick(controls_, Qt::LeftButton, {}, QPoint(240, 60));  // on the picture
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_->state().playing; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_->state().playing; }, testing::kWaitLimitMs));
   EXPECT_EQ(awake_->liveHolds(), 0);
 }
 
@@ -142,14 +143,14 @@ TEST_F(VideoViewDisplayTest, FullScreenKeepsTheGlContextAndKeepsRendering) {
   EXPECT_TRUE(page->isAncestorOf(view_->surface()));
   EXPECT_TRUE(page->isAncestorOf(controls_));
   EXPECT_EQ(VideoView::of(controls_), view_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window_.isFullScreen(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_.isFullScreen(); }, testing::kWaitLimitMs));
   ASSERT_TRUE(waitForFrame());
   EXPECT_GT(litShare(picture()), 0.3);
 
   awaitWithin(view_->exitFullscreen());
   EXPECT_FALSE(view_->isFullscreen());
   EXPECT_EQ(FullscreenPage::openIn(&window_), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isFullScreen(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isFullScreen(); }, testing::kWaitLimitMs));
   ASSERT_TRUE(waitForFrame());
   EXPECT_GT(litShare(picture()), 0.3);
   EXPECT_EQ(view_->surface()->rendererStarts(), 1);  // same GL context throughout
@@ -194,7 +195,7 @@ TEST_F(VideoViewDisplayTest, ALostGlContextGetsANewRenderContext) {
   layout->addWidget(view_);
   otherWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->surface()->rendererStarts() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->surface()->rendererStarts() == 2; }, testing::kWaitLimitMs));
   ASSERT_TRUE(waitForFrame());
   EXPECT_GT(litShare(picture()), 0.3);
   view_->setParent(&window_);  // back before otherWindow goes
@@ -230,12 +231,12 @@ TEST(VideoViewHiddenWindowTest, AMediaOpenedBeforeTheWindowIsShownRendersOnceItI
   view->setController(&controller);
 
   awaitWithin(player->open(Media{MediaClips::get().clip15(), {}}, true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().position > 300ms; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().position > 300ms; }, testing::kWaitLimitMs));
   QSignalSpy frames(view->surface(), &VideoSurface::frameRendered);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_TRUE(frames.wait(10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 5; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 5; }, testing::kWaitLimitMs));
   EXPECT_GT(litShare(view->surface()->grabFramebuffer()), 0.3);
   awaitWithin(player->release());
 }

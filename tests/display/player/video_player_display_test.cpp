@@ -13,6 +13,7 @@
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -80,13 +81,13 @@ TEST_F(VideoPlayerDisplayTest, ResolvedAndLiveHeadersReachTheMediaServer) {
     EXPECT_EQ(request.headers.value("x-is-live"), "1");
     EXPECT_EQ(request.headers.value("referer"), "https://vorn.test/");
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return widget->reportState().positionMs() > 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return widget->reportState().positionMs() > 0; }, testing::kWaitLimitMs));
 }
 
 TEST_F(VideoPlayerDisplayTest, RefusedMediaShowsThePlaybackFailure) {
   server.setStatus(QStringLiteral("/clip15.mp4"), 403);
   create(parametersFor(QStringLiteral("clip15")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("播放失败，请稍后重试")});
   EXPECT_EQ(widget->playbackOverlay().errorMessage, QStringLiteral("播放失败，请稍后重试"));
 }
@@ -99,8 +100,7 @@ TEST_F(VideoPlayerDisplayTest, AStalledMediaIsSupersededByANewRequest) {
           if (request.path == "/stalled.mp4") return true;
         }
         return false;
-      },
-      10000));
+      }, testing::kWaitLimitMs));
   widget->setParameters(parametersFor(QStringLiteral("clip15")));
   ASSERT_TRUE(readyAfter(1, 8s));
   EXPECT_TRUE(errors.empty());

@@ -15,6 +15,7 @@
 #include "platform/media/controls/desktop_controls.h"
 #include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(VideoPlayerFullscreenDisplayTest, BodyIsBlackWithASpinnerUntilThePlayerEx
   const QImage shot = widget->grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::black));
   first->proceed(testing::FakeMediaPlayer::Operation::Release);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return players.size() == 2u && !cover->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return players.size() == 2u && !cover->isVisible(); }, testing::kWaitLimitMs));
 }
 
 }  // namespace

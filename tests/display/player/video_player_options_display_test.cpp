@@ -20,6 +20,7 @@
 #include "platform/media/media_engine.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -77,7 +78,7 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
     widget = std::make_unique<VideoPlayerWidget>(std::move(parameters), environment, &window);
     window.layout()->addWidget(widget.get());
   }
-  bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
+  bool waitFor(const std::function<bool()>& condition, int ms = testing::kWaitLimitMs) {
     return QTest::qWaitFor(condition, ms);
   }
   QAbstractButton* find(const QString& name) const { return window.findChild<QAbstractButton*>(name); }

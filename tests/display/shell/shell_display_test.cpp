@@ -16,6 +16,7 @@
 #include "platform/windows/window_registry.h"
 #include "support/fake_service.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -61,8 +62,7 @@ TEST_F(ShellDisplayTest, TheWebEngineIsMappedOnlyWhenTheFirstPageIsShownAndKeeps
       [&] {
         auto* root = qobject_cast<ZelkDesktopApp*>(registry.engine(main)->rootWidget());
         return root && registry.window(main)->isVisible();
-      },
-      20000));
+      }, testing::kWaitLimitMs));
   QTest::qWait(100);
   EXPECT_FALSE(isMapped("libQt6WebEngineCore"));
   EXPECT_FALSE(platform::isWebEngineLoaded());

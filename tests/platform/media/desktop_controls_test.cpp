@@ -17,6 +17,7 @@
 #include "support/media/await_within.h"
 #include "support/media/fake_media_player.h"
 #include "support/media/recording_display_awake.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -128,9 +129,9 @@ TEST_F(DesktopControlsTest, PressOnThePictureGoesToTheCallbackInsteadOfThePlayer
 TEST_F(DesktopControlsTest, WithoutACallbackPressesPlayAndPauseThePlayer) {
   DesktopControls* controls = install();
   press(controls, QPoint(320, 100));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().playing; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().playing; }, testing::kWaitLimitMs));
   press(controls, QPoint(320, 100));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, testing::kWaitLimitMs));
   EXPECT_EQ(player_.operations(), (QList<Operation>{Operation::Play, Operation::Pause}));
 }
 
@@ -143,27 +144,27 @@ TEST_F(DesktopControlsTest, DoubleClickTogglesFullScreenAndCountsAsTwoPresses) {
   press(controls, QPoint(320, 100));
   press(controls, QPoint(320, 100), QEvent::MouseButtonRelease);
   press(controls, QPoint(320, 100), QEvent::MouseButtonDblClick);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->isFullscreen(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->isFullscreen(); }, testing::kWaitLimitMs));
   EXPECT_EQ(manualPlayPauses, 2);
   EXPECT_EQ(controls->window(), &window_);
 
   press(controls, QPoint(320, 100), QEvent::MouseButtonDblClick);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->isFullscreen(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->isFullscreen(); }, testing::kWaitLimitMs));
 }
 
 TEST_F(DesktopControlsTest, WheelChangesTheVolumeByFivePerNotchWithinTheRange) {
   DesktopControls* controls = install();
   wheel(controls, -120);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 95; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 95; }, testing::kWaitLimitMs));
   wheel(controls, -240);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 85; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 85; }, testing::kWaitLimitMs));
   wheel(controls, 60);  // half a notch: nothing yet
   QTest::qWait(50);
   EXPECT_EQ(player_.state().volume, 85);
   wheel(controls, 60);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 90; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 90; }, testing::kWaitLimitMs));
   wheel(controls, 120 * 4);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 100; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 100; }, testing::kWaitLimitMs));
 }
 
 TEST_F(DesktopControlsTest, HideThreeSecondsAfterThePointerRestsAndWhenItLeaves) {
@@ -177,10 +178,10 @@ TEST_F(DesktopControlsTest, HideThreeSecondsAfterThePointerRestsAndWhenItLeaves)
   QTest::mouseMove(controls, QPoint(120, 100));  // movement restarts the wait
   QTest::qWait(2500);
   EXPECT_TRUE(controls->controlsVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !controls->controlsVisible(); }, 1500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controls->controlsVisible(); }, testing::kWaitLimitMs));
   EXPECT_EQ(controls->cursor().shape(), Qt::BlankCursor);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return controls->bar()->isHidden() || !controls->bar()->isVisible(); }, 1000));
+      [&] { return controls->bar()->isHidden() || !controls->bar()->isVisible(); }, testing::kWaitLimitMs));
 
   QTest::mouseMove(controls, QPoint(200, 100));
   EXPECT_TRUE(controls->controlsVisible());
@@ -207,8 +208,7 @@ TEST_F(DesktopControlsTest, AFailedSeekFromTheKeysIsADebugLineInReadableText) {
   testing::ConsoleCapture console;
   player_.failNext(Operation::Seek, QStringLiteral("引擎忙"));
   key(stage(), Qt::Key_Left);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return console.anyLineContains(QStringLiteral("引擎忙")); },
-                              1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return console.anyLineContains(QStringLiteral("引擎忙")); }, testing::kWaitLimitMs));
   EXPECT_TRUE(console.anyLineContains(QStringLiteral("播放器 控件跳转失败: 引擎忙")))
       << console.lines().join(QLatin1Char('\n')).toStdString();
 }
@@ -217,11 +217,11 @@ TEST_F(DesktopControlsTest, OwnKeyMapUntilTheThemeReplacesIt) {
   install();
   player_.reportVolume(50);
   key(stage(), Qt::Key_Up);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 55; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 55; }, testing::kWaitLimitMs));
   key(stage(), Qt::Key_Left);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position == 0s; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position == 0s; }, testing::kWaitLimitMs));
   key(stage(), Qt::Key_Space);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().playing; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().playing; }, testing::kWaitLimitMs));
 
   int fullscreenKeys = 0;
   DesktopControlsTheme theme;
@@ -249,7 +249,7 @@ TEST_F(DesktopControlsTest, SeekBarSeeksWhereItIsReleasedAndPaintsItsParts) {
   const QPoint middle(qRound(track.left() + track.width() * 0.6), bar->height() / 2);
   QTest::mousePress(bar, Qt::LeftButton, {}, middle);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, middle);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.count(Operation::Seek) == 1; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.count(Operation::Seek) == 1; }, testing::kWaitLimitMs));
   EXPECT_NEAR(player_.state().position.count() / 1e6, 9.0, 0.1);
 
   player_.reportPosition(3s);

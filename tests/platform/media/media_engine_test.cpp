@@ -14,6 +14,7 @@
 #include "platform/media/media_player.h"
 #include "support/media/await_within.h"
 #include "support/media/media_clips.h"
+#include "support/wait_limit.h"
 
 // The engine's own mpv_create, seen through this program: it records the
 // thread that starts an engine. The program exports the name (see
@@ -51,7 +52,7 @@ TEST(MediaEngineTest, PlayerMadeOnWorkerStartsItsEngineOffTheCallingThreadAndPla
   EXPECT_EQ(player->thread(), QThread::currentThread());
   // The engine's reports reach the handed-over player on this thread.
   awaitWithin(player->open(Media{MediaClips::get().clip15(), {}}, true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return player->state().position > 200ms; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player->state().position > 200ms; }, testing::kWaitLimitMs));
   awaitWithin(player->release());
 }
 

@@ -15,6 +15,7 @@
 #include "support/media/await_within.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(MpvPlayerTest, ReportsDurationAndPositionsBeforeOneCompletionAtTheEnd) {
   awaitWithin(player_.seek(12s));
   awaitWithin(player_.setRate(4.0));
   awaitWithin(player_.play());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().completed; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().completed; }, testing::kWaitLimitMs));
   QTest::qWait(300);
 
   EXPECT_EQ(reports, (QStringList{QStringLiteral("duration"), QStringLiteral("position"),
@@ -203,12 +204,12 @@ TEST_F(MpvPlayerTest, AMediaThatEndsBeforeItsDurationIsNoCompletion) {
   EXPECT_EQ(durationSeconds(), 50);
   awaitWithin(player_.setRate(32.0));
   awaitWithin(player_.play());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, testing::kWaitLimitMs));
 
   EXPECT_LT(player_.state().position, 30s);
   EXPECT_TRUE(completions.isEmpty());
   EXPECT_FALSE(player_.state().completed);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
 }
 
@@ -223,7 +224,7 @@ TEST_F(MpvPlayerTest, AServedStreamThatBreaksOffAfterItsOpenIsReportedOnce) {
   // The engine reconnects with growing pauses (about 11 s) before it gives up.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 40000));
   EXPECT_EQ(errors.first().first().toString(), MediaPlayer::kStreamBrokenError);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, testing::kWaitLimitMs));
   EXPECT_FALSE(player_.state().completed);
   awaitWithin(player_.seek(1s));  // back into what arrived, and to its end again
   awaitWithin(player_.play());
@@ -234,15 +235,15 @@ TEST_F(MpvPlayerTest, AServedStreamThatBreaksOffAfterItsOpenIsReportedOnce) {
 TEST_F(MpvPlayerTest, SeeksWhilePausedAndPlaysAgainAfterTheEnd) {
   awaitWithin(player_.open(Media{clips_->clip50(), {}}, false));
   awaitWithin(player_.seek(30s));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position >= 29s; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position >= 29s; }, testing::kWaitLimitMs));
   EXPECT_LE(player_.state().position, 31s);
   EXPECT_FALSE(player_.state().playing);
 
   awaitWithin(player_.seek(49s));
   awaitWithin(player_.play());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().completed; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().completed; }, testing::kWaitLimitMs));
   awaitWithin(player_.play());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position < 5s; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position < 5s; }, testing::kWaitLimitMs));
   EXPECT_TRUE(player_.state().playing);
   EXPECT_FALSE(player_.state().completed);
 }
@@ -255,24 +256,24 @@ TEST_F(MpvPlayerTest, RateTheEngineRefusesFailsAndLeavesTheRate) {
     EXPECT_EQ(failureOf(player_.setRate(refused)).rfind("set rate failed", 0), 0u);
   }
   awaitWithin(player_.setRate(1.5));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !rates.isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rates.isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(rates.size(), 1);
   EXPECT_DOUBLE_EQ(player_.state().rate, 1.5);
 }
 
 TEST_F(MpvPlayerTest, VolumeIsKeptWithinZeroToHundred) {
   awaitWithin(player_.setVolume(150));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 100; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 100; }, testing::kWaitLimitMs));
   awaitWithin(player_.setVolume(-3));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 0; }, testing::kWaitLimitMs));
   awaitWithin(player_.setVolume(37.5));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 37.5; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().volume == 37.5; }, testing::kWaitLimitMs));
 }
 
 TEST_F(MpvPlayerTest, TrackListsStartWithThePlaceholdersAndFollowTheChoice) {
   QSignalSpy trackReports(&player_, &MediaPlayer::tracksChanged);
   awaitWithin(player_.open(served(QStringLiteral("/tracks.mkv")), false));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().tracks.subtitle.size() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().tracks.subtitle.size() == 3; }, testing::kWaitLimitMs));
 
   const MediaTracks& tracks = player_.state().tracks;
   const auto ids = [](const QList<MediaTrack>& list) {
@@ -293,8 +294,8 @@ TEST_F(MpvPlayerTest, TrackListsStartWithThePlaceholdersAndFollowTheChoice) {
 
   awaitWithin(player_.setAudioTrack(QStringLiteral("2")));
   awaitWithin(player_.setSubtitleTrack(QStringLiteral("no")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().audioTrackId == u"2"; }, 2000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().subtitleTrackId == u"no"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().audioTrackId == u"2"; }, testing::kWaitLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().subtitleTrackId == u"no"; }, testing::kWaitLimitMs));
   EXPECT_EQ(failureOf(player_.setAudioTrack(QStringLiteral("1; quit"))), "unknown track id");
 }
 
@@ -309,8 +310,7 @@ TEST_F(MpvPlayerTest, ScreenshotIsAPngOfTheClipsSize) {
       [&] {
         png = awaitWithin(player_.screenshot());
         return !png.isEmpty();
-      },
-      5000));
+      }, testing::kWaitLimitMs));
   ASSERT_TRUE(png.startsWith("\x89PNG"));
   const QImage image = QImage::fromData(png, "PNG");
   EXPECT_EQ(image.size(), QSize(MediaClips::kWidth, MediaClips::kHeight));
@@ -320,11 +320,11 @@ TEST_F(MpvPlayerTest, ReportsPictureSizeAndVideoParameters) {
   QSignalSpy widths(&player_, &MediaPlayer::widthChanged);
   QSignalSpy params(&player_, &MediaPlayer::videoParamsChanged);
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().height.has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().height.has_value(); }, testing::kWaitLimitMs));
   EXPECT_EQ(player_.state().width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().height, MediaClips::kHeight);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return player_.state().videoParams.displayHeight.has_value(); }, 5000));
+      QTest::qWaitFor([&] { return player_.state().videoParams.displayHeight.has_value(); }, testing::kWaitLimitMs));
   EXPECT_EQ(player_.state().videoParams.width, MediaClips::kWidth);
   EXPECT_EQ(player_.state().videoParams.displayHeight, MediaClips::kHeight);
   EXPECT_EQ(widths.size(), 1);
@@ -334,9 +334,9 @@ TEST_F(MpvPlayerTest, ReportsPictureSizeAndVideoParameters) {
 TEST_F(MpvPlayerTest, StopUnloadsWithoutACompletion) {
   QSignalSpy completions(&player_, &MediaPlayer::completedChanged);
   awaitWithin(player_.open(Media{clips_->clip15(), {}}, true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position > 200ms; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.state().position > 200ms; }, testing::kWaitLimitMs));
   awaitWithin(player_.stop());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.state().playing; }, testing::kWaitLimitMs));
   QTest::qWait(200);
   EXPECT_EQ(player_.state().position, 0s);
   EXPECT_EQ(player_.state().duration, 0s);
@@ -414,7 +414,7 @@ TEST(MpvPlayerReleaseTest, ReleaseDuringAnOpenFailsItAndEveryLaterOperation) {
   QSignalSpy volumes(&player, &MediaPlayer::volumeChanged);
 
   auto opening = player.open(Media{server.url(QStringLiteral("/clip15.mp4")), {}}, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, testing::kWaitLimitMs));
   player.setVolume(50);  // its reply is still on the way
   auto released = player.release();
   auto releasedAgain = player.release();
@@ -456,7 +456,7 @@ TEST(MpvPlayerReleaseTest, ReleaseWhilePlayingWithEventsQueuedEmitsNothingMore) 
   QObject::connect(&player, &MediaPlayer::durationChanged, count);
   awaitWithin(player.open(Media{MediaClips::get().clip15(), {}}, true));
   awaitWithin(player.setRate(8));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.state().position > 500ms; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.state().position > 500ms; }, testing::kWaitLimitMs));
   // Let the engine queue more events without draining them, then release.
   QThread::msleep(100);
   released = true;

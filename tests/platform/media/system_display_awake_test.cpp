@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/media/private_session_bus.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -18,14 +19,14 @@ TEST(SystemDisplayAwakeTest, EachHoldInhibitsTheScreenSaverUntilItEnds) {
 
   auto first = awake->hold(QStringLiteral("Playing video"));
   auto second = awake->hold(QStringLiteral("Playing preview"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 2; }, testing::kWaitLimitMs));
   EXPECT_EQ(bus.calls().first(), QStringLiteral("Inhibit vorn: Playing video"));
 
   first.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 1; }, testing::kWaitLimitMs));
   EXPECT_EQ(bus.inhibitions().first(), QStringLiteral("Playing preview"));
   second.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().isEmpty(); }, testing::kWaitLimitMs));
 }
 
 TEST(SystemDisplayAwakeTest, AHoldEndedBeforeTheServiceAnsweredIsStillUndone) {
@@ -34,7 +35,7 @@ TEST(SystemDisplayAwakeTest, AHoldEndedBeforeTheServiceAnsweredIsStillUndone) {
   auto awake = std::make_shared<SystemDisplayAwake>(QStringLiteral("vorn"), bus.address());
 
   awake->hold(QStringLiteral("Playing video")).reset();  // gone before the reply
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls().size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls().size() == 2; }, testing::kWaitLimitMs));
   EXPECT_TRUE(bus.calls().last().startsWith(QStringLiteral("UnInhibit")));
   EXPECT_TRUE(bus.inhibitions().isEmpty());
 }
@@ -54,7 +55,7 @@ TEST(SystemDisplayAwakeTest, WithoutTheServiceAHoldDoesNothing) {
 
   // ...and the next hold reaches it.
   auto next = awake->hold(QStringLiteral("Playing preview"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus.inhibitions().size() == 1; }, testing::kWaitLimitMs));
   EXPECT_EQ(bus.calls(), QStringList{QStringLiteral("Inhibit vorn: Playing preview")});
 }
 

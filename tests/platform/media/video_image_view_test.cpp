@@ -16,6 +16,7 @@
 #include "platform/media/media_engine.h"
 #include "support/media/await_within.h"
 #include "support/media/media_clips.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -61,7 +62,7 @@ class VideoImageViewTest : public ::testing::Test {
     QTest::qWait(100);
     const quint64 before = view_->framesDrawn();
     const auto from = player_->state().position;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position > from + span; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_->state().position > from + span; }, testing::kWaitLimitMs))
         << "the media plays on";
     EXPECT_LE(view_->framesDrawn(), before + 1);
   }
@@ -79,7 +80,7 @@ TEST_F(VideoImageViewTest, FramesAreDrawnAtTheViewsSizeAndOnlyWhileItCanBeSeen) 
   EXPECT_EQ(view_->frameSize(), pixels);
 
   view_->resize(200, 100);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->frameSize() == QSize(200, 100) * view_->devicePixelRatioF(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->frameSize() == QSize(200, 100) * view_->devicePixelRatioF(); }, testing::kWaitLimitMs));
 
   view_->hide();
   EXPECT_TRUE(view_->drawingSize().isEmpty());
@@ -114,7 +115,7 @@ TEST_F(VideoImageViewTest, NoFrameIsDrawnLargerThanTheScreen) {
   const QSize screen = (QSizeF(view_->screen()->size()) * view_->screen()->devicePixelRatio()).toSize();
   view_->resize(screen.width() * 20, screen.height() / 2);
   const QSize wanted = (QSizeF(view_->size()) * view_->devicePixelRatioF()).toSize();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->hasFrame() && view_->frameSize().width() != 320; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->hasFrame() && view_->frameSize().width() != 320; }, testing::kWaitLimitMs));
   const QSize drawn = view_->frameSize();
   EXPECT_LE(drawn.width(), screen.width());
   EXPECT_LE(drawn.height(), screen.height());

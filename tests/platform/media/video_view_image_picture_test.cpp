@@ -14,6 +14,7 @@
 #include "platform/media/video_view.h"
 #include "support/media/await_within.h"
 #include "support/media/media_clips.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -102,13 +103,13 @@ TEST_F(VideoViewImagePictureTest, ThePictureMovesIntoFullScreenAndBackDrawingOn)
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->isAncestorOf(picture()));
   EXPECT_TRUE(page->isAncestorOf(controls_));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picture()->size() != windowed; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picture()->size() != windowed; }, testing::kWaitLimitMs));
   ASSERT_TRUE(drawsMoreFrames(2));
   EXPECT_TRUE(drawsAtItsOwnSize());
 
   awaitWithin(view_->exitFullscreen());
   EXPECT_FALSE(page && page->isAncestorOf(picture()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picture()->size() == windowed; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picture()->size() == windowed; }, testing::kWaitLimitMs));
   ASSERT_TRUE(drawsMoreFrames(2));
   EXPECT_TRUE(drawsAtItsOwnSize());
 }

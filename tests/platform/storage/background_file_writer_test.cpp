@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn::platform {
 namespace {
@@ -47,7 +48,7 @@ TEST(BackgroundFileWriterTest, WritesInOrderWithoutTheWritingThreadWaitingForThe
   reading.waitForFinished();
   EXPECT_EQ(reading.result(), expected);
   EXPECT_EQ(writer.bytesToWrite(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 64; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() == 64; }, testing::kWaitLimitMs));
 }
 
 TEST(BackgroundFileWriterTest, AFailedFileFailsTheLaterWritesAndTheEnd) {
@@ -56,7 +57,7 @@ TEST(BackgroundFileWriterTest, AFailedFileFailsTheLaterWritesAndTheEnd) {
   BackgroundFileWriter writer(path);
   ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
   // Writes are taken until the failed creation is known.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return writer.write(chunk(0)) == -1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return writer.write(chunk(0)) == -1; }, testing::kWaitLimitMs));
   EXPECT_TRUE(writer.errorString().startsWith(path + QStringLiteral(": "))) << writer.errorString().toStdString();
   EXPECT_EQ(outcomeOf(writer.finish()).rfind(path.toStdString() + ": ", 0), 0u);
 }

@@ -4,6 +4,7 @@
 #include "app/features/account/login_screen.h"
 #include "app/features/account/sign_in_test_support.h"
 #include "app/services/session/auth_service.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -49,8 +50,7 @@ class LoginScreenQrTest : public SignInScreenTest {
           [&] {
             return !ticker->onTick || !panel->isQrPollInFlight() ||
                    panel->qrGeneration() != generation;
-          },
-          5000));
+          }, testing::kWaitLimitMs));
     }
   }
   std::shared_ptr<int> successes = std::make_shared<int>(0);
@@ -116,12 +116,12 @@ TEST_F(LoginScreenQrTest, StatusRequestsGoAtEveryOtherTickAndNeverTwoAtOnce) {
   // A held reply: later ticks send nothing while it is out.
   sign_in_scripts::holdQrStatus(*router, 400ms);
   step();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return innerRequests(kStatusPath) == 4; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return innerRequests(kStatusPath) == 4; }, testing::kWaitLimitMs));
   step(4);
   ASSERT_TRUE(panel->isQrPollInFlight());
   QTest::qWait(20);
   EXPECT_EQ(innerRequests(kStatusPath), 4);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isQrPollInFlight(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isQrPollInFlight(); }, testing::kWaitLimitMs));
   sign_in_scripts::holdQrStatus(*router, 0ms);
   stepAndSettle(panel);
   EXPECT_EQ(innerRequests(kStatusPath), 5);
@@ -179,7 +179,7 @@ TEST_F(LoginScreenQrTest, ACodeRefreshedWhileItsConfirmationIsOnTheWaySignsNobod
   ASSERT_TRUE(panel->isQrPollInFlight());
   click(panel, "qrRefreshButton");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return panel->qrToken() && *panel->qrToken() != oldToken; }, 5000));
+      [&] { return panel->qrToken() && *panel->qrToken() != oldToken; }, testing::kWaitLimitMs));
   // The old code's confirmation arrives after the refresh.
   QTest::qWait(500);
   EXPECT_FALSE(mainAuth().isLoggedIn());
@@ -278,7 +278,7 @@ TEST_F(LoginScreenQrTest, APanelGoneWithARequestOutSavesNoLaterConfirmation) {
   ASSERT_TRUE(waitForCode(holder->data()));
   EXPECT_EQ(phone(*holder->data()->qrToken(), QStringLiteral("confirm")), 200);
   step();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holder->isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holder->isNull(); }, testing::kWaitLimitMs));
   EXPECT_TRUE(mainAuth().isLoggedIn());
 }
 

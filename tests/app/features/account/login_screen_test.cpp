@@ -15,6 +15,7 @@
 #include "app/theme/theme_metrics.h"
 #include "app/ui/modal_overlay.h"
 #include "support/catalogue/api_reply.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(LoginScreenTest, PasswordSignInGreetsReportsFailuresSafelyAndTellsTheCall
     click(panel, "loginButton");
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(waitForSnack(c.shown)) << snack().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, testing::kWaitLimitMs));
     EXPECT_EQ(*successes, c.signsIn ? 1 : 0);
     EXPECT_EQ(mainAuth().isLoggedIn(), c.signsIn);
     // Typed texts stay after a failure.
@@ -174,7 +175,7 @@ TEST_F(LoginScreenTest, RegistrationSolvesTheServicesCaptchaAndSignsIn) {
   fillRegistration(panel, QStringLiteral("newbie"), QStringLiteral(" 123456 "),
                    QStringLiteral("123456"), QStringLiteral("新人"));
   click(panel, "registerButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, testing::kWaitLimitMs));
   RotateCaptchaDialog* dialog = captchaDialog();
   EXPECT_EQ(child<QLabel>(dialog, "captchaTitle")->text(), QStringLiteral("注册安全验证"));
   // The button is usable again behind the captcha.
@@ -182,7 +183,7 @@ TEST_F(LoginScreenTest, RegistrationSolvesTheServicesCaptchaAndSignsIn) {
   EXPECT_TRUE(child(panel, "registerButton")->isEnabled());
   // A second click does not open a second captcha.
   click(panel, "registerButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, testing::kWaitLimitMs));
   EXPECT_EQ(host->findChildren<RotateCaptchaDialog*>().size(), 1);
 
   solveCaptcha(dialog);
@@ -198,7 +199,7 @@ TEST_F(LoginScreenTest, RegistrationSolvesTheServicesCaptchaAndSignsIn) {
   EXPECT_TRUE(body["captcha_id"].is_string());
   EXPECT_TRUE(body["captcha_angle"].is_number_integer());
   EXPECT_EQ(body["captcha_track"].size(), 2u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, testing::kWaitLimitMs));
   EXPECT_FALSE(panel->isBusy());
 }
 
@@ -208,9 +209,9 @@ TEST_F(LoginScreenTest, RegistrationEndsQuietlyOrWithItsOwnTextWhenTheCaptchaGoe
   fillRegistration(panel, QStringLiteral("newbie"), QStringLiteral("123456"),
                    QStringLiteral("123456"));
   click(panel, "registerButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, testing::kWaitLimitMs));
   click(captchaDialog(), "captchaCloseButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, testing::kWaitLimitMs));
   QTest::qWait(100);
   EXPECT_EQ(snack(), QString());
   EXPECT_FALSE(panel->isBusy());
@@ -221,7 +222,7 @@ TEST_F(LoginScreenTest, RegistrationEndsQuietlyOrWithItsOwnTextWhenTheCaptchaGoe
                       api_reply::failure(200, api_reply::codes::searchCaptchaRequired,
                                          QStringLiteral("请先完成安全验证")));
   click(panel, "registerButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captchaDialog() != nullptr; }, testing::kWaitLimitMs));
   solveCaptcha(captchaDialog());
   EXPECT_TRUE(waitForSnack(QStringLiteral("验证码已失效，请重新注册"))) << snack().toStdString();
   router->clearOverride("POST", kRegisterPath);
@@ -243,11 +244,11 @@ TEST_F(LoginScreenTest, RegistrationEndsQuietlyOrWithItsOwnTextWhenTheCaptchaGoe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.prepare) c.prepare();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return captchaDialog() == nullptr; }, testing::kWaitLimitMs));
     fillRegistration(panel, c.user, QStringLiteral("123456"), QStringLiteral("123456"));
     click(panel, "registerButton");
     EXPECT_TRUE(waitForSnack(c.shown)) << snack().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, testing::kWaitLimitMs));
   }
   EXPECT_EQ(*successes, 0);
   EXPECT_FALSE(mainAuth().isLoggedIn());
@@ -275,7 +276,7 @@ TEST_F(LoginScreenTest, OneBusyFlagSpinsBothButtonsWhileTabsAndTextsStayUsable) 
   EXPECT_EQ(child<QLabel>(panel, "loginTitle")->text(), QStringLiteral("欢迎回来"));
   EXPECT_EQ(child<QLineEdit>(panel, "registerEmailField")->text(),
             QStringLiteral("kept@example.com"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isBusy(); }, testing::kWaitLimitMs));
   for (const char* button : {"loginButton", "registerButton"}) {
     EXPECT_TRUE(child(panel, button)->isEnabled()) << button;
     EXPECT_TRUE(child(panel, (std::string(button) + "Spinner").c_str())->isHidden()) << button;
@@ -333,7 +334,7 @@ TEST_F(LoginScreenTest, APanelThatGoesAwayMidwayLeavesTheSessionAndTouchesNothin
     click(panel, "loginButton");
     delete panel;
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return mainAuth().isLoggedIn(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mainAuth().isLoggedIn(); }, testing::kWaitLimitMs));
   QTest::qWait(50);
   EXPECT_EQ(snack(), QString());
   EXPECT_EQ(*successes, 0);
@@ -351,7 +352,7 @@ TEST_F(LoginScreenTest, APanelThatGoesAwayMidwayLeavesTheSessionAndTouchesNothin
   type(holder->data(), "loginUsernameField", QStringLiteral("vip"));
   type(holder->data(), "loginPasswordField", QStringLiteral("vip123456"));
   click(holder->data(), "loginButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holder->isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holder->isNull(); }, testing::kWaitLimitMs));
   EXPECT_EQ(*successes, 1);
   QTest::qWait(50);
 }
@@ -380,7 +381,7 @@ TEST_F(LoginScreenTest, NoPasswordOrTokenReachesTheConsoleOrTheLogAndTokensAreSt
       {"QR code", QStringLiteral("demo123456"),
        [this](LoginScreen* panel) {
          panel->findChild<QTabBar*>(QStringLiteral("loginTabs"))->setCurrentIndex(1);
-         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->qrToken().has_value(); }, 5000));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->qrToken().has_value(); }, testing::kWaitLimitMs));
          EXPECT_EQ(phone(*panel->qrToken(), QStringLiteral("confirm")), 200);
          step();
        }},
@@ -389,7 +390,7 @@ TEST_F(LoginScreenTest, NoPasswordOrTokenReachesTheConsoleOrTheLogAndTokensAreSt
     SCOPED_TRACE(c.name);
     LoginScreen* panel = panelCountingSuccess();
     c.signIn(panel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainAuth().isLoggedIn() && !panel->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainAuth().isLoggedIn() && !panel->isBusy(); }, testing::kWaitLimitMs));
     const QString token = *mainAuth().accessToken();
     const QString refresh = *mainAuth().refreshToken();
     const QStringList logged = windows.logLines() + console.lines();

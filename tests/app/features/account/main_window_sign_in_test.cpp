@@ -19,6 +19,7 @@
 #include "support/task_outcome.h"
 #include "app/services/session/auth_service.h"
 #include "app/ui/clamped_label.h"
+#include "support/wait_limit.h"
 #include <QTabBar>
 
 namespace vorn {
@@ -46,7 +47,7 @@ TEST_F(MainWindowSignInTest, AWrongPasswordIsToldByTheWindowsSnackBarAboveTheDia
   panel->findChild<QAbstractButton*>(QStringLiteral("loginButton"))->click();
 
   const QString refused = QStringLiteral("用户名或密码不正确（AUTH-001）");
-  ASSERT_TRUE(waitUntil([&] { return currentWindowMessage(window) == refused; }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return currentWindowMessage(window) == refused; }, testing::kWaitLimitMs))
       << currentWindowMessage(window).toStdString();
   ASSERT_TRUE(waitUntil([&] { return !panel->isBusy(); }));
   // The window's own bar, shown over the dialog that covers the window.
@@ -82,14 +83,14 @@ TEST_F(MainWindowSignInTest, CaptchaTitlesReadInBothThemes) {
     EXPECT_TRUE(waitUntil([&] {
       captcha = window->findChild<RotateCaptchaDialog*>();
       return captcha && captcha->isVisible();
-    }, 5000)) << title.toStdString();
+    }, testing::kWaitLimitMs)) << title.toStdString();
     if (!captcha) return QString();
     auto* label = captcha->findChild<QLabel*>(QStringLiteral("captchaTitle"));
     EXPECT_EQ(label->text(), title);
     label->ensurePolished();
     const QString colour = label->palette().color(QPalette::WindowText).name();
     captcha->findChild<QAbstractButton*>(QStringLiteral("captchaCloseButton"))->click();
-    EXPECT_TRUE(waitUntil([&] { return window->findChild<RotateCaptchaDialog*>() == nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<RotateCaptchaDialog*>() == nullptr; }, testing::kWaitLimitMs));
     return colour;
   };
   for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
@@ -110,7 +111,7 @@ TEST_F(MainWindowSignInTest, CaptchaTitlesReadInBothThemes) {
     panel->findChild<QAbstractButton*>(QStringLiteral("registerButton"))->click();
     EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("注册安全验证")).toStdString(), text.toStdString()) << name;
     panel->findChild<QAbstractButton*>(QStringLiteral("loginCloseButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, 3000)) << name;
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<LoginScreen*>() == nullptr; }, testing::kWaitLimitMs)) << name;
 
     screen->onSearch(mode == ThemeMode::dark ? QStringLiteral("烽火") : QStringLiteral("长安"));
     EXPECT_EQ(titleColourOfOpenCaptcha(QStringLiteral("安全验证")).toStdString(), text.toStdString()) << name;
@@ -146,14 +147,14 @@ TEST_F(MainWindowSignInTest, ANewNicknameReachesTheSidebar) {
   ASSERT_TRUE(waitUntil([&] {
     entry = screen->findChild<QAbstractButton*>(QStringLiteral("profileMenuAccount"));
     return entry && entry->isVisible();
-  }, 3000));
+  }, testing::kWaitLimitMs));
   entry->click();
   const auto openDialog = [&](const char* name) {
     ModalOverlay* found = nullptr;
     EXPECT_TRUE(waitUntil([&] {
       found = screen->window()->findChild<ModalOverlay*>(QString::fromLatin1(name));
       return found && found->isVisible() && !found->isDismissed();
-    }, 3000)) << name;
+    }, testing::kWaitLimitMs)) << name;
     return found;
   };
   ModalOverlay* account = openDialog("accountDialog");
@@ -164,9 +165,9 @@ TEST_F(MainWindowSignInTest, ANewNicknameReachesTheSidebar) {
   nickname->findChild<QLineEdit*>(QStringLiteral("nicknameField"))->setText(QStringLiteral("新名字"));
   const int versionBefore = contextOf(main)->auth().authStateVersion();
   nickname->findChild<QAbstractButton*>(QStringLiteral("nicknameSave"))->click();
-  ASSERT_TRUE(waitUntil([&] { return contextOf(main)->auth().nickname() == QStringLiteral("新名字"); }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return contextOf(main)->auth().nickname() == QStringLiteral("新名字"); }, testing::kWaitLimitMs))
       << contextOf(main)->auth().nickname().value_or(QString()).toStdString();
-  EXPECT_TRUE(waitUntil([&] { return sidebarName() == QStringLiteral("新名字"); }, 1000))
+  EXPECT_TRUE(waitUntil([&] { return sidebarName() == QStringLiteral("新名字"); }, testing::kWaitLimitMs))
       << sidebarName().toStdString();
   // Without a change of the session: the pages keyed on it stay as they are.
   EXPECT_EQ(contextOf(main)->auth().authStateVersion(), versionBefore);

@@ -17,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/method_channel.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -62,7 +63,7 @@ class ProfileBossKeyTest : public ShellWindowsFixture {
     if (!tile) return nullptr;
     tile->click();
     BossKeyDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->findChild<BossKeyDialog*>()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->findChild<BossKeyDialog*>()); }, testing::kWaitLimitMs));
     return dialog;
   }
   static void press(BossKeyDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -99,7 +100,7 @@ TEST_F(ProfileBossKeyTest, TheTileRegistersThenStoresAndARefusalKeepsTheOldShort
   EXPECT_EQ(storedShortcut(), Json::parse(R"({"modifiers":6,"virtualKey":75,"label":"Ctrl+Shift+K"})"));
 
   registrar.taken = {{1, 0x73}};
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->findChild<BossKeyDialog*>(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->findChild<BossKeyDialog*>(); }, testing::kWaitLimitMs));
   dialog = openDialogFromTile();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->shortcut(), (BossKeyShortcut{6, 0x4B, QStringLiteral("Ctrl+Shift+K")}));

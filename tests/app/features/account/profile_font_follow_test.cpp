@@ -22,6 +22,7 @@
 #include "app/theme/theme_controller.h"
 #include "platform/async/fire_and_forget.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -52,7 +53,7 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
     EXPECT_TRUE(waitUntil([&] {
       found = screen->findChild<QWidget*>(QString::fromLatin1(page));
       return found && found->findChild<QWidget*>(QString::fromLatin1(shown));
-    }, 5000)) << page << ": " << shown;
+    }, testing::kWaitLimitMs)) << page << ": " << shown;
     return found;
   }
 
@@ -68,7 +69,7 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
     ASSERT_TRUE(waitUntil([&] {
       return rootOf(main)->theme().theme().fontFamily == family &&
              BundledFonts::instance().isReadyName(family);
-    }, 5000));
+    }, testing::kWaitLimitMs));
     QTest::qWait(20);
   }
 
@@ -84,7 +85,7 @@ class ProfileFontFollowTest : public testing::CatalogueShellFixture {
     testing::expectValue(contextOf(main)->fontScale().saveSettings(DesktopFontScale::large, family, weight));
     if (const std::optional<QString> name = AppTheme::fontFamilyOf(family)) waitForFamily(*name);
     const int drawnWeight = rootOf(main)->theme().theme().fontWeightFor(400);
-    ASSERT_TRUE(waitUntil([&] { return label->font().weight() >= drawnWeight; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return label->font().weight() >= drawnWeight; }, testing::kWaitLimitMs));
   }
 
   int main = 0;
@@ -107,7 +108,7 @@ TEST_F(ProfileFontFollowTest, PagesAndTheFontDialogFollowTheFontChosenInIt) {
   ASSERT_TRUE(waitUntil([&] {
     dialog = screen->window()->findChild<QWidget*>(QStringLiteral("fontDialog"));
     return dialog && dialog->findChild<QWidget*>(QStringLiteral("fontApply"));
-  }, 3000));
+  }, testing::kWaitLimitMs));
   // Like the sign-in dialog it covers the whole window, sidebar and title bar included.
   QWidget* top = screen->window();
   EXPECT_TRUE(QRect(dialog->mapTo(top, QPoint()), dialog->size())
@@ -128,7 +129,7 @@ TEST_F(ProfileFontFollowTest, AnOpenLoginPageFollowsTheFontSettings) {
   ASSERT_TRUE(waitUntil([&] {
     login = screen->window()->findChild<LoginScreen*>();
     return login != nullptr;
-  }, 3000));
+  }, testing::kWaitLimitMs));
   record(login);
   const std::optional<QString> family = AppTheme::fontFamilyOf(DesktopFontFamily::sfPro);
   ASSERT_TRUE(family.has_value());

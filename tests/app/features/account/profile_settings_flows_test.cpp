@@ -27,6 +27,7 @@
 #include "support/catalogue/service_catalogue.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -99,7 +100,7 @@ class ProfileSettingsFlowsTest : public ProfileSettingsTest {
 
   void signIn(ProfileScreen* page) {
     expectValue(context->auth().login(QStringLiteral("demo"), QStringLiteral("demo123456")));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->isSignedIn(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->isSignedIn(); }, testing::kWaitLimitMs));
     // The synchronisations a sign-in starts by itself are over after this one.
     expectValue(context->cloudSync().fullSync());
   }
@@ -165,12 +166,12 @@ TEST_F(ProfileSettingsFlowsTest, AnUpdateOfferOpensTheUpdateDialogAndAFailedChec
   offerUpdate();
   click(page, "settingsItemUpdate");
   PCUpdateDialog* offer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (offer = page->findChild<PCUpdateDialog*>()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (offer = page->findChild<PCUpdateDialog*>()) != nullptr; }, testing::kWaitLimitMs));
   EXPECT_EQ(*messages, QStringList{QStringLiteral("正在检查更新…")});
   EXPECT_EQ(*hides, 1);
   EXPECT_TRUE(offer->isVisibleTo(page));
   click(offer, "updateDialogLater");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, testing::kWaitLimitMs));
 
   router->setOverride("GET", kSettingsMetaPath, FakeReply::text("unavailable", 503));
   messages->clear();
@@ -221,7 +222,7 @@ TEST_F(ProfileSettingsFlowsTest, TheAboutDialogTakesItsDescriptionFromTheMetadat
     EXPECT_EQ(description ? QTextDocumentFragment::fromHtml(description->text()).toPlainText() : QString(),
               c.shown);
     click(about, "aboutDialogClose");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, testing::kWaitLimitMs));
     router->clearOverrides();
   }
 }
@@ -249,7 +250,7 @@ TEST_F(ProfileSettingsFlowsTest, TheExportPacksACrashDumpAndAFailureIsLogged) {
   ASSERT_TRUE(QTest::qWaitFor([&] {
     failures = linesWithMessage(logLines(window), QStringLiteral("日志导出失败"));
     return !failures.isEmpty();
-  }, 5000));
+  }, testing::kWaitLimitMs));
   EXPECT_TRUE(failures.last().contains(QStringLiteral("[ERROR]"))) << failures.last().toStdString();
 }
 
@@ -269,12 +270,12 @@ TEST_F(ProfileSettingsFlowsTest, ARefusedPlaybackWriteStopsTheSaveAndLeavesTheDi
   form->findChild<QAbstractButton*>(QStringLiteral("playbackHardwareDecode"))->setChecked(true);
   writer->refuse(3);  // the fourth key, "video_auto_skip_opening"
   click(form, "playbackSave");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return writer->writes() >= 4; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return writer->writes() >= 4; }, testing::kWaitLimitMs));
   QStringList uncaught;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     uncaught = linesWithMessage(logLines(window), QStringLiteral("未处理的异步错误"));
     return !uncaught.isEmpty();
-  }, 5000));
+  }, testing::kWaitLimitMs));
   EXPECT_EQ(logLineFieldsOf(uncaught.last()).value("task", ""), "playback settings");
   QTest::qWait(50);
   EXPECT_EQ(writer->writes(), 4) << "nothing after the refused write";
@@ -293,7 +294,7 @@ TEST_F(ProfileSettingsFlowsTest, ARefusedPlaybackWriteStopsTheSaveAndLeavesTheDi
   writer->refuse(-1);
   const QPointer<ModalOverlay> open(form);
   click(form, "playbackSave");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull() || open->isDismissed(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull() || open->isDismissed(); }, testing::kWaitLimitMs));
   const SharedPreferences saved = valueOfTask(SharedPreferences::getInstance(preferences));
   EXPECT_EQ(saved.getBool("video_auto_skip_opening"), false);
   EXPECT_EQ(saved.getInt("video_skip_ending_seconds"), 60);
@@ -359,11 +360,11 @@ TEST_F(ProfileSettingsFlowsTest, APageDestroyedWhileItWaitsShowsNothingAfterward
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProfileScreen* page = makeSettings();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->isSignedIn(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->isSignedIn(); }, testing::kWaitLimitMs));
     c.before();
     messages->clear();
     click(page, c.tile);
-    ASSERT_TRUE(QTest::qWaitFor(c.waiting, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(c.waiting, testing::kWaitLimitMs));
     const QStringList shown = *messages;
     delete page;
     c.after();
@@ -372,7 +373,7 @@ TEST_F(ProfileSettingsFlowsTest, APageDestroyedWhileItWaitsShowsNothingAfterward
     EXPECT_TRUE(host->findChildren<ModalOverlay*>().isEmpty()) << "no dialog";
     EXPECT_TRUE(host->findChildren<PCUpdateDialog*>().isEmpty());
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(exported); }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(exported); }, testing::kWaitLimitMs))
       << "the export itself goes on to its end";
   EXPECT_FALSE(store().get("desktop_window_close_action").has_value());
   EXPECT_FALSE(store().get("desktop_font_family").has_value());
@@ -402,7 +403,7 @@ TEST_F(ProfileSettingsFlowsTest, DialogsKeepTheirWidthWhateverTheirContent) {
       EXPECT_EQ(families->columns(), 2) << "two families a row in the 520 wide content";
     }
     shown->dismiss();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyDialogOn(page); }, testing::kWaitLimitMs));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/features/settings/font_settings_panel.h"
 #include "app/services/preferences/desktop_font_scale_service.h"
 #include "app/typography_sweep.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(ProfileSettingsTest, PlaybackSettingsStartAtTheDefaultsAndSaveAllSeven) {
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("playbackOpeningValue"))->text(), QStringLiteral("45秒"));
   const QPointer<ModalOverlay> saving(form);
   click(form, "playbackSave");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return saving.isNull() || saving->isDismissed(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return saving.isNull() || saving->isDismissed(); }, testing::kWaitLimitMs));
   SharedPreferences saved = store();
   EXPECT_EQ(saved.getBool("desktop_auto_play"), true);
   EXPECT_EQ(saved.getBool("desktop_auto_switch_source"), true);
@@ -137,7 +138,7 @@ TEST_F(ProfileSettingsTest, PlaybackSettingsStartAtTheDefaultsAndSaveAllSeven) {
 TEST_F(ProfileSettingsTest, GuestSyncOpensSignInOnly) {
   ProfileScreen* page = makeSettings();
   click(page, "settingsItemSync");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return *loginOpens == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *loginOpens == 1; }, testing::kWaitLimitMs));
   EXPECT_TRUE(messages->isEmpty());
 }
 
@@ -186,13 +187,13 @@ TEST_F(ProfileSettingsTest, UpdateAboutAndExport) {
   const int hidden = *hides;
   chosenPath.reset();
   click(page, "settingsItemExport");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return *hides > hidden; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *hides > hidden; }, testing::kWaitLimitMs));
   EXPECT_EQ(*messages, QStringList{QStringLiteral("正在打包诊断文件…")});
 
   messages->clear();
   chosenPath = QDir(target.path()).filePath(QStringLiteral("missing/folder/diagnostics.zip"));
   click(page, "settingsItemExport");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return messages->size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages->size() == 2; }, testing::kWaitLimitMs));
   EXPECT_EQ(messages->last(), QStringLiteral("操作失败，请稍后重试（APP-001）"));
 }
 

@@ -3,6 +3,7 @@
 #include "app/features/account/sign_in_test_support.h"
 #include "app/utils/safe_error.h"
 #include "platform/core/errors.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(RotateCaptchaDialogTest, ARefusedAnswerShowsWhyAndBringsANewCaptchaAtTheS
     const QString firstId = dialog->currentCaptcha().id;
     dragKnob(slider(dialog), {80});
     EXPECT_EQ(snack(), c.shown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentCaptcha().id != firstId; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentCaptcha().id != firstId; }, testing::kWaitLimitMs));
     EXPECT_EQ(dialog->angle(), 0);
     EXPECT_EQ(dialog->sliderPosition(), 0);
     EXPECT_FALSE(dialog->isVerifying());
@@ -144,7 +145,7 @@ TEST_F(RotateCaptchaDialogTest, AFailedFetchKeepsTheCaptchaAndItsAngle) {
   sign_in_scripts::failCaptchaFetch(*router, 500);
   dragKnob(slider(dialog), {121});
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return snack() == QStringLiteral("提交信息无效，请检查后重试（VAL-001）"); }, 5000))
+      [&] { return snack() == QStringLiteral("提交信息无效，请检查后重试（VAL-001）"); }, testing::kWaitLimitMs))
       << snack().toStdString();
   EXPECT_EQ(dialog->currentCaptcha().id, firstId);
   EXPECT_DOUBLE_EQ(dialog->angle(), 180);

@@ -19,6 +19,7 @@
 #include "app/ui/elided_label.h"
 #include "app/features/settings/font_settings_panel.h"
 #include "app/ui/responsive_grid.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(FontSettingsPanelTest, ASelectionChangeFadesTheHighlightOver160Ms) {
   EXPECT_EQ(regular->selectionAnimation().state(), QAbstractAnimation::Running);
   EXPECT_LT(medium->selectionProgress(), 1.0);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settled(medium) && settled(regular); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled(medium) && settled(regular); }, testing::kWaitLimitMs));
   EXPECT_EQ(medium->selectionProgress(), 1.0);
   EXPECT_EQ(regular->selectionProgress(), 0.0);
 
@@ -149,8 +150,7 @@ TEST_F(FontSettingsPanelTest, OptionsShowTheirOwnLookAndThePreviewFollowsTheWork
           if (!BundledFonts::instance().isReady(family.family)) return false;
         }
         return true;
-      },
-      10000));
+      }, testing::kWaitLimitMs));
   const auto sampleImage = [](const FontOptionCard::Content& content) {
     QImage image(160, 40, QImage::Format_ARGB32);
     image.fill(Qt::white);

@@ -15,6 +15,7 @@
 #include "app/theme/theme_controller.h"
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
@@ -58,7 +59,7 @@ class BrowsePageTest : public ApiTest {
     router->setOverride("GET", path, FakeReply::json(ok(data)));
   }
 
-  static bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
+  static bool waitFor(const std::function<bool()>& condition, int ms = kWaitLimitMs) {
     return QTest::qWaitFor(condition, ms);
   }
 

@@ -28,6 +28,7 @@
 #include "support/reply_gate.h"
 #include "support/sealed_transport_peer.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -413,7 +414,7 @@ TEST_F(CustomPageNoticeTest, TheNoticeIsDrawnInTheThemesTextColour) {
          {QStringLiteral("关于演示服务"), QStringLiteral("会员权益"), QStringLiteral("帮助中心")}) {
       SCOPED_TRACE(title.toStdString());
       std::optional<qint64> id;
-      ASSERT_TRUE(waitUntil([&] { return (id = pageTitled(title)).has_value(); }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return (id = pageTitled(title)).has_value(); }, testing::kWaitLimitMs));
       SidebarNavItem* navItem = nullptr;
       ASSERT_TRUE(waitUntil([&] {
         navItem = screen->findChild<SidebarNavItem*>(QStringLiteral("customNavItem%1").arg(*id));

@@ -1,6 +1,7 @@
 #include <QStackedWidget>
 
 #include "app/features/detail/detail_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(DetailDiscussionPartsTest, TheOpenedPageShowsCommentsAndRecommendationsTh
   // layout's own tab row (the panel's pills stay hidden).
   auto* area = screen.findChild<QWidget*>(QStringLiteral("detailRecommendationArea"));
   ASSERT_TRUE(area && area->isVisibleTo(&screen));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().isLoadingRelated; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().isLoadingRelated; }, testing::kWaitLimitMs));
   QTest::qWait(50);  // the grid redraws on a later turn
   QWidget* card = waitForChild(area, QStringLiteral("relatedCard_0"));
   ASSERT_TRUE(card);
@@ -72,7 +73,7 @@ TEST_F(DetailDiscussionPartsTest, TheOpenedPageShowsCommentsAndRecommendationsTh
 
   // A tapped card reaches the page's open-video path with its video.
   QTest::mouseClick(card, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !openedVideos.empty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !openedVideos.empty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(openedVideos.front(), screen.state().relatedVideos[0]);
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/detail/detail_test_support.h"
 #include "app/features/detail/episode_lists.h"
 #include "app/features/detail/source_selector.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(DetailEpisodeAreaTest, AnOpenedSeriesShowsItsSourcesAndEpisodesAndTheirTa
   // A tap on another tile selects that episode on the page.
   QSignalSpy rebuilds(&screen, &DetailScreen::stateChanged);
   QTest::mouseClick(tile(5), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 5; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 5; }, testing::kWaitLimitMs));
   EXPECT_GT(rebuilds.count(), 0);
   ASSERT_TRUE(tile(5) && tile(2));
   EXPECT_TRUE(tile(5)->isCurrent());
@@ -61,7 +62,7 @@ TEST_F(DetailEpisodeAreaTest, AnOpenedSeriesShowsItsSourcesAndEpisodesAndTheirTa
 
   // A tap on another source switches the page to it, keeping the episode.
   QTest::mouseClick(sourceButton(1), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentSourceIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentSourceIndex == 1; }, testing::kWaitLimitMs));
   ASSERT_TRUE(sourceButton(1) && tile(5));
   EXPECT_TRUE(sourceButton(1)->isSelected());
   EXPECT_FALSE(sourceButton(0)->isSelected());

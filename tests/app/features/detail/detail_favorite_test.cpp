@@ -1,4 +1,5 @@
 #include "app/features/detail/detail_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(DetailFavoriteTest, AddAndRemoveWithTheirRefusals) {
   router->clearOverride("POST", QString::fromLatin1(kItem));
 
   favorite()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, testing::kWaitLimitMs));
   EXPECT_EQ(favorite()->text(), QStringLiteral("已收藏"));
   EXPECT_EQ(snackText(), QStringLiteral("已添加收藏"));
   const Json added = bodyOf(requests(kItem).back());
@@ -54,7 +55,7 @@ TEST_F(DetailFavoriteTest, AddAndRemoveWithTheirRefusals) {
   router->clearOverride("DELETE", QString::fromLatin1(kItem));
 
   favorite()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().isFavorite; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().isFavorite; }, testing::kWaitLimitMs));
   EXPECT_EQ(favorite()->text(), QStringLiteral("收藏"));
   EXPECT_EQ(snackText(), QStringLiteral("已取消收藏"));
 }
@@ -65,10 +66,10 @@ TEST_F(DetailFavoriteTest, TwoQuickTapsSendTwoRequests) {
   router->hold("POST", QString::fromLatin1(kItem));
   favorite()->click();
   favorite()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItem) >= 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItem) >= 1; }, testing::kWaitLimitMs));
   router->release("POST", QString::fromLatin1(kItem));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItem) == 2; }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItem) == 2; }, testing::kWaitLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, testing::kWaitLimitMs));
   EXPECT_EQ(favorite()->text(), QStringLiteral("已收藏"));
 }
 
@@ -81,13 +82,13 @@ TEST_F(DetailFavoriteTest, TheFavouriteFollowsTheSession) {
       QString::number(videoId), QStringLiteral("测试影片"), QString(), QString())));
   DetailScreen& screen = openPage(videoMap(videoId));
   ASSERT_TRUE(waitSettled(screen));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, testing::kWaitLimitMs));
 
   signOut();
   EXPECT_FALSE(screen.state().isFavorite);
   EXPECT_EQ(favorite()->text(), QStringLiteral("收藏"));
   signInWith(catalogue->accounts().issueTokens(userIds.at(QStringLiteral("alice"))));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isFavorite; }, testing::kWaitLimitMs));
   EXPECT_EQ(favorite()->text(), QStringLiteral("已收藏"));
 
   auto gate = router->hold("GET", QString::fromLatin1(kFavoritesPath));

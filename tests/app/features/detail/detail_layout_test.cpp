@@ -6,6 +6,7 @@
 #include "app/ui/clamped_label.h"
 #include "app/theme/detail_metrics.h"
 #include "app/typography_sweep.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -321,7 +322,7 @@ TEST_F(DetailInfoPanelTest, TheInformationBlockFitsEveryFamilyAndSizeAtTheBoldes
           // The player window's own sheet and font, as the window sets them.
           AppTheme::applyToWindow(page.get(), theme.theme());
           // The shipped faces themselves, not the default font drawn until they are registered.
-          ASSERT_TRUE(QTest::qWaitFor([family] { return BundledFonts::instance().isReady(family); }, 5000));
+          ASSERT_TRUE(QTest::qWaitFor([family] { return BundledFonts::instance().isReady(family); }, testing::kWaitLimitMs));
           for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
           const std::string where = c.title.left(4).toStdString() + ", width " + std::to_string(width) +
                                     ", " + describeTypography(typography);
@@ -343,7 +344,7 @@ TEST_F(DetailInfoPanelTest, TheErrorCardRetriesTheLoad) {
             1);
   serveDetail(Json::array({sourceWith("A", 2)}));
   button("detailRetryButton")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().detail.has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().detail.has_value(); }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().errorMessage);
 }
 

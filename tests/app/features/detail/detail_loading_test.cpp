@@ -2,6 +2,7 @@
 
 #include "app/features/detail/detail_test_support.h"
 #include "app/utils/safe_error.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -81,10 +82,10 @@ TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsLoadedAgainF
   router->hold("GET", route);
   const auto releaseHold = qScopeGuard([&] { router->release("GET", route); });
   DetailScreen& screen = openPage(videoMap(1003));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 1; }, testing::kWaitLimitMs));
   const AuthSession alice = signInAs(QStringLiteral("alice"));
   EXPECT_EQ(screen.state().owner, alice);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/api/videos/1003") == 2; }, testing::kWaitLimitMs));
   router->release("GET", route);
   ASSERT_TRUE(waitLoaded(screen));
   EXPECT_FALSE(screen.state().errorMessage);
@@ -216,7 +217,7 @@ TEST_F(DetailLoadingTest, AGuestWatchesTheDemoUntilTheFreeViewsAreUsed) {
     EXPECT_EQ(fakePlayer(screen)->openedMedia()->address,
               catalogue->content().mediaUrl(target->clip));
     for (qint64 at : {400, 800, 1200, 1600}) reportPosition(screen, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(view); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(view); }, testing::kWaitLimitMs))
         << view;
   }
   DetailScreen& refused = openLoaded(videoMap(1003));

@@ -1,4 +1,5 @@
 #include "app/features/detail/detail_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(DetailPermissionTest, ClosingTheSignInPageWithoutSigningInStartsNothing) 
   DetailScreen& screen = startOn("login-line");
   ASSERT_TRUE(button("permissionLoginButton"));
   button("permissionLoginButton")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loginPagesOpened == 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loginPagesOpened == 1; }, testing::kWaitLimitMs));
   QTest::qWait(50);
   EXPECT_FALSE(screen.state().permissionMessage);
   EXPECT_FALSE(screen.state().isPlaying);
@@ -152,15 +153,14 @@ TEST_F(DetailPermissionTest, TheVipRefreshRetriesWithTheNewStatus) {
   button("permissionRefreshVipButton")->click();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return label("permissionTitle") &&
-                   label("permissionTitle")->text() == QStringLiteral("会员线路"); },
-      5000));
+                   label("permissionTitle")->text() == QStringLiteral("会员线路"); }, testing::kWaitLimitMs));
   EXPECT_EQ(label("permissionMessage")->text(),
             QStringLiteral("会员状态尚未同步，请在手机端完成广告领取后再刷新。"));
 
   catalogue->accounts().account(userIds.at(QStringLiteral("member")))->vipExpiresAt =
       QDateTime::currentDateTimeUtc().addDays(30);
   button("permissionRefreshVipButton")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isPlaying; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().isPlaying; }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().permissionMessage);
 
   // A failing status request keeps the last known status.
@@ -175,7 +175,7 @@ TEST_F(DetailPermissionTest, ManyReportsOfOnePlaybackCountOneView) {
   FakeMediaPlayer* player = fakePlayer(screen);
   for (int at = 1; at <= 20; ++at) player->reportPosition(std::chrono::milliseconds(at * 100));
   settle(screen);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(1); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(1); }, testing::kWaitLimitMs));
   QTest::qWait(100);
   EXPECT_EQ(stored("guest_free_used"), Json(1));
   EXPECT_EQ(screen.state().guestFreeUsed, 1);
@@ -184,7 +184,7 @@ TEST_F(DetailPermissionTest, ManyReportsOfOnePlaybackCountOneView) {
   // A new playback counts again.
   expectValue(screen.playVideo());
   player->reportPosition(std::chrono::milliseconds(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(2); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_free_used") == Json(2); }, testing::kWaitLimitMs));
 }
 
 TEST_F(DetailPermissionTest, AnExpiredUnlockIsRemovedAtStart) {
@@ -207,7 +207,7 @@ TEST_F(DetailPermissionTest, AnExpiredUnlockIsRemovedAtStart) {
     if (c.plays) {
       EXPECT_EQ(stored("guest_watch_count"), Json(2));
       fakePlayer(screen)->reportPosition(std::chrono::milliseconds(3000));
-      ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_watch_count") == Json(1); }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return stored("guest_watch_count") == Json(1); }, testing::kWaitLimitMs));
     } else {
       EXPECT_FALSE(stored("guest_watch_count"));
       EXPECT_FALSE(stored("guest_unlock_time"));
@@ -222,7 +222,7 @@ TEST_F(DetailPermissionTest, TheUnlockDialogLeadsToSignIn) {
   button("permissionUnlockButton")->click();
   QPushButton* later = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (later = screen.findChild<QPushButton*>("guestUnlockLaterButton")); }, 2000));
+      [&] { return (later = screen.findChild<QPushButton*>("guestUnlockLaterButton")); }, testing::kWaitLimitMs));
   EXPECT_EQ(screen.findChild<QLabel*>("guestUnlockDialogText")->text(),
             QStringLiteral("Windows端暂未接入激励广告，请在手机端观看完整广告解锁。解锁权限同步后可在PC端继续观看。"));
   later->click();
@@ -233,9 +233,9 @@ TEST_F(DetailPermissionTest, TheUnlockDialogLeadsToSignIn) {
   button("permissionUnlockButton")->click();
   QPushButton* login = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (login = screen.findChild<QPushButton*>("guestUnlockLoginButton")); }, 2000));
+      [&] { return (login = screen.findChild<QPushButton*>("guestUnlockLoginButton")); }, testing::kWaitLimitMs));
   login->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loginPagesOpened == 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loginPagesOpened == 1; }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().permissionMessage);
 }
 

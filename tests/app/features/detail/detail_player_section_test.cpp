@@ -1,5 +1,6 @@
 #include "app/features/detail/detail_test_support.h"
 #include "app/services/cache/large_png.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(DetailPlayerSectionTest, PosterThenOnePlayerComponentForThePage) {
   ASSERT_TRUE(button("detailPlayButton"));
   EXPECT_FALSE(screen.player());
   button("detailPlayButton")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.player() != nullptr; }, testing::kWaitLimitMs));
   EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("detailPoster")));
   VideoPlayerWidget* component = screen.player();
   EXPECT_EQ(component->property("playerKey").toString(), QStringLiteral("vp-%1").arg(videoId));
@@ -42,8 +43,7 @@ TEST_F(DetailPlayerSectionTest, PosterThenOnePlayerComponentForThePage) {
       [&] {
         FakeMediaPlayer* engine = fakePlayer(screen);
         return engine && engine->openedMedia()->address == QStringLiteral("https://cdn.test/A/1.m3u8");
-      },
-      5000));
+      }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().episodeSwitchLocked);
   EXPECT_EQ(detailLog(QStringLiteral("详情页媒体就绪")).size(), 2);
 }
@@ -69,8 +69,7 @@ TEST_F(DetailPlayerSectionTest, ALargePosterIsHeldAtThePlayerAreasSize) {
       [&] {
         player = page->findChild<QWidget*>(QStringLiteral("detailPoster"));
         return player && !images.cached(url, pixelsOf(player)).isNull();
-      },
-      5000))
+      }, testing::kWaitLimitMs))
       << images.cachedBytes();
   const QSize box = pixelsOf(player);
   EXPECT_LE(images.pictureBytes(), qint64(box.width()) * box.height() * 4);
@@ -180,7 +179,7 @@ TEST_F(DetailPlayerSectionTest, AParseUrlRefusalReleasesTheLockAndShowsTheFailur
     router->setOverride("POST", QStringLiteral("/api/videos/parse-url"),
                         api_reply::failure(status, status, QStringLiteral("解析服务不可用")));
     run(screen.selectEpisode(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
     EXPECT_EQ(screen.state().currentEpisodeIndex, 1);
     EXPECT_FALSE(snackText().isEmpty());
     EXPECT_EQ(snackText(), screen.player()->playbackOverlay().errorMessage);
@@ -197,7 +196,7 @@ TEST_F(DetailPlayerSectionTest, TheRetryAfterAStreamBreakGoesOnWhereItBroke) {
   DetailScreen& screen = openAt(0);
   ASSERT_TRUE(waitPlayerReady(screen));
   run(screen.selectEpisode(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
   FakeMediaPlayer* engine = fakePlayer(screen);
   ASSERT_TRUE(engine);
   engine->reportDuration(2400s);
@@ -229,8 +228,7 @@ TEST_F(DetailPlayerSectionTest, CompletingTheLastEpisodeSavesAndStops) {
         return screen.state().watchedEpisodes.contains(QStringLiteral("0:1")) &&
                historyItemOf(alice, videoId).value("positionMs", Json()) == Json(600000) &&
                !storedPosition(alice, videoId, 0, 1);
-      },
-      5000));
+      }, testing::kWaitLimitMs));
   expectValue(screen.whenSavesIdle());
   EXPECT_EQ(screen.state().currentEpisodeIndex, 1);
   EXPECT_EQ(historyItemOf(alice, videoId).value("durationMs", Json()), Json(600000));
@@ -239,8 +237,7 @@ TEST_F(DetailPlayerSectionTest, CompletingTheLastEpisodeSavesAndStops) {
       [&] {
         refused = detailLog(QStringLiteral("详情页下一集拒绝"));
         return !refused.isEmpty();
-      },
-      5000));
+      }, testing::kWaitLimitMs));
   EXPECT_EQ(fieldsOf(refused.front()).value("reason", ""), "lastEpisode");
   EXPECT_EQ(detailLog(QStringLiteral("详情页播放完成")).size(), 1);
 }
@@ -249,7 +246,7 @@ TEST_F(DetailPlayerSectionTest, ACompletionAfterASignOutWritesNothingForTheAccou
   DetailScreen& screen = openAt(0);
   ASSERT_TRUE(waitPlayerReady(screen));
   // The start's own history entry is in.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !historyItemOf(alice, videoId).is_null(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !historyItemOf(alice, videoId).is_null(); }, testing::kWaitLimitMs));
   expectValue(screen.whenSavesIdle());
   const std::string historyKey = PlaybackMemoryService::key(alice, QStringLiteral("history_items"));
   const auto historyBefore = stored(historyKey);
@@ -270,8 +267,8 @@ TEST_F(DetailPlayerSectionTest, ACompletionAfterASignOutWritesNothingForTheAccou
 TEST_F(DetailPlayerSectionTest, TheEndOfAnEpisodeMovesOnToTheNext) {
   DetailScreen& screen = openAt(0);
   completeMedia(screen);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, testing::kWaitLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
   EXPECT_EQ(fakePlayer(screen)->openedMedia()->address, QStringLiteral("https://cdn.test/A/1.m3u8"));
   EXPECT_TRUE(screen.state().watchedEpisodes.contains(QStringLiteral("0:0")));
 }
@@ -281,7 +278,7 @@ TEST_F(DetailPlayerSectionTest, AFailedSaveAtTheEndOfAnEpisodeIsLoggedAndTheNext
   ASSERT_TRUE(waitPlayerReady(screen));
   breakStoreFile(w->windows.folder.storePath());
   completeMedia(screen);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, testing::kWaitLimitMs));
   EXPECT_FALSE(detailLog(QStringLiteral("详情页完成保存失败")).isEmpty());
 }
 

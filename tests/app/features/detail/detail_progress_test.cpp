@@ -1,4 +1,5 @@
 #include "app/features/detail/detail_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(DetailProgressTest, ReportsNearTheStartOrTheEndClearTheStoredPosition) {
     storePosition(777);
     reportPosition(screen, c.reportMs);
     if (c.cleared) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !position(); }, 5000)) << c.reportMs;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !position(); }, testing::kWaitLimitMs)) << c.reportMs;
       EXPECT_EQ(screen.state().currentPositionMs, 0);
     } else {
       EXPECT_EQ(position(), Json(c.reportMs)) << c.reportMs;
@@ -74,8 +75,7 @@ TEST_F(DetailProgressTest, PositionsAreSavedAtMostOncePerTenSeconds) {
   EXPECT_EQ(position(), Json(30000));
   EXPECT_EQ(screen.state().lastSavedPositionMs, 30000);
   // The throttled saves queue the cloud item and upload it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return serverHistoryIds("alice").contains(QString::number(videoId)); },
-                              5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return serverHistoryIds("alice").contains(QString::number(videoId)); }, testing::kWaitLimitMs));
 }
 
 TEST_F(DetailProgressTest, APendingResumeIgnoresEarlierReports) {
@@ -87,7 +87,7 @@ TEST_F(DetailProgressTest, APendingResumeIgnoresEarlierReports) {
   // The player seeks to the resume point once it knows the duration.
   reportDuration(screen, 1800000);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, 5000));
+      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, testing::kWaitLimitMs));
   reportPosition(screen, 584999);
   EXPECT_EQ(screen.state().currentPositionMs, 600000);
   clock.advance(10s);
@@ -118,7 +118,7 @@ TEST_F(DetailProgressTest, AResumePointPastTheMediasEndIsDroppedAndNothingIsSave
 
   reportDuration(screen, 60000);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, 5000));
+      [&] { return screen.player()->reportState().resumeRestoreCompleted(); }, testing::kWaitLimitMs));
   settle(screen);
   EXPECT_EQ(fakePlayer(screen)->count(FakeMediaPlayer::Operation::Seek), 0);
   EXPECT_EQ(screen.state().resumePositionMs, 0);
@@ -134,7 +134,7 @@ TEST_F(DetailProgressTest, AResumePointPastTheMediasEndIsDroppedAndNothingIsSave
   reportPosition(screen, 20000);
   EXPECT_EQ(position(), Json(20000));
   EXPECT_EQ(historyPosition(), 20000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return serverHistoryIds("alice").contains(video); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return serverHistoryIds("alice").contains(video); }, testing::kWaitLimitMs));
   for (const Json& item : catalogue->sync().history(userIds.at(QStringLiteral("alice")))) {
     if (item.value("vodId", "") != video.toStdString()) continue;
     EXPECT_EQ(item.value("progress", Json()), Json(20));
@@ -213,14 +213,14 @@ TEST_F(DetailProgressTest, AfterASignInOnTheOpenPageTheNewAccountKeepsWhatIsWatc
   EXPECT_EQ(storedPosition(bob, videoId, 0, 0), Json(30000));
   EXPECT_EQ(historyItemOf(bob, videoId).value("positionMs", Json()), Json(30000));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return serverHistoryIds("bob").contains(QString::number(videoId)); }, 5000));
+      [&] { return serverHistoryIds("bob").contains(QString::number(videoId)); }, testing::kWaitLimitMs));
 
   // The watched mark and the exit save.
   reportDuration(screen, 600000);
   reportPosition(screen, 480000);
   const std::string watchedKey =
       bob.key(QStringLiteral("desktop_watched_episodes_") + QString::number(videoId)).toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(watchedKey) == Json::array({"0:0"}); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(watchedKey) == Json::array({"0:0"}); }, testing::kWaitLimitMs));
   clock.advance(5s);
   reportPosition(screen, 485000);
   expectValue(exitSync->syncCurrentPlayback());
@@ -283,8 +283,7 @@ TEST_F(DetailProgressTest, WhatTheOldAccountsHistoryChoseIsNotWrittenForTheNextS
     run(screen.selectEpisode(2));
     ASSERT_TRUE(waitPlayerReady(screen));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return valueOf(mainMemory().getLastPlayedInfo(id, next)).episodeIndex == 2; },
-        5000));
+        [&] { return valueOf(mainMemory().getLastPlayedInfo(id, next)).episodeIndex == 2; }, testing::kWaitLimitMs));
     reportPosition(screen, 30000);
     EXPECT_EQ(storedPosition(next, videoId, 0, 2), Json(30000));
   }
@@ -329,7 +328,7 @@ TEST_F(DetailProgressTest, AFloodOfReportsNearTheStartRelaysOneRemove) {
   reportPosition(screen, 60000);
   EXPECT_EQ(position(), Json(60000));
   reportPosition(screen, 2000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !position(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !position(); }, testing::kWaitLimitMs));
   EXPECT_EQ(w->windows.relay->removeCalls - removesBefore, 2);
 }
 
@@ -341,7 +340,7 @@ TEST_F(DetailProgressTest, WatchedMarksAreKeptPerAccount) {
   reportPosition(screen, 480000);
   const std::string aliceKey =
       alice.key(QStringLiteral("desktop_watched_episodes_") + QString::number(video)).toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(aliceKey).has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(aliceKey).has_value(); }, testing::kWaitLimitMs));
   EXPECT_EQ(stored(aliceKey), Json::array({"0:0"}));
   EXPECT_EQ(screen.state().watchedEpisodes, QStringList{"0:0"});
 
@@ -349,7 +348,7 @@ TEST_F(DetailProgressTest, WatchedMarksAreKeptPerAccount) {
   expectValue(screen.toggleEpisodeWatched(0));
   EXPECT_EQ(stored(aliceKey), Json::array());
   reportPosition(screen, 490000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(aliceKey) == Json::array({"0:0"}); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(aliceKey) == Json::array({"0:0"}); }, testing::kWaitLimitMs));
 
   // Another account on the same video sees none of them.
   const TokenPair aliceTokens = signedInWith;
@@ -368,7 +367,7 @@ TEST_F(DetailProgressTest, WatchedMarksAreKeptPerAccount) {
   signOut();
   signInWith(aliceTokens);
   DetailScreen& back = openLoaded(videoMap(video));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !back.state().watchedEpisodes.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !back.state().watchedEpisodes.isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(back.state().watchedEpisodes, QStringList{"0:0"});
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/detail/detail_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(DetailSelectionTest, TheCurrentEpisodeEndsAlreadyCurrentAndUnlocked) {
 
   // The media playing still moves on when it ends.
   completeMedia(screen);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentEpisodeIndex == 1; }, testing::kWaitLimitMs));
 }
 
 TEST_F(DetailSelectionTest, ASecondTapWaitsForThePlayersReport) {
@@ -179,10 +180,10 @@ TEST_F(DetailSelectionTest, ASecondTapWaitsForThePlayersReport) {
   EXPECT_EQ(lastReason(QStringLiteral("详情页下一集拒绝")), QStringLiteral("staleEpisode"));
 
   router->release("POST", QString::fromLatin1(kParse));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
   run(screen.selectEpisode(2));
   EXPECT_EQ(screen.state().currentEpisodeIndex, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
   run(screen.selectEpisode(9));
   EXPECT_EQ(lastReason(QStringLiteral("详情页选集拒绝")), QStringLiteral("indexOutOfRange"));
 }
@@ -237,7 +238,7 @@ TEST_F(DetailSelectionTest, AFailedSwitchRecordsNothingUnderTheEpisodeAskedFor) 
                       api_reply::failure(503, 503, QStringLiteral("解析服务不可用")));
   run(screen.selectEpisode(1));
   VideoPlayerWidget* player = screen.player();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   ASSERT_EQ(screen.state().currentEpisodeIndex, 1);
   clock.advance(20s);
   engine->reportDuration(2410s);
@@ -258,7 +259,7 @@ TEST_F(DetailSelectionTest, AFailedSwitchRecordsNothingUnderTheEpisodeAskedFor) 
   serveParseUrl();
   player->findChild<QPushButton*>(QStringLiteral("playerRetryButton"))->click();
   ASSERT_TRUE(waitPlayerReady(screen));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, testing::kWaitLimitMs));
   expectValue(screen.whenSavesIdle());
   EXPECT_EQ(historyItemOf(alice, videoId).value("episodeIndex", ""), "1");
   clock.advance(20s);
@@ -281,18 +282,18 @@ TEST_F(DetailSelectionTest, TheEpisodePlayingOnUnderAFailedSwitchCanBeChosenAgai
   serveParseUrl([&](const QString& url) { return url == second; });
 
   run(screen.selectEpisode(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   ASSERT_FALSE(screen.state().episodeSwitchLocked);
   engine->reportPosition(70s);
   const int opens = engine->count(FakeMediaPlayer::Operation::Open);
 
   run(screen.selectEpisode(0));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().episodeSwitchLocked; }, testing::kWaitLimitMs));
   EXPECT_EQ(screen.state().currentEpisodeIndex, 0);
   EXPECT_EQ(player->playbackOverlay(), (PlaybackOverlayState{true, false, {}}));
   EXPECT_EQ(engine->count(FakeMediaPlayer::Operation::Open), opens);
   EXPECT_EQ(screen.state().currentDurationMs, 2400000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 0; }, testing::kWaitLimitMs));
   clock.advance(20s);
   engine->reportPosition(109s);
   settle(screen);
@@ -310,14 +311,14 @@ TEST_F(DetailSelectionTest, TheEpisodePlayingOnUnderAFailedSwitchCanBeChosenAgai
   // The second again: refused again, and the first plays on.
   const int parses = parseRequests;
   run(screen.selectEpisode(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   EXPECT_GT(parseRequests, parses);
   // Chosen once more while it shows as failed, with the service answering: it opens.
   serveParseUrl();
   run(screen.selectEpisode(1));
   ASSERT_TRUE(waitPlayerReady(screen));
   EXPECT_EQ(engine->openedMedia()->address, QStringLiteral("https://cdn.test/A/1.m3u8"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).episodeIndex == 1; }, testing::kWaitLimitMs));
   EXPECT_FALSE(screen.state().episodeSwitchLocked);
   EXPECT_EQ(detailLog(QStringLiteral("详情页选集重试")).size(), 1);
 }
@@ -335,11 +336,11 @@ TEST_F(DetailSelectionTest, TheSourcePlayingOnUnderAFailedSwitchCanBeChosenAgain
   serveParseUrl([](const QString& url) { return url.contains(QStringLiteral("/B/")); });
 
   run(screen.switchSource(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   const int opens = engine->count(FakeMediaPlayer::Operation::Open);
 
   run(screen.switchSource(0));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().isReady; }, testing::kWaitLimitMs));
   EXPECT_EQ(screen.state().currentSourceIndex, 0);
   EXPECT_FALSE(player->playbackOverlay().hasError);
   EXPECT_EQ(engine->count(FakeMediaPlayer::Operation::Open), opens);
@@ -352,12 +353,12 @@ TEST_F(DetailSelectionTest, TheSourcePlayingOnUnderAFailedSwitchCanBeChosenAgain
   EXPECT_FALSE(storedPosition(alice, videoId, 1, 0));
 
   run(screen.switchSource(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackOverlay().hasError; }, testing::kWaitLimitMs));
   serveParseUrl();
   run(screen.switchSource(1));
   ASSERT_TRUE(waitPlayerReady(screen));
   EXPECT_EQ(engine->openedMedia()->address, QStringLiteral("https://cdn.test/B/0.m3u8"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastPlayed(alice).sourceIndex == 1; }, testing::kWaitLimitMs));
 }
 
 TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {

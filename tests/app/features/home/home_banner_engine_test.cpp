@@ -16,6 +16,7 @@
 #include "platform/media/video_image_view.h"
 #include "support/media/media_clips.h"
 #include "support/media/media_http_server.h"
+#include "support/wait_limit.h"
 
 // The engine's own mpv_create, seen through this program: it records the
 // thread that starts an engine (exported, see tests/CMakeLists.txt). The
@@ -64,15 +65,14 @@ TEST(HomeBannerEngineTest, APreviewsEngineStartsOffTheGuiThreadAndItsPictureIsDr
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   BannerPreviewVideo* preview = band->preview(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isPlayerReady(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isPlayerReady(); }, testing::kWaitLimitMs));
   ASSERT_NE(lastEngineStartThread.load(), nullptr) << "the engine was not started through mpv_create";
   EXPECT_NE(lastEngineStartThread.load(), QThread::currentThread());
   EXPECT_EQ(preview->player()->state().volume, 0.0);
 
   // After the pause (3 s) the picture shows, drawn at the slide's size.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return preview->videoView() != nullptr && preview->videoView()->framesDrawn() > 2; },
-      15000));
+      [&] { return preview->videoView() != nullptr && preview->videoView()->framesDrawn() > 2; }, testing::kWaitLimitMs));
   platform::VideoImageView* view = preview->videoView();
   EXPECT_EQ(view->size(), preview->size());
   // At its size, unless that is beyond the screen: then scaled down to fit it.

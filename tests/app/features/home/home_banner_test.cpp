@@ -21,6 +21,7 @@
 #include "platform/media/video_image_view.h"
 #include "support/fake_service.h"
 #include "support/media/fake_media_player.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -79,7 +80,7 @@ class HomeBannerTest : public ::testing::Test {
   }
 
   static bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 2000);
+    return QTest::qWaitFor(condition, testing::kWaitLimitMs);
   }
 
   static constexpr int kPictureLimitMs = 60000;

@@ -24,6 +24,7 @@
 #include "app/ui/lazy_poster_grid.h"
 #include "app/ui/video_card.h"
 #include "support/catalogue/catalogue_copies.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(FavoritesScreenTest, LargePostersAreHeldAtTheCardsPosterBox) {
   FavoritesScreen* page = loadedPage(8);
   for (const char* id : {"1002", "1013"}) {
     const VideoCard* card = tileOf(page, QString::fromLatin1(id))->videoCard();
-    ASSERT_TRUE(waitFor([&] { return card->hasPoster(); }, 10000)) << id;
+    ASSERT_TRUE(waitFor([&] { return card->hasPoster(); }, testing::kWaitLimitMs)) << id;
     EXPECT_EQ(card->poster().size(), devicePixelsOf(*card, card->posterRect().size())) << id;
   }
 }

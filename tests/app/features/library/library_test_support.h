@@ -15,6 +15,7 @@
 #include "app/services/cache/network_image_cache.h"
 #include "app/services/sync/sync_test_support.h"
 #include "app/theme/theme_controller.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
@@ -87,7 +88,7 @@ class LibraryPageTest : public CloudSyncTest {
     router->setOverride(method, path, api_reply::failure(200, 500, QStringLiteral("暂时无法处理")));
   }
 
-  static bool waitFor(const std::function<bool()>& condition, int ms = 4000) {
+  static bool waitFor(const std::function<bool()>& condition, int ms = kWaitLimitMs) {
     return QTest::qWaitFor(condition, ms);
   }
 

@@ -25,6 +25,7 @@
 #include "platform/core/errors.h"
 #include "support/catalogue/api_reply.h"
 #include "support/catalogue/notification_scripts.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -415,7 +416,7 @@ TEST_F(NotificationDetailScreenTest, FeedbackSearchOverTheServiceStopsAtItsLimit
 
   scripts::serveFeedbackHistory(*router, {.endless = true});
   openOverTheService(detailNotification(NotificationType::feedbackReply, Json{{"feedback_id", 7}}));
-  ASSERT_TRUE(eventually([this] { return screen->hasFeedbackFailed(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(eventually([this] { return screen->hasFeedbackFailed(); }, std::chrono::milliseconds(testing::kWaitLimitMs)));
   const auto endless = pagesAsked();
   ASSERT_EQ(endless.size(), 20u);
   EXPECT_EQ(endless.back(), QStringLiteral("20"));

@@ -35,6 +35,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_metrics.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -557,7 +558,7 @@ class MessagesPageWindowTest : public testing::CatalogueShellFixture {
     screen->selectNavItem(MainScreen::kMessagesIndex);
     centre = screen->page(MainScreen::kMessagesIndex);
     ASSERT_NE(centre, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return card(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return card(); }, testing::kWaitLimitMs));
   }
 
   // The first card of the tab shown.

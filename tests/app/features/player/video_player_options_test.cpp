@@ -18,6 +18,7 @@
 #include "app/features/player/player_test_support.h"
 #include "platform/media/video_view.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -390,7 +391,7 @@ TEST_F(VideoPlayerOptionsTest, AFolderMessageShowsOverTheOpenOptionsSheet) {
   ASSERT_TRUE(find(QStringLiteral("playbackOptionsSheet")));
   click(QStringLiteral("optionsChooseScreenshotFolder"));
   const QString expected = QStringLiteral("截图保存目录已设置：") + chosen;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return snackBar() == expected; }, 5000)) << snackBar().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return snackBar() == expected; }, testing::kWaitLimitMs)) << snackBar().toStdString();
   ASSERT_TRUE(find(QStringLiteral("playbackOptionsSheet")));
   auto* message = find<QLabel>(QStringLiteral("playerSnackBar"));
   ASSERT_NE(message, nullptr);

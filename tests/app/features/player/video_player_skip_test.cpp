@@ -20,6 +20,7 @@
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/skip_settings_dialog.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -315,10 +316,10 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   EXPECT_EQ(find<QLabel>(QStringLiteral("skipSettingsNotice"))->text(),
             "开启后播放时将自动跳过片头和片尾");
   find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !find(QStringLiteral("skipSettingsDialog")); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !find(QStringLiteral("skipSettingsDialog")); }, testing::kWaitLimitMs));
   // The values take effect once the file is written.
   EXPECT_TRUE(QTest::qWaitFor(
-      [this] { return widget->skipState().settings().openingSeconds == 45; }, 5000));
+      [this] { return widget->skipState().settings().openingSeconds == 45; }, testing::kWaitLimitMs));
   settle();
   EXPECT_EQ(testing::expectValue(service->load(QStringLiteral("42"))),
             (VideoSkipSettings{45, 60, true, true}));
@@ -338,8 +339,7 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   find<QSlider>(QStringLiteral("skipEndingSlider"))->setValue(120);
   find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
   EXPECT_TRUE(QTest::qWaitFor(
-      [this] { return widget->findChild<PlayerLayers*>()->snackBarText() == "保存失败，请重试"; },
-      5000));
+      [this] { return widget->findChild<PlayerLayers*>()->snackBarText() == "保存失败，请重试"; }, testing::kWaitLimitMs));
   settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(find(QStringLiteral("skipSettingsDialog")));

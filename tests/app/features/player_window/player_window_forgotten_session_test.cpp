@@ -27,6 +27,7 @@
 #include "platform/engine/engine.h"
 #include "support/notification_socket_peer.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -89,12 +90,12 @@ class PlayerWindowForgottenSessionTest : public testing::CatalogueShellFixture {
     root_ = testing::openedPlayerWindowRoot();
     ASSERT_NE(root_, nullptr);
     ASSERT_TRUE(waitUntil([&] { return root_->screen()->wasLoggedIn(); }));
-    ASSERT_TRUE(waitUntil([&] { return favouriteText() == QStringLiteral("已收藏"); }, 8000));
-    ASSERT_TRUE(waitUntil([&] { return !playerError().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return favouriteText() == QStringLiteral("已收藏"); }, testing::kWaitLimitMs));
+    ASSERT_TRUE(waitUntil([&] { return !playerError().isEmpty(); }, testing::kWaitLimitMs));
     ASSERT_NE(playerError(), kSessionExpired);
     // The main window's notification socket is open: it asks the service
     // nothing more by itself, so the player window's retry meets the 401 first.
-    ASSERT_TRUE(waitUntil([&] { return mainContext->notificationSocket().isOpen(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return mainContext->notificationSocket().isOpen(); }, testing::kWaitLimitMs));
 
     // The service forgets the session; the retry sends the forgotten token.
     catalogue->accounts().endSession(tokens.accessToken);
@@ -114,11 +115,11 @@ TEST_F(PlayerWindowForgottenSessionTest, A401OffersSignInAtOnceAndTheRetryLeadsT
   ASSERT_NO_FATAL_FAILURE(retryWithForgottenSession());
   // The refusal reaches the player while the window's dialog about the ended
   // session is still open, not only once it is closed.
-  EXPECT_TRUE(waitUntil([&] { return playerError() == kSessionExpired; }, 8000))
+  EXPECT_TRUE(waitUntil([&] { return playerError() == kSessionExpired; }, testing::kWaitLimitMs))
       << playerError().toStdString();
   EXPECT_FALSE(root_->screen()->wasLoggedIn());
   EXPECT_EQ(favouriteText(), QStringLiteral("收藏"));
-  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 8000));
+  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, testing::kWaitLimitMs));
 
   auto* dismiss = child<QAbstractButton>("unauthorizedDismiss");
   ASSERT_NE(dismiss, nullptr);
@@ -133,7 +134,7 @@ TEST_F(PlayerWindowForgottenSessionTest, A401OffersSignInAtOnceAndTheRetryLeadsT
   ASSERT_TRUE(waitUntil([&] { return !signInOffered(); }));
   const int refusalsBefore = int(sealed.innerRequestsTo(parsePath).size());
   pressRetry();
-  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, 8000));
+  EXPECT_TRUE(waitUntil([&] { return signInOffered(); }, testing::kWaitLimitMs));
   EXPECT_EQ(playerError(), kSessionExpired);
   EXPECT_GT(int(sealed.innerRequestsTo(parsePath).size()), refusalsBefore);
   EXPECT_EQ(favouriteText(), QStringLiteral("收藏"));
@@ -150,7 +151,7 @@ TEST_F(PlayerWindowForgottenSessionTest, TheMainWindowOpensAnotherVideoWhileTheD
   const std::string opened = testing::outcomeOf(
       mainContext->playerWindows().open(Json{{"vod_id", 1001}, {"vod_name", "雾港来信"}}));
   EXPECT_EQ(opened, "ok");
-  EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 8000));
+  EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, testing::kWaitLimitMs));
   EXPECT_EQ(unauthorizedDialogs(), 1);
 
   registry().closeAll();

@@ -32,6 +32,7 @@
 #include "platform/media/video_view.h"
 #include "platform/windows/window_method_call.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(PlayerWindowKeysTest, AfterAClickInTheSidePanelSpaceIsThePlayers) {
          ASSERT_TRUE(input->hasFocus());
          QTest::keyClicks(input, QStringLiteral("nice"));
          t.click("commentSubmit");
-         ASSERT_TRUE(waitUntil([&] { return input->toPlainText().isEmpty(); }, 5000));
+         ASSERT_TRUE(waitUntil([&] { return input->toPlainText().isEmpty(); }, testing::kWaitLimitMs));
        }},
       {"the 视频 tab", [](PlayerWindowKeysTest& t) { t.click("detailTabVideo"); }},
   };
@@ -229,7 +230,7 @@ TEST_F(PlayerWindowKeysTest, EnterAndSpacePressTheSidePanelButtonThatHoldsTheKey
     favourite->setFocus(Qt::TabFocusReason);
     const bool before = page_->state().isFavorite;
     testing::pressIn(window_, key.key, key.modifiers);
-    EXPECT_TRUE(waitUntil([&] { return page_->state().isFavorite != before; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return page_->state().isFavorite != before; }, testing::kWaitLimitMs));
     // The page may build the button anew for its new state.
     ASSERT_TRUE(waitUntil([&] { return shown("detailFavoriteButton") != nullptr; }));
   }

@@ -23,6 +23,7 @@
 #include "app/ui/icon_button.h"
 #include "platform/engine/engine.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(PlayerWindowPlayerThemeTest, ADanmakuDialogOutlivesThePageAndFollowsTheWi
   PlayerWindowApp* root = playerRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(waitUntil([&] { return root->theme().mode() == ThemeMode::light; }));
-  ASSERT_TRUE(waitUntil([&] { return child(root, "danmakuSettingsButton") != nullptr; }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return child(root, "danmakuSettingsButton") != nullptr; }, testing::kWaitLimitMs));
 
   const QPointer<QWidget> page = root->screen()->page();
   auto* settingsButton = root->findChild<QAbstractButton*>(QStringLiteral("danmakuSettingsButton"));
@@ -79,7 +80,7 @@ TEST_F(PlayerWindowPlayerThemeTest, ADanmakuDialogOutlivesThePageAndFollowsTheWi
   // page is replaced all the same.)
   testing::outcomeOf(
       contextOf(main)->playerWindows().open(Json{{"vod_id", 1001}, {"vod_name", "另一部"}}));
-  ASSERT_TRUE(waitUntil([&] { return page.isNull(); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return page.isNull(); }, testing::kWaitLimitMs));
   ASSERT_FALSE(dialog.isNull());
 
   // Used afterwards: painted, and a control pressed, still in the window's theme.
@@ -109,7 +110,7 @@ TEST_F(PlayerWindowPlayerThemeTest, ThePlayersLabelsFollowTheWindowsFontSettings
   PlayerWindowApp* root = playerRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }));
-  ASSERT_TRUE(waitUntil([&] { return child(root, "playerSkipOpening") != nullptr; }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return child(root, "playerSkipOpening") != nullptr; }, testing::kWaitLimitMs));
   QTest::qWait(50);
   const AppThemeData& theme = root->theme().theme();
   const QFont skipFont = theme.font(SkipButton::kTextSize, SkipButton::kTextWeight);

@@ -27,6 +27,7 @@
 #include "app/theme/theme_controller.h"
 #include "platform/engine/engine.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -52,12 +53,12 @@ class PlayerWindowThemeSwitchTest : public testing::CatalogueShellFixture {
   static void fillPage(PlayerWindowApp* root, const std::string& name) {
     for (const char* shown : {"detailInfoBlock", "sourceButton1", "episodeTile0", "commentItem_0",
                               "popularCommentRow_0", "relatedCard_0", "detailPoster"}) {
-      EXPECT_TRUE(waitUntil([&] { return child(root, shown); }, 5000)) << name << ": " << shown;
+      EXPECT_TRUE(waitUntil([&] { return child(root, shown); }, testing::kWaitLimitMs)) << name << ": " << shown;
     }
     click(root, "detailIntroLink");
-    EXPECT_TRUE(waitUntil([&] { return child(root, "detailIntroTitle"); }, 3000)) << name;
+    EXPECT_TRUE(waitUntil([&] { return child(root, "detailIntroTitle"); }, testing::kWaitLimitMs)) << name;
     click(root, "episodePreviewShowAll");
-    EXPECT_TRUE(waitUntil([&] { return child(root, "allEpisodesPanel"); }, 3000)) << name;
+    EXPECT_TRUE(waitUntil([&] { return child(root, "allEpisodesPanel"); }, testing::kWaitLimitMs)) << name;
     click(root, "detailTabDiscussion");
     QTest::qWait(50);
   }
@@ -221,7 +222,7 @@ TEST_F(PlayerWindowThemeSwitchTest, AChangeInTheMainWindowReachesEveryTextOfTheO
   }
   const QPointer<QWidget> firstPage = root->screen()->page();
   expectValue(mainContext->playerWindows().open(Json{{"vod_id", 1002}, {"vod_name", "第七盏灯塔"}}));
-  ASSERT_TRUE(waitUntil([&] { return firstPage.isNull() && child(root, "detailInfoBlock"); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return firstPage.isNull() && child(root, "detailInfoBlock"); }, testing::kWaitLimitMs));
   ASSERT_TRUE(changed.count(QStringLiteral("detailTitle")));
   found.clear();
   std::size_t compared = 0;
@@ -256,7 +257,7 @@ TEST_F(PlayerWindowThemeSwitchTest, EveryControlAndDialogTakesTheFontSettings) {
   ASSERT_NE(root, nullptr);
   for (const char* shown : {"detailInfoBlock", "episodeTile0", "relatedCard_0",
                             "danmakuSettingsButton"}) {
-    ASSERT_TRUE(waitUntil([&] { return child(root, shown); }, 8000)) << shown;
+    ASSERT_TRUE(waitUntil([&] { return child(root, shown); }, testing::kWaitLimitMs)) << shown;
   }
   click(root, "detailTabDiscussion");
   click(root, "danmakuSettingsButton");

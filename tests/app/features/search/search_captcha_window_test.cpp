@@ -14,6 +14,7 @@
 #include "app/features/shell/main_screen.h"
 #include "app/features/shell/zelk_desktop_app.h"
 #include "app/theme/theme_metrics.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -86,13 +87,13 @@ TEST_F(SearchCaptchaWindowTest, TheResultsUnderTheCaptchaShowTheSearchLoading) {
   ASSERT_TRUE(waitUntil([&] {
     auto* view = window->findChild<SearchResultsView*>();
     return view && !view->isLoading() && !view->results().empty();
-  }, 5000));
+  }, testing::kWaitLimitMs));
   ASSERT_NO_FATAL_FAILURE(search(window, QStringLiteral("Lantern")));
   RotateCaptchaDialog* captcha = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     captcha = window->findChild<RotateCaptchaDialog*>();
     return captcha && captcha->isVisible();
-  }, 5000));
+  }, testing::kWaitLimitMs));
   auto* body = window->findChild<QStackedWidget*>(QStringLiteral("searchResultsBody"));
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->currentWidget()->objectName(), QStringLiteral("searchResultsLoading"));

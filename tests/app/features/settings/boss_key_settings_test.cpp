@@ -21,6 +21,7 @@
 #include "host/core/fake_hot_key_registrar.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/method_channel.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 namespace {
@@ -41,7 +42,7 @@ class BossKeySettingsTest : public ::testing::Test {
   BossKeyDialog* openDialog() {
     flow.emplace(showBossKeySettings(&page, theme, *bossKey));
     BossKeyDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page.findChild<BossKeyDialog*>()); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page.findChild<BossKeyDialog*>()); }, testing::kWaitLimitMs));
     return dialog;
   }
 

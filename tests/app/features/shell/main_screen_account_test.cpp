@@ -39,6 +39,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/json.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(MainScreenAccountTest, SigningInThroughThePanelRefreshesAndOffersTheResum
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(find<QWidget>(dialog, "testPanelSignIn")->size(), QSize(760, 600));
   find(dialog, "testPanelSignIn")->click();
-  ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || dialog->isDismissed(); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || dialog->isDismissed(); }, testing::kWaitLimitMs));
   EXPECT_TRUE(screen->isSignedIn());
   EXPECT_EQ(find<QLabel>(screen, "userAreaNickname")->text(), QStringLiteral("用户"));
   EXPECT_EQ(find<QWidget>(screen, "userAreaVip"), nullptr);
@@ -158,7 +159,7 @@ TEST_F(MainScreenAccountTest, ASignOutWhoseLocalClearFailsSaysSoAndTheSessionGoe
 
   find(screen, "userAreaSignedIn")->click();
   find(overlay(screen, "logoutDialog"), "logoutConfirm")->click();
-  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return screen->snackBar()->isVisible(); }, testing::kWaitLimitMs));
   EXPECT_NE(screen->snackBar()->text(), QStringLiteral("已退出登录"));
   EXPECT_TRUE(screen->snackBar()->text().contains(QStringLiteral("退出登录失败")));
   QTest::qWait(50);

@@ -35,6 +35,7 @@
 #include "platform/core/json.h"
 #include "support/key_exchange_peer.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(MainScreenTest, ReadyWaitsForTheCoverAndAtMostForTheHomePagesFirstLoad) {
     MainScreen* screen = ownScreen(main, settings);
     EXPECT_TRUE(screen->isCoverShown()) << test.name;
     EXPECT_FALSE(clickable(screen, QStringLiteral("startupCover"))->isHidden()) << test.name;
-    ASSERT_TRUE(waitUntil([&] { return readyAfterMs >= 0; }, 6000)) << test.name;
+    ASSERT_TRUE(waitUntil([&] { return readyAfterMs >= 0; }, testing::kWaitLimitMs)) << test.name;
     EXPECT_GE(readyAfterMs, test.earliestMs) << test.name;
     EXPECT_LT(readyAfterMs, test.latestMs) << test.name;
     EXPECT_FALSE(screen->isCoverShown());
@@ -181,7 +182,7 @@ TEST_F(MainScreenTest, TheCoverShowsTheStartUpPictureAtCoverScaleWithTheTextAndB
     EXPECT_TRUE(waitUntil([&] {
       off = placesOffTheStartupPicture(screen->grab().toImage(), picture);
       return off.isEmpty();
-    }, 5000)) << where << ": " << off.size() << " places off, first " << off.value(0).toStdString();
+    }, testing::kWaitLimitMs)) << where << ": " << off.size() << " places off, first " << off.value(0).toStdString();
     ASSERT_TRUE(screen->isCoverShown());
     EXPECT_EQ(cover->geometry(), screen->rect()) << where;
 
@@ -440,7 +441,7 @@ TEST_F(MainScreenTest, ASecondOpenWhileOneRunsIsDropped) {
   auto second = screen->navigateToDetail(Json::parse(R"({"vod_id":"2","title":"另一部"})"));
   EXPECT_TRUE(second.isReady());  // dropped at once
   EXPECT_EQ(overlay->text(), QStringLiteral("正在打开 影片"));
-  ASSERT_TRUE(waitUntil([&] { return !screen->isOpeningPlayer(); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isOpeningPlayer(); }, testing::kWaitLimitMs));
   EXPECT_TRUE(overlay->isHidden());
 }
 

@@ -34,6 +34,7 @@
 #include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -70,7 +71,7 @@ class MainWindowKeysTest : public testing::CatalogueShellFixture {
     entry.durationMs = 1'800'000;
     testing::expectValue(
         contextOf(main_)->playbackMemory().addToHistory(entry, auth.currentSession()));
-    ASSERT_TRUE(waitUntil([&] { return screen_->isSignedIn(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return screen_->isSignedIn(); }, testing::kWaitLimitMs));
   }
 
   // The shown widget of that name anywhere in the window.
@@ -128,9 +129,9 @@ TEST_F(MainWindowKeysTest, TheSearchFieldHasTheKeysOnlyWhenTheUserGivesThem) {
          auto* messages = t.screen_->findChild<NotificationScreen*>();
          ASSERT_NE(messages, nullptr);
          t.click("notificationCard0");
-         ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, 3000));
+         ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, testing::kWaitLimitMs));
          t.click("notificationDetailBack");
-         ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, 3000));
+         ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, testing::kWaitLimitMs));
        }},
       {"a restore from the tray",
        [](MainWindowKeysTest& t) {
@@ -194,7 +195,7 @@ TEST_F(MainWindowKeysTest, AKeyAfterADialogClosedOpensNothingAgain) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     for (const char* opener : test.openBy) ASSERT_NO_FATAL_FAILURE(click(opener));
-    ASSERT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, testing::kWaitLimitMs));
     switch (test.close) {
       case Close::button:
         ASSERT_NO_FATAL_FAILURE(click(test.closeButton));
@@ -206,7 +207,7 @@ TEST_F(MainWindowKeysTest, AKeyAfterADialogClosedOpensNothingAgain) {
         QTest::mouseClick(shown(test.dialog), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
         break;
     }
-    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, testing::kWaitLimitMs));
     QCoreApplication::processEvents();
 
     QWidget* holder = window_->focusWidget();
@@ -227,13 +228,13 @@ TEST_F(MainWindowKeysTest, TheSignInPanelClosedLeavesTheKeysWithNobody) {
   for (const bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "a click beside it");
     ASSERT_NO_FATAL_FAILURE(click("userAreaLogin"));
-    ASSERT_TRUE(waitUntil([&] { return dialogShown("loginDialog"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown("loginDialog"); }, testing::kWaitLimitMs));
     if (escape) {
       press(Qt::Key_Escape);
     } else {
       QTest::mouseClick(shown("loginDialog"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     }
-    ASSERT_TRUE(waitUntil([&] { return !dialogShown("loginDialog"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("loginDialog"); }, testing::kWaitLimitMs));
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space}) {
       press(key);
       EXPECT_FALSE(dialogShown("loginDialog"));
@@ -250,7 +251,7 @@ TEST_F(MainWindowKeysTest, AControlThatGoesAwayWithTheKeysHandsThemToNobody) {
   for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
     SCOPED_TRACE(test.name);
     QWidget* tile = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, testing::kWaitLimitMs));
     tile->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(tile->hasFocus());
     test.takeAway(tile);
@@ -313,7 +314,7 @@ TEST_F(MainWindowKeysTest, TheLivePlayerKeepsTheKeysAcrossClicksBesideIt) {
 TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
-  ASSERT_TRUE(waitUntil([&] { return shown("settingsItemExport") != nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return shown("settingsItemExport") != nullptr; }, testing::kWaitLimitMs));
   const QList<testing::TabStop> stops = testing::tabThrough(window_, 80);
   const QStringList reached = testing::namesOf(stops);
   for (const char* name : {"navItem0", "navItem9", "settingsTile", "settingsItemPlayback",
@@ -336,14 +337,14 @@ TEST_F(MainWindowKeysTest, EnterAndSpacePressTheButtonThatHoldsTheKeys) {
     item->setFocus(Qt::TabFocusReason);
     testing::pressIn(window_, key.key, key.modifiers);
     QWidget* tile = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemAbout")) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemAbout")) != nullptr; }, testing::kWaitLimitMs));
     tile->setFocus(Qt::TabFocusReason);
     testing::pressIn(window_, key.key, key.modifiers);
-    ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, testing::kWaitLimitMs));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, testing::kWaitLimitMs));
     ASSERT_NO_FATAL_FAILURE(click("navItem0"));
-    ASSERT_TRUE(waitUntil([&] { return shown("settingsItemAbout") == nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown("settingsItemAbout") == nullptr; }, testing::kWaitLimitMs));
   }
   // A text field's Enter is its own: the search starts, nothing is pressed.
   QLineEdit* field = box_->field();
@@ -363,7 +364,7 @@ TEST_F(MainWindowKeysTest, OnlyAPressIsRefusedTheKeys) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
   QWidget* tile = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return (tile = shown("settingsItemClose")) != nullptr; }, testing::kWaitLimitMs));
   const std::pair<const char*, std::function<void()>> ways[] = {
       {"setFocus()", [&] { tile->setFocus(); }},
       {"an assistive tool",
@@ -381,22 +382,22 @@ TEST_F(MainWindowKeysTest, OnlyAPressIsRefusedTheKeys) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->focusWidget(), tile);
     press(Qt::Key_Space);
-    EXPECT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, testing::kWaitLimitMs));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, testing::kWaitLimitMs));
   }
   // A press on the tile still takes no keys.
   WindowKeys::giveBack(tile);
   QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
   EXPECT_NE(window_->focusWidget(), tile);
   QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
-  ASSERT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return dialogShown("closeBehaviourDialog"); }, testing::kWaitLimitMs));
   press(Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !dialogShown("closeBehaviourDialog"); }, testing::kWaitLimitMs));
 
   // The About dialog's description: a drag selects its start, Ctrl+C copies it.
   ASSERT_NO_FATAL_FAILURE(click("settingsItemAbout"));
-  ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return dialogShown("aboutDialog"); }, testing::kWaitLimitMs));
   auto* description = shown<QLabel>("aboutDescription");
   ASSERT_NE(description, nullptr);
   QApplication::clipboard()->clear();
@@ -413,7 +414,7 @@ TEST_F(MainWindowKeysTest, OnlyAPressIsRefusedTheKeys) {
   QTest::mouseClick(shown("aboutVersion"), Qt::LeftButton);
   EXPECT_NE(window_->focusWidget(), description);
   press(Qt::Key_Escape);
-  EXPECT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return !dialogShown("aboutDialog"); }, testing::kWaitLimitMs));
 }
 
 }  // namespace

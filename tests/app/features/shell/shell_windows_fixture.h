@@ -25,13 +25,14 @@
 #include "support/fake_service.h"
 #include "support/platform_fakes/fake_system_tray.h"
 #include "support/platform_fakes/fake_web_view.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
 class LightPlayerWindow;
 
 // Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitLimitMs);
 
 // Every line of the diagnostic log files in the support folder, oldest first.
 QStringList diagnosticLogLines(const QString& supportFolder);

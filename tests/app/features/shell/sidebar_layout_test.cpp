@@ -15,6 +15,7 @@
 #include "app/theme/theme_controller.h"
 #include "app/typography_sweep.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(SidebarLayoutTest, TheAccountCardCoversNoNavigationItemInAShortWindow) {
   for (const Typography& typography : testing::typographySweep()) {
     if (typography.weight != DesktopFontWeight::bold) continue;
     theme.setTypography(typography);
-    ASSERT_TRUE(waitUntil([&] { return BundledFonts::instance().isReady(typography.family); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return BundledFonts::instance().isReady(typography.family); }, testing::kWaitLimitMs));
     QCoreApplication::processEvents();
     const std::string where = testing::describeTypography(typography);
     auto* card = sidebar->findChild<QWidget*>(QStringLiteral("userAreaSignedIn"));

@@ -11,6 +11,7 @@
 #include "app/qstring_printer.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_controller.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -50,14 +51,14 @@ TEST(StartupCoverTest, TheBuiltInPictureIsAnApplicationResourceDrawnUntilTheCove
     const QColor shown = cover.grab().toImage().pixelColor(middle);
     const QColor wanted = expected.pixelColor(middle);
     return std::abs(shown.red() - wanted.red()) < 8 && std::abs(shown.blue() - wanted.blue()) < 8;
-  }, 5000));
+  }, testing::kWaitLimitMs));
   cover.hide();
   cover.show();
   QTest::qWait(50);
   // Read again on showing once more; meanwhile only the ground.
   EXPECT_TRUE(waitUntil([&] {
     return cover.grab().toImage().pixelColor(middle) != theme.theme().palette.background;
-  }, 5000));
+  }, testing::kWaitLimitMs));
 }
 
 }  // namespace

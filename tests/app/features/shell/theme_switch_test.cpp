@@ -37,6 +37,7 @@
 #include "app/ui/snack_bar.h"
 #include "platform/async/fire_and_forget.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
     for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
                               "notificationCard0", "discoverScreen", "liveScreen", "profileScreen",
                               "favoritesScreen"}) {
-      EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
+      EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, testing::kWaitLimitMs))
           << name.toStdString() << ": " << shown;
     }
 
@@ -134,13 +135,13 @@ TEST_F(ThemeSwitchTest, EveryWidgetLeavesTheOldThemesColoursBehind) {
     ASSERT_TRUE(waitUntil([&] {
       appearance = screen->findChild<QAbstractButton*>(QStringLiteral("settingsItemAppearance"));
       return appearance && appearance->isVisible();
-    }, 3000)) << name.toStdString();
+    }, testing::kWaitLimitMs)) << name.toStdString();
     appearance->click();
-    EXPECT_TRUE(waitUntil([&] { return root->window()->findChild<QWidget*>(QStringLiteral("themeSettingsContent")); }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return root->window()->findChild<QWidget*>(QStringLiteral("themeSettingsContent")); }, testing::kWaitLimitMs))
         << name.toStdString();
     // And the search results under it.
     screen->onSearch(QStringLiteral("烽火"));
-    EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle")); }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("searchResultsTitle")); }, testing::kWaitLimitMs))
         << name.toStdString();
     testing::expectValue(root->setThemeMode(test.switchedTo));
     QTest::qWait(50);
@@ -178,15 +179,15 @@ TEST_F(ThemeSwitchTest, AnOpenMessageDetailFollowsASwitchBothWays) {
     ASSERT_TRUE(waitUntil([&] {
       tabs = messages->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
       return tabs != nullptr;
-    }, 3000));
+    }, testing::kWaitLimitMs));
     tabs->setCurrentIndex(opened.tab);
     QAbstractButton* card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
       card = messages->list(opened.tab)->findChild<QAbstractButton*>(QStringLiteral("notificationCard0"));
       return card != nullptr;
-    }, 5000)) << opened.kind;
+    }, testing::kWaitLimitMs)) << opened.kind;
     card->click();
-    ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, 3000)) << opened.kind;
+    ASSERT_TRUE(waitUntil([&] { return messages->detail() != nullptr; }, testing::kWaitLimitMs)) << opened.kind;
     NotificationDetailScreen* detail = messages->detail();
     QTest::qWait(300);
     ThemeMode from = ThemeMode::dark;
@@ -210,7 +211,7 @@ TEST_F(ThemeSwitchTest, AnOpenMessageDetailFollowsASwitchBothWays) {
       from = to;
     }
     detail->findChild<QAbstractButton*>(QStringLiteral("notificationDetailBack"))->click();
-    ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, 3000)) << opened.kind;
+    ASSERT_TRUE(waitUntil([&] { return messages->detail() == nullptr; }, testing::kWaitLimitMs)) << opened.kind;
   }
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,7 +234,7 @@ TEST_F(ThemeSwitchTest, TheMessageCentresIconsFollowASwitchBothWays) {
   ASSERT_TRUE(waitUntil([&] {
     tabs = messages->findChild<QTabBar*>(QStringLiteral("notificationTabs"));
     return tabs != nullptr;
-  }, 3000));
+  }, testing::kWaitLimitMs));
   // Every list built, so that both its cards and (the demo's update list) its empty state exist.
   for (int tab = 0; tab < tabs->count(); ++tab) {
     tabs->setCurrentIndex(tab);
@@ -241,7 +242,7 @@ TEST_F(ThemeSwitchTest, TheMessageCentresIconsFollowASwitchBothWays) {
       NotificationTabList* list = messages->list(tab);
       return list && (list->findChild<QWidget*>(QStringLiteral("notificationCard0")) ||
                       list->findChild<QWidget*>(QStringLiteral("notificationEmpty"))->isVisibleTo(list));
-    }, 5000)) << tab;
+    }, testing::kWaitLimitMs)) << tab;
   }
   tabs->setCurrentIndex(0);
   QTest::qWait(50);
@@ -284,18 +285,18 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
   for (const char* shown : {"homeModuleTitle", "rankingTitle", "historyEntry", "scheduleTab0",
                             "discoverScreen", "liveScreen", "favoritesScreen"}) {
     EXPECT_TRUE(
-        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
+        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, testing::kWaitLimitMs))
         << shown;
   }
   // The history page shows the local list, then rebuilds its rows once the cloud's has landed:
   // that rebuild is the page's, not the font change's.
-  EXPECT_TRUE(waitUntil([&] { return console.anyLineContains(QStringLiteral("获取观看历史成功")); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return console.anyLineContains(QStringLiteral("获取观看历史成功")); }, testing::kWaitLimitMs));
   QTest::qWait(200);
   screen->onSearch(QStringLiteral("烽火"));
   // The results page fills its keyword blocks again as the hot words and the stored search land.
   for (const char* shown : {"searchResultsHot0", "searchResultsHistory0"}) {
     EXPECT_TRUE(
-        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 3000))
+        waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, testing::kWaitLimitMs))
         << shown;
   }
 
@@ -308,7 +309,7 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
   ASSERT_NE(contextOf(main)->fontScale().family(), family);
   testing::expectValue(contextOf(main)->fontScale().saveSettings(
       DesktopFontScale::extraLarge, family, DesktopFontWeight::medium));
-  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return root->theme().typography().family == family; }, testing::kWaitLimitMs));
   QStringList gone;
   for (const testing::OwnFontRecord& record : walked) {
     if (!record.widget) gone << record.description;
@@ -375,7 +376,7 @@ TEST_F(ThemeSwitchTest, BoundTitleColoursOutliveAFontChangeASignOutAndATrayResto
   signIn(main, screen);
   visitEveryPage(screen);
   for (const char* shown : {"discoverTitle", "scheduleTitle", "favoritesTitle"}) {
-    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, testing::kWaitLimitMs))
         << shown;
   }
   testing::expectValue(root->setThemeMode(ThemeMode::light));
@@ -433,7 +434,7 @@ class DialogLooksTest : public testing::SignedInMainWindowFixture {
         auto* shown = screen->findChild<QWidget*>(QString::fromLatin1(page));
         found = shown ? shown->findChild<QAbstractButton*>(QString::fromLatin1(button)) : nullptr;
         return found && found->isVisible();
-      }, 5000)) << page << ": " << button;
+      }, testing::kWaitLimitMs)) << page << ": " << button;
       found->click();
     };
   }
@@ -446,7 +447,7 @@ class DialogLooksTest : public testing::SignedInMainWindowFixture {
         auto* account = openOverlay("accountDialog");
         found = account ? account->findChild<QAbstractButton*>(QString::fromLatin1(action)) : nullptr;
         return found != nullptr;
-      }, 5000)) << action;
+      }, testing::kWaitLimitMs)) << action;
       found->click();
     };
   }
@@ -501,7 +502,7 @@ TEST_F(DialogLooksTest, EveryTitleFollowsTheThemeTheWindowStartedIn) {
       SCOPED_TRACE(dialog.overlay);
       ASSERT_NO_FATAL_FAILURE(dialog.open());
       ModalOverlay* overlay = nullptr;
-      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(dialog.overlay)); }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(dialog.overlay)); }, testing::kWaitLimitMs));
       QLabel* title = nullptr;
       for (auto* label : overlay->findChildren<QLabel*>()) {
         if (label->text() == dialog.title) title = label;
@@ -542,7 +543,7 @@ TEST_F(DialogLooksTest, EveryFieldCounterIsDrawnInTheSecondaryTextColour) {
       SCOPED_TRACE(counter.label);
       ASSERT_NO_FATAL_FAILURE(counter.open());
       ModalOverlay* overlay = nullptr;
-      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(counter.overlay)); }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return (overlay = openOverlay(counter.overlay)); }, testing::kWaitLimitMs));
       auto* label = overlay->findChild<QLabel*>(QString::fromLatin1(counter.label));
       ASSERT_NE(label, nullptr);
       ASSERT_TRUE(waitUntil([&] { return label->isVisible(); }));
@@ -608,8 +609,7 @@ class DialogMessagesTest : public testing::SignedInMainWindowFixture {
           entry = page ? page->findChild<QAbstractButton*>(QStringLiteral("profileMenuFeedback"))
                        : nullptr;
           return entry && entry->isVisible();
-        },
-        5000));
+        }, testing::kWaitLimitMs));
     if (!entry) return nullptr;
     entry->click();
     ModalOverlay* form = nullptr;
@@ -617,8 +617,7 @@ class DialogMessagesTest : public testing::SignedInMainWindowFixture {
         [&] {
           form = rootOf(main)->window()->findChild<ModalOverlay*>(QStringLiteral("feedbackDialog"));
           return form && form->isVisible() && !form->isDismissed();
-        },
-        5000));
+        }, testing::kWaitLimitMs));
     return form;
   }
 
@@ -644,7 +643,7 @@ TEST_F(DialogMessagesTest, AMessageShowsOverTheBarrierOfTheOpenDialog) {
   form->findChild<QLineEdit*>(QStringLiteral("feedbackContact"))->setText(QStringLiteral("a@b"));
   form->findChild<QAbstractButton*>(QStringLiteral("feedbackSubmit"))->click();
   SnackBar* bar = screen->snackBar();
-  ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }, testing::kWaitLimitMs));
   EXPECT_EQ(bar->text(), QStringLiteral("请输入有效的邮箱地址"));
   ASSERT_TRUE(form->isVisible());
   QColor shown = shownMessageFill();

@@ -9,12 +9,13 @@
 
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/ui/window_keys.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
 void clickShownIn(const QWidget* window, const char* name) {
   QWidget* widget = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (widget = shownIn(window, name)) != nullptr; }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return (widget = shownIn(window, name)) != nullptr; }, testing::kWaitLimitMs))
       << name;
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }

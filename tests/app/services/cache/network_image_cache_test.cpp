@@ -19,6 +19,7 @@
 #include "support/fake_service.h"
 #include "support/reply_gate.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -129,7 +130,7 @@ TEST(NetworkImageCacheTest, AFetchRunningAtAClearKeepsNothing) {
   NetworkImageCache images;
   const QString url = service.url("/held.png");
   QCoro::Task<QImage> loading = images.load(url, QSize(40, 30));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("/held.png").isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("/held.png").isEmpty(); }, testing::kWaitLimitMs));
   images.clear();
   held.gate->open();
   EXPECT_EQ(testing::expectValue(std::move(loading)).size(), QSize(40, 30));
@@ -167,7 +168,7 @@ TEST(NetworkImageCacheTest, TheProfileAvatarHoldsItsPictureAtItsBox) {
   NetworkImageCache images;
   ProfileAvatar avatar(theme, ProfileAvatar::Sizes{});
   avatar.setAvatar(images, service.url("/avatar.png"), QStringLiteral("A"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.showsImage(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.showsImage(); }, testing::kWaitLimitMs));
   const QSize box = (QSizeF(avatar.size()) * avatar.devicePixelRatioF()).toSize();
   EXPECT_EQ(avatar.image().size(), box);
   EXPECT_EQ(images.pictureBytes(), avatar.image().sizeInBytes());

@@ -18,6 +18,7 @@
 #include "app/ui/laid_out_network_image.h"
 #include "support/catalogue/poster_renderer.h"
 #include "support/task_outcome.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -91,10 +92,10 @@ TEST_F(WindowImageCacheTest, AResizedPageAndASecondSizeOfAPosterFetchNothingAgai
   const int main = openMainWindow();
   auto* screen = qobject_cast<MainScreen*>(rootOf(main)->homePage());
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return screen->isStartupReady(); }, testing::kWaitLimitMs));
   QWidget* home = screen->page(0);
   ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return allDrawnForTheirBoxes(home); }, 20000)) << unsettled(home);
+  ASSERT_TRUE(waitUntil([&] { return allDrawnForTheirBoxes(home); }, testing::kWaitLimitMs)) << unsettled(home);
   NetworkImageCache& images = contextOf(main)->images();
   const std::map<QString, int> fetched = pictureRequests();
   ASSERT_FALSE(fetched.empty());
@@ -114,8 +115,7 @@ TEST_F(WindowImageCacheTest, AResizedPageAndASecondSizeOfAPosterFetchNothingAgai
           if (it != before.end() && it->second != picture->askedPixels()) return true;
         }
         return false;
-      },
-      20000));
+      }, testing::kWaitLimitMs));
   // (A picture that comes into view only now is fetched for the first time.)
   EXPECT_EQ(fetchedAgain(fetched), std::vector<std::string>()) << "drawn again from the kept pictures";
 

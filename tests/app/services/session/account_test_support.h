@@ -16,6 +16,7 @@
 #include "support/catalogue/catalogue_router.h"
 #include "support/catalogue/service_catalogue.h"
 #include "support/notification_socket_peer.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
@@ -112,7 +113,7 @@ class CatalogueTest : public ApiTest {
 
   // Waits until the condition holds (at most `limit`).
   static bool eventually(const std::function<bool()>& condition,
-                         std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+                         std::chrono::milliseconds limit = std::chrono::milliseconds(kWaitLimitMs)) {
     return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
   }
 

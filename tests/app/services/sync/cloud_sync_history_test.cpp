@@ -6,6 +6,7 @@
 
 #include "app/qstring_printer.h"
 #include "app/services/sync/sync_test_support.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(CloudSyncHistoryTest, AnItemQueuedDuringARunWaitsAndGoesWithTheNextRun) {
   router->setDelay("POST", QString::fromLatin1(kItemPath), 300ms);
 
   auto run = mainSync().uploadPendingWatchHistory(viewer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItemPath) == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kItemPath) == 1; }, testing::kWaitLimitMs));
   auto queued = mainSync().queueWatchHistoryItem(historyEntry("v2"), viewer);
   expectValue(std::move(run));
   EXPECT_EQ(requestsTo(kItemPath), 1) << "the run did not take the item queued meanwhile";
@@ -182,7 +183,7 @@ TEST_F(CloudSyncHistoryTest, ThePlayerWindowUploadsButLeavesTheMergeToTheMainWin
   const AuthSession viewer = signIn("viewer");
   expectValue(playerSync().addWatchHistoryItem(historyEntry("v1"), viewer));
   // The main window uploads on the player window's request, without it waiting.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_EQ(serverHistoryIds("viewer"), QStringList{"v1"});
   EXPECT_FALSE(valueOf(playerSync().syncWatchHistory())) << "its merge is refused";
   EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
@@ -308,7 +309,7 @@ TEST_F(CloudSyncHistoryTest, ThePlayerWindowsSavesNeverUndoTheMainWindowsDeletio
   EXPECT_FALSE(pendingIds(viewer).contains("p3")) << "cleared, not uploaded again";
 
   expectValue(playerSync().uploadPendingWatchHistory(viewer));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds(viewer).isEmpty(); }, testing::kWaitLimitMs));
   EXPECT_TRUE(valueOf(mainSync().syncWatchHistory()));
   for (const QString& id : {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}) {
     EXPECT_FALSE(serverHistoryIds("viewer").contains(id)) << id.toStdString();

@@ -8,6 +8,7 @@
 #include "app/services/session/session_background_services.h"
 #include "app/services/sync/sync_test_support.h"
 #include "app/window_background_services.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -129,10 +130,10 @@ TEST_F(CloudSyncScheduleTest, TheSessionStartsAndStopsThePeriodicSync) {
   signIn("viewer");
   w->windows.main.auth->startBackgroundServices();
   EXPECT_TRUE(mainSync().periodicSyncRunning());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kPagePath) == 1; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kPagePath) == 1; }, testing::kWaitLimitMs))
       << "a history sync at once";
   EXPECT_EQ(requestsTo(kFavoritesPath), 0) << "the first full sync waits one period";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 4; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 4; }, testing::kWaitLimitMs))
       << "full syncs every period";
 
   ASSERT_TRUE(expectValue(
@@ -152,10 +153,10 @@ TEST_F(CloudSyncScheduleTest, ASignInInTheWindowAlsoRunsAFullSyncAtOnce) {
   const AuthSession viewer = signIn("viewer");
   background.startAfterSignIn();
   EXPECT_TRUE(mainSync().periodicSyncRunning());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 1; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 1; }, testing::kWaitLimitMs))
       << "the full sync does not wait one period";
   EXPECT_GE(requestsTo(kFavoritesPath), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lastSyncTime(viewer).has_value(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lastSyncTime(viewer).has_value(); }, testing::kWaitLimitMs));
   background.stop();
   EXPECT_FALSE(mainSync().periodicSyncRunning());
 }

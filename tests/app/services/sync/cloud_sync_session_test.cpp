@@ -9,6 +9,7 @@
 #include "app/services/playback/playback_exit_sync_service.h"
 #include "app/services/sync/sync_test_support.h"
 #include "platform/async/fire_and_forget.h"
+#include "support/wait_limit.h"
 
 namespace vorn {
 namespace {
@@ -163,7 +164,7 @@ TEST_P(SignOutRaceTest, NothingOfTheOldAccountReachesTheNewOne) {
   testing::waitForOutcome(std::move(relayedEntry));
   testing::waitForOutcome(std::move(playerUpload));
   testing::waitForOutcome(std::move(playerPosition));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return switched; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return switched; }, testing::kWaitLimitMs));
   QTest::qWait(100);  // replies still on their way
 
   b = owner();

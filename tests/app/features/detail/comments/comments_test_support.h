@@ -18,6 +18,7 @@
 #include "app/services/session/account_test_support.h"
 #include "app/theme/theme_controller.h"
 #include "app/ui/window_message.h"
+#include "support/wait_limit.h"
 
 namespace vorn::testing {
 
@@ -75,7 +76,7 @@ class DetailCommentsTest : public CatalogueTest {
     QCoreApplication::processEvents();
   }
 
-  static bool eventually(const std::function<bool()>& condition, int ms = 5000) {
+  static bool eventually(const std::function<bool()>& condition, int ms = kWaitLimitMs) {
     return QTest::qWaitFor(condition, ms);
   }
 
