@@ -123,18 +123,21 @@ TEST_F(MainScreenTest, ReadyWaitsForTheCoverAndAtMostForTheHomePagesFirstLoad) {
   struct Case {
     const char* name;
     int firstLoadMs;  // -1: never reports
+    std::chrono::milliseconds homeWait;
     qint64 earliestMs, latestMs;
   };
-  // Scaled: a cover of 600 ms, a home wait of 1500 ms.
-  const Case cases[] = {{"first load at 100 ms", 100, 600, 1400},
-                        {"no first load", -1, 1500, 4000}};
+  // Scaled: a cover of 600 ms. With a first load the home wait is far longer
+  // than a busy machine can delay the cover's end, so a ready before it came
+  // from the first load; without one, ready comes once the wait is over.
+  const Case cases[] = {{"first load at 100 ms", 100, 20000ms, 600, 20000},
+                        {"no first load", -1, 1500ms, 1500, testing::kWaitLimitMs}};
   testing::KeyExchangePeer keyExchange(service);  // the keys step ends at once
   const int main = openMainWindow();
   for (const Case& test : cases) {
     MainScreenSettings settings = quickMainScreenSettings();
     settings.limits.hotKeywords = 100ms;
     settings.limits.minimumCover = 600ms;
-    settings.limits.homeFirstLoad = 1500ms;
+    settings.limits.homeFirstLoad = test.homeWait;
     settings.createPage = [&](const PageInputs& inputs, QWidget* parent) -> QWidget* {
       if (inputs.index != MainScreen::kHomeIndex) return nullptr;
       auto* home = new QWidget(parent);
