@@ -159,9 +159,15 @@ QCoro::Task<void> AuthService::init() {
   const AliveToken alive = lifetime_.token();
   co_await reloadFromStorage(false);
   requireSessionAlive(alive);
-  // What start-up reads is where the announcements start from.
-  announcedAccessToken_ = accessToken_;
-  announcedRefreshToken_ = refreshToken_;
+  // What the first load reads is where the announcements start from. Pages
+  // run init again (on every session change); by then another window's
+  // change may be in the store with its announcement still on the way, and
+  // that announcement must still count it.
+  if (!announcementsStarted_) {
+    announcedAccessToken_ = accessToken_;
+    announcedRefreshToken_ = refreshToken_;
+    announcementsStarted_ = true;
+  }
   LogFields fields{{"accessPresent", present(accessToken_)},
                    {"refreshPresent", present(refreshToken_)}};
   logDirect(QStringLiteral("认证初始化完成"), std::move(fields));
@@ -546,6 +552,7 @@ QString AuthService::newSessionId() {
 void AuthService::bumpAuthStateVersion() {
   announcedAccessToken_ = accessToken_;
   announcedRefreshToken_ = refreshToken_;
+  announcementsStarted_ = true;
   ++authStateVersion_;
   emit authStateVersionChanged(authStateVersion_);
 }

@@ -140,7 +140,10 @@ class AuthService : public QObject {
   // whether the session is current in memory and recorded by the store.
   QCoro::Task<bool> verifySessionCurrent(AuthSession session);
 
-  // Loads the stored state without notifying; writes "认证初始化完成".
+  // Loads the stored state without notifying; writes "认证初始化完成". The
+  // first run sets where the announcements start from; later runs (pages
+  // run it on every session change) leave an unannounced change to the
+  // notifying reload of its announcement.
   QCoro::Task<void> init();
   // Reads the state from a fresh view of the store, making and storing a
   // session id when it holds none. With notify, a token that differs from
@@ -319,12 +322,13 @@ class AuthService : public QObject {
   bool vipFlag_ = false;
   std::optional<QString> vipExpire_;
   int authStateVersion_ = 0;
-  // The tokens as the counter last announced them (or as start-up read them).
-  // A reload without notifying, such as a session check's, may be the first
-  // to read another window's change: the notifying reload that follows must
-  // still count it, though memory already holds it.
+  // The tokens as the counter last announced them (or as the first init read
+  // them). A reload without notifying, such as a session check's or a later
+  // init's, may be the first to read another window's change: the notifying
+  // reload that follows must still count it, though memory already holds it.
   std::optional<QString> announcedAccessToken_;
   std::optional<QString> announcedRefreshToken_;
+  bool announcementsStarted_ = false;
   std::int64_t sessionCounter_ = 0;
   std::int64_t deviceIdNumber_ = 0;
   // Incremented by login, registration and logout: a sign-in reply is saved

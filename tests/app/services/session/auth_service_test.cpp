@@ -149,6 +149,47 @@ TEST_F(AuthServiceTest, ASignInASessionCheckReadFirstIsStillAnnouncedByTheReload
   EXPECT_EQ(notified, 1);
 }
 
+// Pages load the session again with init on every session change, and the
+// main window's start path does too. One of those may read the other window's
+// sign-in before its announcement arrives: the announcement still tells this
+// window's pages, in either window.
+TEST_F(AuthServiceTest, ASignInALaterInitReadFirstIsStillAnnouncedByTheReloadAfterIt) {
+  struct Direction {
+    const char* name;
+    AuthService& signing;
+    testing::LoopbackBroadcaster& signingBroadcasts;
+    AuthService& reading;
+  };
+  expectValue(mainAuth().init());
+  expectValue(playerAuth().init());
+  const Direction directions[] = {
+      {"main signs in", mainAuth(), windows.mainBroadcasts, playerAuth()},
+      {"player signs in", playerAuth(), windows.playerBroadcasts, mainAuth()},
+  };
+  int round = 0;
+  for (const Direction& d : directions) {
+    SCOPED_TRACE(d.name);
+    ++round;
+    d.signingBroadcasts.targets.clear();
+    const QString access = QStringLiteral("access-%1").arg(round);
+    expectValue(d.signing.saveTokens(access, QStringLiteral("refresh-%1").arg(round)));
+    int notified = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &d.reading, &AuthService::authStateVersionChanged, [&notified] { ++notified; });
+
+    expectValue(d.reading.init());
+    EXPECT_EQ(d.reading.accessToken(), access);
+    EXPECT_EQ(notified, 0);
+    expectValue(d.reading.applySyncedTokens());
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(d.reading.currentSession(), d.signing.currentSession());
+    expectValue(d.reading.init());
+    expectValue(d.reading.applySyncedTokens());
+    EXPECT_EQ(notified, 1);
+    QObject::disconnect(counting);
+  }
+}
+
 TEST_F(AuthServiceTest, TwoWindowsTakeTheLockInTurnAndSeeEachOthersTokens) {
   expectValue(mainAuth().init());
   expectValue(playerAuth().init());
