@@ -28,6 +28,10 @@ vorn::Json makeDocument(const QStringList& baseUrls) {
   };
 }
 
+void setRequestTimeout(vorn::Json& document, int timeoutMs) {
+  document["api_config"]["request"]["timeout_ms"] = timeoutMs;
+}
+
 QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext,
                    Encoding encoding) {
   const QByteArray raw =

@@ -26,6 +26,13 @@ vorn::Json makeDocument(const QStringList& baseUrls);
 // One "base_urls" entry.
 vorn::Json serverEntry(const QString& url);
 
+// A request time-out far beyond any test's run (an hour), for tests that hold
+// replies back: a held request then ends when the test opens its gate, never
+// at the time-out inside one of the test's waits.
+inline constexpr int kHeldRequestTimeoutMs = 3'600'000;
+// Sets the document's request time-out ("api_config"/"request"/"timeout_ms").
+void setRequestTimeout(vorn::Json& document, int timeoutMs);
+
 QByteArray encrypt(const ServiceSettings& settings, const QByteArray& plaintext, Encoding encoding);
 // Opens either form; throws service_crypto::CryptoError when it cannot.
 QByteArray decrypt(const ServiceSettings& settings, const QByteArray& text);

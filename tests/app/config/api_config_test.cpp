@@ -420,17 +420,23 @@ TEST_F(ApiConfigTest, TheLastDocumentsTimeoutLimitsTheNextFetch) {
   EXPECT_EQ(outcomeOf(config->initialize()), kInitFailed + "所有服务器健康检查均失败");
   // The settings stay applied after the failure and after a reset.
   config->reset();
-  // A prompt head, then a body that takes 3 s.
+  // A prompt head, then a body held for an hour: only a cancel ends the fetch
+  // before its own step limits do (the receive step allows twice the step limit).
   service.setReply("GET", "/zelk.json",
-                   FakeReply::text(service.encryptedConfigDocument()).withBodyDelay(3000ms));
+                   FakeReply::text(service.encryptedConfigDocument()).withBodyDelay(1h));
   EXPECT_EQ(outcomeOf(config->initialize()),
             kInitFailed + "Fetching the configuration timed out after 300 ms");
-  // The fetch past its time is cancelled rather than buffering on.
+  // The fetch past its time is cancelled rather than buffering on: its
+  // connection goes long before the fetch's own limit would end it.
+  QElapsedTimer sinceTheFailure;
+  sinceTheFailure.start();
   const auto openConnections = [this] {
     return service.findChildren<testing::HttpConnection*>(Qt::FindDirectChildrenOnly).size();
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return openConnections() == 0; }, testing::kWaitLimitMs))
       << "the fetch still holds its connection";
+  EXPECT_LT(sinceTheFailure.elapsed(), ApiConfig::kFetchStepLimitMs)
+      << "the connection ended at the fetch's own limit, not with a cancel";
 }
 
 TEST_F(ApiConfigTest, AResetStopsTheRunningInitialisation) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -176,9 +177,13 @@ TEST_F(DesktopControlsTest, HideThreeSecondsAfterThePointerRestsAndWhenItLeaves)
   QTest::qWait(2500);
   EXPECT_TRUE(controls->controlsVisible());
   QTest::mouseMove(controls, QPoint(120, 100));  // movement restarts the wait
+  QElapsedTimer sinceTheLastMove;
+  sinceTheLastMove.start();
   QTest::qWait(2500);
   EXPECT_TRUE(controls->controlsVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !controls->controlsVisible(); }, testing::kWaitLimitMs));
+  // By the delay: with room for a busy machine, but well before a second delay has passed.
+  EXPECT_LT(sinceTheLastMove.elapsed(), 2 * controls->theme().hideDelay.count());
   EXPECT_EQ(controls->cursor().shape(), Qt::BlankCursor);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return controls->bar()->isHidden() || !controls->bar()->isVisible(); }, testing::kWaitLimitMs));

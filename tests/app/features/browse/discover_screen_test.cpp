@@ -348,6 +348,7 @@ TEST_F(DiscoverScreenTest, AFailedNextPageRollsBackItsNumber) {
 }
 
 TEST_F(DiscoverScreenTest, AFirstPageDropsTheNextPageUnderWay) {
+  keepHeldRequestsWaiting();
   router->setOverride("GET", kListing, [](const RecordedRequest& request) {
     return FakeReply::json(testing::ok(pageOf(request, 45)));
   });
@@ -389,6 +390,7 @@ TEST_F(DiscoverScreenTest, NoNextPageIsAskedForWhileTheFirstLoads) {
 }
 
 TEST_F(DiscoverScreenTest, OnlyTheLastOfTwoQuickChoicesShows) {
+  keepHeldRequestsWaiting();
   router->setOverride("GET", kListing, [](const RecordedRequest& request) {
     return FakeReply::json(testing::ok(pageOf(request, 3)));
   });

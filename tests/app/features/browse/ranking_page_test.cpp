@@ -110,6 +110,7 @@ TEST_F(RankingPageTest, PagesEndAsTheRepliesSay) {
 }
 
 TEST_F(RankingPageTest, ABoardChangeDropsAMorePageUnderWay) {
+  keepHeldRequestsWaiting();
   serve([](const QString& board, int page) { return entries(board, page, 20); });
   auto page = open();
   ASSERT_TRUE(waitFor([&] { return loaded(*page) && page->items().size() == 20; }));

@@ -75,6 +75,7 @@ TEST_F(DetailLoadingTest, OtherFailuresShowTheirTextOnce) {
 }
 
 TEST_F(DetailLoadingTest, ADetailThatArrivesAfterTheAccountChangedIsLoadedAgainForTheNewOne) {
+  keepHeldRequestsWaiting();
   const QString route = QStringLiteral("/api/videos/{id}");
   router->setOverride("GET", route,
                       FakeReply::json(ok(detailRecord(1003, Json::array({sourceWith("A", 2)})))));

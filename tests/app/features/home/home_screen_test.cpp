@@ -231,6 +231,7 @@ TEST_F(HomeScreenTest, AReloadWithTheSameBannersKeepsTheBandAndItsPreview) {
 }
 
 TEST_F(HomeScreenTest, AnOvertakenLoadShowsAndCompletesNothing) {
+  keepHeldRequestsWaiting();
   // Each reply is made when its request arrives and held until the gate opens.
   auto serveModule = [this](const char* name) {
     Json module = Json::object();
@@ -269,6 +270,7 @@ TEST_F(HomeScreenTest, ANonMapBannerFailsTheLoadOnce) {
 }
 
 TEST_F(HomeScreenTest, TheLoadingAndErrorStatesCanBePulledToRefreshToo) {
+  keepHeldRequestsWaiting();
   serveHome(Json::parse(R"({"banners":["not a map"]})"));
   std::shared_ptr<testing::ReplyGate> gate = hold(kHome);
   auto home = open();
@@ -415,6 +417,7 @@ TEST_F(HomeScreenTest, TapsHandTheirMapsOn) {
 }
 
 TEST_F(HomeScreenTest, StripReloadsKeepOnlyTheNewest) {
+  keepHeldRequestsWaiting();
   auto home = open();
   ASSERT_TRUE(waitFor([&] { return completions == 1; }));
   std::shared_ptr<testing::ReplyGate> gate = hold(kRank);

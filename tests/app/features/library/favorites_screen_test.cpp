@@ -219,6 +219,7 @@ TEST_F(FavoritesScreenTest, SigningOutWhileShownDropsTheAccountsCards) {
 }
 
 TEST_F(FavoritesScreenTest, ARemovalEndingAfterASignOutLeavesTheGuestsCardsAlone) {
+  keepHeldRequestsWaiting();
   // The guest keeps a card with the same id as the demo's one under removal.
   storeGuestFavorites(Json::array({favorite("1013"), favorite("g2")}));
   signInAsDemo();

@@ -75,6 +75,7 @@ class HistoryScreenTest : public testing::LibraryPageTest {
 };
 
 TEST_F(HistoryScreenTest, TheDemosLocalListShowsFirstThenTheSyncedHistoryWithItsLabels) {
+  keepHeldRequestsWaiting();
   const AuthSession demo = signInAsDemo();
   expectValue(mainMemory().addToHistory(historyEntry(QStringLiteral("local-1")), demo));
   const auto sync = hold("GET", QString::fromLatin1(testing::kPagePath));
@@ -462,6 +463,7 @@ TEST_F(HistoryScreenTest, SigningOutWhileShownDropsTheAccountsEntriesAndSendsNot
 }
 
 TEST_F(HistoryScreenTest, ADeletionOrClearingEndingAfterASignOutSaysNothing) {
+  keepHeldRequestsWaiting();
   for (const bool clear : {false, true}) {
     restart();
     freshDemo();

@@ -301,6 +301,7 @@ TEST_F(SearchResultsViewTest, AClosedCaptchaLeavesNoResultsAndAFailedFetchShowsI
 }
 
 TEST_F(SearchResultsViewTest, FiltersResetAndSupersedeARunningLoad) {
+  keepHeldRequestsWaiting();
   auto gate = hold("/api/search");
   SearchResultsView* view = open(QStringLiteral("国语"));
   ASSERT_TRUE(waitFor([&] { return requestsTo("/api/search").size() == 1; }));

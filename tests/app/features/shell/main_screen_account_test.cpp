@@ -256,6 +256,8 @@ TEST_F(MainScreenAccountTest, TheDiagnosticExportAsksInTheDownloadsOrTheDocument
       {"both folders", {downloads, documents}, downloads},
       {"no downloads folder", {documents}, documents},
   };
+  // Messages stay far longer than any wait: the busy message goes with the cancel.
+  mainScreen.limits.snackBar = std::chrono::hours(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(downloads).removeRecursively();

@@ -128,9 +128,11 @@ TEST_F(MainScreenTest, ReadyWaitsForTheCoverAndAtMostForTheHomePagesFirstLoad) {
   };
   // Scaled: a cover of 600 ms. With a first load the home wait is far longer
   // than a busy machine can delay the cover's end, so a ready before it came
-  // from the first load; without one, ready comes once the wait is over.
+  // from the first load; without one, ready comes once the wait set here is
+  // over, long before the screen's built-in wait would end.
+  const qint64 builtInHomeWaitMs = MainScreenLimits{}.homeFirstLoad.count();
   const Case cases[] = {{"first load at 100 ms", 100, 20000ms, 600, 20000},
-                        {"no first load", -1, 1500ms, 1500, testing::kWaitLimitMs}};
+                        {"no first load", -1, 1500ms, 1500, builtInHomeWaitMs / 2}};
   testing::KeyExchangePeer keyExchange(service);  // the keys step ends at once
   const int main = openMainWindow();
   for (const Case& test : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/core/errors.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_error.h"
+#include "support/config_document.h"
 #include "support/fake_service.h"
 #include "support/key_exchange_peer.h"
 #include "support/sealed_transport_peer.h"
@@ -68,6 +70,13 @@ class ApiTestWindow {
     co_return copy;
   }
 
+  // Reads the service's configuration document again, as after a reset.
+  void reloadConfiguration() {
+    api->reset();
+    const auto outcome = waitForOutcome(api->init());
+    EXPECT_FALSE(outcome.error) << platform::errorText(outcome.error).toStdString();
+  }
+
   // The waits of the refresh and retry stages, in milliseconds.
   std::vector<qint64> waits;
   int sessionCopies = 0;
@@ -79,6 +88,21 @@ class ApiTestWindow {
   std::unique_ptr<EncryptionService> encryption;
   std::unique_ptr<ApiService> api;
 };
+
+// For tests that hold a reply back and check what a page does meanwhile: the
+// windows' requests wait an hour for their replies instead of the document's
+// usual 5 s. A held reply then ends when the test opens its gate, never at the
+// time-out inside one of the test's waits, where it would let a page that
+// waits for the reply pass as one that acts at once. Windows set up already
+// read the document again; those set up later read it as changed.
+inline void keepHeldRequestsWaiting(FakeService& service,
+                                    std::initializer_list<ApiTestWindow*> windows) {
+  config_document::setRequestTimeout(service.configDocument(),
+                                     config_document::kHeldRequestTimeoutMs);
+  for (ApiTestWindow* window : windows) {
+    if (window->config.isInitialized()) window->reloadConfiguration();
+  }
+}
 
 // A reply, or the failure with its text, for tables.
 struct Outcome {
@@ -134,6 +158,11 @@ class ApiTest : public ::testing::Test {
     auto& request = service.configDocument()["api_config"]["request"];
     request["max_retries"] = maxRetries;
     request["retry_delay_ms"] = retryDelayMs;
+  }
+
+  // See keepHeldRequestsWaiting above.
+  void keepHeldRequestsWaiting() {
+    testing::keepHeldRequestsWaiting(service, {main.get(), player.get()});
   }
 
   void init(ApiTestWindow& window) {

@@ -147,7 +147,8 @@ TEST_F(CloudSyncScheduleTest, TheSessionStartsAndStopsThePeriodicSync) {
 }
 
 TEST_F(CloudSyncScheduleTest, ASignInInTheWindowAlsoRunsAFullSyncAtOnce) {
-  syncSettings.periodicInterval = 10s;
+  // A period no wait comes near: a full sync within the wait is the sign-in's own.
+  syncSettings.periodicInterval = 1h;
   restart();
   WindowBackgroundServices background(mainSync());
   const AuthSession viewer = signIn("viewer");

@@ -95,6 +95,11 @@ class CloudSyncTest : public ::testing::Test {
   }
 
   void open() { w = std::make_unique<SyncWindows>(folder.path(), *settings, clock, syncSettings); }
+  // See keepHeldRequestsWaiting in api_test_support.h; windows made by a
+  // later restart() wait as long.
+  void keepHeldRequestsWaiting() {
+    testing::keepHeldRequestsWaiting(service, {w->mainApi.get(), w->playerApi.get()});
+  }
   // Every service of both windows goes and is made anew over the same folder.
   void restart() {
     w.reset();

@@ -153,6 +153,7 @@ TEST_F(DetailCommentsTest, RepliesExpandMergeAndReportFailures) {
 }
 
 TEST_F(DetailCommentsTest, AnOrderChangeDropsTheLateResultOfTheOldOrder) {
+  keepHeldRequestsWaiting();
   auto gate = std::make_shared<ReplyGate>();
   router->setOverride("GET", "/api/comments", [this, gate](const RecordedRequest& request) {
     const QString sort = request.queryValue("sort");
