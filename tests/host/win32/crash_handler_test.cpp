@@ -134,9 +134,9 @@ TEST(CrashHandlerTest, TheFolderIsUnderRoamingApplicationData) {
 }
 
 TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
-  // Limits the process's end is not waited for as long as: the dump's own
-  // outcome counts, however slow the machine. How much work the dump is, is
-  // checked below.
+  // Limits no shorter than the wait for the process's end: whatever the
+  // machine's speed, the dump decides the outcome. How much work the dump
+  // is, is checked below.
   const CrashRun run = RunCrashProgram(L"null-write", {L"60000", L"60000"});
 
   EXPECT_EQ(run.exitCode, 0xC0000005u);
