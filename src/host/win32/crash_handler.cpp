@@ -86,18 +86,39 @@ void WaitForTheHeap() {
   if (HeapLock(heap)) HeapUnlock(heap);
 }
 
+// Wine's dump writer, given a process its symbol handler does not know,
+// registers it with every module's symbols loaded and then copies the unwind
+// data of every function of every module into the dump, reading each piece
+// through the Wine server (a small program: 47 000 round trips). With the
+// program's Qt and media libraries loaded that took 45 s on a busy machine,
+// far past the write limit. A process registered without its modules gets the
+// same threads, modules and stacks in its dump, as Windows writes it, within
+// two seconds there.
+bool RegisterWithSymbolHandler() { return SymInitializeW(GetCurrentProcess(), nullptr, FALSE); }
+
+BOOL WriteMinidump(HANDLE file) {
+  MINIDUMP_EXCEPTION_INFORMATION information{};
+  information.ThreadId = crashThreadId;
+  information.ExceptionPointers = crashException;
+  information.ClientPointers = FALSE;
+  // Registered here, not at installation: it costs a start-up nothing. Already
+  // registered by someone else, it stays theirs.
+  const bool registered = RegisterWithSymbolHandler();
+  const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file,
+                                         MiniDumpNormal, &information, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  if (registered) SymCleanup(GetCurrentProcess());
+  SetLastError(error);
+  return written;
+}
+
 void WriteDumpFile() {
   WaitForTheHeap();
   HANDLE file = CreateFileW(dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   SetEvent(dumpStarted);
   if (file == INVALID_HANDLE_VALUE) return Settle(CrashDumpOutcome::notWritten);
-  MINIDUMP_EXCEPTION_INFORMATION information{};
-  information.ThreadId = crashThreadId;
-  information.ExceptionPointers = crashException;
-  information.ClientPointers = FALSE;
-  const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file,
-                                         MiniDumpNormal, &information, nullptr, nullptr);
+  const BOOL written = WriteMinidump(file);
   if (written) {
     CloseHandle(file);
     return Settle(CrashDumpOutcome::written);

@@ -4,10 +4,13 @@
 #include <dbghelp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "win32_test_support.h"
 
@@ -15,6 +18,10 @@ namespace vorn::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The crash program runs two threads; a dump of their stacks and what they
+// point at stays far below this.
+constexpr long kMostMemoryRangesOfAFewThreads = 64;
 
 std::set<fs::path> DumpsIn(const fs::path& folder) {
   std::set<fs::path> dumps;
@@ -31,23 +38,55 @@ struct DumpedException {
   ULONG64 address = 0;
 };
 
-// The exception stream of a minidump.
-bool ReadException(const std::string& dump, DumpedException* found) {
-  if (dump.size() < sizeof(MINIDUMP_HEADER)) return false;
+// The stream of that type in a minidump, or null.
+const void* FindStream(const std::string& dump, ULONG32 type, std::size_t leastSize) {
+  if (dump.size() < sizeof(MINIDUMP_HEADER)) return nullptr;
   const auto* header = reinterpret_cast<const MINIDUMP_HEADER*>(dump.data());
   for (ULONG32 index = 0; index < header->NumberOfStreams; ++index) {
     const std::size_t at = header->StreamDirectoryRva + index * sizeof(MINIDUMP_DIRECTORY);
-    if (at + sizeof(MINIDUMP_DIRECTORY) > dump.size()) return false;
+    if (at + sizeof(MINIDUMP_DIRECTORY) > dump.size()) return nullptr;
     const auto* entry = reinterpret_cast<const MINIDUMP_DIRECTORY*>(dump.data() + at);
-    if (entry->StreamType != ExceptionStream) continue;
-    if (entry->Location.Rva + sizeof(MINIDUMP_EXCEPTION_STREAM) > dump.size()) return false;
-    const auto* stream =
-        reinterpret_cast<const MINIDUMP_EXCEPTION_STREAM*>(dump.data() + entry->Location.Rva);
-    *found = {stream->ThreadId, stream->ExceptionRecord.ExceptionCode,
-              stream->ExceptionRecord.ExceptionAddress};
-    return true;
+    if (entry->StreamType != type) continue;
+    if (entry->Location.Rva + leastSize > dump.size()) return nullptr;
+    return dump.data() + entry->Location.Rva;
   }
-  return false;
+  return nullptr;
+}
+
+bool ReadException(const std::string& dump, DumpedException* found) {
+  const auto* stream = static_cast<const MINIDUMP_EXCEPTION_STREAM*>(
+      FindStream(dump, ExceptionStream, sizeof(MINIDUMP_EXCEPTION_STREAM)));
+  if (!stream) return false;
+  *found = {stream->ThreadId, stream->ExceptionRecord.ExceptionCode,
+            stream->ExceptionRecord.ExceptionAddress};
+  return true;
+}
+
+// The file names (after the last backslash) of the dump's modules.
+std::vector<std::wstring> ModuleNames(const std::string& dump) {
+  std::vector<std::wstring> names;
+  const auto* list = static_cast<const MINIDUMP_MODULE_LIST*>(
+      FindStream(dump, ModuleListStream, sizeof(ULONG32)));
+  if (!list) return names;
+  for (ULONG32 index = 0; index < list->NumberOfModules; ++index) {
+    const std::size_t at = reinterpret_cast<const char*>(&list->Modules[index]) - dump.data();
+    if (at + sizeof(MINIDUMP_MODULE) > dump.size()) break;
+    const RVA nameAt = list->Modules[index].ModuleNameRva;
+    if (nameAt + sizeof(ULONG32) > dump.size()) break;
+    const auto* name = reinterpret_cast<const MINIDUMP_STRING*>(dump.data() + nameAt);
+    if (nameAt + sizeof(ULONG32) + name->Length > dump.size()) break;
+    const std::wstring path(reinterpret_cast<const wchar_t*>(name->Buffer),
+                            name->Length / sizeof(wchar_t));
+    names.push_back(path.substr(path.find_last_of(L'\\') + 1));
+  }
+  return names;
+}
+
+// How many blocks of the process's memory the dump holds; -1 without a list.
+long MemoryRangeCount(const std::string& dump) {
+  const auto* list = static_cast<const MINIDUMP_MEMORY_LIST*>(
+      FindStream(dump, MemoryListStream, sizeof(ULONG32)));
+  return list ? static_cast<long>(list->NumberOfMemoryRanges) : -1;
 }
 
 struct CrashRun {
@@ -95,9 +134,10 @@ TEST(CrashHandlerTest, TheFolderIsUnderRoamingApplicationData) {
 }
 
 TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
-  // Wine writes a dump slowly on a busy machine: limits far above the program's
-  // own, within the wait for the process's end.
-  const CrashRun run = RunCrashProgram(L"null-write", {L"20000", L"35000"});
+  // Limits no shorter than the wait for the process's end: whatever the
+  // machine's speed, the dump decides the outcome. How much work the dump
+  // is, is checked below.
+  const CrashRun run = RunCrashProgram(L"null-write", {L"60000", L"60000"});
 
   EXPECT_EQ(run.exitCode, 0xC0000005u);
   ASSERT_EQ(run.newDumps.size(), 1u);
@@ -116,6 +156,17 @@ TEST(CrashHandlerTest, ANullWriteLeavesADumpAndThePreviousFilterDecides) {
   EXPECT_EQ(dumped.code, sentinel.code);
   EXPECT_EQ(dumped.address, sentinel.address);
   EXPECT_EQ(dumped.threadId, sentinel.thread);
+
+  // It names the program's modules and holds the threads' stacks, not a block
+  // of unwind data for every function of every module: Wine reads each of
+  // those through its server, and on a busy machine such a dump outlasted the
+  // write limit (a small program's dump had 20 000 blocks).
+  const std::vector<std::wstring> modules = ModuleNames(dump);
+  EXPECT_NE(std::find(modules.begin(), modules.end(), L"win32_crash_program.exe"), modules.end());
+  EXPECT_NE(std::find(modules.begin(), modules.end(), L"ntdll.dll"), modules.end());
+  const long ranges = MemoryRangeCount(dump);
+  EXPECT_GE(ranges, 1);
+  EXPECT_LE(ranges, kMostMemoryRangesOfAFewThreads);
 }
 
 TEST(CrashHandlerTest, ADumpThatCannotBeWrittenIsAbandonedAndThePreviousFilterDecides) {

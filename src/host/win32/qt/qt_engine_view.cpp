@@ -12,6 +12,7 @@
 
 #include "platform/engine/host_application.h"
 #include "platform/engine/method_channel.h"
+#include "platform/engine/object_census.h"
 #include "platform/media/video_picture_choice.h"
 #include "platform/system/shared_opengl_contexts.h"
 #include "platform/system/thread_exit_safety.h"
@@ -56,6 +57,7 @@ void EnsureApplication() {
   // for setting up OpenGL.
   platform::prepareSharedOpenGlContexts();
   auto* application = new platform::HostApplication(argc, argv);
+  platform::startObjectCensusFromEnvironment();
   // The program runs until the main window is gone, whatever other windows
   // show: closing the player window while the main window sits in the tray
   // must not end it.
