@@ -145,6 +145,7 @@ TEST_F(ProfileDialogsTest, AvatarChoicesRingTheCurrentOneAndSkipEmptyNames) {
 }
 
 TEST_F(ProfileDialogsTest, EachAvatarTapSendsItsOwnRequest) {
+  keepHeldRequestsWaiting();
   ProfileScreen* page = makePage();
   signIn(page);
   ModalOverlay* avatars = openAction(page, "accountActionAvatar", "avatarDialog");
@@ -178,6 +179,7 @@ TEST_F(ProfileDialogsTest, AvatarListFailureOpensNoDialog) {
 }
 
 TEST_F(ProfileDialogsTest, PageGoneDuringAvatarChangeShowsNothing) {
+  keepHeldRequestsWaiting();
   ProfileScreen* page = makePage();
   signIn(page);
   ModalOverlay* avatars = openAction(page, "accountActionAvatar", "avatarDialog");

@@ -227,6 +227,7 @@ TEST_F(ProfileFeedbackTest, FailuresKeepTheDialogAndSayWhy) {
 }
 
 TEST_F(ProfileFeedbackTest, WhileSubmittingNothingEndsTheDialog) {
+  keepHeldRequestsWaiting();
   ProfileScreen* page = makePage();
   ModalOverlay* form = openFeedback(page);
   ASSERT_NE(form, nullptr);
@@ -255,6 +256,7 @@ TEST_F(ProfileFeedbackTest, WhileSubmittingNothingEndsTheDialog) {
 }
 
 TEST_F(ProfileFeedbackTest, PageGoneDuringSubmissionShowsNothing) {
+  keepHeldRequestsWaiting();
   ProfileScreen* page = makePage();
   ModalOverlay* form = openFeedback(page);
   ASSERT_NE(form, nullptr);

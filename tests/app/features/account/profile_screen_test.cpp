@@ -289,6 +289,7 @@ TEST_F(ProfilePageTest, ASignOutWhoseLocalClearFailsSaysSoAndStaysSignedIn) {
 }
 
 TEST_F(ProfilePageTest, PageGoneDuringSignOutShowsNothing) {
+  keepHeldRequestsWaiting();
   ProfileScreen* page = makePage();
   signIn(page);
   auto gate = hold("POST", profile_scripts::kLogoutPath);

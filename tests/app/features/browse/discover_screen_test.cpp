@@ -373,6 +373,7 @@ TEST_F(DiscoverScreenTest, AFirstPageDropsTheNextPageUnderWay) {
 }
 
 TEST_F(DiscoverScreenTest, NoNextPageIsAskedForWhileTheFirstLoads) {
+  keepHeldRequestsWaiting();
   servePages({45, 45});
   auto page = open();
   ASSERT_TRUE(waitListing(*page, 1));
@@ -526,6 +527,7 @@ TEST_F(DiscoverScreenTest, ATileOpensItsVideoUnchanged) {
 }
 
 TEST_F(DiscoverScreenTest, APageClosedWithRepliesHeldTouchesNothing) {
+  keepHeldRequestsWaiting();
   hold(kListing);
   auto page = open();
   ASSERT_TRUE(waitFor([&] { return requestsTo(kListing).size() == 1; }));

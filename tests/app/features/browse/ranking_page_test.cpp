@@ -257,6 +257,7 @@ TEST_F(RankingPageTest, HoverMarksOnlyTheWidgetUnderThePointer) {
 }
 
 TEST_F(RankingPageTest, APageClosedWithRepliesHeldTouchesNothing) {
+  keepHeldRequestsWaiting();
   hold(kRank);
   hold(QStringLiteral("/api/categories"));
   auto page = open();

@@ -171,6 +171,7 @@ class ScheduleScreenTest : public testing::BrowsePageTest {
 enum { kLoadingPage = 0, kFailedPage = 1, kEmptyPage = 2, kGridPage = 3 };
 
 TEST_F(ScheduleScreenTest, LoadingThenCountsAndAnEmptyFriday) {
+  keepHeldRequestsWaiting();
   answer(kSchedulePath, weekWithoutFriday());
   auto gate = hold(kSchedulePath);
   auto page = open();
@@ -338,6 +339,7 @@ TEST_F(ScheduleScreenTest, BadgesKeepTheEndOfTheirRemarkInEveryFamily) {
 }
 
 TEST_F(ScheduleScreenTest, APageGoneBeforeItsReplyIsLeftAlone) {
+  keepHeldRequestsWaiting();
   answer(kSchedulePath, weekWithoutFriday());
   auto gate = hold(kSchedulePath);
   auto page = open();

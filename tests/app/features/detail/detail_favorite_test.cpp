@@ -61,6 +61,7 @@ TEST_F(DetailFavoriteTest, AddAndRemoveWithTheirRefusals) {
 }
 
 TEST_F(DetailFavoriteTest, TwoQuickTapsSendTwoRequests) {
+  keepHeldRequestsWaiting();
   signInAs(QStringLiteral("alice"));
   DetailScreen& screen = open();
   router->hold("POST", QString::fromLatin1(kItem));
@@ -76,6 +77,7 @@ TEST_F(DetailFavoriteTest, TwoQuickTapsSendTwoRequests) {
 // The favourite is the account's: gone with a sign-out, read again at the next sign-in, and a
 // list asked for by a session that has gone does not speak for the next one.
 TEST_F(DetailFavoriteTest, TheFavouriteFollowsTheSession) {
+  keepHeldRequestsWaiting();
   signInAs(QStringLiteral("alice"));
   ++videoId;
   ASSERT_TRUE(expectValue(mainSync().addFavorite(

@@ -362,6 +362,7 @@ TEST_F(DetailSelectionTest, TheSourcePlayingOnUnderAFailedSwitchCanBeChosenAgain
 }
 
 TEST_F(DetailSelectionTest, ASelectionOvertakenByASourceSwitchLeavesTheNewSourceAlone) {
+  keepHeldRequestsWaiting();
   serveDetail(Json::array({sourceWith("A", 4), sourceWith("B", 2)}));
   DetailScreen& screen = playingAt(0);
   // Both wait for the VIP status, each on a gate of its own: the switch is

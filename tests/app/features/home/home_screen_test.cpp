@@ -135,6 +135,7 @@ TEST_F(HomeScreenTest, HiddenPartsSendNoRequest) {
 }
 
 TEST_F(HomeScreenTest, LatestRankingAndCategoriesAreAllInFlightTogether) {
+  keepHeldRequestsWaiting();
   hold(kLatest);
   hold(kRank);
   hold(kCategories);
@@ -442,6 +443,7 @@ TEST_F(HomeScreenTest, StripReloadsKeepOnlyTheNewest) {
 }
 
 TEST_F(HomeScreenTest, APageClosedWithRepliesHeldTouchesNothing) {
+  keepHeldRequestsWaiting();
   hold(kHome);
   auto home = open();
   ASSERT_TRUE(waitFor([&] { return requestsTo(kHome).size() == 1; }));

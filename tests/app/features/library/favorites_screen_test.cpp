@@ -97,6 +97,7 @@ class FavoritesScreenTest : public testing::LibraryPageTest {
 const QStringList kDemoShown = {"1002", "1013", "1027", "1038", "1036", "1016", "1024", "1004"};
 
 TEST_F(FavoritesScreenTest, ThePreloadedListCountsAtOnceAndTheLoadShowsTheDemosFavourites) {
+  keepHeldRequestsWaiting();
   signInAsDemo();
   const auto sync = hold("GET", QString::fromLatin1(testing::kFavoritesPath));
   const Json initial = {favorite("a"), favorite("b"),
@@ -171,6 +172,7 @@ TEST_F(FavoritesScreenTest, ARefusedOrGuestRemovalKeepsTheCardSilently) {
 }
 
 TEST_F(FavoritesScreenTest, ARemovalThatEndsDuringALoadIsNotUndoneByIt) {
+  keepHeldRequestsWaiting();
   signInAsDemo();
   FavoritesScreen* page = loadedPage(8);
   const auto removal = hold("DELETE", QString::fromLatin1(kItemPath));
@@ -237,6 +239,7 @@ TEST_F(FavoritesScreenTest, ARemovalEndingAfterASignOutLeavesTheGuestsCardsAlone
 }
 
 TEST_F(FavoritesScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNothing) {
+  keepHeldRequestsWaiting();
   enum class Pending { sync, removal, dialog };
   for (const Pending pending : {Pending::sync, Pending::removal, Pending::dialog}) {
     restart();

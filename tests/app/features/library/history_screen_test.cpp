@@ -370,6 +370,7 @@ TEST_F(HistoryScreenTest, CancellingOrDismissingEitherDialogSendsNothing) {
 }
 
 TEST_F(HistoryScreenTest, AHeldDeletionShowsItsRingIgnoresASecondTapAndOutlivesAReload) {
+  keepHeldRequestsWaiting();
   signInAsDemo();
   HistoryScreen* page = loadedPage(12);
   // The service keeps the entry until it answers, so a reload still lists it.
@@ -492,6 +493,7 @@ TEST_F(HistoryScreenTest, ADeletionOrClearingEndingAfterASignOutSaysNothing) {
 }
 
 TEST_F(HistoryScreenTest, APageGoneWithWorkUnderWayOrADialogOpenSaysAndSendsNothing) {
+  keepHeldRequestsWaiting();
   enum class Pending { sync, deletion, dialog };
   for (const Pending pending : {Pending::sync, Pending::deletion, Pending::dialog}) {
     restart();

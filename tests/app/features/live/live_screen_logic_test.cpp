@@ -32,6 +32,7 @@ class LiveScreenLogicTest : public LiveTest {
 // Stored copy x network outcome: what shows, the requests, the console lines
 // and the selected channel.
 TEST_F(LiveScreenLogicTest, StartCombinesStoredCopyAndNetwork) {
+  keepHeldRequestsWaiting();
   enum class Stored { none, valid, notObject, noGroups };
   struct Case {
     Stored stored;
@@ -157,6 +158,7 @@ TEST_F(LiveScreenLogicTest, EveryKindOfFailedReplyCountsAsAnAttempt) {
 // A refresh during the retry wait ends the old load: it sends no second
 // attempt, and with a catalogue at hand the page stays as it is.
 TEST_F(LiveScreenLogicTest, RefreshDuringTheRetryWaitEndsTheOlderLoad) {
+  keepHeldRequestsWaiting();
   store(LiveScreenLogic::kCatalogCacheKey, storedCopy.dump());
   failLive(1, network);
   auto logic = startLogic();
@@ -181,6 +183,7 @@ TEST_F(LiveScreenLogicTest, RefreshDuringTheRetryWaitEndsTheOlderLoad) {
 // The stored copy never replaces a network result: not when the network
 // answered first, nor after a refresh that followed it.
 TEST_F(LiveScreenLogicTest, StoredCopyReadAfterANetworkResultIsNotApplied) {
+  keepHeldRequestsWaiting();
   for (const bool refreshFirst : {false, true}) {
     SCOPED_TRACE(refreshFirst ? "refresh before the read" : "network before the read");
     store(LiveScreenLogic::kCatalogCacheKey, storedCopy.dump());
@@ -331,6 +334,7 @@ TEST_F(LiveScreenLogicTest, NamesKeysAndSwitching) {
 }
 
 TEST_F(LiveScreenLogicTest, DestroyedPageTouchesNothingAfterItsWaits) {
+  keepHeldRequestsWaiting();
   // In the retry wait.
   failLive(2);
   auto logic = startLogic();

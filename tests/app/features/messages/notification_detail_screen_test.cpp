@@ -490,6 +490,7 @@ TEST_F(NotificationDetailScreenTest, ReplyChecksItsInputThenSendsTheIdsOfTheNoti
 }
 
 TEST_F(NotificationDetailScreenTest, RelatedVideoOverTheServiceOpensOrStaysQuiet) {
+  keepHeldRequestsWaiting();
   openOverTheService(detailNotification(NotificationType::commentReply, Json{{"video_id", 987654}}));
   QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("notificationOpenVideo")),
                     Qt::LeftButton);

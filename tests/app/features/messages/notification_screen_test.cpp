@@ -406,6 +406,7 @@ TEST_F(NotificationScreenTest, ANextPageAppendsCardsAndATapRestylesOnlyItsCard) 
 }
 
 TEST_F(NotificationScreenTest, PullingWhileALoadRunsSendsNothing) {
+  keepHeldRequestsWaiting();
   expectValue(mainAuth().login("demo", "demo123456"));
   const auto gate = scripts::holdInboxLists(*router);
   open();
@@ -486,6 +487,7 @@ TEST_F(NotificationScreenTest, MarkCategoryReadFollowsTheCurrentTabAndSendsNothi
 }
 
 TEST_F(NotificationScreenTest, ClosingWithTimersAndRequestsPendingCancelsThem) {
+  keepHeldRequestsWaiting();
   signInWithSocket();
   const auto gate = scripts::holdInboxLists(*router);
   open();

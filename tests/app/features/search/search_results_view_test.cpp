@@ -255,6 +255,7 @@ TEST_F(SearchResultsViewTest, RefusalsAndFailuresShowTheirTextsAndRetryLoadsAgai
 }
 
 TEST_F(SearchResultsViewTest, A4001AsksForTheCaptchaOnceAndSearchesAgainWithTheToken) {
+  keepHeldRequestsWaiting();
   catalogue->setSearchCaptchaAfter(1);
   SearchResultsView* first = open(QStringLiteral("国语"));
   ASSERT_TRUE(waitFor([&] { return first->results().size() == 20 && !first->isLoading(); }));

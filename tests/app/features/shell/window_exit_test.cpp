@@ -199,8 +199,15 @@ TEST_F(WindowExitTest, TheExitEndsTheProcessWhenThePlayerWindowNeverAnswers) {
   EXPECT_TRUE(exits.isClosing());
   // The tray's exit while the sequence runs is ignored.
   trays.current()->clickMenuItem(QStringLiteral("exit_app"));
+  // The 300 ms set here end the wait for the player window, long before the
+  // built-in waits would (the exit's 25 s, the call's own 15 s), with room for
+  // a busy machine.
+  constexpr int kWellBeforeTheBuiltInWaitsMs = 10000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !exitCodes.empty(); }, kWellBeforeTheBuiltInWaitsMs))
+      << "the exit waited for the player window past the configured 300 ms";
   expectValue(std::move(exit));
   EXPECT_GE(elapsed.elapsed(), 300);
+  EXPECT_LT(elapsed.elapsed(), kWellBeforeTheBuiltInWaitsMs);
   EXPECT_EQ(exitCodes, std::vector<int>{0});
   EXPECT_FALSE(trays.isShown());
   EXPECT_TRUE(console.anyLineContains(QStringLiteral("播放窗口关闭同步失败，继续退出: ")));

@@ -167,6 +167,7 @@ TEST_F(NotificationWsServiceTest, TheThreeSyncTypesStartTheirSynchronisations) {
 }
 
 TEST_F(NotificationWsServiceTest, AFloodOfStatisticsChangesRunsOneSynchronisationAndOneMore) {
+  keepHeldRequestsWaiting();
   PlaybackMemoryService history(*windows.main.preferences, mainAuth(), nullptr);
   CloudSyncService cloudSync({.preferences = windows.main.preferences.get(),
                               .auth = &mainAuth(),

@@ -69,6 +69,7 @@ class AccountOperationsTest : public testing::CatalogueTest {
 };
 
 TEST_F(AccountOperationsTest, LoginRepliesGiveTheirTextAndChangeNothing) {
+  keepHeldRequestsWaiting();
   struct Case {
     const char* name;
     FakeReply reply;
@@ -437,6 +438,7 @@ TEST_F(AccountOperationsTest, ProfileEditsStoreWhatTheReplyHolds) {
 }
 
 TEST_F(AccountOperationsTest, AProfileReplyAfterTheSessionChangedAppliesNothing) {
+  keepHeldRequestsWaiting();
   catalogue->accounts().addAccount(QStringLiteral("other"), QStringLiteral("secret-other"));
   struct Case {
     const char* name;

@@ -119,7 +119,9 @@ TEST_F(CloudSyncScheduleTest, FlushesRunAtMostOncePerFiveWholeSeconds) {
 }
 
 TEST_F(CloudSyncScheduleTest, TheSessionStartsAndStopsThePeriodicSync) {
-  syncSettings.periodicInterval = 200ms;
+  // A period no wait comes near: the history sync seen is the start's own,
+  // not the first periodic one.
+  syncSettings.periodicInterval = 1h;
   restart();
   WindowBackgroundServices background(mainSync());
   w->windows.main.auth->setBackgroundServices(&background);
@@ -133,6 +135,20 @@ TEST_F(CloudSyncScheduleTest, TheSessionStartsAndStopsThePeriodicSync) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kPagePath) == 1; }, testing::kWaitLimitMs))
       << "a history sync at once";
   EXPECT_EQ(requestsTo(kFavoritesPath), 0) << "the first full sync waits one period";
+
+  ASSERT_TRUE(expectValue(
+      w->windows.main.auth->clearTokensIfMatch(accessTokens.at(QStringLiteral("viewer")))));
+  EXPECT_FALSE(mainSync().periodicSyncRunning());
+  w->windows.main.auth->setBackgroundServices(nullptr);
+}
+
+TEST_F(CloudSyncScheduleTest, ThePeriodicSyncRunsEveryPeriodUntilTheSessionEnds) {
+  syncSettings.periodicInterval = 200ms;
+  restart();
+  WindowBackgroundServices background(mainSync());
+  w->windows.main.auth->setBackgroundServices(&background);
+  signIn("viewer");
+  w->windows.main.auth->startBackgroundServices();
   ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kStatisticsPath) >= 4; }, testing::kWaitLimitMs))
       << "full syncs every period";
 

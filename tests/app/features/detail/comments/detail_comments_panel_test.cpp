@@ -267,6 +267,7 @@ TEST_F(DetailCommentsTest, PostingRefusesWhatIsNotSent) {
 }
 
 TEST_F(DetailCommentsTest, LikesReadIsLikedAloneAndRestoreOnlyWhereTheCommentStands) {
+  keepHeldRequestsWaiting();
   signIn();
   Json page = {{"comments", Json::array({{{"id", 1}, {"isLiked", true}, {"likes_count", 3}},
                                          {{"id", 2}, {"likes_count", 0}, {"is_liked", true}}})},

@@ -201,6 +201,7 @@ TEST_F(DetailRelatedTest, ActorWorksPageOnFromTheServiceWhileAPageIsFull) {
 }
 
 TEST_F(DetailRelatedTest, OneActorLoadAtATimeAndForYouDropsIt) {
+  keepHeldRequestsWaiting();
   auto gate = std::make_shared<ReplyGate>();
   serveActorPages(3, gate);
   makePanel({"温屿", "林栖梧"});
