@@ -94,31 +94,27 @@ class VideoPlayerOptionsDisplayTest : public ::testing::Test,
 
 TEST_F(VideoPlayerOptionsDisplayTest, ScreenshotsAreRealPngFilesWithNumberedNamesInOneSecond) {
   environment.clock = std::make_shared<StillWallClock>();
-  create(parametersFor(QStringLiteral("clip15")));
-  ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->reportState().positionMs() > 500; }));
-  // Paused, so that the position part of the names stays too.
-  testing::awaitWithin(widget->state()._player->pause());
-  // The last position report of the playing clip may still be on its way on a busy machine.
-  qint64 settled = -1;
-  ASSERT_TRUE(waitFor([&] {
-    const qint64 now = widget->reportState().positionMs();
-    const bool still = now == settled;
-    settled = now;
-    if (!still) QTest::qWait(300);
-    return still;
-  }));
+  // Opened paused at a known point, so that the position part of the names is known and stays:
+  // a playing clip may run on for seconds on a busy machine before a pause takes effect.
+  VideoPlayerParameters parameters = parametersFor(QStringLiteral("clip15"));
+  parameters.autoPlay = false;
+  parameters.resumePositionMs = 3500;
+  create(std::move(parameters));
+  ASSERT_TRUE(waitFor([&] { return ready >= 1 && widget->reportState().resumeApplied(); }));
+  ASSERT_FALSE(widget->state()._player->state().playing);
   testing::awaitWithin(widget->takeScreenshot(), 10s);
   testing::awaitWithin(widget->takeScreenshot(), 10s);
   testing::awaitWithin(widget->takeScreenshot(), 10s);
   QStringList files = QDir(environment.folders.downloads).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
-  EXPECT_TRUE(files[0].startsWith(QStringLiteral("vorn_样片_ 第1集_00-00-0")));
+  const std::string names = files.join(", ").toStdString();
+  EXPECT_TRUE(files[0].startsWith(QStringLiteral("vorn_样片_ 第1集_00-00-03_"))) << names;
   const QString stamp =
       QDateTime::fromMSecsSinceEpoch(1'765'650'309'000).toString(QStringLiteral("yyyyMMdd_HHmmss"));
-  EXPECT_TRUE(files[0].endsWith(u'_' + stamp + QStringLiteral(".png"))) << files[0].toStdString();
+  EXPECT_TRUE(files[0].endsWith(u'_' + stamp + QStringLiteral(".png"))) << names;
   const QString base = files[0].chopped(4);
-  EXPECT_EQ(files[1], base + "_1.png");
-  EXPECT_EQ(files[2], base + "_2.png");
+  EXPECT_EQ(files[1], base + "_1.png") << names;
+  EXPECT_EQ(files[2], base + "_2.png") << names;
   for (const QString& name : files) {
     QImage image;
     ASSERT_TRUE(image.load(QDir(environment.folders.downloads).filePath(name), "PNG"));

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +145,28 @@ class PlayerWindowDisplayTest : public ::testing::Test {
         },
         kPlaybackLimitMs);
   }
+  // The page's player has opened the media it was asked for last, and plays it.
+  static bool playsItsMedia(const DetailScreen* page) {
+    VideoPlayerWidget* player = page ? page->player() : nullptr;
+    if (!player || !player->state()._player) return false;
+    const VideoPlayerSwitchState& switching = player->switchState();
+    return switching.readyForEvents() && switching.activeSignature() &&
+           switching.activeSignature() == switching.requestedSignature() &&
+           player->state()._player->state().playing;
+  }
+  // Moves the page's player to `position` and waits for the page to take it up: a seek
+  // instead of playing there, which takes that long and more on a busy machine.
+  static void seekPage(const QPointer<DetailScreen>& page, std::chrono::milliseconds position) {
+    ASSERT_TRUE(page && page->player() && page->player()->state()._player);
+    awaitWithin(page->player()->state()._player->seek(position),
+                std::chrono::milliseconds(kPlaybackLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return page && std::abs(page->state().currentPositionMs - position.count()) < 2000;
+        },
+        kPlaybackLimitMs))
+        << (page ? page->state().currentPositionMs : -1);
+  }
   // The demo record of a video as a card hands it to the main window.
   Json card(qint64 id) const {
     for (const auto* video : catalogue->content().videos()) {
@@ -232,9 +256,8 @@ TEST_F(PlayerWindowDisplayTest, WatchingAfterASignInFromTheMainWindowIsKeptForTh
       [&] { return page && page->state().owner && page->state().owner->account == account.account; },
       kWindowLimitMs));
   // Past the first seconds, where no position is kept.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return page && page->player() && page->player()->reportState().positionMs() > 7000; },
-      kPlaybackLimitMs));
+  seekPage(page, std::chrono::seconds(12));
+  if (HasFatalFailure()) return;
 
   awaitWithin(mainContext->playerWindows().closeAndStop(),
               std::chrono::milliseconds(kWindowLimitMs));
@@ -282,13 +305,19 @@ TEST_F(PlayerWindowDisplayTest, AHistoryPointPastTheStreamsEndPlaysFromTheStart)
   if (HasFatalFailure()) return;
   ASSERT_TRUE(pagePlays(1001));
   const QPointer<DetailScreen> page = playerPage();
-  // Past the first seconds, where no position is kept.
+  // The player has settled the resume point: it went for it, or gave it up.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return page && page->player() && page->player()->reportState().positionMs() > 7000; },
+      [&] {
+        return page && page->state().currentDurationMs > 0 && playsItsMedia(page) &&
+               page->player()->reportState().resumeRestoreCompleted();
+      },
       kPlaybackLimitMs));
   EXPECT_FALSE(page->player()->reportState().resumeApplied());
   EXPECT_LT(page->player()->reportState().positionMs(), 40000);
   EXPECT_EQ(page->state().resumePositionMs, 0);
+  // Past the first seconds, where no position is kept.
+  seekPage(page, std::chrono::seconds(12));
+  if (HasFatalFailure()) return;
 
   awaitWithin(mainContext->playerWindows().closeAndStop(),
               std::chrono::milliseconds(kWindowLimitMs));
@@ -408,10 +437,10 @@ TEST_F(PlayerWindowDisplayTest, AfterEachSheetAndDialogOfThePlayerSpaceTogglesPl
   }
 }
 
-// Signed in, the viewer pauses the third episode of a favourite a few seconds in, signs out in
-// the main window and in again. The page follows each session: the favourite is gone for the
-// guest and shown again for the account, and a switch to another source goes on from where the
-// player is.
+// Signed in, the viewer pauses the third episode of a favourite as it starts, moves it some
+// seconds in, signs out in the main window and in again. The page follows each session: the
+// favourite is gone for the guest and shown again for the account, and a switch to another source
+// goes on from where the player is.
 TEST_F(PlayerWindowDisplayTest, SigningOutAndInAgainLeavesThePageWithTheFavouriteAndThePosition) {
   media.addFile(QStringLiteral("/clip.mp4"), MediaClips::get().clip50());
   const int main = openMainWindow();
@@ -429,20 +458,18 @@ TEST_F(PlayerWindowDisplayTest, SigningOutAndInAgainLeavesThePageWithTheFavourit
   ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->state().isFavorite; }, kWindowLimitMs));
 
   awaitWithin(page->selectEpisode(2), std::chrono::milliseconds(kPlaybackLimitMs));
+  ASSERT_TRUE(page && page->state().currentEpisodeIndex == 2);
   const auto engine = [&] {
     VideoPlayerWidget* player = page ? page->player() : nullptr;
     return player ? player->state()._player : nullptr;
   };
-  // Past the first seconds, where no position is kept.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return page && page->state().currentEpisodeIndex == 2 &&
-               page->state().currentPositionMs > 7000;
-      },
-      kPlaybackLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playsItsMedia(page); }, kPlaybackLimitMs));
   page->player()->handleManualPlayPause();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return engine() && !engine()->state().playing; }, kPlaybackLimitMs));
+  // Past the first seconds, where no position is kept.
+  seekPage(page, std::chrono::seconds(12));
+  if (HasFatalFailure()) return;
   const qint64 pausedAt = page->state().currentPositionMs;
 
   awaitWithin(auth.logout(), std::chrono::milliseconds(kWindowLimitMs));

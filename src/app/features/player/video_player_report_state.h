@@ -67,6 +67,7 @@ class VideoPlayerReportState {
     needsSeekAfterReady_ = resumeMs > 0;
     resumeTargetMs_ = resumeMs;
     playWhenReady_ = playWhenReady;
+    viewerChosePlayback_ = false;
     resumeRestoreCompleted_ = resumeMs < 1;
     positionMs_ = 0;
     previousPositionMs_.reset();
@@ -129,6 +130,10 @@ class VideoPlayerReportState {
   void markBroken() { brokenAtMs_ = resumeRestoreCompleted_ ? positionMs_ : resumeTargetMs_; }
   void forgetBreak() { brokenAtMs_.reset(); }
 
+  // The viewer played or paused this media: the auto-play retries leave it as they chose.
+  bool viewerChosePlayback() const { return viewerChosePlayback_; }
+  void markViewerChosePlayback() { viewerChosePlayback_ = true; }
+
   // Play once the media is ready (and resumed).
   bool playWhenReady() const { return playWhenReady_; }
   void setPlayWhenReady(bool play) { playWhenReady_ = play; }
@@ -151,6 +156,7 @@ class VideoPlayerReportState {
   qint64 resumeTargetMs_ = 0;
   bool resumeRestoreCompleted_ = false;
   bool playWhenReady_ = false;
+  bool viewerChosePlayback_ = false;
   std::optional<qint64> brokenAtMs_;
 };
 

@@ -325,7 +325,10 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
   for (int attempt = 1; attempt <= kAutoPlayAttempts; ++attempt) {
     QCoro::Task<void> waiting = clock->delay(attempt == 1 ? 80ms : 250ms);
     co_await std::move(waiting);
-    if (!current() || (controller && controller->isPaused()) || player->state().playing) co_return;
+    if (!current() || (controller && controller->isPaused()) || player->state().playing ||
+        state->_reports.viewerChosePlayback()) {
+      co_return;
+    }
     try {
       QCoro::Task<void> playing = _playUnlessPaused(player);
       co_await std::move(playing);
@@ -355,6 +358,7 @@ QCoro::Task<void> VideoPlayerWidget::_ensureAutoPlay(PlayerRef player, int media
 void VideoPlayerWidget::_handleManualPlay() {
   State& s = *state_;
   if (s._disposed || !s._player) return;
+  s._reports.markViewerChosePlayback();
   Pending playing =
       _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.play(); });
   _showOperationMessage(QStringLiteral("继续播放"));
@@ -363,6 +367,7 @@ void VideoPlayerWidget::_handleManualPlay() {
 void VideoPlayerWidget::_handleManualPlayPause() {
   State& s = *state_;
   if (s._disposed || !s._player) return;
+  s._reports.markViewerChosePlayback();
   const bool wasPlaying = s._player->state().playing;
   if (wasPlaying) {
     Pending pausing =

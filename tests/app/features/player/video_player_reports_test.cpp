@@ -237,7 +237,7 @@ TEST_F(VideoPlayerReportsTest, WatchdogPlaysAfter80MsThenEvery250MsAtMostSixTime
   EXPECT_EQ(clock->pendingTimers(), 0);
 }
 
-TEST_F(VideoPlayerReportsTest, WatchdogEndsAtPlayingOrExternalPause) {
+TEST_F(VideoPlayerReportsTest, WatchdogEndsAtPlayingTheExternalPauseOrTheViewersChoice) {
   create();
   player().reportPlaying(false);
   const int playsAtOpen = player().count(Op::Play);
@@ -253,6 +253,19 @@ TEST_F(VideoPlayerReportsTest, WatchdogEndsAtPlayingOrExternalPause) {
   awaitWithinPause(true);
   clock->advance(2s);
   EXPECT_EQ(player().count(Op::Play), plays);
+  EXPECT_FALSE(player().state().playing);
+
+  // The viewer pauses the media as it starts, before the first retry: the pause stays.
+  awaitWithinPause(false);
+  widget.reset();
+  create();
+  ASSERT_TRUE(player().state().playing);
+  const int playsBeforePause = player().count(Op::Play);
+  widget->handleManualPlayPause();
+  settle();
+  ASSERT_FALSE(player().state().playing);
+  clock->advance(2s);
+  EXPECT_EQ(player().count(Op::Play), playsBeforePause);
   EXPECT_FALSE(player().state().playing);
 }
 
