@@ -187,8 +187,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       leaving_ = widget;
       break;
     case QEvent::FocusIn:
-      focusReason_ = static_cast<QFocusEvent*>(event)->reason();
-      return onFocusIn(widget, focusReason_);
+      return onFocusIn(widget, static_cast<QFocusEvent*>(event)->reason());
     case QEvent::KeyPress:
       return onKeyPress(widget, static_cast<QKeyEvent*>(event));
     case QEvent::WindowActivate:
@@ -228,13 +227,39 @@ void WindowKeys::onPress(QWidget* target) {
   give(holderFor(focused));
 }
 
-// Sent before Qt moves the keys of a hidden control on to the next one.
+// Sent before Qt moves the keys of a hidden control on to the next one. A
+// part made anew hides the old one: its control of the same name takes them
+// back once it shows.
 void WindowKeys::onHide(QWidget* widget) {
   QWidget* window = this->window();
   if (widget->isWindow() || window->isHidden()) return;
   QWidget* focused = window->focusWidget();
   if (!focused || (focused != widget && !widget->isAncestorOf(focused))) return;
-  give(holderFor(widget->parentWidget()));
+  QWidget* place = widget->parentWidget();
+  give(holderFor(place));
+  QMetaObject::invokeMethod(
+      this,
+      [this, place = QPointer<QWidget>(place), gone = QPointer<QWidget>(focused),
+       name = focused->objectName(), holder = QPointer<QWidget>(window->focusWidget())] {
+        if (this->window() && this->window()->focusWidget() == holder) {
+          giveToRemade(place, name, gone);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+// The control made in place of `gone` (named alike, shown under `place`)
+// takes the keys; true when there is one.
+bool WindowKeys::giveToRemade(QWidget* place, const QString& name, const QWidget* gone) {
+  if (!place || name.isEmpty()) return false;
+  for (QWidget* remade : place->findChildren<QWidget*>(name)) {
+    if (remade != gone && remade->isVisible() && remade->isEnabled() &&
+        (remade->focusPolicy() & Qt::TabFocus)) {
+      remade->setFocus(Qt::OtherFocusReason);
+      return remade->hasFocus();
+    }
+  }
+  return false;
 }
 
 // True refuses the keys: a control that Qt handed them on to from a disabled
@@ -297,28 +322,21 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
   // activation would give them to the first control of the window.
   if (!now && old && isMine(old) && !window()->focusWidget()) {
     QMetaObject::invokeMethod(
-        this, [this, place = QPointer<QWidget>(old->parentWidget())] { giveBackIfNobodyHolds(place); },
+        this,
+        [this, place = QPointer<QWidget>(old->parentWidget()), gone = QPointer<QWidget>(old),
+         name = old->objectName()] { giveBackIfNobodyHolds(place, name, gone); },
         Qt::QueuedConnection);
   }
 }
 
-// The mark follows the control that Tab gave the keys to, also when the
-// window gets them back after a dialog or another window; any other way of
-// giving the keys takes it away.
+// Every control that holds the keys shows it: given by Tab, by the program
+// or by Qt on its own (the next control when a stacked page that held them is
+// replaced), given back after a dialog or another window.
 void WindowKeys::showMarkFor(QWidget* now) {
-  if (!now) {
-    if (mark_) mark_->follow(nullptr);
-    return;
-  }
-  const bool back = now == marked_ && (focusReason_ == Qt::ActiveWindowFocusReason ||
-                                       focusReason_ == Qt::PopupFocusReason);
-  marked_ = (isTabReason(focusReason_) || back) && showsMark(now) ? now : nullptr;
-  if (!marked_) {
-    if (mark_) mark_->follow(nullptr);
-    return;
-  }
+  QWidget* marked = now && showsMark(now) ? now : nullptr;
+  if (!marked && !mark_) return;
   if (!mark_) mark_ = new FocusMark;
-  mark_->follow(marked_);
+  mark_->follow(marked);
 }
 
 // Text fields show the keys by their own border; holders and dialogs hold
@@ -327,10 +345,12 @@ bool WindowKeys::showsMark(const QWidget* widget) const {
   return !takesKeysOnPress(widget);
 }
 
-void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {
+// A control deleted with the keys: they go to the one made in its place, else back.
+void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place, const QString& name,
+                                       QPointer<QWidget> gone) {
   QWidget* window = this->window();
   if (!window || window->focusWidget()) return;
-  give(holderFor(place));
+  if (!giveToRemade(place, name, gone)) give(holderFor(place));
 }
 
 }  // namespace vorn
