@@ -43,6 +43,12 @@ bool isTextTarget(const QWidget* widget) { return isTextInput(widget) || isSelec
 
 bool isDialog(const QWidget* widget) { return widget->property(kDialog).toBool(); }
 
+// What Tab stops at: shown, enabled, taking the keys by Tab and not passing them on.
+bool isTabStop(const QWidget* widget) {
+  return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+         widget->isVisible() && widget->isEnabled();
+}
+
 bool isTabReason(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
@@ -76,6 +82,19 @@ WindowKeys::~WindowKeys() {
 void WindowKeys::setHome(std::function<QWidget*()> home) { home_ = std::move(home); }
 
 void WindowKeys::markDialog(QWidget* dialog) { dialog->setProperty(kDialog, true); }
+
+bool WindowKeys::tabWithinDialog(QWidget* dialog, bool forward) {
+  QWidget* from = dialog->window()->focusWidget();
+  if (!from || (from != dialog && !dialog->isAncestorOf(from))) from = dialog;
+  for (QWidget* next = from;;) {
+    next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    if (next == from) return true;
+    if (next != dialog && dialog->isAncestorOf(next) && isTabStop(next)) {
+      next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+}
 
 void WindowKeys::markTakesKeysOnPress(QWidget* widget) {
   widget->setProperty(kTakesKeysOnPress, true);
@@ -237,29 +256,35 @@ void WindowKeys::onHide(QWidget* widget) {
   if (!focused || (focused != widget && !widget->isAncestorOf(focused))) return;
   QWidget* place = widget->parentWidget();
   give(holderFor(place));
+  followRemade(place, focused->objectName(), focused);
+}
+
+// The keys handed back from a control that a part made anew hid or deleted
+// go on to the control of the same name in the new part, unless they moved
+// meanwhile. A layout shows what is added to a shown part by a posted call:
+// the look for it waits behind that.
+void WindowKeys::followRemade(QWidget* place, const QString& name, QWidget* gone) {
+  if (!place || name.isEmpty()) return;
+  const auto lookForRemade = [this, place = QPointer<QWidget>(place), name,
+                              gone = QPointer<QWidget>(gone),
+                              holder = QPointer<QWidget>(window()->focusWidget())] {
+    if (window() && window()->focusWidget() == holder) giveToRemade(place, name, gone);
+  };
   QMetaObject::invokeMethod(
-      this,
-      [this, place = QPointer<QWidget>(place), gone = QPointer<QWidget>(focused),
-       name = focused->objectName(), holder = QPointer<QWidget>(window->focusWidget())] {
-        if (this->window() && this->window()->focusWidget() == holder) {
-          giveToRemade(place, name, gone);
-        }
-      },
+      this, [this, lookForRemade] { QMetaObject::invokeMethod(this, lookForRemade, Qt::QueuedConnection); },
       Qt::QueuedConnection);
 }
 
 // The control made in place of `gone` (named alike, shown under `place`)
-// takes the keys; true when there is one.
-bool WindowKeys::giveToRemade(QWidget* place, const QString& name, const QWidget* gone) {
-  if (!place || name.isEmpty()) return false;
+// takes the keys.
+void WindowKeys::giveToRemade(QWidget* place, const QString& name, const QWidget* gone) {
+  if (!place) return;
   for (QWidget* remade : place->findChildren<QWidget*>(name)) {
-    if (remade != gone && remade->isVisible() && remade->isEnabled() &&
-        (remade->focusPolicy() & Qt::TabFocus)) {
+    if (remade != gone && isTabStop(remade)) {
       remade->setFocus(Qt::OtherFocusReason);
-      return remade->hasFocus();
+      return;
     }
   }
-  return false;
 }
 
 // True refuses the keys: a control that Qt handed them on to from a disabled
@@ -323,8 +348,9 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
   if (!now && old && isMine(old) && !window()->focusWidget()) {
     QMetaObject::invokeMethod(
         this,
-        [this, place = QPointer<QWidget>(old->parentWidget()), gone = QPointer<QWidget>(old),
-         name = old->objectName()] { giveBackIfNobodyHolds(place, name, gone); },
+        [this, place = QPointer<QWidget>(old->parentWidget()), name = old->objectName()] {
+          if (giveBackIfNobodyHolds(place)) followRemade(place, name, nullptr);
+        },
         Qt::QueuedConnection);
   }
 }
@@ -345,12 +371,11 @@ bool WindowKeys::showsMark(const QWidget* widget) const {
   return !takesKeysOnPress(widget);
 }
 
-// A control deleted with the keys: they go to the one made in its place, else back.
-void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place, const QString& name,
-                                       QPointer<QWidget> gone) {
+bool WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {
   QWidget* window = this->window();
-  if (!window || window->focusWidget()) return;
-  if (!giveToRemade(place, name, gone)) give(holderFor(place));
+  if (!window || window->focusWidget()) return false;
+  give(holderFor(place));
+  return true;
 }
 
 }  // namespace vorn

@@ -51,6 +51,9 @@ class WindowKeys : public QObject {
 
   // A dialog over the window: it keeps the keys of its controls.
   static void markDialog(QWidget* dialog);
+  // Tab (forward) or Shift+Tab in a dialog: the keys go round the dialog's own
+  // controls, never to those behind it. For the dialog's focusNextPrevChild.
+  static bool tabWithinDialog(QWidget* dialog, bool forward);
   // A press on it gives it the keys (a capture area, the picture).
   static void markTakesKeysOnPress(QWidget* widget);
   // A press inside it leaves the keys where they are (a text field's own
@@ -82,8 +85,9 @@ class WindowKeys : public QObject {
   void onFocusChanged(QWidget* old, QWidget* now);
   void showMarkFor(QWidget* now);
   bool showsMark(const QWidget* widget) const;
-  bool giveToRemade(QWidget* place, const QString& name, const QWidget* gone);
-  void giveBackIfNobodyHolds(QPointer<QWidget> place, const QString& name, QPointer<QWidget> gone);
+  void followRemade(QWidget* place, const QString& name, QWidget* gone);
+  void giveToRemade(QWidget* place, const QString& name, const QWidget* gone);
+  bool giveBackIfNobodyHolds(QPointer<QWidget> place);
 
   QPointer<QWidget> root_;
   std::function<QWidget*()> home_;

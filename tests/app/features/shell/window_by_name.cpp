@@ -72,6 +72,16 @@ QList<TabStop> tabThrough(QWidget* window, int steps) {
   return stops;
 }
 
+QWidget* tabTo(QWidget* window, const char* name, int steps) {
+  for (int step = 0; step < steps; ++step) {
+    pressIn(window, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QWidget* control = QApplication::focusWidget();
+    if (control && control->objectName() == QLatin1String(name)) return control;
+  }
+  return nullptr;
+}
+
 QStringList unmarked(const QList<TabStop>& stops) {
   QStringList names;
   for (const TabStop& stop : stops) {

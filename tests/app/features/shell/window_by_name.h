@@ -51,6 +51,9 @@ struct TabStop {
 };
 QList<TabStop> tabThrough(QWidget* window, int steps);
 QStringList unmarked(const QList<TabStop>& stops);
+// Presses Tab until the control of that name holds the window's keys, at most `steps` times;
+// the control, else null.
+QWidget* tabTo(QWidget* window, const char* name, int steps);
 QStringList namesOf(const QList<TabStop>& stops);
 
 // The ways a control that holds the keys goes away, and back.
