@@ -9,7 +9,7 @@
 
 namespace vorn {
 
-FocusMark::FocusMark() {
+FocusMark::FocusMark(QWidget* ground) : ground_(ground) {
   setObjectName(QStringLiteral("focusMark"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -58,10 +58,10 @@ void FocusMark::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
   };
   ring(QColor::fromRgba(AppTheme::kAccent), 0, metrics::kFocusMarkWidth);
-  // The window's background, as the theme sets it: on an accent fill the
-  // outline alone would not show.
-  const QColor gap = control_ ? control_->window()->palette().color(QPalette::Window)
-                              : palette().color(QPalette::Window);
+  // The window's background, as the theme sets it on the root (the host's
+  // window around it keeps its own): on an accent fill the outline alone
+  // would not show.
+  const QColor gap = (ground_ ? ground_.data() : this)->palette().color(QPalette::Window);
   ring(gap, metrics::kFocusMarkWidth, metrics::kFocusMarkGap);
 }
 

@@ -11,7 +11,8 @@ namespace vorn {
 // click and no keys.
 class FocusMark : public QWidget {
  public:
-  FocusMark();
+  // `ground` carries the window's theme in its palette: the window's root.
+  explicit FocusMark(QWidget* ground);
 
   // Drawn over `control` from now on; none hides it.
   void follow(QWidget* control);
@@ -23,6 +24,7 @@ class FocusMark : public QWidget {
 
  private:
   QPointer<QWidget> control_;
+  QPointer<QWidget> ground_;
 };
 
 }  // namespace vorn

@@ -361,7 +361,7 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
 void WindowKeys::showMarkFor(QWidget* now) {
   QWidget* marked = now && showsMark(now) ? now : nullptr;
   if (!marked && !mark_) return;
-  if (!mark_) mark_ = new FocusMark;
+  if (!mark_) mark_ = new FocusMark(root_);
   mark_->follow(marked);
 }
 
