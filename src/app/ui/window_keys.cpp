@@ -348,8 +348,11 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
   if (!now && old && isMine(old) && !window()->focusWidget()) {
     QMetaObject::invokeMethod(
         this,
-        [this, place = QPointer<QWidget>(old->parentWidget()), name = old->objectName()] {
-          if (giveBackIfNobodyHolds(place)) followRemade(place, name, nullptr);
+        [this, place = QPointer<QWidget>(old->parentWidget()), name = old->objectName(),
+         gone = QPointer<QWidget>(old)] {
+          // A control still shown had its keys cleared: nothing was made in its place.
+          const bool remade = !gone || !gone->isVisible();
+          if (giveBackIfNobodyHolds(place) && remade) followRemade(place, name, gone);
         },
         Qt::QueuedConnection);
   }
