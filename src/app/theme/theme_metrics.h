@@ -48,8 +48,11 @@ inline constexpr double kNavItemRadius = 10;
 inline constexpr double kNavItemTextSize = 14;
 inline constexpr int kSidebarListTopGap = 8;
 
-// The mark drawn inside a control reached with Tab: an accent outline.
+// The mark drawn inside a control that holds the keys: an accent outline,
+// and inside it a line of the window's background that keeps the outline
+// apart from a control filled with the accent.
 inline constexpr double kFocusMarkWidth = 2;
+inline constexpr double kFocusMarkGap = 2;
 inline constexpr double kFocusMarkRadius = 8;
 
 // Cards and grids.

@@ -2,13 +2,14 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_metrics.h"
 
 namespace vorn {
 
-FocusMark::FocusMark() {
+FocusMark::FocusMark(QWidget* ground) : ground_(ground) {
   setObjectName(QStringLiteral("focusMark"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -49,11 +50,19 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
 void FocusMark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double inset = metrics::kFocusMarkWidth / 2;
-  painter.setPen(QPen(QColor::fromRgba(AppTheme::kAccent), metrics::kFocusMarkWidth));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                          metrics::kFocusMarkRadius, metrics::kFocusMarkRadius);
+  const auto ring = [&](const QColor& colour, double outside, double width) {
+    const double inset = outside + width / 2;
+    const double radius = std::max(0.0, metrics::kFocusMarkRadius - outside);
+    painter.setPen(QPen(colour, width));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+  };
+  ring(QColor::fromRgba(AppTheme::kAccent), 0, metrics::kFocusMarkWidth);
+  // The window's background, as the theme sets it on the root (the host's
+  // window around it keeps its own): on an accent fill the outline alone
+  // would not show.
+  const QColor gap = (ground_ ? ground_.data() : this)->palette().color(QPalette::Window);
+  ring(gap, metrics::kFocusMarkWidth, metrics::kFocusMarkGap);
 }
 
 }  // namespace vorn

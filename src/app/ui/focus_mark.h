@@ -5,12 +5,14 @@
 
 namespace vorn {
 
-// The theme's focus mark: an accent outline drawn over a control that the
-// user reached with Tab. A child of the control, on top of what the control
-// paints and as large as it; it takes no click and no keys.
+// The theme's focus mark: an accent outline, lined inside with the window's
+// background, drawn over the control that holds the keys. A child of the
+// control, on top of what the control paints and as large as it; it takes no
+// click and no keys.
 class FocusMark : public QWidget {
  public:
-  FocusMark();
+  // `ground` carries the window's theme in its palette: the window's root.
+  explicit FocusMark(QWidget* ground);
 
   // Drawn over `control` from now on; none hides it.
   void follow(QWidget* control);
@@ -22,6 +24,7 @@ class FocusMark : public QWidget {
 
  private:
   QPointer<QWidget> control_;
+  QPointer<QWidget> ground_;
 };
 
 }  // namespace vorn

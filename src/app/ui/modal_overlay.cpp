@@ -135,6 +135,9 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// Tab goes round the dialog's controls, never to the window behind the barrier.
+bool ModalOverlay::focusNextPrevChild(bool next) { return WindowKeys::tabWithinDialog(this, next); }
+
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QColor barrier(Qt::black);
   barrier.setAlphaF(metrics::kDialogBarrierOpacity);

@@ -43,6 +43,12 @@ bool isTextTarget(const QWidget* widget) { return isTextInput(widget) || isSelec
 
 bool isDialog(const QWidget* widget) { return widget->property(kDialog).toBool(); }
 
+// What Tab stops at: shown, enabled, taking the keys by Tab and not passing them on.
+bool isTabStop(const QWidget* widget) {
+  return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+         widget->isVisible() && widget->isEnabled();
+}
+
 bool isTabReason(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
@@ -76,6 +82,19 @@ WindowKeys::~WindowKeys() {
 void WindowKeys::setHome(std::function<QWidget*()> home) { home_ = std::move(home); }
 
 void WindowKeys::markDialog(QWidget* dialog) { dialog->setProperty(kDialog, true); }
+
+bool WindowKeys::tabWithinDialog(QWidget* dialog, bool forward) {
+  QWidget* from = dialog->window()->focusWidget();
+  if (!from || (from != dialog && !dialog->isAncestorOf(from))) from = dialog;
+  for (QWidget* next = from;;) {
+    next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    if (next == from) return true;
+    if (next != dialog && dialog->isAncestorOf(next) && isTabStop(next)) {
+      next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+}
 
 void WindowKeys::markTakesKeysOnPress(QWidget* widget) {
   widget->setProperty(kTakesKeysOnPress, true);
@@ -187,8 +206,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
       leaving_ = widget;
       break;
     case QEvent::FocusIn:
-      focusReason_ = static_cast<QFocusEvent*>(event)->reason();
-      return onFocusIn(widget, focusReason_);
+      return onFocusIn(widget, static_cast<QFocusEvent*>(event)->reason());
     case QEvent::KeyPress:
       return onKeyPress(widget, static_cast<QKeyEvent*>(event));
     case QEvent::WindowActivate:
@@ -228,13 +246,45 @@ void WindowKeys::onPress(QWidget* target) {
   give(holderFor(focused));
 }
 
-// Sent before Qt moves the keys of a hidden control on to the next one.
+// Sent before Qt moves the keys of a hidden control on to the next one. A
+// part made anew hides the old one: its control of the same name takes them
+// back once it shows.
 void WindowKeys::onHide(QWidget* widget) {
   QWidget* window = this->window();
   if (widget->isWindow() || window->isHidden()) return;
   QWidget* focused = window->focusWidget();
   if (!focused || (focused != widget && !widget->isAncestorOf(focused))) return;
-  give(holderFor(widget->parentWidget()));
+  QWidget* place = widget->parentWidget();
+  give(holderFor(place));
+  followRemade(place, focused->objectName(), focused);
+}
+
+// The keys handed back from a control that a part made anew hid or deleted
+// go on to the control of the same name in the new part, unless they moved
+// meanwhile. A layout shows what is added to a shown part by a posted call:
+// the look for it waits behind that.
+void WindowKeys::followRemade(QWidget* place, const QString& name, QWidget* gone) {
+  if (!place || name.isEmpty()) return;
+  const auto lookForRemade = [this, place = QPointer<QWidget>(place), name,
+                              gone = QPointer<QWidget>(gone),
+                              holder = QPointer<QWidget>(window()->focusWidget())] {
+    if (window() && window()->focusWidget() == holder) giveToRemade(place, name, gone);
+  };
+  QMetaObject::invokeMethod(
+      this, [this, lookForRemade] { QMetaObject::invokeMethod(this, lookForRemade, Qt::QueuedConnection); },
+      Qt::QueuedConnection);
+}
+
+// The control made in place of `gone` (named alike, shown under `place`)
+// takes the keys.
+void WindowKeys::giveToRemade(QWidget* place, const QString& name, const QWidget* gone) {
+  if (!place) return;
+  for (QWidget* remade : place->findChildren<QWidget*>(name)) {
+    if (remade != gone && isTabStop(remade)) {
+      remade->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 // True refuses the keys: a control that Qt handed them on to from a disabled
@@ -297,28 +347,25 @@ void WindowKeys::onFocusChanged(QWidget* old, QWidget* now) {
   // activation would give them to the first control of the window.
   if (!now && old && isMine(old) && !window()->focusWidget()) {
     QMetaObject::invokeMethod(
-        this, [this, place = QPointer<QWidget>(old->parentWidget())] { giveBackIfNobodyHolds(place); },
+        this,
+        [this, place = QPointer<QWidget>(old->parentWidget()), name = old->objectName(),
+         gone = QPointer<QWidget>(old)] {
+          // A control still shown had its keys cleared: nothing was made in its place.
+          const bool remade = !gone || !gone->isVisible();
+          if (giveBackIfNobodyHolds(place) && remade) followRemade(place, name, gone);
+        },
         Qt::QueuedConnection);
   }
 }
 
-// The mark follows the control that Tab gave the keys to, also when the
-// window gets them back after a dialog or another window; any other way of
-// giving the keys takes it away.
+// Every control that holds the keys shows it: given by Tab, by the program
+// or by Qt on its own (the next control when a stacked page that held them is
+// replaced), given back after a dialog or another window.
 void WindowKeys::showMarkFor(QWidget* now) {
-  if (!now) {
-    if (mark_) mark_->follow(nullptr);
-    return;
-  }
-  const bool back = now == marked_ && (focusReason_ == Qt::ActiveWindowFocusReason ||
-                                       focusReason_ == Qt::PopupFocusReason);
-  marked_ = (isTabReason(focusReason_) || back) && showsMark(now) ? now : nullptr;
-  if (!marked_) {
-    if (mark_) mark_->follow(nullptr);
-    return;
-  }
-  if (!mark_) mark_ = new FocusMark;
-  mark_->follow(marked_);
+  QWidget* marked = now && showsMark(now) ? now : nullptr;
+  if (!marked && !mark_) return;
+  if (!mark_) mark_ = new FocusMark(root_);
+  mark_->follow(marked);
 }
 
 // Text fields show the keys by their own border; holders and dialogs hold
@@ -327,10 +374,11 @@ bool WindowKeys::showsMark(const QWidget* widget) const {
   return !takesKeysOnPress(widget);
 }
 
-void WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {
+bool WindowKeys::giveBackIfNobodyHolds(QPointer<QWidget> place) {
   QWidget* window = this->window();
-  if (!window || window->focusWidget()) return;
+  if (!window || window->focusWidget()) return false;
   give(holderFor(place));
+  return true;
 }
 
 }  // namespace vorn

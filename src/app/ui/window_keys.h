@@ -20,12 +20,15 @@ namespace vorn {
 // - a press outside the text field or the control reached with Tab that
 //   holds the keys hands them back (what took them by a press keeps them);
 // - a control that is disabled or hidden while it holds the keys hands them
-//   back, never on to the next control in the window;
+//   back, never on to the next control in the window; one hidden or deleted
+//   because its part is made anew hands them on to the control of the same
+//   name in the new part;
 // - a window that becomes active with nothing holding its keys gives them to
 //   its holder, not to the first control of the window, also when it takes
 //   the focus by Tab from the window around it (the Windows program's host);
-// - a control reached with Tab draws the theme's focus mark, and Enter
-//   presses a button that holds the keys, as Space does.
+// - a control that holds the keys draws the theme's focus mark (a text field
+//   shows them by its border), and Enter presses a button that holds the
+//   keys, as Space does.
 // "Back" is the nearest open dialog around the control, else the window's
 // home (the player in the player window), else the root, which holds the keys
 // for nobody: they reach nothing.
@@ -48,6 +51,9 @@ class WindowKeys : public QObject {
 
   // A dialog over the window: it keeps the keys of its controls.
   static void markDialog(QWidget* dialog);
+  // Tab (forward) or Shift+Tab in a dialog: the keys go round the dialog's own
+  // controls, never to those behind it. For the dialog's focusNextPrevChild.
+  static bool tabWithinDialog(QWidget* dialog, bool forward);
   // A press on it gives it the keys (a capture area, the picture).
   static void markTakesKeysOnPress(QWidget* widget);
   // A press inside it leaves the keys where they are (a text field's own
@@ -79,7 +85,9 @@ class WindowKeys : public QObject {
   void onFocusChanged(QWidget* old, QWidget* now);
   void showMarkFor(QWidget* now);
   bool showsMark(const QWidget* widget) const;
-  void giveBackIfNobodyHolds(QPointer<QWidget> place);
+  void followRemade(QWidget* place, const QString& name, QWidget* gone);
+  void giveToRemade(QWidget* place, const QString& name, const QWidget* gone);
+  bool giveBackIfNobodyHolds(QPointer<QWidget> place);
 
   QPointer<QWidget> root_;
   std::function<QWidget*()> home_;
@@ -90,10 +98,7 @@ class WindowKeys : public QObject {
   QPointer<QWidget> refusedTo_;
   // What held the keys when the window was last activated.
   QPointer<QWidget> heldAtActivation_;
-  // Why the last control of this window got the keys.
-  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
-  // The control that Tab gave the keys to, and the mark drawn over it.
-  QPointer<QWidget> marked_;
+  // The mark drawn over the control that holds the keys.
   QPointer<FocusMark> mark_;
 };
 

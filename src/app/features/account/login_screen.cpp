@@ -237,6 +237,7 @@ QWidget* LoginScreen::buildFormPanel() {
     }
     // The forms scroll when the height is short.
     auto* scroll = new QScrollArea(pages_);
+    scroll->setObjectName(form->objectName() + QStringLiteral("Scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

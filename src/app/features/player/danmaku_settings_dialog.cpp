@@ -141,6 +141,7 @@ DanmakuSettingsDialog::DanmakuSettingsDialog(const ThemeController& theme,
   outer->addLayout(titleRow);
 
   auto* scroll = new FittingScrollArea(this);
+  scroll->setObjectName(QStringLiteral("danmakuSettingsScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);

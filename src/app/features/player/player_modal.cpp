@@ -67,6 +67,9 @@ void PlayerModal::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// Tab goes round the dialog's controls, never to the window behind the barrier.
+bool PlayerModal::focusNextPrevChild(bool next) { return WindowKeys::tabWithinDialog(this, next); }
+
 void PlayerModal::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0, 0, 0, 138));

@@ -104,6 +104,7 @@ ThemeSettingsDialog::ThemeSettingsDialog(Inputs inputs, const ThemeController& t
   error_->hide();
   column->addWidget(error_);
   auto* scroll = new FittingScrollArea(this);
+  scroll->setObjectName(QStringLiteral("themeSettingsScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setMaximumHeight(metrics::kSettingsDialogMaxHeight);
   scroll->setWidget(body);

@@ -23,9 +23,12 @@
 #include "app/features/player_window/player_window_title_bar.h"
 #include "app/features/shell/catalogue_shell_fixture.h"
 #include "app/features/shell/window_by_name.h"
+#include "app/features/shell/zelk_desktop_app.h"
 #include "app/services/preferences/desktop_preferences.h"
 #include "app/services/session/auth_service.h"
 #include "app/services/windows/player_window_service.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/window_keys.h"
 #include "platform/async/completion.h"
 #include "platform/engine/engine.h"
 #include "platform/media/controls/desktop_controls.h"
@@ -242,15 +245,129 @@ TEST_F(PlayerWindowKeysTest, EnterAndSpacePressTheSidePanelButtonThatHoldsTheKey
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Every control of the side panel that Tab reaches shows that it has the keys.
+// Every control of the side panel that Tab reaches shows that it has the keys,
+// on both of its tabs (发表 under the comment box among them) and in both themes.
 TEST_F(PlayerWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  struct Tab {
+    const char* button;
+    const char* reached;
+  };
+  const Tab tabs[] = {{"detailTabVideo", "detailFavoriteButton"},
+                      {"detailTabDiscussion", "commentSubmit"}};
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    expectValue(rootOf(main_)->setThemeMode(mode));
+    ASSERT_TRUE(waitUntil([&] { return root_->theme().mode() == mode; }, testing::kWaitLimitMs));
+    for (const Tab& tab : tabs) {
+      SCOPED_TRACE(std::string(mode == ThemeMode::light ? "light, " : "dark, ") + tab.button);
+      ASSERT_NO_FATAL_FAILURE(click(tab.button));
+      ASSERT_TRUE(waitUntil([&] { return shown(tab.reached) != nullptr; }, testing::kWaitLimitMs));
+      const QList<testing::TabStop> stops = testing::tabThrough(window_, 60);
+      const QStringList reached = testing::namesOf(stops);
+      EXPECT_TRUE(reached.contains(QString::fromLatin1(tab.reached)))
+          << reached.join(QLatin1Char(' ')).toStdString();
+      EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
+          << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+    }
+  }
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// In the player's danmaku dialog Tab goes round the dialog's own controls,
+// never to the side panel behind it, and every control it reaches shows that
+// it has the keys.
+TEST_F(PlayerWindowKeysTest, InTheDanmakuDialogTabReachesOnlyItsControlsAndEachDrawsTheMark) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  QTest::mouseMove(player_->videoView(), player_->videoView()->rect().center());
+  click("danmakuSettingsButton");
+  ASSERT_TRUE(waitUntil([&] { return shown("danmakuSettingsOverlay") != nullptr; }));
+  QWidget* dialog = shown("danmakuSettingsOverlay");
   const QList<testing::TabStop> stops = testing::tabThrough(window_, 60);
   const QStringList reached = testing::namesOf(stops);
-  EXPECT_TRUE(reached.contains(QStringLiteral("detailFavoriteButton")))
-      << reached.join(QLatin1Char(' ')).toStdString();
-  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
-      << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+  const std::string all = reached.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(reached.contains(QStringLiteral("danmakuSettingsConfirm"))) << all;
+  QStringList behind;
+  for (const QString& name : reached) {
+    if (!dialog->findChild<QWidget*>(name)) behind.append(name);
+  }
+  EXPECT_EQ(behind.join(QLatin1Char(' ')).toStdString(), "") << "reached: " << all;
+  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "") << "reached: " << all;
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An episode that ends starts the next one and the side panel is made anew for
+// it: the keys stay on the control that held them, with its mark, so the Tab
+// meant for 下载 reaches it.
+TEST_F(PlayerWindowKeysTest, TheKeysStayWhereTheyWereAcrossAnEpisodeChange) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  WindowKeys::giveBack(window_);
+  ASSERT_NE(testing::tabTo(window_, "detailDownloadButton", 60), nullptr);
+  testing::pressIn(window_, Qt::Key_Tab, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  ASSERT_NE(window_->focusWidget(), nullptr);
+  const std::string held = window_->focusWidget()->objectName().toStdString();
+  const auto holderName = [&] {
+    QWidget* holder = window_->focusWidget();
+    return holder ? holder->objectName().toStdString() : std::string();
+  };
+
+  const std::int64_t episode = page_->state().currentEpisodeIndex;
+  ASSERT_TRUE(player_->parameters().onCompleted);
+  player_->parameters().onCompleted();
+  ASSERT_TRUE(waitUntil([&] { return page_->state().currentEpisodeIndex == episode + 1; },
+                        testing::kWaitLimitMs));
+  ASSERT_TRUE(waitUntil([&] { return holderName() == held; }, testing::kWaitLimitMs))
+      << "held by " << holderName();
+  EXPECT_EQ(testing::showsItHasTheKeys(window_->focusWidget()), true);
+  press(Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(holderName(), "detailDownloadButton");
+
+  registry().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Where Qt moves the keys by itself (the page of the side panel that held them
+// replaced by the introduction and back, a control that held them hidden or
+// disabled), they go to the player or to a control that shows it has them.
+TEST_F(PlayerWindowKeysTest, KeysThatQtMovesGoToThePlayerOrShowWhereTheyWent) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  QWidget* picture = player_->videoView()->focusProxy();
+  const auto expectTheKeysShown = [&](const char* step) {
+    QCoreApplication::processEvents();
+    QWidget* holder = window_->focusWidget();
+    if (!holder || holder == picture) return;
+    EXPECT_EQ(testing::showsItHasTheKeys(holder), true)
+        << step << ": held by " << holder->metaObject()->className() << " "
+        << holder->objectName().toStdString();
+  };
+  WindowKeys::giveBack(window_);
+  ASSERT_NE(testing::tabTo(window_, "detailIntroLink", 60), nullptr);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return shown("detailIntroCloseButton") != nullptr; }));
+  expectTheKeysShown("the introduction opened");
+  WindowKeys::giveBack(window_);
+  ASSERT_NE(testing::tabTo(window_, "detailIntroCloseButton", 60), nullptr);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return shown("detailIntroCloseButton") == nullptr; }));
+  expectTheKeysShown("the introduction closed");
+
+  for (const testing::ControlGoingAway& test : testing::kWaysAControlGoesAway) {
+    for (const bool parent : {false, true}) {
+      const std::string step = std::string(test.name) + (parent ? ", its row" : "");
+      WindowKeys::giveBack(window_);
+      QWidget* share = testing::tabTo(window_, "detailShareButton", 60);
+      ASSERT_NE(share, nullptr) << step;
+      QWidget* away = parent ? share->parentWidget() : share;
+      test.takeAway(away);
+      expectTheKeysShown(step.c_str());
+      testing::bringBack(away);
+    }
+  }
 
   registry().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

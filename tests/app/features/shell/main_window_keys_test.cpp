@@ -326,6 +326,89 @@ TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
       << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
 }
 
+// A dialog opened from the control that Tab reached gives the keys back to it
+// when it closes, and with them the mark: Space opens the dialog again.
+TEST_F(MainWindowKeysTest, TheKeysComeBackFromADialogWithTheirMark) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(click("settingsTile"));
+  ASSERT_TRUE(waitUntil([&] { return shown("settingsItemAbout") != nullptr; }, testing::kWaitLimitMs));
+  struct Case {
+    const char* name;
+    const char* opener;
+    const char* dialog;
+    const char* closeButton;  // none: Escape
+  };
+  const Case cases[] = {
+      {"退出方式, Escape", "settingsItemClose", "closeBehaviourDialog", nullptr},
+      {"退出方式, 取消", "settingsItemClose", "closeBehaviourDialog", "closeBehaviourCancel"},
+      {"关于, Escape", "settingsItemAbout", "aboutDialog", nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    WindowKeys::giveBack(window_);
+    QWidget* opener = testing::tabTo(window_, test.opener, 80);
+    ASSERT_NE(opener, nullptr);
+    ASSERT_EQ(testing::showsItHasTheKeys(opener), true);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, testing::kWaitLimitMs));
+    if (test.closeButton) {
+      ASSERT_NO_FATAL_FAILURE(click(test.closeButton));
+    } else {
+      press(Qt::Key_Escape);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, testing::kWaitLimitMs));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window_->focusWidget(), opener);
+    EXPECT_EQ(testing::showsItHasTheKeys(opener), true);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, testing::kWaitLimitMs));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, testing::kWaitLimitMs));
+  }
+}
+
+// In a dialog Tab goes round the dialog's own controls, never to those behind
+// its barrier, and every control it reaches shows that it has the keys.
+TEST_F(MainWindowKeysTest, InADialogTabReachesOnlyItsControlsAndEachDrawsTheMark) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  struct Case {
+    const char* name;
+    std::vector<const char*> openBy;  // clicked in turn
+    const char* dialog;
+    std::vector<const char*> reached;  // among the controls Tab reaches
+  };
+  const Case cases[] = {
+      {"登录", {"userAreaLogin"}, "loginDialog", {"loginUsernameField", "loginButton"}},
+      {"设置老板键", {"settingsTile", "settingsItemBossKey"}, "bossKeyDialog", {}},
+      {"退出方式", {"settingsTile", "settingsItemClose"}, "closeBehaviourDialog", {}},
+      {"主题外观", {"settingsTile", "settingsItemAppearance"}, "themeSettingsDialog", {}},
+      {"字体设置", {"settingsTile", "settingsItemFont"}, "fontDialog", {}},
+      {"关于", {"settingsTile", "settingsItemAbout"}, "aboutDialog", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const char* opener : test.openBy) ASSERT_NO_FATAL_FAILURE(click(opener));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(test.dialog); }, testing::kWaitLimitMs));
+    QWidget* dialog = shown(test.dialog);
+    const QList<testing::TabStop> stops = testing::tabThrough(window_, 40);
+    const QStringList reached = testing::namesOf(stops);
+    const std::string all = reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(stops.isEmpty());
+    QStringList behind;
+    for (const QString& name : reached) {
+      if (!dialog->findChild<QWidget*>(name)) behind.append(name);
+    }
+    EXPECT_EQ(behind.join(QLatin1Char(' ')).toStdString(), "") << "reached: " << all;
+    for (const char* name : test.reached) {
+      EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " not among " << all;
+    }
+    EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "") << "reached: " << all;
+    WindowKeys::giveBack(dialog);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, testing::kWaitLimitMs));
+  }
+}
+
 // Enter, on the main keyboard or the keypad, presses the control that holds
 // the keys as Space does; a text field keeps its own Enter.
 TEST_F(MainWindowKeysTest, EnterAndSpacePressTheButtonThatHoldsTheKeys) {

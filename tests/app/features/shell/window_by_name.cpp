@@ -7,6 +7,7 @@
 #include <QTest>
 #include <optional>
 
+#include "app/drawn_colours.h"
 #include "app/features/shell/shell_windows_fixture.h"
 #include "app/ui/window_keys.h"
 #include "support/wait_limit.h"
@@ -26,9 +27,21 @@ void pressIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(target, key, modifiers);
 }
 
-// The control drawn with the keys and without them (handed to its window's holder), then
-// given them back as Tab gave them. Nothing for the holder itself (the player's picture).
-static std::optional<bool> drawnOtherwiseWithTheKeys(QWidget* control) {
+// Pixels that stand out between two drawings of a control, enough for an outline round it:
+// three quarters of its edge, in a colour far from the one drawn there without the keys.
+static bool differsByAnOutline(const QImage& with, const QImage& without) {
+  constexpr int kStandsOut = 96;
+  if (with.size() != without.size()) return true;
+  int standingOut = 0;
+  for (int y = 0; y < with.height(); ++y) {
+    for (int x = 0; x < with.width(); ++x) {
+      if (colourGap(with.pixelColor(x, y), without.pixelColor(x, y)) >= kStandsOut) ++standingOut;
+    }
+  }
+  return standingOut * 4 >= 2 * (with.width() + with.height()) * 3;
+}
+
+std::optional<bool> showsItHasTheKeys(QWidget* control) {
   const QImage with = control->grab().toImage();
   WindowKeys::giveBack(control);
   QCoreApplication::processEvents();
@@ -36,7 +49,7 @@ static std::optional<bool> drawnOtherwiseWithTheKeys(QWidget* control) {
   const QImage without = control->grab().toImage();
   control->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
-  return with != without;
+  return differsByAnOutline(with, without);
 }
 
 QList<TabStop> tabThrough(QWidget* window, int steps) {
@@ -51,12 +64,22 @@ QList<TabStop> tabThrough(QWidget* window, int steps) {
     const QString name = control->objectName().isEmpty()
                              ? QString::fromLatin1(control->metaObject()->className())
                              : control->objectName();
-    if (const std::optional<bool> marked = drawnOtherwiseWithTheKeys(control)) {
+    if (const std::optional<bool> marked = showsItHasTheKeys(control)) {
       stops.append({name, *marked});
     }
     if (QApplication::focusWidget() != control) break;
   }
   return stops;
+}
+
+QWidget* tabTo(QWidget* window, const char* name, int steps) {
+  for (int step = 0; step < steps; ++step) {
+    pressIn(window, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QWidget* control = QApplication::focusWidget();
+    if (control && control->objectName() == QLatin1String(name)) return control;
+  }
+  return nullptr;
 }
 
 QStringList unmarked(const QList<TabStop>& stops) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 namespace vorn::testing {
 
@@ -35,16 +36,24 @@ inline constexpr PressKey kButtonPressKeys[] = {{"Return", Qt::Key_Return, Qt::N
                                                 {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
                                                 {"Space", Qt::Key_Space, Qt::NoModifier}};
 
+// Whether the control that holds the keys shows it: drawn with them, it stands out from
+// itself drawn without them (handed to its window's holder) by at least an outline; then
+// it has them back as Tab gave them. Nothing for the holder itself (the player's picture).
+std::optional<bool> showsItHasTheKeys(QWidget* control);
+
 // The controls that Tab reaches in the window (not its holder), from where its
 // keys are now, in at most `steps` presses, until Tab comes round to the first
 // again.
 struct TabStop {
   QString name;
-  // The control is drawn otherwise while it has the keys: it shows them.
+  // The control shows that it has the keys (showsItHasTheKeys).
   bool marked = false;
 };
 QList<TabStop> tabThrough(QWidget* window, int steps);
 QStringList unmarked(const QList<TabStop>& stops);
+// Presses Tab until the control of that name holds the window's keys, at most `steps` times;
+// the control, else null.
+QWidget* tabTo(QWidget* window, const char* name, int steps);
 QStringList namesOf(const QList<TabStop>& stops);
 
 // The ways a control that holds the keys goes away, and back.
