@@ -1,7 +1,8 @@
 // The message centre's detail page opening on a message of 50,000
 // characters (mixed CJK and Latin words, or Latin letters with no place to
-// break a line) against one of a few words: milliseconds from creating the
-// page to its first painted frame at the main window's minimum size.
+// break a line, alone or between words) against one of a few words:
+// milliseconds from creating the page to its first painted frame at the main
+// window's minimum size.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -101,6 +102,10 @@ BENCHMARK_CAPTURE(BM_NotificationDetailOpen, mixed_50000, benchMixedText(50'000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NotificationDetailOpen, unbroken_50000, QString(50'000, QLatin1Char('W')))
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NotificationDetailOpen, words_around_unbroken_50000,
+                  benchMixedText(2'000) + QString(50'000, QLatin1Char('W')) + benchMixedText(2'000))
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
 #include "app/drawn_colours.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace vorn::testing {
@@ -24,6 +27,36 @@ QColor mostDistinctPixel(const QImage& drawn, const QColor& ground) {
 
 QColor buttonFill(QWidget* button) {
   return button->grab().toImage().pixelColor(3, button->height() / 2);
+}
+
+QColor commonestPixel(const QImage& drawn) {
+  QHash<QRgb, int> counts;
+  QRgb commonest = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QRgb pixel = drawn.pixel(x, y);
+      if (++counts[pixel] > counts.value(commonest)) commonest = pixel;
+    }
+  }
+  return QColor::fromRgba(commonest);
+}
+
+namespace {
+
+double relativeLuminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double first = relativeLuminance(a) + 0.05;
+  const double second = relativeLuminance(b) + 0.05;
+  return std::max(first, second) / std::min(first, second);
 }
 
 }  // namespace vorn::testing

@@ -32,10 +32,15 @@ inline constexpr QRgb kHeatOrange = 0xFFF97316;
 inline constexpr QRgb kRankGold = 0xFFFFC34A;
 inline constexpr QRgb kRankSilver = 0xFFB8C5D8;
 inline constexpr QRgb kRankBronze = 0xFFE58B55;
+// The first three ranks' numbers and icons on the light theme's white rows,
+// where the colours above are too pale to read.
+inline constexpr QRgb kRankGoldOnLight = 0xFF92580A;
+inline constexpr QRgb kRankSilverOnLight = 0xFF5B6678;
+inline constexpr QRgb kRankBronzeOnLight = 0xFFB23B0B;
 inline constexpr QRgb kPageRise = 0xFF10B981;
 inline constexpr QRgb kPageFall = 0xFFEF4444;
 inline constexpr QRgb kHeatText = 0xFFFFA45B;
-inline constexpr QRgb kSelectedChipText = 0xFF8DB4FF;
+inline constexpr QRgb kSelectedChipText = 0xFF8DB4FF;  // the dark theme's; the light one's is primary
 inline constexpr QRgb kHoverRowLight = 0xFFE8EEFF;
 inline constexpr QRgb kHoverRowDark = 0xFF202433;
 inline constexpr QRgb kHeroStart = 0xFF151A31;

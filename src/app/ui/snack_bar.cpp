@@ -9,8 +9,15 @@
 
 namespace vorn {
 
+namespace {
+
+const char* const kAboveDialogs = "vornMessageAboveDialogs";
+
+}  // namespace
+
 SnackBar::SnackBar(QWidget* area) : QLabel(area), area_(area), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("snackBar"));
+  keepAboveDialogs(this);
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
@@ -73,10 +80,12 @@ void SnackBar::place() {
 
 void SnackBar::raiseShown(QWidget* window) {
   if (!window) return;
-  for (SnackBar* bar : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
-    if (bar->isVisible()) bar->raise();
+  for (QWidget* message : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (message->isVisible() && message->property(kAboveDialogs).toBool()) message->raise();
   }
 }
+
+void SnackBar::keepAboveDialogs(QWidget* message) { message->setProperty(kAboveDialogs, true); }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
   const bool fromArea = watched == area_;

@@ -30,6 +30,9 @@ class SnackBar : public QLabel {
   // Puts the messages shown in `window` back over everything else there; a
   // dialog opened after a message calls it.
   static void raiseShown(QWidget* window);
+  // A message of another kind (the player's) drawn in its window: raiseShown
+  // puts it back on top too.
+  static void keepAboveDialogs(QWidget* message);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -196,16 +197,24 @@ void ProfileTile::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+// A dialog opened from the tile takes the pointer, and one closed with the
+// pointer elsewhere tells the tile nothing (no leave follows under Windows):
+// the hover look also asks where the pointer is, as the themed boxes do.
+bool ProfileTile::isHovered() const {
+  return hovered_ && rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
 void ProfileTile::paintEvent(QPaintEvent*) {
   const AppThemeData& theme = theme_.theme();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor error = QColor::fromRgba(AppTheme::kError);
-  QColor fill = hovered_ ? theme.scheme.surfaceContainerHigh : theme.palette.card;
+  const bool hovered = isHovered();
+  QColor fill = hovered ? theme.scheme.surfaceContainerHigh : theme.palette.card;
   QColor border = theme.colors.borderColor;
   if (look_.danger) {
     QColor tint = error;
-    tint.setAlphaF(hovered_ ? 0.16 : 0.08);
+    tint.setAlphaF(hovered ? 0.16 : 0.08);
     fill = tint;
     border = error;
     border.setAlphaF(0.45);

@@ -152,6 +152,8 @@ class ProfileTile : public QAbstractButton {
   QString title() const;
   QString subtitle() const;
   void setSubtitle(const QString& text);
+  // Tappable and under the pointer.
+  bool isHovered() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -122,7 +122,7 @@ void RankingCategoryChip::paintEvent(QPaintEvent*) {
   if (selected_) {
     painter.setPen(QPen(rgba(bc::kBlue, 0.7), 1));
     painter.setBrush(rgba(bc::kBlue, 0.16));
-    ink = rgba(bc::kSelectedChipText);
+    ink = theme.dark ? rgba(bc::kSelectedChipText) : theme.scheme.primary;
   } else if (hovered_) {
     painter.setPen(QPen(theme.colors.borderColor, 1));
     painter.setBrush(tileColor(theme));
@@ -193,6 +193,18 @@ QColor RankingRow::rankColor() const {
   }
 }
 
+// The rank's number and icon: on the light theme's white rows the first three
+// take deeper shades of their colours.
+QColor RankingRow::rankInk() const {
+  if (theme_.theme().dark) return rankColor();
+  switch (row_.rank) {
+    case 1: return rgba(bc::kRankGoldOnLight);
+    case 2: return rgba(bc::kRankSilverOnLight);
+    case 3: return rgba(bc::kRankBronzeOnLight);
+    default: return rankColor();
+  }
+}
+
 void RankingRow::paintEvent(QPaintEvent*) {
   const AppThemeData& theme = theme_.theme();
   QPainter painter(this);
@@ -250,7 +262,7 @@ void RankingRow::paintEvent(QPaintEvent*) {
 
 void RankingRow::paintRankColumn(QPainter& painter, const QRectF& box) const {
   const AppThemeData& theme = theme_.theme();
-  const QColor colour = rankColor();
+  const QColor colour = rankInk();
   const bool top = row_.rank >= 1 && row_.rank <= 3;
   double y = box.center().y() - (top ? 44 : 28);
   if (top) {

@@ -88,6 +88,7 @@ class RankingRow : public QWidget {
 
  private:
   QColor rankColor() const;
+  QColor rankInk() const;
   void paintRankColumn(QPainter& painter, const QRectF& box) const;
   void paintPoster(QPainter& painter, const QRectF& box) const;
   void paintInformation(QPainter& painter, const QRectF& box) const;

@@ -22,6 +22,7 @@
 #include "app/services/session/auth_service.h"
 #include "app/services/sync/cloud_sync_service.h"
 #include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/detail_metrics.h"
 #include "app/theme/theme_controller.h"
 #include "app/theme/themed_widget.h"
@@ -420,10 +421,9 @@ void DetailScreen::rebuildIntroductionPanel() {
   close->setObjectName(QStringLiteral("detailIntroCloseButton"));
   close->setToolTip(QStringLiteral("关闭简介"));
   close->setFlat(true);
-  if (services_.theme) {
-    setThemedIcon(close, *services_.theme, AppIcon::close, secondary,
-                  detail_metrics::kActionIconSize);
-  }
+  // Drawn over the raised button's accent fill in either theme, as the button's text would be.
+  close->setIcon(AppIcons::icon(AppIcon::close, QColor::fromRgba(AppTheme::kOnAccent),
+                                detail_metrics::kActionIconSize));
   connect(close, &QPushButton::clicked, this, [this] { showIntroductionPanel(false); });
   headerRow->addWidget(close);
   layout->addWidget(header);

@@ -1,8 +1,8 @@
 #include "app/features/messages/notification_text_view.h"
 
 #include <QEvent>
+#include <QMimeData>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -16,18 +16,6 @@
 namespace vorn {
 
 namespace {
-
-// The most characters between two places where a line may break.
-qsizetype longestUnbrokenRun(const QString& text) {
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-  qsizetype longest = 0;
-  qsizetype previous = 0;
-  for (qsizetype next = breaks.toNextBoundary(); next >= 0; next = breaks.toNextBoundary()) {
-    longest = std::max(longest, next - previous);
-    previous = next;
-  }
-  return std::max(longest, text.size() - previous);
-}
 
 int ceiled(qreal value) { return static_cast<int>(std::ceil(value)); }
 
@@ -60,14 +48,30 @@ NotificationTextView::NotificationTextView(QWidget* parent) : QTextBrowser(paren
 
 void NotificationTextView::prepareFor(const QString& text) {
   clear();
-  setWordWrapMode(longestUnbrokenRun(text) > kLongestRunWrappedAtWords
-                      ? QTextOption::WrapAnywhere
-                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  breaks_ = LongRunBreaks(text, kLongestRunWrappedAtWords);
+}
+
+void NotificationTextView::insertPiece(QTextCursor& cursor, const QString& piece,
+                                       qsizetype start, const QTextCharFormat& format) {
+  cursor.insertText(breaks_.marked(piece, start), format);
 }
 
 void NotificationTextView::setPlainContent(const QString& text) {
   prepareFor(text);
-  setPlainText(text);
+  setPlainText(breaks_.marked(text, 0));
+}
+
+QString NotificationTextView::plainContent() const {
+  return breaks_.unmarked(document()->toPlainText(), 0);
+}
+
+QMimeData* NotificationTextView::createMimeDataFromSelection() const {
+  const QTextCursor selection = textCursor();
+  const qsizetype start = selection.selectionStart();
+  const QString shown = document()->toPlainText().mid(start, selection.selectionEnd() - start);
+  auto* data = new QMimeData;
+  data->setText(breaks_.unmarked(shown, start));
+  return data;
 }
 
 void NotificationTextView::setContentSpans(const std::vector<NotificationContentSpan>& spans,
@@ -76,6 +80,7 @@ void NotificationTextView::setContentSpans(const std::vector<NotificationContent
   for (const NotificationContentSpan& span : spans) whole += span.text;
   prepareFor(whole);
   QTextCursor cursor(document());
+  qsizetype start = 0;
   for (std::size_t index = 0; index < spans.size(); ++index) {
     QTextCharFormat format;
     if (spans[index].isLink) {
@@ -84,7 +89,8 @@ void NotificationTextView::setContentSpans(const std::vector<NotificationContent
       format.setForeground(linkColour);
       format.setFontUnderline(true);
     }
-    cursor.insertText(spans[index].text, format);
+    insertPiece(cursor, spans[index].text, start, format);
+    start += spans[index].text.size();
   }
 }
 
@@ -94,11 +100,11 @@ void NotificationTextView::setLabelledValue(const QString& label, const QString&
   const QString lead = label + QStringLiteral("：");
   prepareFor(lead + value);
   QTextCursor cursor(document());
-  cursor.insertText(lead, QTextCharFormat());
+  insertPiece(cursor, lead, 0, QTextCharFormat());
   QTextCharFormat strong;
   strong.setFontWeight(valueWeight);
   if (valueColour) strong.setForeground(*valueColour);
-  cursor.insertText(value, strong);
+  insertPiece(cursor, value, lead.size(), strong);
 }
 
 int NotificationTextView::frameHeight() const {

@@ -12,6 +12,7 @@
 #include "app/features/player/player_spinner.h"
 #include "app/features/player/video_player_state.h"
 #include "app/ui/plain_text_label.h"
+#include "app/ui/snack_bar.h"
 #include "platform/media/controls/desktop_controls.h"
 
 namespace vorn {
@@ -99,6 +100,7 @@ PlayerLayers::PlayerLayers(QWidget* parent)
 
   operationMessage_ = messageBox(this, QStringLiteral("playerOperationMessage"));
   snackBar_ = messageBox(this, QStringLiteral("playerSnackBar"));
+  SnackBar::keepAboveDialogs(snackBar_);
   snackBarTimer_.setSingleShot(true);
   snackBarTimer_.setInterval(2000);
   connect(&snackBarTimer_, &QTimer::timeout, snackBar_, &QWidget::hide);

@@ -2,6 +2,7 @@
 // rule run on each position, the two buttons over the picture and the
 // settings dialog.
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/services/player/player_clock.h"
 #include "app/services/player/player_debug.h"
@@ -15,6 +16,7 @@
 #include "app/features/player/skip_settings_dialog.h"
 #include "app/features/player/video_player_danmaku.h"
 #include "app/features/player/video_player_widget.h"
+#include "app/ui/modal_overlay.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/core/errors.h"
 
@@ -31,6 +33,15 @@ QString trimmedVideoIdOf(const VideoPlayerParameters& parameters) {
 
 std::optional<QString> skipFileIdOf(const QString& trimmedId) {
   return trimmedId.isEmpty() ? std::nullopt : std::optional<QString>(trimmedId);
+}
+
+// A dialog of the window (the sign-in prompt, say) or of a player in it is shown.
+bool dialogOpenIn(const QWidget* window) {
+  const auto shown = [](const QWidget* dialog) { return dialog->isVisible(); };
+  const QList<ModalOverlay*> overlays = window->findChildren<ModalOverlay*>();
+  const QList<PlayerModal*> modals = window->findChildren<PlayerModal*>();
+  return std::any_of(overlays.begin(), overlays.end(), shown) ||
+         std::any_of(modals.begin(), modals.end(), shown);
 }
 
 }  // namespace
@@ -203,7 +214,8 @@ QCoro::Task<void> VideoPlayerWidget::_showSkipSettingsDialogNow() {
 }
 
 // "保存" closes the dialog at once and the file is written behind it, so the keys are the
-// player's again meanwhile.
+// player's again meanwhile. It closes before the writing starts: a write that fails at once
+// finds no dialog of its own still open.
 void VideoPlayerWidget::_openSkipSettingsDialog(const QString& videoId,
                                                 const VideoSkipSettings& shown) {
   auto* modal = new PlayerModal(this, PlayerModal::Placement::centre, metrics::kSkipDialogWidth,
@@ -212,7 +224,8 @@ void VideoPlayerWidget::_openSkipSettingsDialog(const QString& videoId,
   auto* dialog = new SkipSettingsDialog(
       environment_.theme, shown.openingSeconds, shown.endingSeconds,
       shown.autoSkipOpening && shown.autoSkipEnding,
-      [self, videoId](VideoSkipSettings settings) {
+      [self, videoId, modal = QPointer(modal)](VideoSkipSettings settings) {
+        if (modal) modal->dismiss();
         if (!self) return;
         platform::fireAndForget(self->_saveSkipSettings(videoId, std::move(settings)),
                                 QStringLiteral("跳过设置保存"), [](std::exception_ptr) {});
@@ -227,7 +240,8 @@ void VideoPlayerWidget::_openSkipSettingsDialog(const QString& videoId,
 }
 
 // The new values take effect once stored. A failed save brings the dialog back with them, as if
-// it had stayed open, under the message.
+// it had stayed open, under the message; unless the player moved on to another video or another
+// dialog opened meanwhile, where the message alone tells of the failure.
 QCoro::Task<void> VideoPlayerWidget::_saveSkipSettings(QString videoId,
                                                        VideoSkipSettings settings) {
   const StateRef state = state_;
@@ -241,8 +255,7 @@ QCoro::Task<void> VideoPlayerWidget::_saveSkipSettings(QString videoId,
     qCDebug(lcPlayer).noquote() << QStringLiteral("保存跳过设置失败: ") +
                                        platform::errorText(std::current_exception());
     if (!self || state->_disposed) co_return;
-    layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
-    _openSkipSettingsDialog(videoId, settings);
+    _reportFailedSkipSave(videoId, settings);
     co_return;
   }
   if (!self || state->_disposed || trimmedVideoIdOf(parameters_) != videoId) co_return;
@@ -250,6 +263,17 @@ QCoro::Task<void> VideoPlayerWidget::_saveSkipSettings(QString videoId,
   skip_->rearm();
   if (!settings.autoSkipOpening) _startSkipOpeningWindow();
   _rebuild();
+}
+
+void VideoPlayerWidget::_reportFailedSkipSave(const QString& videoId,
+                                              const VideoSkipSettings& settings) {
+  const bool sameVideo = trimmedVideoIdOf(parameters_) == videoId;
+  if (!sameVideo || surfaces_.anyOpen() || dialogOpenIn(window())) {
+    layers_->showSnackBar(QStringLiteral("跳过片头片尾设置保存失败"), kSkipFailureMessageMs);
+    return;
+  }
+  layers_->showSnackBar(QStringLiteral("保存失败，请重试"), kSkipFailureMessageMs);
+  _openSkipSettingsDialog(videoId, settings);
 }
 
 }  // namespace vorn

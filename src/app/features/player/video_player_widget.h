@@ -275,6 +275,7 @@ class VideoPlayerWidget : public QWidget {
   QCoro::Task<void> _showSkipSettingsDialogNow();
   void _openSkipSettingsDialog(const QString& videoId, const VideoSkipSettings& shown);
   QCoro::Task<void> _saveSkipSettings(QString videoId, VideoSkipSettings settings);
+  void _reportFailedSkipSave(const QString& videoId, const VideoSkipSettings& settings);
   void _updateSkipButtons();
   // The skip buttons and the layers' texts follow the window's font settings.
   void _followFontSettings(const ThemeController& theme);

@@ -8,10 +8,14 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <optional>
 
+#include "app/drawn_colours.h"
+#include "app/drawn_texts.h"
 #include "app/features/browse/browse_test_support.h"
 #include "app/features/browse/ranking_page.h"
 #include "app/features/browse/ranking_page_parts.h"
+#include "app/theme/app_theme.h"
 #include "platform/async/fire_and_forget.h"
 
 namespace vorn {
@@ -267,6 +271,56 @@ TEST_F(RankingPageTest, APageClosedWithRepliesHeldTouchesNothing) {
   router->release("GET", QStringLiteral("/api/categories"));
   QTest::qWait(100);
   EXPECT_TRUE(opened.empty());
+}
+
+// The selected category chip and the numbers of the first three ranks read
+// clearly on both themes, as the page's other texts do: not pale on pale.
+TEST_F(RankingPageTest, TheSelectedChipAndTheFirstRanksReadClearlyInBothThemes) {
+  answer(kRank, entries("day", 1, 4));
+  QCursor::setPos(-1000, -1000);
+  // In the window's content area, which gives the page its background.
+  QWidget area;
+  area.setObjectName(QStringLiteral("contentArea"));
+  auto* page = new RankingPage([](const Json&) {}, services());
+  page->setParent(&area);
+  area.resize(1100, 800);
+  page->resize(area.size());
+  area.show();
+  ASSERT_TRUE(waitFor([&] {
+    return page->builtRow(2) != nullptr && child(page, "rankingCategory0") != nullptr;
+  }));
+  auto* chip = child<RankingCategoryChip>(page, "rankingCategory0");
+  ASSERT_TRUE(chip->isSelected());
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    theme.setMode(mode);
+    area.setStyleSheet(AppTheme::styleSheet(theme.theme()));
+    QCoreApplication::processEvents();
+    const QImage shot = area.grab().toImage();
+
+    const QImage chipShot = shot.copy(QRect(chip->mapTo(&area, QPoint()), chip->size()));
+    const QColor fill = testing::commonestPixel(chipShot);
+    const QColor ink = testing::mostDistinctPixel(chipShot, fill);
+    EXPECT_GE(testing::contrastRatio(ink, fill), 4.5)
+        << "the chip's text " << ink.name().toStdString() << " on " << fill.name().toStdString();
+
+    for (int index = 0; index < 3; ++index) {
+      RankingRow* row = page->builtRow(index);
+      const QString number = QStringLiteral("0%1").arg(index + 1);
+      testing::DrawnTextRecorder recorder(row->size());
+      std::optional<testing::DrawnText> drawn;
+      for (const testing::DrawnText& text : recorder.record(*row)) {
+        if (text.text == number) drawn = text;
+      }
+      ASSERT_TRUE(drawn) << number.toStdString();
+      // What lies under the number: the row just left of it, half way down.
+      const QPoint at = drawn->box.toRect().topLeft() + QPoint(-3, int(drawn->box.height() / 2));
+      const QColor under = shot.pixelColor(row->mapTo(&area, at));
+      EXPECT_GE(testing::contrastRatio(drawn->colour, under), 4.5)
+          << number.toStdString() << " in " << drawn->colour.name().toStdString() << " on "
+          << under.name().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/features/detail/detail_layout.h"
 
+#include "app/drawn_colours.h"
 #include "app/features/detail/detail_test_support.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/bundled_fonts.h"
@@ -288,6 +289,29 @@ TEST_F(DetailInfoPanelTest, IntroductionPanelAndShareAndDownloadMessages) {
   EXPECT_EQ(snackText(), QStringLiteral("下载功能开发中"));
 }
 
+
+// The introduction panel's close button, a raised button on the accent fill,
+// draws its cross in a colour that reads on that fill in both themes.
+TEST_F(DetailInfoPanelTest, TheIntroductionCloseButtonReadsOnItsFillInBothThemes) {
+  openWith({{"vod_content", "完整简介"}});
+  page->resize(1200, 800);
+  page->show();
+  button("detailIntroLink")->click();
+  QPushButton* close = button("detailIntroCloseButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close && close->isVisible() && close->width() > 0; },
+                              testing::kWaitLimitMs));
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    theme.setMode(mode);
+    page->setStyleSheet(AppTheme::styleSheet(theme.theme()));
+    QCoreApplication::processEvents();
+    const QColor fill = buttonFill(close);
+    const QColor cross = mostDistinctPixel(close->grab().toImage(), fill);
+    // White itself reaches 3.2 on the accent; the drawn cross's edges a little less.
+    EXPECT_GE(contrastRatio(cross, fill), 2.5)
+        << cross.name().toStdString() << " on " << fill.name().toStdString();
+  }
+}
 
 // The synopsis in two lines, the title in one or two with the "简介" link
 // after its last character: at every family and text size with the boldest

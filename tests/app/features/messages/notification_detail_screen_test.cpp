@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "app/controllers/notification_controller.h"
 #include "app/features/messages/notification_detail_ids.h"
@@ -82,6 +85,75 @@ TEST(NotificationTextViewTest, WordsWrapWholeBesideALongLink) {
     if (end > linkStart && end < linkStart + link.size()) continue;  // inside the link
     EXPECT_TRUE(end == text.size() || text.at(end - 1) == QLatin1Char(' '))
         << "line " << index << " ends inside a word: " << text.mid(end - 8, 16).toStdString();
+  }
+}
+
+// A text with one run of over 1,000 characters and no place to break (a long
+// link) breaks that run within itself, its lines filled to the edge but for a
+// few letters, while the words beside it still wrap whole. The text reads back
+// and copies as it was given, whichever way it was put in.
+class CopyingTextView : public NotificationTextView {
+ public:
+  QString copied() const {
+    std::unique_ptr<QMimeData> data(createMimeDataFromSelection());
+    return data->text();
+  }
+};
+
+TEST(NotificationTextViewTest, ALongRunBreaksWithinItselfWhileTheWordsBesideItWrapWhole) {
+  QString words;
+  for (int word = 0; word < 30; ++word) words += QStringLiteral("Lighthouse preview rescue ");
+  const QString run = QStringLiteral("https://a.test/") + QString(1500, QLatin1Char('x'));
+  const QString text = words + run + u' ' + words.trimmed();
+  struct Case {
+    const char* name;
+    std::function<void(NotificationTextView&)> put;
+    QString given;
+  };
+  const Case cases[] = {
+      {"plain", [&](NotificationTextView& view) { view.setPlainContent(text); }, text},
+      {"spans",
+       [&](NotificationTextView& view) {
+         view.setContentSpans(notificationContentSpans(text), QColor(0x5b, 0x8d, 0xef));
+       },
+       text},
+      {"labelled value",
+       [&](NotificationTextView& view) {
+         view.setLabelledValue(QStringLiteral("回复"), text, 600, std::nullopt);
+       },
+       QStringLiteral("回复：") + text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopyingTextView view;
+    c.put(view);
+    view.resize(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.plainContent() == c.given);
+    view.selectAll();
+    EXPECT_TRUE(view.copied() == c.given);
+
+    const QString shown = view.document()->toPlainText();
+    const qsizetype runStart = shown.indexOf(QStringLiteral("https://"));
+    const qsizetype runEnd = shown.indexOf(u' ', runStart);
+    ASSERT_GE(runEnd, runStart + run.size());
+    const int room = view.viewport()->width();
+    const int letter = view.fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    QTextLayout* layout = view.document()->begin().layout();
+    int linesInRun = 0;
+    for (int index = 0; index < layout->lineCount(); ++index) {
+      const QTextLine line = layout->lineAt(index);
+      const qsizetype end = line.textStart() + line.textLength();
+      if (end > runStart && end < runEnd) {
+        ++linesInRun;
+        EXPECT_GE(line.naturalTextWidth(), room - 4 * letter) << "line " << index;
+        continue;
+      }
+      EXPECT_TRUE(end == shown.size() || shown.at(end - 1) == QLatin1Char(' '))
+          << "line " << index << " ends inside a word: " << shown.mid(end - 8, 16).toStdString();
+    }
+    EXPECT_GT(linesInRun, 20);
   }
 }
 
@@ -215,7 +287,7 @@ class NotificationDetailScreenTest : public testing::CatalogueTest {
 
   QString replyText() const {
     auto* view = screen->findChild<NotificationTextView*>(QStringLiteral("notificationOfficialReplyText"));
-    return view ? view->toPlainText() : QString();
+    return view ? view->plainContent() : QString();
   }
 
   void open(NotificationModel notification) {
@@ -557,7 +629,7 @@ TEST_F(NotificationDetailScreenTest, LongContentIsMeasuredOncePerWidth) {
     // the width the text asks for.
     EXPECT_LE(widths.size(), 7u) << ::testing::PrintToString(content->measuredWidths());
     // The text is shown whole, in lines no wider than the view.
-    EXPECT_EQ(content->toPlainText(), text.text);
+    EXPECT_EQ(content->plainContent(), text.text);
     EXPECT_LE(content->document()->idealWidth(), content->viewport()->width());
     EXPECT_GT(content->height(), 10 * content->fontMetrics().lineSpacing());
   }

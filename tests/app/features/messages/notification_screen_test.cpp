@@ -15,6 +15,7 @@
 
 #include "app/controllers/notification_controller.h"
 #include "app/features/messages/notification_detail_screen.h"
+#include "app/features/messages/notification_text_view.h"
 #include "app/services/notifications/notification_service.h"
 #include "app/stepped_timers.h"
 #include "app/services/session/account_test_support.h"
@@ -737,8 +738,9 @@ class MessagesLongTextTest : public MessagesPageWindowTest,
         layout.parts[name] = QRect(placed.x(), 0, placed.width(), 1);
       }
       layouts[tab] = layout;
-      if (auto* content = detail->findChild<QTextEdit*>(QStringLiteral("notificationDetailContent"))) {
-        contents[tab] = content->toPlainText();
+      if (auto* content =
+              detail->findChild<NotificationTextView*>(QStringLiteral("notificationDetailContent"))) {
+        contents[tab] = content->plainContent();
       }
       closeDetail();
     }

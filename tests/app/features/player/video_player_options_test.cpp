@@ -10,12 +10,16 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/qstring_printer.h"
 #include "app/services/player/folder_picker.h"
 #include "app/features/player/player_layers.h"
+#include "app/features/player/player_message_drawn.h"
 #include "app/features/player/player_preferences_support.h"
 #include "app/features/player/player_test_support.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
 #include "platform/media/video_view.h"
 #include "support/task_outcome.h"
 #include "support/wait_limit.h"
@@ -393,25 +397,42 @@ TEST_F(VideoPlayerOptionsTest, AFolderMessageShowsOverTheOpenOptionsSheet) {
   const QString expected = QStringLiteral("截图保存目录已设置：") + chosen;
   ASSERT_TRUE(QTest::qWaitFor([&] { return snackBar() == expected; }, testing::kWaitLimitMs)) << snackBar().toStdString();
   ASSERT_TRUE(find(QStringLiteral("playbackOptionsSheet")));
-  auto* message = find<QLabel>(QStringLiteral("playerSnackBar"));
-  ASSERT_NE(message, nullptr);
-  const QImage alone = message->grab().toImage();
-  const QImage shown =
-      window.grab(QRect(message->mapTo(&window, QPoint()), message->size())).toImage();
-  const auto lightest = [](const QColor& pixel) {
-    return std::min({pixel.red(), pixel.green(), pixel.blue()});
+  EXPECT_TRUE(testing::messageDrawnOnTop(window, find<QLabel>(QStringLiteral("playerSnackBar"))));
+}
+
+// A message shown before a dialog opens is not covered by it: neither by a
+// sheet of the player nor by a dialog of the window, each over a barrier.
+TEST_F(VideoPlayerOptionsTest, AMessageShownBeforeADialogOpensStaysOverIt) {
+  create();
+  ThemeController theme;
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
   };
-  int ink = 0;
-  int kept = 0;
-  for (int y = 0; y < alone.height() && y < shown.height(); ++y) {
-    for (int x = 0; x < alone.width() && x < shown.width(); ++x) {
-      if (lightest(alone.pixelColor(x, y)) < 230) continue;
-      ++ink;
-      if (lightest(shown.pixelColor(x, y)) >= 200) ++kept;
-    }
+  const Case cases[] = {
+      {"the options sheet",
+       [this] {
+         widget->showPlaybackOptions();
+         settle();
+         return find(QStringLiteral("playbackOptionsSheet"));
+       }},
+      {"a dialog of the window",
+       [this, &theme]() -> QWidget* {
+         auto* dialog = new ModalOverlay(&window, theme, true, 400);
+         dialog->open();
+         return dialog;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget->findChild<PlayerLayers*>()->showSnackBar(QStringLiteral("弹幕设置已保存"), 60'000);
+    settle();
+    QWidget* dialog = c.open();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(testing::messageDrawnOnTop(window, find<QLabel>(QStringLiteral("playerSnackBar"))));
+    delete dialog;
+    settle();
   }
-  ASSERT_GT(ink, 50);
-  EXPECT_GE(kept * 10, ink * 9) << kept << " of " << ink << " text pixels stay white";
 }
 
 }  // namespace

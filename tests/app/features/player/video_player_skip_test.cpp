@@ -8,17 +8,23 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <functional>
 #include <utility>
 
 #include "app/qstring_printer.h"
 #include "app/services/player/video_skip_settings_service.h"
 #include "app/features/player/player_layers.h"
+#include "app/features/player/player_message_drawn.h"
+#include "app/features/player/player_modal.h"
 #include "app/features/player/player_preferences_support.h"
 #include "app/features/player/player_test_support.h"
 #include "app/features/player/skip_settings_dialog.h"
+#include "app/theme/theme_controller.h"
+#include "app/ui/modal_overlay.h"
 #include "support/task_outcome.h"
 #include "support/wait_limit.h"
 
@@ -345,6 +351,73 @@ TEST_F(VideoPlayerSkipTest, DialogSavesResetsAndReportsAFailedSave) {
   ASSERT_TRUE(find(QStringLiteral("skipSettingsDialog")));
   EXPECT_EQ(find<QLabel>(QStringLiteral("skipEndingText"))->text(), "2分钟");
   EXPECT_EQ(widget->skipState().settings().endingSeconds, 60);
+}
+
+// A failed save brings its dialog back only where it still means what it did:
+// for the video it was saved from and with no other dialog open. Otherwise the
+// message alone says that the save failed. Either way the message is drawn
+// over any dialog.
+TEST_F(VideoPlayerSkipTest, AFailedSaveReopensTheDialogOnlyForItsVideoAndOverNoOtherDialog) {
+  ThemeController theme;
+  QPointer<ModalOverlay> windowDialog;
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;  // between the click on 保存 and the failure
+    bool reopened;
+    const char* message;
+    const char* stillShown;  // the dialog opened meanwhile
+  };
+  const Case cases[] = {
+      {"nothing else happened", [] {}, true, "保存失败，请重试", nullptr},
+      {"the player moved on to another video",
+       [this] {
+         VideoPlayerParameters next = widget->parameters();
+         next.videoId = QStringLiteral("43");
+         next.url = QStringLiteral("https://site.test/play/b");
+         widget->setParameters(std::move(next));
+       },
+       false, "跳过片头片尾设置保存失败", nullptr},
+      {"the options sheet opened", [this] { widget->showPlaybackOptions(); }, false,
+       "跳过片头片尾设置保存失败", "playbackOptionsSheet"},
+      {"a dialog of the window opened",
+       [this, &theme, &windowDialog] {
+         windowDialog = new ModalOverlay(&window, theme, true, 400);
+         windowDialog->setObjectName(QStringLiteral("windowDialog"));
+         windowDialog->open();
+       },
+       false, "跳过片头片尾设置保存失败", "windowDialog"},
+  };
+  const QString target = *service->_fileFor(QStringLiteral("42"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    create();
+    QFile::remove(target);
+    QDir().mkpath(target + "/blocked");
+    widget->showSkipSettingsDialog();
+    settle();
+    ASSERT_TRUE(find(QStringLiteral("skipSettingsDialog")));
+    find<QSlider>(QStringLiteral("skipEndingSlider"))->setValue(120);
+    find<QAbstractButton>(QStringLiteral("skipSettingsSave"))->click();
+    c.meanwhile();
+    auto* layers = widget->findChild<PlayerLayers*>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !layers->snackBarText().isEmpty(); },
+                                testing::kWaitLimitMs));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(layers->snackBarText().toStdString(), c.message);
+    EXPECT_EQ(find(QStringLiteral("skipSettingsDialog")) != nullptr, c.reopened);
+    if (c.reopened) EXPECT_EQ(find<QLabel>(QStringLiteral("skipEndingText"))->text(), "2分钟");
+    if (c.stillShown) EXPECT_TRUE(find(QString::fromLatin1(c.stillShown)));
+    EXPECT_TRUE(testing::messageDrawnOnTop(window, find<QLabel>(QStringLiteral("playerSnackBar"))));
+
+    // Dialogs of the player lie in the window and outlive it.
+    qDeleteAll(window.findChildren<PlayerModal*>());
+    delete windowDialog;
+    delete widget;
+    widget = nullptr;
+    settle();
+    QDir(target).removeRecursively();
+  }
 }
 
 }  // namespace

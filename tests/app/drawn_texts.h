@@ -1,0 +1,90 @@
+#pragma once
+
+// The texts a widget's paint draws: each run of text, where it lies and the
+// colour of its pen, recorded on a paint device that draws nothing.
+
+#include <QColor>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QRectF>
+#include <QString>
+#include <QTextItem>
+#include <QTransform>
+#include <QWidget>
+#include <vector>
+
+namespace vorn::testing {
+
+struct DrawnText {
+  QString text;
+  QRectF box;  // in the widget's coordinates: from the ascent above the baseline to the descent
+  QColor colour;
+};
+
+class DrawnTextRecorder : public QPaintDevice {
+ public:
+  explicit DrawnTextRecorder(QSize size) : size_(size) {}
+
+  // The texts the widget's paint draws, in order.
+  std::vector<DrawnText> record(QWidget& widget) {
+    engine_.texts.clear();
+    widget.render(this, QPoint(), QRegion(), QWidget::RenderFlags());
+    return engine_.texts;
+  }
+
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() / 4;
+      case PdmHeightMM: return size_.height() / 4;
+      case PdmNumColors: return 0x7fffffff;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & DirtyPen) pen = state.pen().color();
+      if (state.state() & DirtyTransform) transform = state.transform();
+    }
+    void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
+      const QRectF box(baseline.x(), baseline.y() - item.ascent(), item.width(),
+                       item.ascent() + item.descent());
+      texts.push_back({item.text(), transform.mapRect(box), pen});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    Type type() const override { return User; }
+
+    QColor pen;
+    QTransform transform;
+    std::vector<DrawnText> texts;
+  };
+
+  QSize size_;
+  mutable Engine engine_;
+};
+
+}  // namespace vorn::testing
