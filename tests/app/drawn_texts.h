@@ -4,7 +4,6 @@
 // colour of its pen, recorded on a paint device that draws nothing.
 
 #include <QColor>
-#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QRectF>
 #include <QString>
@@ -12,6 +11,8 @@
 #include <QTransform>
 #include <QWidget>
 #include <vector>
+
+#include "app/ui/recording_paint_device.h"
 
 namespace vorn::testing {
 
@@ -21,9 +22,9 @@ struct DrawnText {
   QColor colour;
 };
 
-class DrawnTextRecorder : public QPaintDevice {
+class DrawnTextRecorder : public RecordingPaintDevice {
  public:
-  explicit DrawnTextRecorder(QSize size) : size_(size) {}
+  explicit DrawnTextRecorder(QSize size) : RecordingPaintDevice(size) {}
 
   // The texts the widget's paint draws, in order.
   std::vector<DrawnText> record(QWidget& widget) {
@@ -33,25 +34,6 @@ class DrawnTextRecorder : public QPaintDevice {
   }
 
   QPaintEngine* paintEngine() const override { return &engine_; }
-
- protected:
-  int metric(PaintDeviceMetric metric) const override {
-    switch (metric) {
-      case PdmWidth: return size_.width();
-      case PdmHeight: return size_.height();
-      case PdmWidthMM: return size_.width() / 4;
-      case PdmHeightMM: return size_.height() / 4;
-      case PdmNumColors: return 0x7fffffff;
-      case PdmDepth: return 32;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 0;
-    }
-  }
 
  private:
   class Engine : public QPaintEngine {
@@ -83,7 +65,6 @@ class DrawnTextRecorder : public QPaintDevice {
     std::vector<DrawnText> texts;
   };
 
-  QSize size_;
   mutable Engine engine_;
 };
 

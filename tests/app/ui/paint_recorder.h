@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPixmap>
 #include <QSize>
@@ -12,11 +11,13 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/ui/recording_paint_device.h"
+
 namespace vorn::testing {
 
-class PaintRecorder : public QPaintDevice {
+class PaintRecorder : public RecordingPaintDevice {
  public:
-  explicit PaintRecorder(QSize size) : size_(size) {}
+  explicit PaintRecorder(QSize size) : RecordingPaintDevice(size) {}
   ~PaintRecorder() override = default;
 
   // The cache keys of the pixmaps drawn, in order.
@@ -32,25 +33,6 @@ class PaintRecorder : public QPaintDevice {
   void record(QWidget& widget) { widget.render(this, QPoint(), QRegion(), QWidget::DrawChildren); }
 
   QPaintEngine* paintEngine() const override { return &engine_; }
-
- protected:
-  int metric(PaintDeviceMetric metric) const override {
-    switch (metric) {
-      case PdmWidth: return size_.width();
-      case PdmHeight: return size_.height();
-      case PdmWidthMM: return size_.width() / 4;
-      case PdmHeightMM: return size_.height() / 4;
-      case PdmNumColors: return 0x7fffffff;
-      case PdmDepth: return 32;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 0;
-    }
-  }
 
  private:
   class Engine : public QPaintEngine {
@@ -79,7 +61,6 @@ class PaintRecorder : public QPaintDevice {
     int images = 0;
   };
 
-  QSize size_;
   mutable Engine engine_;
 };
 
