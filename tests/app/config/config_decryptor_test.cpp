@@ -84,8 +84,11 @@ TEST(ConfigDecryptorTest, EveryFailureIsTheOneRefusal) {
                .toBase64()),
        kRefused},
       {"salted, header only", QString::fromLatin1(QByteArray("Salted__1234").toBase64()), kRefused},
+      // A fixed salt: with a random one, a wrong key ends in valid padding
+      // one time in about 256, and nothing in the form tells that apart.
       {"salted, other password",
-       QString::fromLatin1(sc::opensslSaltedEncrypt("other", "{}").toBase64()), kRefused},
+       QString::fromLatin1(sc::opensslSaltedEncrypt("other", "fixedslt", "{}").toBase64()),
+       kRefused},
       {"malformed UTF-8 is replaced", QString::fromLatin1(malformedUtf8.toBase64()),
        "ok \xef\xbf\xbd\xef\xbf\xbd end"},
   };
