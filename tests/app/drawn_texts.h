@@ -36,11 +36,8 @@ class DrawnTextRecorder : public RecordingPaintDevice {
   QPaintEngine* paintEngine() const override { return &engine_; }
 
  private:
-  class Engine : public QPaintEngine {
+  class Engine : public NullPaintEngine {
    public:
-    Engine() : QPaintEngine(AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
     void updateState(const QPaintEngineState& state) override {
       if (state.state() & DirtyPen) pen = state.pen().color();
       if (state.state() & DirtyTransform) transform = state.transform();
@@ -50,15 +47,6 @@ class DrawnTextRecorder : public RecordingPaintDevice {
                        item.ascent() + item.descent());
       texts.push_back({item.text(), transform.mapRect(box), pen});
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    Type type() const override { return User; }
 
     QColor pen;
     QTransform transform;

@@ -35,12 +35,8 @@ class PaintRecorder : public RecordingPaintDevice {
   QPaintEngine* paintEngine() const override { return &engine_; }
 
  private:
-  class Engine : public QPaintEngine {
+  class Engine : public NullPaintEngine {
    public:
-    Engine() : QPaintEngine(AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap& pixmap, const QRectF&) override {
       pixmaps.push_back(pixmap.cacheKey());
     }
@@ -48,14 +44,6 @@ class PaintRecorder : public RecordingPaintDevice {
                    Qt::ImageConversionFlags) override {
       ++images;
     }
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem&) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    Type type() const override { return User; }
 
     std::vector<qint64> pixmaps;
     int images = 0;
