@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMimeData>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,13 @@ namespace vorn {
 namespace {
 
 int ceiled(qreal value) { return static_cast<int>(std::ceil(value)); }
+
+// The text as the document holds it, character for character: the document
+// keeps a "\r\n" as one block end (every other line break is one character
+// already), so the places of the marks are counted on the text with "\n" there.
+QString asTheDocumentHoldsIt(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace
 
@@ -56,7 +64,8 @@ void NotificationTextView::insertPiece(QTextCursor& cursor, const QString& piece
   cursor.insertText(breaks_.marked(piece, start), format);
 }
 
-void NotificationTextView::setPlainContent(const QString& text) {
+void NotificationTextView::setPlainContent(const QString& given) {
+  const QString text = asTheDocumentHoldsIt(given);
   prepareFor(text);
   setPlainText(breaks_.marked(text, 0));
 }
@@ -76,9 +85,10 @@ QMimeData* NotificationTextView::createMimeDataFromSelection() const {
 
 void NotificationTextView::setContentSpans(const std::vector<NotificationContentSpan>& spans,
                                            const QColor& linkColour) {
-  QString whole;
-  for (const NotificationContentSpan& span : spans) whole += span.text;
-  prepareFor(whole);
+  // Each piece is put in by itself: a "\r" that ends one and a "\n" that starts the next stay two.
+  QStringList pieces;
+  for (const NotificationContentSpan& span : spans) pieces.append(asTheDocumentHoldsIt(span.text));
+  prepareFor(pieces.join(QString()));
   QTextCursor cursor(document());
   qsizetype start = 0;
   for (std::size_t index = 0; index < spans.size(); ++index) {
@@ -89,15 +99,17 @@ void NotificationTextView::setContentSpans(const std::vector<NotificationContent
       format.setForeground(linkColour);
       format.setFontUnderline(true);
     }
-    insertPiece(cursor, spans[index].text, start, format);
-    start += spans[index].text.size();
+    const QString& piece = pieces.at(qsizetype(index));
+    insertPiece(cursor, piece, start, format);
+    start += piece.size();
   }
 }
 
-void NotificationTextView::setLabelledValue(const QString& label, const QString& value,
+void NotificationTextView::setLabelledValue(const QString& label, const QString& givenValue,
                                             int valueWeight,
                                             const std::optional<QColor>& valueColour) {
-  const QString lead = label + QStringLiteral("：");
+  const QString lead = asTheDocumentHoldsIt(label + QStringLiteral("："));
+  const QString value = asTheDocumentHoldsIt(givenValue);
   prepareFor(lead + value);
   QTextCursor cursor(document());
   insertPiece(cursor, lead, 0, QTextCharFormat());

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
@@ -154,6 +156,66 @@ TEST(NotificationTextViewTest, ALongRunBreaksWithinItselfWhileTheWordsBesideItWr
           << "line " << index << " ends inside a word: " << shown.mid(end - 8, 16).toStdString();
     }
     EXPECT_GT(linesInRun, 20);
+  }
+}
+
+// A line break before a long run, in any of its forms: the view holds a
+// "\r\n" as one character, and the marks of the run are placed on the text as
+// the view holds it, so what reads back and what a copy takes (whole, or from
+// the second line on) is every letter given, a zero-width space of the text's
+// own included, with the line breaks as "\n" and none of the marks.
+TEST(NotificationTextViewTest, ALineBreakBeforeALongRunCopiesEveryLetter) {
+  const QString words = QStringLiteral("Lighthouse preview rescue 雾港来信 ");
+  // Two runs of over 1,000 letters around a zero-width space of the text itself.
+  const QString token = QStringLiteral("https://a.test/sig=") + QString(1200, QLatin1Char('k')) +
+                        QChar(0x200B) + QString(1200, QLatin1Char('q'));
+  const struct {
+    const char* name;
+    QString lineBreak;
+  } breaks[] = {
+      {"\\r\\n", QStringLiteral("\r\n")},
+      {"a lone \\r", QStringLiteral("\r")},
+      {"U+2029", QString(QChar(QChar::ParagraphSeparator))},
+  };
+  for (const auto& lineBreak : breaks) {
+    const QString given = words + lineBreak.lineBreak + words + lineBreak.lineBreak + token +
+                          u' ' + words.trimmed();
+    QString expected = given;
+    expected.replace(lineBreak.lineBreak, QStringLiteral("\n"));
+    struct Put {
+      const char* name;
+      std::function<void(NotificationTextView&)> put;
+      QString expected;
+    };
+    const Put puts[] = {
+        {"plain", [&](NotificationTextView& view) { view.setPlainContent(given); }, expected},
+        {"spans",
+         [&](NotificationTextView& view) {
+           view.setContentSpans(notificationContentSpans(given), QColor(0x5b, 0x8d, 0xef));
+         },
+         expected},
+        {"labelled value",
+         [&](NotificationTextView& view) {
+           view.setLabelledValue(QStringLiteral("回复"), given, 600, std::nullopt);
+         },
+         QStringLiteral("回复：") + expected},
+    };
+    for (const Put& put : puts) {
+      SCOPED_TRACE(std::string(lineBreak.name) + ", " + put.name);
+      CopyingTextView view;
+      put.put(view);
+      ASSERT_GT(view.document()->characterCount(), given.size() + 500) << "the runs are not marked";
+      EXPECT_TRUE(view.plainContent() == put.expected);
+      view.selectAll();
+      EXPECT_TRUE(view.copied() == put.expected);
+
+      QTextCursor fromSecondLine(view.document()->findBlockByNumber(1));
+      fromSecondLine.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      view.setTextCursor(fromSecondLine);
+      const QString copied = view.copied();
+      EXPECT_TRUE(copied == put.expected.mid(put.expected.indexOf(u'\n') + 1))
+          << copied.size() << " letters, " << copied.count(LongRunBreaks::kMark) << " zero-width";
+    }
   }
 }
 
