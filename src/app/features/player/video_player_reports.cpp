@@ -364,6 +364,15 @@ void VideoPlayerWidget::_handleManualPlay() {
   _showOperationMessage(QStringLiteral("继续播放"));
 }
 
+// The media Pause key: the viewer's choice, which the start's play retries keep.
+void VideoPlayerWidget::_handleManualPause() {
+  State& s = *state_;
+  if (s._disposed || !s._player) return;
+  s._reports.markViewerChosePlayback();
+  Pending pausing =
+      _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+}
+
 void VideoPlayerWidget::_handleManualPlayPause() {
   State& s = *state_;
   if (s._disposed || !s._player) return;

@@ -147,13 +147,7 @@ std::vector<platform::KeyBinding> VideoPlayerWidget::_keyBindings() {
                                                 QStringLiteral("播放器退出全屏"), ignoreFailure);
                       }});
   bindings.push_back({Qt::Key_MediaPlay, [this] { _handleManualPlay(); }});
-  bindings.push_back({Qt::Key_MediaPause, [this] {
-                        if (state_->_player) {
-                          _runPlayerOperation(state_->_player, [](platform::MediaPlayer& engine) {
-                            return engine.pause();
-                          });
-                        }
-                      }});
+  bindings.push_back({Qt::Key_MediaPause, [this] { _handleManualPause(); }});
   bindings.push_back({Qt::Key_MediaTogglePlayPause, [this] { _handleManualPlayPause(); }});
   if (parameters_.isLive) {
     for (const int key : {int(Qt::Key_BracketLeft), int(Qt::Key_BracketRight)}) {

@@ -225,6 +225,7 @@ class VideoPlayerWidget : public QWidget {
   QCoro::Task<void> _playUnlessPaused(PlayerRef player);
   QCoro::Task<void> _ensureAutoPlay(PlayerRef player, int mediaGeneration, int requestGeneration);
   void _handleManualPlay();
+  void _handleManualPause();
   void _handleManualPlayPause();
 
   // Hooks of the surrounding parts (video_player_hooks.cpp).

@@ -199,6 +199,24 @@ TEST_F(VideoPlayerControlsTest, MediaKeysPlayPauseAndToggle) {
   EXPECT_EQ(player().calls().back().operation, Op::Pause);
 }
 
+// Every key that pauses is the viewer's choice: a pause pressed as the video
+// starts stays, through all of the start's play retries.
+TEST_F(VideoPlayerControlsTest, APauseKeyPressedAtTheStartOutlastsThePlayRetries) {
+  for (const int key : {int(Qt::Key_Space), int(Qt::Key_MediaTogglePlayPause), int(Qt::Key_MediaPause)}) {
+    SCOPED_TRACE(key);
+    create(parameters());
+    ASSERT_TRUE(player().state().playing);
+    const int plays = player().count(Op::Play);
+    press(key);
+    ASSERT_FALSE(player().state().playing);
+    clock->advance(5s);  // far past the last retry, 1.33 s after the start
+    EXPECT_EQ(player().count(Op::Play), plays);
+    EXPECT_FALSE(player().state().playing);
+    delete std::exchange(widget, nullptr);
+    settle();
+  }
+}
+
 TEST_F(VideoPlayerControlsTest, LiveBracketsSwitchChannels) {
   create(parameters(/*live=*/true));
   press(Qt::Key_BracketLeft);
