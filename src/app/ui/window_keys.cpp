@@ -88,7 +88,14 @@ bool WindowKeys::tabWithinDialog(QWidget* dialog, bool forward) {
   if (!from || (from != dialog && !dialog->isAncestorOf(from))) from = dialog;
   for (QWidget* next = from;;) {
     next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
-    if (next == from) return true;
+    if (next == from) {
+      // Nowhere else to go. A control that was disabled or hidden holding the
+      // keys (Qt asks it for the next control) hands them to the dialog.
+      if (from != dialog && (!from->isEnabled() || !from->isVisible())) {
+        dialog->setFocus(Qt::OtherFocusReason);
+      }
+      return true;
+    }
     if (next != dialog && dialog->isAncestorOf(next) && isTabStop(next)) {
       next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;

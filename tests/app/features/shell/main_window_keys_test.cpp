@@ -11,7 +11,11 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -28,11 +32,15 @@
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
+#include "app/ui/focus_mark.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/window_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/media/video_view.h"
 #include "platform/windows/window_controller.h"
+#include "support/catalogue/profile_scripts.h"
+#include "support/config_document.h"
+#include "support/reply_gate.h"
 #include "support/task_outcome.h"
 #include "support/wait_limit.h"
 
@@ -40,6 +48,37 @@ namespace vorn {
 namespace {
 
 using testing::waitUntil;
+
+// The check behind "shows it has the keys": an outline counts; no change, or
+// two drawings of different sizes (nothing compared), never does.
+TEST(FocusMarkCheckTest, OnlyAnOutlineOnADrawingOfTheSameSizeCounts) {
+  const auto drawing = [](QSize size, bool outlined) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    if (outlined) {
+      QPainter painter(&image);
+      painter.setPen(QPen(Qt::blue, 2));
+      painter.drawRect(QRectF(image.rect()).adjusted(1, 1, -1, -1));
+    }
+    return image;
+  };
+  const QSize size(60, 24);
+  const struct {
+    const char* name;
+    QImage with;
+    QImage without;
+    bool counts;
+  } cases[] = {
+      {"an outline", drawing(size, true), drawing(size, false), true},
+      {"no change", drawing(size, false), drawing(size, false), false},
+      {"a wider drawing without", drawing(size, true), drawing(size + QSize(4, 0), false), false},
+      {"a taller drawing with", drawing(size + QSize(0, 4), true), drawing(size, false), false},
+      {"nothing drawn", QImage(), QImage(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::differsByAnOutline(c.with, c.without), c.counts) << c.name;
+  }
+}
 
 class MainWindowKeysTest : public testing::CatalogueShellFixture {
  public:
@@ -406,6 +445,71 @@ TEST_F(MainWindowKeysTest, InADialogTabReachesOnlyItsControlsAndEachDrawsTheMark
     WindowKeys::giveBack(dialog);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !dialogShown(test.dialog); }, testing::kWaitLimitMs));
+  }
+}
+
+// A control that holds the keys and is disabled in a dialog hands them to the
+// dialog, and its mark goes: 提交 of 意见反馈 pressed, while the form is sent with
+// all its controls disabled, and the one control of a dialog with no other to
+// take the keys by Tab (Qt asks the dialog for the next control, and there is none).
+TEST_F(MainWindowKeysTest, AControlDisabledInADialogHandsTheKeysToTheDialog) {
+  // The held sending ends when the test opens its gate, not at a time-out.
+  testing::config_document::setRequestTimeout(service.configDocument(),
+                                              testing::config_document::kHeldRequestTimeoutMs);
+  ASSERT_NO_FATAL_FAILURE(open());
+  const auto markShown = [&] {
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+      // A plain widget class: found by its type.
+      if (auto* mark = dynamic_cast<FocusMark*>(widget); mark && mark->isVisible()) return true;
+    }
+    return false;
+  };
+  const auto expectKeysWithTheDialog = [&](QWidget* dialog, QWidget* control) {
+    ASSERT_TRUE(waitUntil([&] { return !control->isEnabled(); }, testing::kWaitLimitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->focusWidget(), dialog)
+        << "held by " << (window_->focusWidget() ? window_->focusWidget()->objectName().toStdString() : "nobody");
+    EXPECT_FALSE(markShown());
+  };
+
+  {
+    SCOPED_TRACE("意见反馈 while it is sent");
+    screen_->selectNavItem(7);
+    ASSERT_NO_FATAL_FAILURE(click("profileMenuFeedback"));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown("feedbackDialog"); }, testing::kWaitLimitMs));
+    QWidget* dialog = shown("feedbackDialog");
+    shown<QPlainTextEdit>("feedbackContent")->setPlainText(QStringLiteral("弹幕与字幕重叠"));
+    const std::shared_ptr<testing::ReplyGate> sending =
+        router->hold("POST", testing::profile_scripts::kFeedbackPath);
+    // Backtab from the dialog: the description field keeps Tab as a character.
+    WindowKeys::giveBack(dialog);
+    QWidget* submit = nullptr;
+    for (int step = 0; step < 8 && !submit; ++step) {
+      press(Qt::Key_Backtab);
+      QWidget* focused = QApplication::focusWidget();
+      if (focused && focused->objectName() == QLatin1String("feedbackSubmit")) submit = focused;
+    }
+    ASSERT_NE(submit, nullptr);
+    ASSERT_EQ(testing::showsItHasTheKeys(submit), true);
+    press(Qt::Key_Space);
+    ASSERT_NO_FATAL_FAILURE(expectKeysWithTheDialog(dialog, submit));
+    sending->open();
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown("feedbackDialog"); }, testing::kWaitLimitMs));
+  }
+  {
+    SCOPED_TRACE("a dialog with one control");
+    auto* dialog = new ModalOverlay(root(), root()->theme(), false, 400);
+    dialog->setObjectName(QStringLiteral("oneControlDialog"));
+    auto* only = new QPushButton(QStringLiteral("发送"), dialog->card());
+    only->setObjectName(QStringLiteral("oneControlSend"));
+    (new QVBoxLayout(dialog->card()))->addWidget(only);
+    dialog->open();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }, testing::kWaitLimitMs));
+    ASSERT_EQ(testing::tabTo(window_, "oneControlSend", 4), only);
+    ASSERT_EQ(testing::showsItHasTheKeys(only), true);
+    only->setEnabled(false);  // as a form does while it sends
+    ASSERT_NO_FATAL_FAILURE(expectKeysWithTheDialog(dialog, only));
+    dialog->dismiss();
   }
 }
 

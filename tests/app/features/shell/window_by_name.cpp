@@ -29,9 +29,9 @@ void pressIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 // Pixels that stand out between two drawings of a control, enough for an outline round it:
 // three quarters of its edge, in a colour far from the one drawn there without the keys.
-static bool differsByAnOutline(const QImage& with, const QImage& without) {
+bool differsByAnOutline(const QImage& with, const QImage& without) {
   constexpr int kStandsOut = 96;
-  if (with.size() != without.size()) return true;
+  if (with.size() != without.size() || with.isNull()) return false;
   int standingOut = 0;
   for (int y = 0; y < with.height(); ++y) {
     for (int x = 0; x < with.width(); ++x) {

@@ -3,6 +3,7 @@
 // A window driven as a user drives it: its widgets found by object name among
 // those shown, clicked at their centre, keys pressed to what holds them.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +41,9 @@ inline constexpr PressKey kButtonPressKeys[] = {{"Return", Qt::Key_Return, Qt::N
 // itself drawn without them (handed to its window's holder) by at least an outline; then
 // it has them back as Tab gave them. Nothing for the holder itself (the player's picture).
 std::optional<bool> showsItHasTheKeys(QWidget* control);
+// Whether `with` stands out from `without` by at least an outline round its edge. Drawings
+// of two sizes never do: nothing of them was compared.
+bool differsByAnOutline(const QImage& with, const QImage& without);
 
 // The controls that Tab reaches in the window (not its holder), from where its
 // keys are now, in at most `steps` presses, until Tab comes round to the first
