@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <chrono>
 #include <iostream>
+#include <optional>
 
 #include "app/features/browse/browse_test_support.h"
 #include "app/features/home/home_screen.h"
@@ -49,8 +51,10 @@ class HomeBannerDisplayTest : public BrowsePageTest {
     BrowsePageTest::TearDown();
   }
 
-  static BannerMedia libmpvMedia() {
+  // `stallLimit`: the page's own unless a test keeps it out of reach.
+  static BannerMedia libmpvMedia(std::optional<std::chrono::milliseconds> stallLimit) {
     BannerMedia media = BannerMedia::standard();
+    if (stallLimit) media.previewStallLimit = *stallLimit;
     media.startTimer = [standard = media.startTimer](std::chrono::milliseconds wait,
                                                       std::function<void()> fire) {
       return standard(wait / kBannerDisplayPauseDivisor, std::move(fire));
@@ -58,7 +62,7 @@ class HomeBannerDisplayTest : public BrowsePageTest {
     return media;
   }
 
-  HomeScreen& openHome() {
+  HomeScreen& openHome(std::optional<std::chrono::milliseconds> stallLimit = std::nullopt) {
     window.setPalette(AppTheme::qtPalette(theme.theme()));
     window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
     window.resize(1280, 800);
@@ -66,7 +70,7 @@ class HomeBannerDisplayTest : public BrowsePageTest {
     layout->setContentsMargins(0, 0, 0, 0);
     HomeScreen::Inputs inputs;
     inputs.startupReady = &startupReady;
-    page = std::make_unique<HomeScreen>(inputs, services(), libmpvMedia());
+    page = std::make_unique<HomeScreen>(inputs, services(), libmpvMedia(stallLimit));
     layout->addWidget(page.get());
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -86,7 +90,9 @@ class HomeBannerDisplayTest : public BrowsePageTest {
 };
 
 TEST_F(HomeBannerDisplayTest, APreviewFromTheServicePlaysMutedAndItsEndAdvancesTheBand) {
-  HomeScreen& home = openHome();
+  // Only the clip's end can move the band within the test's waits: a preview
+  // that stopped would be passed over only after an hour (a third of it here).
+  HomeScreen& home = openHome(std::chrono::hours(1));
   ASSERT_TRUE(waitFor([&] { return slide(0) != nullptr; }, testing::kWaitLimitMs));
   BannerPreviewVideo* first = slide(0);
   ASSERT_FALSE(HomeBannerBand::bannerPreview(home.banners()[0]).isEmpty());

@@ -39,10 +39,6 @@ namespace bm = metrics::browse;
 
 namespace {
 
-// A preview that should be playing and has shown no progress for this long is
-// passed over like one that cannot be opened.
-constexpr std::chrono::milliseconds kPreviewStallLimit{15000};
-
 QCoro::Task<std::unique_ptr<platform::MediaPlayer>> readyPlayer(
     std::unique_ptr<platform::MediaPlayer> player) {
   co_return player;
@@ -356,7 +352,7 @@ void BannerPreviewVideo::watchProgress() {
   if (!inputs_.isActive || !inputs_.shown || lifetime_.ended()) return;
   const quint64 generation = generation_;
   stallTimer_.reset();
-  stallTimer_ = media_.startTimer(kPreviewStallLimit,
+  stallTimer_ = media_.startTimer(media_.previewStallLimit,
                                   [this, generation] { passOverStalledPreview(generation); });
 }
 

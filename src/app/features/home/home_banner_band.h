@@ -49,6 +49,9 @@ struct BannerMedia {
   PlayerFactory createPlayer;
   TimerFactory startTimer;
   int advanceMs = 650;
+  // A preview that should be playing and has shown no progress for this long is
+  // passed over like one that cannot be opened.
+  std::chrono::milliseconds previewStallLimit{15000};
   // The previews' players end here, one after another; a new one is made only
   // once the releases queued before it have finished.
   std::shared_ptr<PlayerReleaseQueue> releases;
