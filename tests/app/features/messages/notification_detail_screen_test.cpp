@@ -178,8 +178,8 @@ TEST(NotificationTextViewTest, ALineBreakBeforeALongRunCopiesEveryLetter) {
       {"U+2029", QString(QChar(QChar::ParagraphSeparator))},
   };
   for (const auto& lineBreak : breaks) {
-    const QString given = words + lineBreak.lineBreak + words + lineBreak.lineBreak + token +
-                          u' ' + words.trimmed();
+    const QString given =
+        words + lineBreak.lineBreak + words + lineBreak.lineBreak + token + u' ' + words.trimmed();
     QString expected = given;
     expected.replace(lineBreak.lineBreak, QStringLiteral("\n"));
     struct Put {

@@ -202,7 +202,8 @@ TEST_F(VideoPlayerControlsTest, MediaKeysPlayPauseAndToggle) {
 // Every key that pauses is the viewer's choice: a pause pressed as the video
 // starts stays, through all of the start's play retries.
 TEST_F(VideoPlayerControlsTest, APauseKeyPressedAtTheStartOutlastsThePlayRetries) {
-  for (const int key : {int(Qt::Key_Space), int(Qt::Key_MediaTogglePlayPause), int(Qt::Key_MediaPause)}) {
+  for (const int key :
+       {int(Qt::Key_Space), int(Qt::Key_MediaTogglePlayPause), int(Qt::Key_MediaPause)}) {
     SCOPED_TRACE(key);
     create(parameters());
     ASSERT_TRUE(player().state().playing);

@@ -13,11 +13,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "app/features/live/live_screen.h"
@@ -468,7 +468,8 @@ TEST_F(MainWindowKeysTest, AControlDisabledInADialogHandsTheKeysToTheDialog) {
     ASSERT_TRUE(waitUntil([&] { return !control->isEnabled(); }, testing::kWaitLimitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->focusWidget(), dialog)
-        << "held by " << (window_->focusWidget() ? window_->focusWidget()->objectName().toStdString() : "nobody");
+        << "held by "
+        << (window_->focusWidget() ? window_->focusWidget()->objectName().toStdString() : "nobody");
     EXPECT_FALSE(markShown());
   };
 
