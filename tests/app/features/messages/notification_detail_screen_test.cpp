@@ -102,39 +102,45 @@ class CopyingTextView : public NotificationTextView {
   }
 };
 
+// Each way a text is put in a view, and what the view then reads back (line
+// breaks as "\n").
+struct WayToPut {
+  const char* name;
+  std::function<void(NotificationTextView&)> put;
+  QString readBack;
+};
+
+std::vector<WayToPut> waysToPut(const QString& text, const QString& readBack) {
+  return {
+      {"plain", [text](NotificationTextView& view) { view.setPlainContent(text); }, readBack},
+      {"spans",
+       [text](NotificationTextView& view) {
+         view.setContentSpans(notificationContentSpans(text), QColor(0x5b, 0x8d, 0xef));
+       },
+       readBack},
+      {"labelled value",
+       [text](NotificationTextView& view) {
+         view.setLabelledValue(QStringLiteral("回复"), text, 600, std::nullopt);
+       },
+       QStringLiteral("回复：") + readBack},
+  };
+}
+
 TEST(NotificationTextViewTest, ALongRunBreaksWithinItselfWhileTheWordsBesideItWrapWhole) {
   QString words;
   for (int word = 0; word < 30; ++word) words += QStringLiteral("Lighthouse preview rescue ");
   const QString run = QStringLiteral("https://a.test/") + QString(1500, QLatin1Char('x'));
   const QString text = words + run + u' ' + words.trimmed();
-  struct Case {
-    const char* name;
-    std::function<void(NotificationTextView&)> put;
-    QString given;
-  };
-  const Case cases[] = {
-      {"plain", [&](NotificationTextView& view) { view.setPlainContent(text); }, text},
-      {"spans",
-       [&](NotificationTextView& view) {
-         view.setContentSpans(notificationContentSpans(text), QColor(0x5b, 0x8d, 0xef));
-       },
-       text},
-      {"labelled value",
-       [&](NotificationTextView& view) {
-         view.setLabelledValue(QStringLiteral("回复"), text, 600, std::nullopt);
-       },
-       QStringLiteral("回复：") + text},
-  };
-  for (const Case& c : cases) {
+  for (const WayToPut& c : waysToPut(text, text)) {
     SCOPED_TRACE(c.name);
     CopyingTextView view;
     c.put(view);
     view.resize(300, 200);
     view.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view.plainContent() == c.given);
+    EXPECT_TRUE(view.plainContent() == c.readBack);
     view.selectAll();
-    EXPECT_TRUE(view.copied() == c.given);
+    EXPECT_TRUE(view.copied() == c.readBack);
 
     const QString shown = view.document()->toPlainText();
     const qsizetype runStart = shown.indexOf(QStringLiteral("https://"));
@@ -182,38 +188,20 @@ TEST(NotificationTextViewTest, ALineBreakBeforeALongRunCopiesEveryLetter) {
         words + lineBreak.lineBreak + words + lineBreak.lineBreak + token + u' ' + words.trimmed();
     QString expected = given;
     expected.replace(lineBreak.lineBreak, QStringLiteral("\n"));
-    struct Put {
-      const char* name;
-      std::function<void(NotificationTextView&)> put;
-      QString expected;
-    };
-    const Put puts[] = {
-        {"plain", [&](NotificationTextView& view) { view.setPlainContent(given); }, expected},
-        {"spans",
-         [&](NotificationTextView& view) {
-           view.setContentSpans(notificationContentSpans(given), QColor(0x5b, 0x8d, 0xef));
-         },
-         expected},
-        {"labelled value",
-         [&](NotificationTextView& view) {
-           view.setLabelledValue(QStringLiteral("回复"), given, 600, std::nullopt);
-         },
-         QStringLiteral("回复：") + expected},
-    };
-    for (const Put& put : puts) {
+    for (const WayToPut& put : waysToPut(given, expected)) {
       SCOPED_TRACE(std::string(lineBreak.name) + ", " + put.name);
       CopyingTextView view;
       put.put(view);
       ASSERT_GT(view.document()->characterCount(), given.size() + 500) << "the runs are not marked";
-      EXPECT_TRUE(view.plainContent() == put.expected);
+      EXPECT_TRUE(view.plainContent() == put.readBack);
       view.selectAll();
-      EXPECT_TRUE(view.copied() == put.expected);
+      EXPECT_TRUE(view.copied() == put.readBack);
 
       QTextCursor fromSecondLine(view.document()->findBlockByNumber(1));
       fromSecondLine.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
       view.setTextCursor(fromSecondLine);
       const QString copied = view.copied();
-      EXPECT_TRUE(copied == put.expected.mid(put.expected.indexOf(u'\n') + 1))
+      EXPECT_TRUE(copied == put.readBack.mid(put.readBack.indexOf(u'\n') + 1))
           << copied.size() << " letters, " << copied.count(LongRunBreaks::kMark) << " zero-width";
     }
   }

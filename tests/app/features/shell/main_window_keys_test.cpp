@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <functional>
 
 #include "app/features/live/live_screen.h"
@@ -32,6 +34,9 @@
 #include "app/services/playback/playback_memory_service.h"
 #include "app/services/session/auth_service.h"
 #include "app/theme/theme_controller.h"
+#include "app/drawn_colours.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/search_metrics.h"
 #include "app/ui/focus_mark.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/window_keys.h"
@@ -138,6 +143,44 @@ class MainWindowKeysTest : public testing::CatalogueShellFixture {
     EXPECT_NE(window_->focusWidget(), field) << step;
     EXPECT_FALSE(box_->isDropdownOpen()) << step;
     EXPECT_FALSE(box_->dropdown() && box_->dropdown()->isVisible()) << step;
+  }
+
+  // The search box once the animations of its look have ended.
+  QImage settledSearchBox() const {
+    const QList<QVariantAnimation*> motions = box_->findChildren<QVariantAnimation*>();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return std::all_of(motions.begin(), motions.end(), [](const QVariantAnimation* motion) {
+            return motion->state() == QAbstractAnimation::Stopped;
+          });
+        },
+        testing::kWaitLimitMs));
+    return box_->grab().toImage();
+  }
+
+  // With its field holding the keys, the search box draws its outline nearer
+  // the accent than without, along nine tenths of its top and bottom edges.
+  bool searchBoxOutlineFollowsTheKeys() {
+    QLineEdit* field = box_->field();
+    field->setFocus(Qt::TabFocusReason);
+    const QImage with = settledSearchBox();
+    WindowKeys::giveBack(field);
+    const QImage without = settledSearchBox();
+    if (with.size() != without.size() || with.isNull()) return false;
+    const QColor accent = QColor::fromRgba(AppTheme::kAccent);
+    const int top = (with.height() - metrics::search::kFieldHeight) / 2;
+    const int left = metrics::search::kFieldInset + int(metrics::search::kFieldRadius);
+    int nearer = 0;
+    int edge = 0;
+    for (const int y : {top, top + metrics::search::kFieldHeight - 1}) {
+      for (int x = left; x < with.width() - left; ++x, ++edge) {
+        if (testing::colourGap(with.pixelColor(x, y), accent) <
+            testing::colourGap(without.pixelColor(x, y), accent)) {
+          ++nearer;
+        }
+      }
+    }
+    return edge > 0 && nearer * 10 >= edge * 9;
   }
 
   int main_ = -1;
@@ -361,8 +404,14 @@ TEST_F(MainWindowKeysTest, EveryControlTabReachesDrawsTheFocusMark) {
     EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
         << name << " not among " << reached.join(QLatin1Char(' ')).toStdString();
   }
-  EXPECT_EQ(testing::unmarked(stops).join(QLatin1Char(' ')).toStdString(), "")
+  // The title bar's search field is a text field: it shows the keys by its
+  // box's outline and its caret, not by the mark, and its own drawing widens
+  // as the box's hint goes, so two grabs of it never compare.
+  QStringList unmarked = testing::unmarked(stops);
+  EXPECT_EQ(unmarked.removeAll(QStringLiteral("searchField")), 1) << "the search field was judged";
+  EXPECT_EQ(unmarked.join(QLatin1Char(' ')).toStdString(), "")
       << "reached: " << reached.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(searchBoxOutlineFollowsTheKeys());
 }
 
 // A dialog opened from the control that Tab reached gives the keys back to it
