@@ -70,6 +70,9 @@ class DetailDisplayTest : public DetailScreenTest {
       return createEnginePlayer(std::move(configuration));
     };
     s.player.clock = std::make_shared<SystemPlayerClock>();
+    // The lock a selection holds until its media reports opens by that report
+    // here: its time limit lies far beyond every wait of these tests.
+    s.episodeLockLimit = std::chrono::minutes(10);
     window.setPalette(AppTheme::qtPalette(theme.theme()));
     window.setStyleSheet(AppTheme::styleSheet(theme.theme()));
     window.resize(1280, 720);

@@ -139,6 +139,9 @@ TEST(PlainHttpClientTest, PauseInsideTheBodyFailsAsReceiveTimeOut) {
 
   ASSERT_NE(errorOf(result), nullptr);
   EXPECT_EQ(errorOf(result)->kind(), HttpError::Kind::receiveTimeout);
+  // The pause limit's own failure: the client's receive limit (60 s) fails as
+  // receiveTimeout too, later.
+  EXPECT_EQ(errorOf(result)->what(), std::string("No data received for 300 ms"));
   EXPECT_EQ(sink.size(), 2000);
 }
 

@@ -220,8 +220,7 @@ TEST_F(NotificationWsServiceTest, WithoutATokenTheDelaysGrowToOneMinute) {
   EXPECT_EQ(delays, (std::vector<qint64>{2, 2, 4, 6, 8, 10, 12, 14, 16, 18, 60, 60}));
   EXPECT_EQ(socketPeer->handshakes(), 1);
 
-  // Signed in again, the socket opens at once (the waiting reconnect is
-  // dropped) and the delays start over.
+  // Signed in again, the socket opens and the delays start over.
   expectValue(mainAuth().login("demo", "demo123456"));
   ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
   EXPECT_EQ(mainSocket().attempt(), 0);
@@ -231,6 +230,47 @@ TEST_F(NotificationWsServiceTest, WithoutATokenTheDelaysGrowToOneMinute) {
   socketPeer->dropAll();
   ASSERT_TRUE(eventually([&] { return delays.size() > delaysBeforeDrop; }));
   EXPECT_EQ(delays.back(), 2);
+}
+
+// The window's socket with a second so long that a reconnect waits far longer
+// than any wait here: a socket seen open within the wait was opened by the
+// connect or the sign-in, which drop the waiting reconnect, not by its end.
+TEST_F(NotificationWsServiceTest, AConnectOrASignInWhileAReconnectWaitsOpensTheSocketAtOnce) {
+  NotificationWsSettings slow;
+  slow.second = 10min;  // a reconnect waits 20 minutes
+  mainBackground.reset();
+  mainBackground = std::make_unique<testing::BackgroundWindow>(windows.main, *main, slow);
+  std::vector<qint64> slowDelays;
+  QObject::connect(&mainSocket(), &NotificationWsService::reconnectScheduled,
+                   [&](qint64 delayMs) { slowDelays.push_back(delayMs / slow.second.count()); });
+  expectValue(mainSocket().connect());
+  ASSERT_TRUE(eventually([this] { return mainSocketIsOpen(); }));
+
+  struct Case {
+    const char* name;
+    bool signedOut;  // the player window signed out: the sign-in connects
+  };
+  for (const Case& c : {Case{"a connect", false}, Case{"a sign-in", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.signedOut) {
+      expectValue(playerAuth().logout());
+      ASSERT_TRUE(eventually([this] { return !mainAuth().isLoggedIn(); }));
+    }
+    const int opened = socketPeer->socketsOpened();
+    const std::size_t delaysBefore = slowDelays.size();
+    socketPeer->dropAll();
+    ASSERT_TRUE(eventually([&] { return slowDelays.size() == delaysBefore + 1; }));
+    EXPECT_EQ(slowDelays.back(), 2);
+    if (c.signedOut) {
+      expectValue(mainAuth().login("demo", "demo123456"));
+    } else {
+      expectValue(mainSocket().connect());
+    }
+    ASSERT_TRUE(eventually(
+        [&] { return mainSocketIsOpen() && socketPeer->socketsOpened() == opened + 1; }));
+    EXPECT_EQ(mainSocket().attempt(), 0);
+    EXPECT_EQ(slowDelays.size(), delaysBefore + 1);
+  }
 }
 
 TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSocket) {
@@ -252,7 +292,7 @@ TEST_F(NotificationWsServiceTest, DisconnectStopsEverythingAndConnectKeepsOneSoc
   EXPECT_EQ(socketPeer->socketsOpened(), 2);
   EXPECT_EQ(socketPeer->handshakes(), 2);
 
-  // A connect while a reconnect waits replaces it.
+  // A connect while a reconnect waits: one socket, not two.
   socketPeer->dropAll();
   ASSERT_TRUE(eventually([this] { return socketPeer->openSockets() == 0; }));
   expectValue(mainSocket().connect());
