@@ -16,6 +16,7 @@
 
 #include "app/console_capture.h"
 #include "app/drawn_colours.h"
+#include "app/features/library/history_screen.h"
 #include "app/features/messages/notification_detail_screen.h"
 #include "app/features/messages/notification_screen.h"
 #include "app/features/messages/notification_tab_list.h"
@@ -288,10 +289,12 @@ TEST_F(ThemeSwitchTest, FontSettingsReachEveryTextOfThePages) {
         waitUntil([&] { return screen->findChild<QWidget*>(QString::fromLatin1(shown)); }, testing::kWaitLimitMs))
         << shown;
   }
-  // The history page shows the local list, then rebuilds its rows once the cloud's has landed:
-  // that rebuild is the page's, not the font change's.
+  // The history page shows the local list (one entry), then rebuilds its rows once the cloud's
+  // has landed and been read back: that rebuild is the page's, not the font change's.
   EXPECT_TRUE(waitUntil([&] { return console.anyLineContains(QStringLiteral("获取观看历史成功")); }, testing::kWaitLimitMs));
-  QTest::qWait(200);
+  auto* history = screen->findChild<HistoryScreen*>();
+  ASSERT_NE(history, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return history->entryCards().size() > 1; }, testing::kWaitLimitMs));
   screen->onSearch(QStringLiteral("烽火"));
   // The results page fills its keyword blocks again as the hot words and the stored search land.
   for (const char* shown : {"searchResultsHot0", "searchResultsHistory0"}) {
