@@ -90,8 +90,9 @@ bool WindowKeys::tabWithinDialog(QWidget* dialog, bool forward) {
     next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
     if (next == from) {
       // Nowhere else to go. A control that was disabled or hidden holding the
-      // keys (Qt asks it for the next control) hands them to the dialog.
-      if (from != dialog && (!from->isEnabled() || !from->isVisible())) {
+      // keys (Qt asks it for the next control) hands them to the dialog, unless
+      // the dialog itself is going.
+      if (from != dialog && dialog->isVisible() && (!from->isEnabled() || !from->isVisible())) {
         dialog->setFocus(Qt::OtherFocusReason);
       }
       return true;
