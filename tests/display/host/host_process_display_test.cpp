@@ -23,6 +23,10 @@ class HostCopies {
     environment_ = QProcessEnvironment::systemEnvironment();
     environment_.insert("VORN_APP_SUPPORT_DIR", root_.filePath("support"));
     environment_.insert("XDG_DATA_HOME", root_.filePath("data"));
+    // With no service on the tests' machine the copy shows the fallback page,
+    // whose web engine ends the process when run as root with its sandbox on.
+    environment_.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    environment_.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
   }
   ~HostCopies() {
     for (auto& process : processes_) {
@@ -83,7 +87,8 @@ TEST(HostProcessDisplayTest, ASecondCopyEndsWithZeroAndADeadFirstLeavesNoLock) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
-  EXPECT_TRUE(hasVisibleWindow(first));
+  // The first may be between two windows (the start's and the fallback page's).
+  EXPECT_TRUE(waitForWindow(first, 10000));
 
   ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
   ASSERT_TRUE(first.waitForFinished(5000));
