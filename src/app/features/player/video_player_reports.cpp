@@ -364,7 +364,8 @@ void VideoPlayerWidget::_handleManualPlay() {
   _showOperationMessage(QStringLiteral("继续播放"));
 }
 
-// The media Pause key: the viewer's choice, which the start's play retries keep.
+// A pause the viewer asked for (media Pause key, play/pause toggle): the
+// viewer's choice, which the start's play retries keep.
 void VideoPlayerWidget::_handleManualPause() {
   State& s = *state_;
   if (s._disposed || !s._player) return;
@@ -376,16 +377,12 @@ void VideoPlayerWidget::_handleManualPause() {
 void VideoPlayerWidget::_handleManualPlayPause() {
   State& s = *state_;
   if (s._disposed || !s._player) return;
-  s._reports.markViewerChosePlayback();
-  const bool wasPlaying = s._player->state().playing;
-  if (wasPlaying) {
-    Pending pausing =
-        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.pause(); });
+  if (s._player->state().playing) {
+    _handleManualPause();
+    _showOperationMessage(QStringLiteral("暂停播放"));
   } else {
-    Pending playing =
-        _runPlayerOperation(s._player, [](platform::MediaPlayer& engine) { return engine.play(); });
+    _handleManualPlay();
   }
-  _showOperationMessage(wasPlaying ? QStringLiteral("暂停播放") : QStringLiteral("继续播放"));
 }
 
 }  // namespace vorn
